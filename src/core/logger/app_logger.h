@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/logger/logged_error.h"
+
+#include <QLoggingCategory>
+#include <QString>
+
+#include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(kovaLog)
+
+// The application's one logger. Lines go to Qt's message handler under the "kova"
+// category in development builds; a release build prints nothing at any level.
+// Logging never throws: a failure while formatting a line drops the line.
+//
+// By convention a line starts with its component's tag: "[rede] agora ONLINE".
+class AppLogger {
+public:
+    static AppLogger& instance();
+
+    /// Debug line, with the error when there is one.
+    void d(const QString& message, const std::optional<LoggedError>& error = std::nullopt) noexcept;
+    /// Information line.
+    void i(const QString& message) noexcept;
+    /// Warning line, with the error when there is one.
+    void w(const QString& message, const std::optional<LoggedError>& error = std::nullopt) noexcept;
+    /// Error line; the error is always given.
+    void e(const QString& message, const LoggedError& error) noexcept;
+
+    /// True when lines are printed (development builds).
+    static constexpr bool enabled()
+    {
+#ifdef KOVA_DEVELOPMENT_BUILD
+        return true;
+#else
+        return false;
+#endif
+    }
+
+    /// The text of a line: the message, then the error on its own line.
+    static QString format(const QString& message, const std::optional<LoggedError>& error);
+
+private:
+    AppLogger() = default;
+    AppLogger(const AppLogger&) = delete;
+    AppLogger& operator=(const AppLogger&) = delete;
+};

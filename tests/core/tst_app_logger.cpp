@@ -1,0 +1,90 @@
+#include "core/errors/app_exception.h"
+#include "core/logger/app_logger.h"
+
+#include <QTest>
+
+namespace {
+
+struct Line {
+    QtMsgType type;
+    QString category;
+    QString text;
+};
+QList<Line>* g_lines = nullptr;
+
+void capture(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (g_lines)
+        g_lines->append({type, QString::fromLatin1(context.category), text});
+}
+
+} // namespace
+
+class TestAppLogger : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_lines.clear();
+        g_lines = &m_lines;
+        m_previous = qInstallMessageHandler(capture);
+        QLoggingCategory::setFilterRules(QStringLiteral("kova.debug=true"));
+    }
+    void cleanup()
+    {
+        qInstallMessageHandler(m_previous);
+        g_lines = nullptr;
+    }
+
+    void oneLoggerForTheProcess() { QCOMPARE(&AppLogger::instance(), &AppLogger::instance()); }
+
+    void everyLevelPrintsInDevelopmentBuilds()
+    {
+        auto& log = AppLogger::instance();
+        log.d(QStringLiteral("[rede] checkConnectivity falhou (ignorado)"),
+              std::make_exception_ptr(NetworkException(QStringLiteral("sem rede"))));
+        log.i(QStringLiteral("[rede] agora OFFLINE"));
+        log.w(QStringLiteral("[ws] aviso"));
+        log.e(QStringLiteral("[chat] erro"), std::runtime_error("boom"));
+
+        if (!AppLogger::enabled()) {
+            QVERIFY(m_lines.isEmpty());
+            return;
+        }
+        QCOMPARE(m_lines.size(), 4);
+        QCOMPARE(m_lines[0].type, QtDebugMsg);
+        QVERIFY(m_lines[0].text.startsWith(QStringLiteral("[rede] checkConnectivity falhou (ignorado)")));
+        QVERIFY(m_lines[0].text.contains(QStringLiteral("NetworkException(sem rede)")));
+        QCOMPARE(m_lines[1].type, QtInfoMsg);
+        QCOMPARE(m_lines[1].text, QStringLiteral("[rede] agora OFFLINE"));
+        QCOMPARE(m_lines[2].type, QtWarningMsg);
+        QCOMPARE(m_lines[2].text, QStringLiteral("[ws] aviso"));
+        QCOMPARE(m_lines[3].type, QtCriticalMsg);
+        QVERIFY(m_lines[3].text.contains(QStringLiteral("boom")));
+        for (const Line& line : m_lines)
+            QCOMPARE(line.category, QStringLiteral("kova"));
+    }
+
+    void errorsOfEveryShapeAreAccepted()
+    {
+        auto& log = AppLogger::instance();
+        log.w(QStringLiteral("a"), QStringLiteral("texto"));
+        log.w(QStringLiteral("b"), "literal");
+        log.w(QStringLiteral("c"), ErrorCause::ofValue(7));
+        log.w(QStringLiteral("d"), std::exception_ptr());
+        log.w(QStringLiteral("e"), std::make_exception_ptr(42));
+        if (!AppLogger::enabled())
+            return;
+        QCOMPARE(m_lines.size(), 5);
+        QVERIFY(m_lines[0].text.contains(QStringLiteral("texto")));
+        QVERIFY(m_lines[2].text.contains(QStringLiteral("7")));
+        QVERIFY(m_lines[4].text.contains(QStringLiteral("unknown exception")));
+    }
+
+private:
+    QList<Line> m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+QTEST_GUILESS_MAIN(TestAppLogger)
+#include "tst_app_logger.moc"
