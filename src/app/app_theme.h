@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/app_theme_data.h"
+#include "app/theme_mode.h"
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+/// The active theme as QML sees it: the singleton `AppTheme` of the module `Kova`.
+///
+/// It follows three inputs: the user's theme mode, whether the system prefers dark, and
+/// the user's font scale. The colour roles come from `light()` or `dark()`; the fonts
+/// carry the scale already. QML reads, C++ writes:
+///
+///   import Kova
+///   Rectangle { color: AppTheme.background }
+///   Text { font.family: AppTheme.fontFamily; font.pixelSize: Math.round(11 * AppTheme.fontScale) }
+///   ApplicationWindow { Material.theme: AppTheme.isDark ? Material.Dark : Material.Light }
+class AppTheme : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(ThemeModes::ThemeMode themeMode READ themeMode NOTIFY changed)
+    Q_PROPERTY(bool systemDark READ systemDark NOTIFY changed)
+    Q_PROPERTY(qreal fontScale READ fontScale NOTIFY changed)
+    Q_PROPERTY(bool isDark READ isDark NOTIFY changed)
+
+    Q_PROPERTY(QColor primary READ primary NOTIFY changed)
+    Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY changed)
+    Q_PROPERTY(QColor surface READ surface NOTIFY changed)
+    Q_PROPERTY(QColor onSurface READ onSurface NOTIFY changed)
+    Q_PROPERTY(QColor surfaceContainer READ surfaceContainer NOTIFY changed)
+    Q_PROPERTY(QColor surfaceContainerHighest READ surfaceContainerHighest NOTIFY changed)
+    Q_PROPERTY(QColor outline READ outline NOTIFY changed)
+    Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY changed)
+    Q_PROPERTY(QColor background READ background NOTIFY changed)
+    Q_PROPERTY(QColor divider READ divider NOTIFY changed)
+
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    Q_PROPERTY(int appBarHeight READ appBarHeight CONSTANT)
+    Q_PROPERTY(int appBarElevation READ appBarElevation CONSTANT)
+    Q_PROPERTY(int appBarScrolledElevation READ appBarScrolledElevation CONSTANT)
+    Q_PROPERTY(int dividerThickness READ dividerThickness CONSTANT)
+    Q_PROPERTY(QFont listTitleFont READ listTitleFont NOTIFY changed)
+    Q_PROPERTY(QFont listSubtitleFont READ listSubtitleFont NOTIFY changed)
+
+public:
+    // No default argument: Qt 6.4 would then build the QML singleton with the default
+    // constructor and never ask `create`, so QML would miss the attached theme.
+    explicit AppTheme(QObject* parent);
+
+    static AppThemeData light();
+    static AppThemeData dark();
+
+    /// The theme the inputs select: dark for `Dark`, or for `System` when the system prefers dark.
+    const AppThemeData& data() const { return m_data; }
+
+    ThemeMode themeMode() const { return m_mode; }
+    void setThemeMode(ThemeMode mode);
+    bool systemDark() const { return m_systemDark; }
+    void setSystemDark(bool dark);
+    qreal fontScale() const { return m_fontScale; }
+    void setFontScale(qreal scale);
+
+    bool isDark() const { return m_data.dark; }
+    QColor primary() const { return m_data.primary; }
+    QColor onPrimary() const { return m_data.onPrimary; }
+    QColor surface() const { return m_data.surface; }
+    QColor onSurface() const { return m_data.onSurface; }
+    QColor surfaceContainer() const { return m_data.surfaceContainer; }
+    QColor surfaceContainerHighest() const { return m_data.surfaceContainerHighest; }
+    QColor outline() const { return m_data.outline; }
+    QColor onSurfaceVariant() const { return m_data.onSurfaceVariant; }
+    QColor background() const { return m_data.background; }
+    QColor divider() const { return m_data.divider; }
+
+    QString fontFamily() const { return m_data.fontFamily; }
+    int appBarHeight() const { return m_data.appBarHeight; }
+    int appBarElevation() const { return m_data.appBarElevation; }
+    int appBarScrolledElevation() const { return m_data.appBarScrolledElevation; }
+    int dividerThickness() const { return m_data.dividerThickness; }
+    QFont listTitleFont() const;
+    QFont listSubtitleFont() const;
+
+    /// The family at `size` logical pixels times the font scale, with the given weight.
+    QFont font(int size, int weight = QFont::Normal) const;
+
+    /// Makes `theme` the `AppTheme` singleton of `engine`. Call before the engine loads any
+    /// QML; `theme` must outlive the engine (make it the engine's child, for example).
+    static void attachTo(QQmlEngine* engine, AppTheme* theme);
+    /// The QML singleton factory: the attached theme, or a default one owned by the engine.
+    static AppTheme* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+signals:
+    void changed();
+
+private:
+    void update();
+
+    ThemeMode m_mode = ThemeMode::System;
+    bool m_systemDark = false;
+    qreal m_fontScale = 1.0;
+    AppThemeData m_data;
+};

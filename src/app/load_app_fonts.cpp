@@ -1,0 +1,41 @@
+#include "app/load_app_fonts.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QStringList>
+#include <QtDebug>
+
+namespace {
+
+const char* const kFaces[] = {
+    "Nunito_400Regular.ttf", "Nunito_500Medium.ttf", "Nunito_600SemiBold.ttf",
+    "Nunito_700Bold.ttf",    "Nunito_800ExtraBold.ttf",
+};
+
+bool registerFaces()
+{
+    bool any = false;
+    for (const char* face : kFaces) {
+        const QString path = QStringLiteral(":/qt/qml/Kova/assets/fonts/") + QLatin1String(face);
+        if (QFontDatabase::addApplicationFont(path) < 0) {
+            qWarning().noquote() << "[tema] fonte não carregada:" << path;
+            continue;
+        }
+        any = true;
+    }
+    if (any) {
+        QFont font = QGuiApplication::font();
+        font.setFamilies({QStringLiteral("Nunito")});
+        QGuiApplication::setFont(font);
+    }
+    return any;
+}
+
+} // namespace
+
+bool loadAppFonts()
+{
+    static const bool loaded = registerFaces();
+    return loaded;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class QQmlEngine;
+class QJSEngine;
+
+/// The texts of the client that follow the system language, English or Portuguese.
+/// (Most user texts are Portuguese only and live in the views.)
+///
+/// QML reads the singleton `AppLocalizations` of the module `Kova`:
+///
+///   import Kova
+///   Label { text: AppLocalizations.navChats }
+///   Label { text: AppLocalizations.updateAvailableTitle(version) }
+///   if (AppLocalizations.languageCode === "pt") ...
+class AppLocalizations : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(QString languageCode READ languageCode CONSTANT)
+    Q_PROPERTY(QString navChats READ navChats CONSTANT)
+    Q_PROPERTY(QString navContacts READ navContacts CONSTANT)
+    Q_PROPERTY(QString navProfile READ navProfile CONSTANT)
+    Q_PROPERTY(QString navCheckForUpdates READ navCheckForUpdates CONSTANT)
+    Q_PROPERTY(QString noConversationTitle READ noConversationTitle CONSTANT)
+    Q_PROPERTY(QString noConversationHint READ noConversationHint CONSTANT)
+    Q_PROPERTY(QString updateFailedTitle READ updateFailedTitle CONSTANT)
+    Q_PROPERTY(QString alreadyUpToDate READ alreadyUpToDate CONSTANT)
+    Q_PROPERTY(QString updateAvailableText READ updateAvailableText CONSTANT)
+    Q_PROPERTY(QString updateAvailableNotNow READ updateAvailableNotNow CONSTANT)
+    Q_PROPERTY(QString updateAvailableDownload READ updateAvailableDownload CONSTANT)
+    Q_PROPERTY(QString updateDownloading READ updateDownloading CONSTANT)
+    Q_PROPERTY(QString updateReadyText READ updateReadyText CONSTANT)
+    Q_PROPERTY(QString updateReadyNotNow READ updateReadyNotNow CONSTANT)
+    Q_PROPERTY(QString updateReadyInstallNow READ updateReadyInstallNow CONSTANT)
+    Q_PROPERTY(QString installingTitle READ installingTitle CONSTANT)
+    Q_PROPERTY(QString installingText READ installingText CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    /// "en" or "pt".
+    virtual QString languageCode() const = 0;
+
+    virtual QString navChats() const = 0;
+    virtual QString navContacts() const = 0;
+    virtual QString navProfile() const = 0;
+    virtual QString navCheckForUpdates() const = 0;
+    virtual QString noConversationTitle() const = 0;
+    virtual QString noConversationHint() const = 0;
+    virtual QString updateFailedTitle() const = 0;
+    virtual QString alreadyUpToDate() const = 0;
+    Q_INVOKABLE virtual QString updateAvailableTitle(const QString& version) const = 0;
+    virtual QString updateAvailableText() const = 0;
+    virtual QString updateAvailableNotNow() const = 0;
+    virtual QString updateAvailableDownload() const = 0;
+    virtual QString updateDownloading() const = 0;
+    Q_INVOKABLE virtual QString updateReadyTitle(const QString& version) const = 0;
+    virtual QString updateReadyText() const = 0;
+    virtual QString updateReadyNotNow() const = 0;
+    virtual QString updateReadyInstallNow() const = 0;
+    virtual QString installingTitle() const = 0;
+    virtual QString installingText() const = 0;
+
+    /// The catalogue for a system locale: its language when supported, else English.
+    static std::unique_ptr<AppLocalizations> forLocale(const QLocale& systemLocale);
+
+    /// Makes `catalogue` the `AppLocalizations` singleton of `engine`. Call before the
+    /// engine loads any QML; `catalogue` must outlive the engine.
+    static void attachTo(QQmlEngine* engine, AppLocalizations* catalogue);
+    /// The QML singleton factory: the attached catalogue, or the one of the system locale
+    /// owned by the engine.
+    static AppLocalizations* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+};
