@@ -3,9 +3,9 @@
 #include <QString>
 #include <QStringView>
 
-// Text rules that must behave the same as the scripting-language string functions the
-// server's and the other clients' text rules were written against: one white-space set
-// and one lower-casing, so that a mention typed in one client resolves in every other.
+// White space and lower-casing with ECMAScript's meaning. Every text rule of the client
+// (mention tokens, trimming, case-insensitive matching of user names) uses these two, so a
+// name matches the same way wherever it is compared, whatever the locale.
 namespace EcmaText {
 
 /// True for the white space of ECMAScript's \s class: tab, line feed, vertical tab, form

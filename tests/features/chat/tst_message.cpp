@@ -247,6 +247,8 @@ private slots:
         QTest::newRow("ts preferred over ts_unix") << QByteArray(R"({"ts":1,"ts_unix":2})") << "timestamp" << QVariant(qint64(1000));
         QTest::newRow("ts unreadable: fallback time") << QByteArray(R"({"ts":"ontem","ts_unix":2})") << "timestamp" << QVariant(kNow.toMSecsSinceEpoch());
         QTest::newRow("no time: fallback time") << QByteArray(R"({})") << "timestamp" << QVariant(kNow.toMSecsSinceEpoch());
+        QTest::newRow("ts far past: fallback time") << QByteArray(R"({"ts":-9000000000000000000})") << "timestamp" << QVariant(kNow.toMSecsSinceEpoch());
+        QTest::newRow("ts far future: fallback time") << QByteArray(R"({"ts":9000000000000000000})") << "timestamp" << QVariant(kNow.toMSecsSinceEpoch());
         QTest::newRow("ts fractional: fallback time") << QByteArray(R"({"ts":1700000000.5})") << "timestamp" << QVariant(kNow.toMSecsSinceEpoch());
     }
     void fromJson()

@@ -153,6 +153,10 @@ private slots:
         QCOMPARE(g.lastPreview, std::nullopt);
         QCOMPARE(g.unreadCount, qint64(0));
 
+        QCOMPARE(Conversation::fromJson(obj(R"({"last_msg_ts": 9000000000000000000})")).lastMessageAt, std::nullopt);
+        QCOMPARE(Conversation::fromJson(obj(R"({"last_msg_ts": "1700000000000"})")).lastMessageAt,
+                 std::optional<QDateTime>(QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::LocalTime)));
+
         const Conversation empty = Conversation::fromJson(QJsonObject());
         QCOMPARE(empty.type, ConversationType::dm);
         QCOMPARE(empty.title, QString());

@@ -14,6 +14,8 @@ using JsonRead::firstPresent;
 using JsonRead::isPresent;
 
 constexpr qint64 kMillisecondsFrom = 10'000'000'000LL;
+// The range of representable times: 100,000,000 days either side of the epoch.
+constexpr qint64 kMaxEpochMs = 8'640'000'000'000'000LL;
 
 QLatin1StringView key(const char* k)
 {
@@ -37,8 +39,10 @@ bool flag(const QJsonObject& json, QLatin1StringView snake, QLatin1StringView ca
     return JsonRead::strictBool(json.value(snake)) || (c.isBool() && c.toBool());
 }
 
-QDateTime fromEpochInteger(qint64 v)
+std::optional<QDateTime> fromEpochInteger(qint64 v)
 {
+    if (v < -kMaxEpochMs / 1000 || v > kMaxEpochMs)
+        return std::nullopt;
     const qint64 ms = v >= kMillisecondsFrom ? v : v * 1000;
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
 }

@@ -71,7 +71,7 @@ struct Message {
     /// A message time: a whole number at or above 10,000,000,000 is epoch milliseconds, a
     /// smaller one (0 and negatives too) epoch seconds, both as local time; a text holding a
     /// whole number reads the same way; any other value through its text form as an ISO-8601
-    /// date-time. Missing, null or unreadable gives nothing.
+    /// date-time. Missing, null, unreadable or beyond 8.64e15 ms of the epoch gives nothing.
     static std::optional<QDateTime> parseTimestamp(const QJsonValue& v);
     /// An object as it is; a non-blank text holding a JSON object; anything else nothing.
     static std::optional<QJsonObject> parseIntegrationPayload(const QJsonValue& v);

@@ -7,6 +7,9 @@
 
 namespace {
 
+// The range of representable times: 100,000,000 days either side of the epoch.
+constexpr qint64 kMaxEpochMs = 8'640'000'000'000'000LL;
+
 QLatin1StringView key(const char* k)
 {
     return QLatin1StringView(k);
@@ -36,7 +39,8 @@ Conversation Conversation::fromJson(const QJsonObject& row, const std::optional<
     if (c.type == ConversationType::dm)
         c.peer = peer;
     c.avatarUrl = JsonRead::text(row.value(key("avatar_url")));
-    if (const std::optional<qint64> ms = JsonRead::integer(row.value(key("last_msg_ts"))))
+    const std::optional<qint64> ms = JsonRead::integer(row.value(key("last_msg_ts")));
+    if (ms && *ms >= -kMaxEpochMs && *ms <= kMaxEpochMs)
         c.lastMessageAt = QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime);
     c.lastMsgSender = JsonRead::text(row.value(key("last_msg_sender")));
     c.lastPreview = conversationPreview(JsonRead::text(row.value(key("last_preview"))));
