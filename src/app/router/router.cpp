@@ -1,8 +1,7 @@
 #include "app/router/router.h"
 
 #include "app/router/route_table.h"
-
-#include <QDebug>
+#include "core/logger/app_logger.h"
 
 Router::Router(RouterSessionState session, RedirectFunction redirect, QObject* parent)
     : QObject(parent)
@@ -86,7 +85,7 @@ RouteNavigation Router::navigate(const QString& location, const QVariant& extra,
 
 RouteNavigation Router::recoverFromUnknown(const QString& location)
 {
-    qDebug().noquote().nospace() << "[router] rota desconhecida ignorada: " << location;
+    AppLogger::instance().d(QStringLiteral("[router] rota desconhecida ignorada: ") + location);
 
     const auto home = resolve(QStringLiteral("/"), {});
     if (home)

@@ -2,6 +2,7 @@
 #include "app/router/route_table.h"
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
+#include "core/logger/app_logger.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -26,6 +27,13 @@ QVariantMap args(std::initializer_list<std::pair<QString, QVariant>> items)
 }
 
 const QVariant none;
+
+/// The debug line of a location that matches no route (printed in development builds only).
+void expectUnknownLocationLog(const QString& location)
+{
+    if (AppLogger::enabled())
+        QTest::ignoreMessage(QtDebugMsg, qPrintable("[router] rota desconhecida ignorada: " + location));
+}
 
 /// A session source as the session controller will be: a state and a change signal.
 class FakeSession : public QObject {
@@ -193,7 +201,7 @@ private slots:
         router.go(QStringLiteral("/contacts"));
         QSignalSpy locations(&router, &Router::locationChanged);
 
-        QTest::ignoreMessage(QtDebugMsg, qPrintable("[router] rota desconhecida ignorada: " + location));
+        expectUnknownLocationLog(location);
         const RouteNavigation navigation = router.go(location);
 
         QVERIFY(navigation.unknownLocation);
@@ -284,7 +292,7 @@ private slots:
     void unknownLocationWhileSignedOutEndsOnLogin()
     {
         Router router(RouterSessionState::Anonymous);
-        QTest::ignoreMessage(QtDebugMsg, "[router] rota desconhecida ignorada: /nope?x=1");
+        expectUnknownLocationLog(QStringLiteral("/nope?x=1"));
         const RouteNavigation navigation = router.go(QStringLiteral("/nope?x=1"));
         QVERIFY(navigation.unknownLocation);
         QCOMPARE(router.location(), QStringLiteral("/login"));
@@ -316,7 +324,7 @@ private slots:
                                                                   {"/profile", "/profile/edit"},
                                                                   {"/profile/edit", "/profile"}}));
         if (unknown)
-            QTest::ignoreMessage(QtDebugMsg, qPrintable("[router] rota desconhecida ignorada: " + start));
+            expectUnknownLocationLog(start);
         const RouteNavigation navigation = router.go(start);
         QCOMPARE(router.location(), landing);
         QCOMPARE(navigation.unknownLocation, unknown);
@@ -327,10 +335,10 @@ private slots:
     void aRedirectThatNeverSettlesStillEndsSomewhere()
     {
         // Even home redirects in a circle: the router falls back to home as it is.
-        QTest::ignoreMessage(QtDebugMsg, "[router] rota desconhecida ignorada: /");
+        expectUnknownLocationLog(QStringLiteral("/"));
         Router router(RouterSessionState::Unknown, tableRedirect({{"/", "/help"}, {"/help", "/"}}));
         QCOMPARE(router.location(), QStringLiteral("/"));
-        QTest::ignoreMessage(QtDebugMsg, "[router] rota desconhecida ignorada: /help");
+        expectUnknownLocationLog(QStringLiteral("/help"));
         router.go(QStringLiteral("/help"));
         QCOMPARE(router.location(), QStringLiteral("/"));
     }
@@ -437,7 +445,7 @@ private slots:
     {
         Router router(RouterSessionState::Authenticated);
         router.go(QStringLiteral("/contacts"));
-        QTest::ignoreMessage(QtDebugMsg, "[router] rota desconhecida ignorada: /call/incoming");
+        expectUnknownLocationLog(QStringLiteral("/call/incoming"));
         router.push(QStringLiteral("/call/incoming"));
         QCOMPARE(router.location(), QStringLiteral("/"));
         QCOMPARE(router.pages().size(), 1);
