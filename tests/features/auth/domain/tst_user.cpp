@@ -1,0 +1,75 @@
+#include "features/auth/domain/user.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+// JSON written with single quotes, for readability.
+[[maybe_unused]] static QByteArray q(const char* json)
+{
+    return QByteArray(json).replace('\'', '"');
+}
+
+namespace {
+
+QJsonObject object(const char* json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+} // namespace
+
+class TestUser : public QObject {
+    Q_OBJECT
+private slots:
+    void fromJson_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("hasUser");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("full") << q("{'name':'ana','displayName':'Ana','painelIntegracao':true,'painelIntegracaoUrl':'https://p'}")
+                              << true << "User(name: ana, displayName: Ana, painelIntegracao: true, painelIntegracaoUrl: https://p)";
+        QTest::newRow("only name") << q("{'name':'ana'}") << true
+                                   << "User(name: ana, displayName: , painelIntegracao: false, painelIntegracaoUrl: null)";
+        QTest::newRow("nulls") << q("{'name':'ana','displayName':null,'painelIntegracaoUrl':null}") << true
+                               << "User(name: ana, displayName: , painelIntegracao: false, painelIntegracaoUrl: null)";
+        QTest::newRow("panel flag 1 is false") << q("{'name':'ana','painelIntegracao':1}") << true
+                                               << "User(name: ana, displayName: , painelIntegracao: false, painelIntegracaoUrl: null)";
+        QTest::newRow("panel flag text is false") << q("{'name':'ana','painelIntegracao':'true'}") << true
+                                                  << "User(name: ana, displayName: , painelIntegracao: false, painelIntegracaoUrl: null)";
+        QTest::newRow("empty name") << q("{'name':''}") << false << "";
+        QTest::newRow("no name") << q("{'displayName':'x'}") << false << "";
+        QTest::newRow("numeric name") << q("{'name':7}") << false << "";
+    }
+    void fromJson()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, hasUser);
+        QFETCH(QString, text);
+        const auto user = User::fromJson(QJsonDocument::fromJson(json).object());
+        QCOMPARE(user.has_value(), hasUser);
+        if (user)
+            QCOMPARE(user->toString(), text);
+    }
+
+    void wrongFieldTypesFailTheDecoding()
+    {
+        const QJsonObject numericDisplayName = object("{\"name\":\"ana\",\"displayName\":3}");
+        const QJsonObject listUrl = object("{\"name\":\"ana\",\"painelIntegracaoUrl\":[]}");
+        QVERIFY_THROWS_EXCEPTION(UserDecodeError, User::fromJson(numericDisplayName));
+        QVERIFY_THROWS_EXCEPTION(UserDecodeError, User::fromJson(listUrl));
+    }
+
+    void toJsonRoundTripsAndKeepsKeyOrder()
+    {
+        User user{QStringLiteral("ana"), QString(), true, QStringLiteral("https://painel")};
+        const QString expected = QString::fromUtf8(
+            q("{'name':'ana','displayName':null,'painelIntegracao':true,'painelIntegracaoUrl':'https://painel'}"));
+        QCOMPARE(user.toJsonText(), expected);
+        QCOMPARE(User::fromJson(user.toJson()), std::optional<User>(User{"ana", "", true, "https://painel"}));
+        QCOMPARE(User::fromJson(object(user.toJsonText().toUtf8())), User::fromJson(user.toJson()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUser)
+#include "tst_user.moc"
