@@ -1,10 +1,11 @@
 #include "app/load_app_fonts.h"
 
+#include "core/logger/app_logger.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QStringList>
-#include <QtDebug>
 
 namespace {
 
@@ -19,7 +20,7 @@ bool registerFaces()
     for (const char* face : kFaces) {
         const QString path = QStringLiteral(":/qt/qml/Kova/assets/fonts/") + QLatin1String(face);
         if (QFontDatabase::addApplicationFont(path) < 0) {
-            qWarning().noquote() << "[tema] fonte não carregada:" << path;
+            AppLogger::instance().w(QStringLiteral("[tema] fonte não carregada: ") + path);
             continue;
         }
         any = true;
