@@ -1,5 +1,8 @@
 #include "app/app_theme.h"
 
+#include "app/theme_mode_notifier.h"
+#include "data/settings/font_scale_notifier.h"
+
 #include <QJSEngine>
 #include <QQmlEngine>
 
@@ -103,6 +106,16 @@ QFont AppTheme::listTitleFont() const
 QFont AppTheme::listSubtitleFont() const
 {
     return font(m_data.listSubtitleSize);
+}
+
+void AppTheme::follow(ThemeModeNotifier* themeMode, FontScaleNotifier* fontScale)
+{
+    connect(themeMode, &StoredSettingNotifier::valueChanged, this,
+            [this, themeMode] { setThemeMode(themeMode->value()); });
+    connect(fontScale, &StoredSettingNotifier::valueChanged, this,
+            [this, fontScale] { setFontScale(fontScale->value()); });
+    setThemeMode(themeMode->value());
+    setFontScale(fontScale->value());
 }
 
 void AppTheme::attachTo(QQmlEngine* engine, AppTheme* theme)

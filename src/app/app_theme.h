@@ -10,6 +10,8 @@
 
 class QQmlEngine;
 class QJSEngine;
+class ThemeModeNotifier;
+class FontScaleNotifier;
 
 /// The active theme as QML sees it: the singleton `AppTheme` of the module `Kova`.
 ///
@@ -90,6 +92,10 @@ public:
 
     /// The family at `size` logical pixels times the font scale, with the given weight.
     QFont font(int size, int weight = QFont::Normal) const;
+
+    /// Follows the user's stored theme mode and font scale from now on (their defaults
+    /// until they are read). Both notifiers must outlive this theme.
+    void follow(ThemeModeNotifier* themeMode, FontScaleNotifier* fontScale);
 
     /// Makes `theme` the `AppTheme` singleton of `engine`. Call before the engine loads any
     /// QML; `theme` must outlive the engine (make it the engine's child, for example).

@@ -1,5 +1,6 @@
 #include "shared/audio/audio_playback_service_provider.h"
 #include "shared/audio/idle_audio_playback_service.h"
+#include "support/await_task.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -27,7 +28,7 @@ private slots:
         ProviderContainer container;
         auto service = container.read(audioPlaybackServiceProvider);
         QSignalSpy changed(service.get(), &AudioPlaybackService::stateChanged);
-        QCoro::waitFor(service->parar());
+        awaitTask(service->parar());
         QCOMPARE(service->state(), AudioPlaybackState::idle());
         QCOMPARE(changed.count(), 0);
     }
@@ -39,7 +40,7 @@ private slots:
         QVERIFY(service);
         container.invalidate(audioPlaybackServiceProvider);
         QVERIFY(service->isDisposed());
-        QCoro::waitFor(service->parar()); // does nothing, still completes
+        awaitTask(service->parar()); // does nothing, still completes
         QCOMPARE(service->state(), AudioPlaybackState::idle());
     }
 };
