@@ -1,21 +1,25 @@
-#include "module_loader.h"
+#include "host_program.h"
 
-#include <QDir>
-#include <QGuiApplication>
-#include <cstdio>
+#ifdef _WIN32
+#include "platform/win32/win32_host_platform.h"
+
+#include <windows.h>
+
+// The command line is read from the system (wide and unmangled); the parameters are unused.
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    kova::host::Win32HostPlatform platform;
+    static char programName[] = "tembrix_chat_app";
+    static char* qtArgv[] = {programName, nullptr};
+    int qtArgc = 1;
+    return kova::host::runHostProgram(platform, qtArgc, qtArgv);
+}
+#else
+#include "platform/linux/linux_host_platform.h"
 
 int main(int argc, char* argv[])
 {
-    QGuiApplication app(argc, argv);
-
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst(); // the module receives the arguments after the program name
-
-    const QString modulePath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app.so"));
-    ModuleLoader loader(modulePath);
-    if (!loader.start(arguments)) {
-        std::fprintf(stderr, "Failed to start the application module: %s\n", qPrintable(loader.errorString()));
-        return 1;
-    }
-    return app.exec();
+    kova::host::LinuxHostPlatform platform(argc, argv);
+    return kova::host::runHostProgram(platform, argc, argv);
 }
+#endif

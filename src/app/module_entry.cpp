@@ -1,35 +1,137 @@
+// The module's half of the host boundary (see module_entry.h).
+
 #include "app/module_entry.h"
 
-#include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
+#include <QByteArray>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QStringList>
 #include <QUrl>
 
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string_view>
+
 namespace {
 
-QStringList argumentsFrom(const KovaModuleArgs* args)
+const QUrl kRootViewUrl(QStringLiteral("qrc:/qt/qml/Kova/app/qml/Main.qml"));
+
+} // namespace
+
+struct KovaModule {
+    QStringList arguments; // the application receives them once, here
+    QString assetsDir;
+    QString icuDataFile;
+    QPointer<QQuickWindow> window;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickItem> rootView;
+    QStringList registeredServices;
+};
+
+namespace {
+
+// Platform services the host registers by name, in its own fixed order. An entry binds one
+// service to this module's engine; a name without an entry is one this module does not
+// provide, which the host accepts.
+using ServiceRegistration = std::function<void(KovaModule&)>;
+
+const std::map<std::string_view, ServiceRegistration>& serviceRegistrations()
 {
-    QStringList out;
-    if (!args)
-        return out;
-    for (int i = 0; i < args->argc; ++i)
-        out << QString::fromUtf8(args->argv[i] ? args->argv[i] : "");
-    return out;
+    static const std::map<std::string_view, ServiceRegistration> registrations;
+    return registrations;
+}
+
+QString fromUtf8OrEmpty(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+void reportQmlErrors(const QList<QQmlError>& errors)
+{
+    for (const QQmlError& error : errors)
+        std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
 }
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int kova_module_start(const KovaModuleArgs* args)
-{
-    const QStringList arguments = argumentsFrom(args);
-    Q_UNUSED(arguments); // the application does not use its arguments
+extern "C" {
 
-    auto* engine = new QQmlApplicationEngine(qApp);
-    engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Kova/app/qml/Main.qml")));
-    if (engine->rootObjects().isEmpty()) {
-        delete engine;
+KOVA_MODULE_EXPORT KovaModule* kova_module_create(const KovaModuleHostInfo* info)
+{
+    if (!info || info->abi_version != KOVA_MODULE_ABI_VERSION || info->struct_size < sizeof(KovaModuleHostInfo)) {
+        std::fprintf(stderr, "The application module does not support this host program.\n");
+        return nullptr;
+    }
+    auto* window = static_cast<QQuickWindow*>(info->window);
+    if (!window || info->argc < 0 || (info->argc > 0 && !info->argv))
+        return nullptr;
+
+    auto module = std::make_unique<KovaModule>();
+    for (int i = 0; i < info->argc; ++i)
+        module->arguments << fromUtf8OrEmpty(info->argv[i]);
+    module->assetsDir = fromUtf8OrEmpty(info->assets_dir);
+    module->icuDataFile = fromUtf8OrEmpty(info->icu_data_file);
+    module->window = window;
+    module->engine = std::make_unique<QQmlEngine>();
+    module->engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    return module.release();
+}
+
+KOVA_MODULE_EXPORT int kova_module_register_service(KovaModule* module, const char* name)
+{
+    if (!module || !name)
+        return 0;
+    const auto& registrations = serviceRegistrations();
+    const auto it = registrations.find(std::string_view(name));
+    if (it == registrations.end())
+        return 0;
+    it->second(*module);
+    module->registeredServices << QString::fromUtf8(name);
+    return 1;
+}
+
+KOVA_MODULE_EXPORT int kova_module_run(KovaModule* module)
+{
+    if (!module || !module->window || module->rootView)
+        return 1;
+
+    QQmlComponent component(module->engine.get(), kRootViewUrl);
+    if (component.isError()) {
+        reportQmlErrors(component.errors());
         return 1;
     }
+    QObject* created = component.create();
+    auto* root = qobject_cast<QQuickItem*>(created);
+    if (!root) {
+        reportQmlErrors(component.errors());
+        delete created;
+        return 1;
+    }
+    module->rootView.reset(root);
+    // The root view fills the window's content, whatever size the window takes.
+    QQuickItem* content = module->window->contentItem();
+    root->setParentItem(content);
+    root->setSize(content->size());
+    QObject::connect(content, &QQuickItem::widthChanged, root, [root, content] { root->setWidth(content->width()); });
+    QObject::connect(content, &QQuickItem::heightChanged, root, [root, content] { root->setHeight(content->height()); });
+    root->forceActiveFocus();
     return 0;
 }
+
+KOVA_MODULE_EXPORT void kova_module_destroy(KovaModule* module)
+{
+    if (!module)
+        return;
+    // The root view goes before the engine that created it.
+    module->rootView.reset();
+    module->engine.reset();
+    delete module;
+}
+
+} // extern "C"

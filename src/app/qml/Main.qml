@@ -1,17 +1,7 @@
 import QtQuick
-import QtQuick.Controls
 
-ApplicationWindow {
-    id: window
-    objectName: "mainWindow"
-    title: "Kova Messenger"
-    width: 1280
-    height: 720
-    visible: true
-
-    Item {
-        id: rootView
-        objectName: "rootView"
-        anchors.fill: parent
-    }
+// The application's root view. The host window shows it; the application shell fills it.
+Item {
+    id: rootView
+    objectName: "rootView"
 }

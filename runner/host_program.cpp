@@ -1,0 +1,61 @@
+#include "host_program.h"
+
+#include "engine_project.h"
+#include "platform/host_identity.h"
+#include "platform/host_platform.h"
+#include "quick_engine_view.h"
+
+#include <QGuiApplication>
+
+namespace kova::host {
+
+const char* hostVersionDisplay()
+{
+    return KOVA_VERSION_DISPLAY;
+}
+
+const char* hostVersionNumeric()
+{
+    return KOVA_VERSION_NUMERIC;
+}
+
+void prepareApplicationIdentity()
+{
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QCoreApplication::setOrganizationName(QStringLiteral("com.tembrix"));
+    QCoreApplication::setApplicationName(QStringLiteral(KOVA_HOST_WINDOW_TITLE));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(hostVersionDisplay()));
+}
+
+int runHostProgram(HostPlatform& platform, int& argc, char** argv)
+{
+    if (platform.acquireSingleInstance() == InstanceStatus::AlreadyRunning) {
+        platform.activateRunningInstance();
+        return 1;
+    }
+    platform.attachConsole();
+    platform.initializeUiThread();
+
+    prepareApplicationIdentity();
+    QGuiApplication app(argc, argv);
+
+    EngineProject project = buildEngineProject(QCoreApplication::applicationDirPath().toStdString(), platform);
+    project.arguments = platform.commandLineArguments();
+    QuickEngineView view(std::move(project));
+
+    if (!platform.createHostWindow(KOVA_HOST_WINDOW_TITLE, {kWindowOriginX, kWindowOriginY}, {kWindowWidth, kWindowHeight},
+                                   view)) {
+        platform.destroyHostWindow();
+        return 1;
+    }
+
+    QGuiApplication::exec();
+
+    // The engine and its window go first: they may still use what the UI thread set up.
+    platform.destroyHostWindow();
+    platform.releaseUiThread();
+    platform.releaseSingleInstance();
+    return 0;
+}
+
+} // namespace kova::host

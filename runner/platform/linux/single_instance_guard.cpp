@@ -1,0 +1,201 @@
+#include "platform/linux/single_instance_guard.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace kova::host {
+
+namespace {
+
+// The whole protocol: the request a second instance sends, and nothing longer is read.
+constexpr char kActivateRequest[] = "activate\n";
+constexpr qint64 kActivateRequestLength = sizeof(kActivateRequest) - 1;
+
+QString safeKey(const QString& raw)
+{
+    QString key;
+    for (QChar c : raw) {
+        const bool safe = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('.');
+        key += safe ? c : QLatin1Char('_');
+    }
+    return key.left(64);
+}
+
+// Connects to the first instance's socket and writes the request. Plain sockets: the second
+// instance has no event loop and must not need one.
+bool sendRequest(const QByteArray& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<size_t>(path.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool sent = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+        const ssize_t written = ::send(fd, kActivateRequest, kActivateRequestLength, MSG_NOSIGNAL);
+        sent = written == kActivateRequestLength;
+        if (sent) {
+            // Wait until the first instance has read the request and closed its end, so the
+            // request is handled even when this process exits at once.
+            ::shutdown(fd, SHUT_WR);
+            pollfd pfd{fd, POLLIN, 0};
+            if (::poll(&pfd, 1, 2000) > 0) {
+                char ignored[16];
+                while (::read(fd, ignored, sizeof(ignored)) > 0) {
+                }
+            }
+        }
+    }
+    ::close(fd);
+    return sent;
+}
+
+} // namespace
+
+SingleInstanceGuard::SingleInstanceGuard(QString runtimeDir, QString sessionKey, QObject* parent)
+    : QObject(parent)
+    , m_runtimeDir(std::move(runtimeDir))
+    , m_sessionKey(safeKey(sessionKey))
+{
+}
+
+SingleInstanceGuard::~SingleInstanceGuard()
+{
+    stopListening();
+}
+
+QString SingleInstanceGuard::defaultRuntimeDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+QString SingleInstanceGuard::currentSessionKey()
+{
+    for (const char* name : {"XDG_SESSION_ID", "WAYLAND_DISPLAY", "DISPLAY"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty())
+            return safeKey(value);
+    }
+    return QStringLiteral("default");
+}
+
+QString SingleInstanceGuard::lockFilePath() const
+{
+    return QDir(m_runtimeDir).filePath(QStringLiteral("kova-messenger-%1.lock").arg(m_sessionKey));
+}
+
+QString SingleInstanceGuard::socketPath() const
+{
+    return QDir(m_runtimeDir).filePath(QStringLiteral("kova-messenger-%1.socket").arg(m_sessionKey));
+}
+
+InstanceStatus SingleInstanceGuard::acquire()
+{
+    if (m_lock && m_lock->isLocked())
+        return InstanceStatus::First;
+    if (m_runtimeDir.isEmpty() || !QDir(m_runtimeDir).exists())
+        return InstanceStatus::Unguarded;
+    m_lock = std::make_unique<QLockFile>(lockFilePath());
+    // The first instance holds the lock for as long as it runs: never treat it as stale by
+    // age. A lock whose owner died is still recognised and taken over.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0))
+        return InstanceStatus::First;
+    const QLockFile::LockError error = m_lock->error();
+    m_lock.reset();
+    return error == QLockFile::LockFailedError ? InstanceStatus::AlreadyRunning : InstanceStatus::Unguarded;
+}
+
+bool SingleInstanceGuard::listen()
+{
+    if (m_server)
+        return true;
+    if (!m_lock || !m_lock->isLocked())
+        return false;
+    // Holding the lock, any socket file left here belongs to an instance that is gone.
+    QLocalServer::removeServer(socketPath());
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(socketPath())) {
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceGuard::onNewConnection);
+    return true;
+}
+
+void SingleInstanceGuard::stopListening()
+{
+    if (!m_server)
+        return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+}
+
+void SingleInstanceGuard::onNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // The request is read once it is complete, or once the sender has stopped writing.
+        auto handle = [this, socket = QPointer<QLocalSocket>(socket)](bool senderFinished) {
+            if (!socket || socket->property("kovaHandled").toBool())
+                return;
+            if (socket->bytesAvailable() < kActivateRequestLength && !senderFinished)
+                return;
+            socket->setProperty("kovaHandled", true);
+            const QByteArray request = socket->read(kActivateRequestLength);
+            socket->disconnectFromServer();
+            if (request == QByteArray(kActivateRequest, kActivateRequestLength))
+                emit activationRequested();
+        };
+        connect(socket, &QLocalSocket::readyRead, this, [handle] { handle(false); });
+        connect(socket, &QLocalSocket::readChannelFinished, this, [handle] { handle(true); });
+        if (socket->bytesAvailable() > 0)
+            handle(false);
+    }
+}
+
+bool SingleInstanceGuard::requestActivation(std::chrono::milliseconds timeout)
+{
+    // The first instance may hold the lock but not listen yet: try again for a short while.
+    const QByteArray path = QFile::encodeName(socketPath());
+    const auto step = std::chrono::milliseconds(25);
+    for (auto waited = std::chrono::milliseconds(0);; waited += step) {
+        if (sendRequest(path))
+            return true;
+        if (waited >= timeout)
+            return false;
+        const timespec pause{0, static_cast<long>(std::chrono::nanoseconds(step).count())};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+void SingleInstanceGuard::release()
+{
+    stopListening();
+    if (m_lock) {
+        m_lock->unlock();
+        m_lock.reset();
+    }
+}
+
+} // namespace kova::host

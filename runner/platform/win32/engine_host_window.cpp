@@ -1,0 +1,78 @@
+#include "platform/win32/engine_host_window.h"
+
+#include "platform/engine_view.h"
+
+namespace kova::host {
+
+EngineHostWindow::EngineHostWindow(EngineView& view)
+    : view_(view)
+{
+}
+
+EngineHostWindow::~EngineHostWindow()
+{
+    if (viewStarted_) {
+        viewStarted_ = false;
+        view_.destroy();
+    }
+}
+
+bool EngineHostWindow::OnCreate()
+{
+    if (!Win32Window::OnCreate())
+        return false;
+
+    const RECT frame = GetClientArea();
+    if (!view_.create(frame.right - frame.left, frame.bottom - frame.top))
+        return false;
+    viewStarted_ = true;
+    view_.registerPlatformServices();
+    if (!view_.run())
+        return false;
+
+    view_.embedInto(reinterpret_cast<std::uintptr_t>(GetHandle()));
+    const auto content = reinterpret_cast<HWND>(view_.nativeWindow());
+    if (!content)
+        return false;
+    SetContentWindow(content);
+    view_.setNextFrameCallback([this] { RevealAfterFirstFrame(); });
+    ShowTransparent();
+    view_.forceRedraw();
+    return true;
+}
+
+void EngineHostWindow::ShowTransparent()
+{
+    HWND window = GetHandle();
+    const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
+    ::SetWindowLongPtrW(window, GWL_EXSTYLE, style | WS_EX_LAYERED);
+    ::SetLayeredWindowAttributes(window, 0, 0, LWA_ALPHA);
+    ::ShowWindow(window, SW_SHOWNOACTIVATE);
+}
+
+void EngineHostWindow::RevealAfterFirstFrame()
+{
+    HWND window = GetHandle();
+    if (!window)
+        return;
+    const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
+    ::SetWindowLongPtrW(window, GWL_EXSTYLE, style & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    RevealWindow();
+}
+
+LRESULT EngineHostWindow::HandleWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
+{
+    if (message == WM_FONTCHANGE && viewStarted_)
+        view_.reloadSystemFonts();
+    return Win32Window::HandleWindowMessage(window, message, wparam, lparam);
+}
+
+void EngineHostWindow::OnWindowDestroyed()
+{
+    if (viewStarted_) {
+        viewStarted_ = false;
+        view_.destroy();
+    }
+}
+
+} // namespace kova::host

@@ -1,0 +1,109 @@
+#include "quick_engine_view.h"
+
+#include "platform/platform_services.h"
+
+#include <QQuickWindow>
+
+#include <cstdio>
+
+namespace kova::host {
+
+QuickEngineView::QuickEngineView(EngineProject project)
+    : m_project(std::move(project))
+    , m_loader(QString::fromStdString(m_project.modulePath))
+{
+}
+
+QuickEngineView::~QuickEngineView()
+{
+    destroy();
+}
+
+bool QuickEngineView::create(int width, int height)
+{
+    if (m_window)
+        return false;
+    if (!m_loader.load()) {
+        std::fprintf(stderr, "Cannot load the application module: %s\n", qPrintable(m_loader.errorString()));
+        return false;
+    }
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(width, height);
+    const std::string* icu = m_project.icuDataFile ? &*m_project.icuDataFile : nullptr;
+    if (!m_loader.create(m_project.arguments, m_project.assetsDir, icu, m_window.get())) {
+        std::fprintf(stderr, "Cannot start the application module: %s\n", qPrintable(m_loader.errorString()));
+        m_window.reset();
+        return false;
+    }
+    return true;
+}
+
+void QuickEngineView::registerPlatformServices()
+{
+    for (std::string_view name : kPlatformServices) {
+        const std::string service(name);
+        if (m_loader.registerService(service))
+            m_registered.push_back(service);
+    }
+}
+
+bool QuickEngineView::run()
+{
+    if (!m_loader.run()) {
+        std::fprintf(stderr, "Cannot start the application: %s\n", qPrintable(m_loader.errorString()));
+        return false;
+    }
+    return true;
+}
+
+std::uintptr_t QuickEngineView::nativeWindow()
+{
+    return m_window ? static_cast<std::uintptr_t>(m_window->winId()) : 0;
+}
+
+void* QuickEngineView::toolkitWindow()
+{
+    return m_window.get();
+}
+
+void QuickEngineView::embedInto(std::uintptr_t parent)
+{
+    if (!m_window || !parent)
+        return;
+    m_nativeParent.reset(QWindow::fromWinId(static_cast<WId>(parent)));
+    m_window->setFlags(Qt::FramelessWindowHint);
+    m_window->setParent(m_nativeParent.get());
+    m_window->show();
+}
+
+void QuickEngineView::setNextFrameCallback(std::function<void()> callback)
+{
+    if (!m_window)
+        return;
+    // frameSwapped comes from the render thread; the callback runs on the window's thread.
+    QObject::connect(
+        m_window.get(), &QQuickWindow::frameSwapped, m_window.get(), [callback = std::move(callback)] { callback(); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+void QuickEngineView::forceRedraw()
+{
+    if (m_window)
+        m_window->update();
+}
+
+void QuickEngineView::reloadSystemFonts()
+{
+    // Qt picks up the new font list itself; text already laid out is drawn again.
+    forceRedraw();
+}
+
+void QuickEngineView::destroy()
+{
+    // The module's root view lives in the window: release it before the window goes.
+    m_loader.destroy();
+    m_window.reset();
+    m_nativeParent.reset();
+}
+
+} // namespace kova::host

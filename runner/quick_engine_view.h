@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine_project.h"
+#include "module_loader.h"
+#include "platform/engine_view.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QQuickWindow;
+class QWindow;
+
+namespace kova::host {
+
+/// The engine's view in Qt terms: a QQuickWindow in which the application module builds
+/// its root view. On Linux the window is the program's top-level window itself.
+class QuickEngineView final : public EngineView {
+public:
+    explicit QuickEngineView(EngineProject project);
+    ~QuickEngineView() override;
+
+    bool create(int width, int height) override;
+    void registerPlatformServices() override;
+    bool run() override;
+    std::uintptr_t nativeWindow() override;
+    void* toolkitWindow() override;
+    void embedInto(std::uintptr_t parent) override;
+    void setNextFrameCallback(std::function<void()> callback) override;
+    void forceRedraw() override;
+    void reloadSystemFonts() override;
+    void destroy() override;
+
+    QQuickWindow* window() const { return m_window.get(); }
+    /// The services the module took, in the order they were offered.
+    const std::vector<std::string>& registeredServices() const { return m_registered; }
+    QString errorString() const { return m_loader.errorString(); }
+
+private:
+    EngineProject m_project;
+    ModuleLoader m_loader;
+    std::unique_ptr<QWindow> m_nativeParent;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::vector<std::string> m_registered;
+};
+
+} // namespace kova::host
