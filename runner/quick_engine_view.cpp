@@ -94,7 +94,8 @@ void QuickEngineView::forceRedraw()
 
 void QuickEngineView::reloadSystemFonts()
 {
-    // Qt picks up the new font list itself; text already laid out is drawn again.
+    // Qt offers no public call to re-read the system's fonts; drawing a fresh frame is what
+    // can be done from here.
     forceRedraw();
 }
 

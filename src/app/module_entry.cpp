@@ -2,7 +2,6 @@
 
 #include "app/module_entry.h"
 
-#include <QByteArray>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -12,7 +11,6 @@
 #include <QUrl>
 
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>

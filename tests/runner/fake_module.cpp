@@ -48,7 +48,9 @@ QByteArray stateName(Qt::WindowStates states)
 
 } // namespace
 
-struct KovaModule {
+// Its own name: the real module may be loaded in the same process, and a second definition of
+// KovaModule would be one type with two layouts.
+struct FakeModule {
     QPointer<QQuickWindow> window;
     QQuickItem* root = nullptr;
     QSocketNotifier* commands = nullptr;
@@ -58,7 +60,7 @@ struct KovaModule {
 
 namespace {
 
-void runCommand(KovaModule& module, const QByteArray& command)
+void runCommand(FakeModule& module, const QByteArray& command)
 {
     if (!module.window)
         return;
@@ -107,7 +109,7 @@ KOVA_MODULE_EXPORT KovaModule* kova_module_create(const KovaModuleHostInfo* info
     if (qgetenv("KOVA_FAKE_MODULE_FAIL") == "create")
         return nullptr;
 
-    auto* module = new KovaModule;
+    auto* module = new FakeModule;
     module->window = static_cast<QQuickWindow*>(info->window);
     QQuickWindow* window = module->window;
     QObject::connect(window, &QWindow::visibleChanged, [](bool visible) { report("visible " + QByteArray::number(visible)); });
@@ -135,7 +137,7 @@ KOVA_MODULE_EXPORT KovaModule* kova_module_create(const KovaModuleHostInfo* info
             }
         });
     }
-    return module;
+    return reinterpret_cast<KovaModule*>(module);
 }
 
 KOVA_MODULE_EXPORT int kova_module_register_service(KovaModule* module, const char* name)
@@ -146,8 +148,9 @@ KOVA_MODULE_EXPORT int kova_module_register_service(KovaModule* module, const ch
     return 1;
 }
 
-KOVA_MODULE_EXPORT int kova_module_run(KovaModule* module)
+KOVA_MODULE_EXPORT int kova_module_run(KovaModule* handle)
 {
+    auto* module = reinterpret_cast<FakeModule*>(handle);
     if (!module || !module->window)
         return 1;
     report("run visible=" + QByteArray::number(module->window->isVisible())
@@ -160,8 +163,9 @@ KOVA_MODULE_EXPORT int kova_module_run(KovaModule* module)
     return 0;
 }
 
-KOVA_MODULE_EXPORT void kova_module_destroy(KovaModule* module)
+KOVA_MODULE_EXPORT void kova_module_destroy(KovaModule* handle)
 {
+    auto* module = reinterpret_cast<FakeModule*>(handle);
     if (!module)
         return;
     report("destroy");

@@ -13,12 +13,17 @@ file(MAKE_DIRECTORY "${OUT_DIR}")
 file(GLOB win32_sources "${RUNNER_DIR}/platform/win32/*.cpp")
 set(sources ${win32_sources} "${RUNNER_DIR}/platform/utf8.cpp" "${RUNNER_DIR}/engine_project.cpp" "${CHECK_MAIN}")
 
+set(launcher)
+if(LAUNCHER AND NOT LAUNCHER MATCHES "-NOTFOUND$")
+  set(launcher "${LAUNCHER}")
+endif()
+
 set(objects)
 foreach(source ${sources})
   get_filename_component(name "${source}" NAME_WE)
   set(object "${OUT_DIR}/${name}.o")
   execute_process(
-    COMMAND "${CXX}" -std=c++20 -Wall -Wextra -Werror -municode -DUNICODE -D_UNICODE
+    COMMAND ${launcher} "${CXX}" -std=c++20 -Wall -Wextra -Werror -municode -DUNICODE -D_UNICODE
       "-I${RUNNER_DIR}" -c "${source}" -o "${object}"
     RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
