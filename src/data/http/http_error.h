@@ -43,6 +43,21 @@ enum class HttpErrorKind {
     Other,
 };
 
+inline const char* httpErrorKindName(HttpErrorKind kind)
+{
+    switch (kind) {
+    case HttpErrorKind::ConnectionTimeout: return "connection time-out";
+    case HttpErrorKind::SendTimeout: return "send time-out";
+    case HttpErrorKind::ReceiveTimeout: return "receive time-out";
+    case HttpErrorKind::BadCertificate: return "bad certificate";
+    case HttpErrorKind::BadResponse: return "bad response";
+    case HttpErrorKind::Cancelled: return "cancelled";
+    case HttpErrorKind::ConnectionError: return "connection error";
+    case HttpErrorKind::Other: return "other";
+    }
+    return "other";
+}
+
 /// A failed exchange of the shared HTTP client. Carries the method, the path, the kind and
 /// the server's reply when there was one; never the request body (it may hold a password).
 class HttpError : public std::exception {
@@ -68,7 +83,8 @@ public:
 
     QString toString() const
     {
-        QString s = QStringLiteral("HttpError(%1 %2: %3").arg(QString::fromLatin1(m_method), m_path, m_message);
+        QString s = QStringLiteral("HttpError(%1, %2 %3: %4")
+                        .arg(QLatin1String(httpErrorKindName(m_kind)), QString::fromLatin1(m_method), m_path, m_message);
         if (m_response)
             s += QStringLiteral(", status %1").arg(m_response->statusCode);
         return s + QLatin1Char(')');

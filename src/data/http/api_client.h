@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/time/clock.h"
+#include "data/http/http_error.h"
+#include "data/http/http_interceptor.h"
+#include "data/http/http_request.h"
+#include "data/http/request_options.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+// The one HTTP client of the chat server.
+//
+// Every call resolves its path against the base address, runs the interceptor chain and
+// answers the server's reply. Any reply whose status is below 500 is a response, 4xx
+// included: callers check the status or the body's own success field. A status of 500 or
+// more (or none) is thrown as an HttpError of kind BadResponse that carries the reply;
+// time-outs, refused or dropped connections, certificate failures and cancellations are
+// thrown as HttpErrors of their own kinds, without a reply.
+//
+//   auto reply = co_await api.post("/api/auth.php", QJsonObject{{"action", "status"}});
+//   if (reply.statusCode == 200 && reply.json.isObject()) ...
+//
+// Time-outs: 30 s to connect, 30 s without progress while sending the body, 30 s without
+// progress while waiting for and reading the reply. They run on the injected clock.
+class ApiClient : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kConnectTimeout{30'000};
+    static constexpr std::chrono::milliseconds kSendTimeout{30'000};
+    static constexpr std::chrono::milliseconds kReceiveTimeout{30'000};
+    static constexpr int kMaxRedirects = 5;
+
+    ApiClient(QUrl baseUrl, std::shared_ptr<Clock> clock, std::vector<std::shared_ptr<HttpInterceptor>> interceptors,
+              QObject* parent = nullptr);
+    ~ApiClient() override;
+
+    const QUrl& baseUrl() const { return m_baseUrl; }
+    /// The full address of a path (relative to the base address, or absolute) and a query.
+    QUrl resolve(const QString& path, const QUrlQuery& query = {}) const;
+
+    QCoro::Task<HttpResponse> get(QString path, QUrlQuery query = {}, RequestOptions options = {});
+    /// POST with the map as a JSON body (content type application/json).
+    QCoro::Task<HttpResponse> post(QString path, QJsonObject body, RequestOptions options = {});
+    /// POST with raw bytes of the given content type.
+    QCoro::Task<HttpResponse> post(QString path, QByteArray body, QByteArray contentType, RequestOptions options = {});
+    /// PUT with the map as a JSON body.
+    QCoro::Task<HttpResponse> put(QString path, QJsonObject body, RequestOptions options = {});
+    QCoro::Task<HttpResponse> del(QString path, QUrlQuery query = {}, RequestOptions options = {});
+    /// Any request; the shorthands above all end here.
+    QCoro::Task<HttpResponse> send(HttpRequest request, RequestOptions options = {});
+
+private:
+    QCoro::Task<HttpResponse> transport(HttpRequest& request, const RequestOptions& options);
+    QCoro::Task<HttpResponse> exchange(const HttpRequest& request, const RequestOptions& options);
+    QNetworkReply* start(const QNetworkRequest& request, const QByteArray& method, const QByteArray& body);
+
+    QUrl m_baseUrl;
+    std::shared_ptr<Clock> m_clock;
+    std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;
+    QNetworkAccessManager* m_network;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/http/cancel_token.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QUrlQuery>
+
+#include <memory>
+
+// Per-request choices of a caller of the shared HTTP client. Every member has a default
+// that gives the ordinary exchange: no extra headers, the body decoded by its type.
+struct RequestOptions {
+    /// How the reply's body is handed over.
+    enum class ResponseType {
+        /// JSON-declared replies are decoded into HttpResponse::json; the body bytes stay too.
+        Auto,
+        /// The raw bytes only, whatever the declared type (downloads).
+        Bytes,
+    };
+
+    /// Headers added to the request; a header named here replaces the client's own.
+    QList<QPair<QByteArray, QByteArray>> headers;
+    /// Added to the query of the path.
+    QUrlQuery query;
+    ResponseType responseType = ResponseType::Auto;
+    /// Cancelling it aborts the request, which then fails with the kind "cancelled".
+    std::shared_ptr<CancelToken> cancelToken;
+};

@@ -1,0 +1,229 @@
+#include "core/time/clock_provider.h"
+#include "data/http/cookie_interceptor.h"
+#include "data/http/cookie_jar_provider.h"
+#include "platform/platform_providers.h"
+#include "support/server_test_rig.h"
+#include "support/wait_for_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QFile::Permissions privateFolder()
+{
+    return QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+}
+QFile::Permissions privateFile()
+{
+    return QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+}
+
+// A handler that sets the given cookies on its reply.
+FakeChatServer::Handler setting(QList<QByteArray> cookies, int status = 200)
+{
+    return [cookies, status](const FakeRequest&, FakeServerState&) {
+        FakeResponse r = FakeResponse::json(QJsonObject{{"success", status < 300}}, status);
+        for (const QByteArray& c : cookies)
+            r.setCookie(c);
+        return r;
+    };
+}
+
+FakeResponse ok(const FakeRequest&, FakeServerState&)
+{
+    return FakeResponse::json(QJsonObject{{"success", true}});
+}
+
+std::shared_ptr<PersistentCookieJar> reopen(ServerTestRig& rig)
+{
+    ProviderContainer fresh;
+    fresh.overrideWithValue<Clock>(clockProvider, rig.clock);
+    fresh.overrideWithValue<KnownFolders>(knownFoldersProvider, rig.folders);
+    return waitForTask(buildCookieJar(fresh));
+}
+
+QStringList names(const QList<QNetworkCookie>& cookies)
+{
+    QStringList out;
+    for (const QNetworkCookie& c : cookies)
+        out << QString::fromLatin1(c.name());
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TestPersistentCookieJar : public QObject {
+    Q_OBJECT
+
+private slots:
+    void jarLivesInThePrivateCookieFolder()
+    {
+        const mode_t previous = umask(022);
+        ServerTestRig rig;
+        const QString folder = QDir(rig.folders->applicationSupport()).filePath("cookies");
+        QCOMPARE(rig.jar().folder(), folder);
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QFile::permissions(folder), privateFolder());
+
+        rig.server->handle("/api/auth.php", setting({"PHPSESSID=abc123; Path=/; HttpOnly"}));
+        waitForTask(rig.api().post("/api/auth.php", QJsonObject{{"action", "login"}}));
+        QVERIFY(QFile::exists(rig.jar().filePath()));
+        QCOMPARE(QFile::permissions(rig.jar().filePath()), privateFile());
+        umask(previous);
+    }
+
+    void cookiesAreSentBackAndSurviveARestart()
+    {
+        ServerTestRig rig;
+        rig.server->handle("/api/auth.php",
+                           setting({"PHPSESSID=abc123; Path=/; HttpOnly", "remember=yes; Max-Age=86400; Path=/"}));
+        rig.server->handle("/api/conversations.php", ok);
+        waitForTask(rig.api().post("/api/auth.php", QJsonObject{{"action", "login"}}));
+        waitForTask(rig.api().get("/api/conversations.php"));
+        const QByteArray sent = rig.server->requests().last().header("Cookie");
+        QVERIFY(sent.contains("PHPSESSID=abc123"));
+        QVERIFY(sent.contains("remember=yes"));
+
+        // A new jar over the same folder, as at the next start: the session cookie is kept too.
+        auto restarted = reopen(rig);
+        QCOMPARE(names(restarted->cookiesForUrl(rig.server->baseUrl())), (QStringList{"PHPSESSID", "remember"}));
+        const auto session = restarted->cookies();
+        for (const QNetworkCookie& c : session)
+            if (c.name() == "PHPSESSID") {
+                QVERIFY(c.isSessionCookie());
+                QVERIFY(c.isHttpOnly());
+                QCOMPARE(c.value(), QByteArray("abc123"));
+            }
+    }
+
+    void firstRequestWithoutCookiesHasNoCookieHeader()
+    {
+        ServerTestRig rig;
+        rig.server->handle("/api/x.php", ok);
+        waitForTask(rig.api().get("/api/x.php"));
+        QVERIFY(!rig.server->requests().last().hasHeader("Cookie"));
+    }
+
+    void expiredCookiesAreNeitherSentNorKept()
+    {
+        ServerTestRig rig;
+        rig.server->handle("/api/auth.php", setting({"short=1; Max-Age=60; Path=/", "long=1; Max-Age=3600; Path=/"}));
+        rig.server->handle("/api/x.php", ok);
+        waitForTask(rig.api().get("/api/auth.php"));
+
+        rig.clock->advance(61s);
+        waitForTask(rig.api().get("/api/x.php"));
+        QCOMPARE(rig.server->requests().last().header("Cookie"), QByteArray("long=1"));
+        QCOMPARE(names(reopen(rig)->cookies()), QStringList{"long"});
+        QFile file(rig.jar().filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("short=")); // the reopened jar dropped it from disk
+    }
+
+    void serverCanExpireACookie()
+    {
+        ServerTestRig rig;
+        rig.server->handle("/login", setting({"PHPSESSID=abc; Path=/"}));
+        rig.server->handle("/logout", setting({"PHPSESSID=deleted; Expires=Thu, 01 Jan 1970 00:00:01 GMT; Path=/"}));
+        waitForTask(rig.api().get("/login"));
+        QCOMPARE(rig.jar().cookies().size(), 1);
+        waitForTask(rig.api().get("/logout"));
+        QVERIFY(rig.jar().cookies().isEmpty());
+        QVERIFY(reopen(rig)->cookies().isEmpty());
+    }
+
+    void cookiesOfAnErrorReplyAreStored()
+    {
+        ServerTestRig rig;
+        rig.server->handle("/api/x.php", setting({"PHPSESSID=from503; Path=/"}, 503));
+        try {
+            waitForTask(rig.api().get("/api/x.php"));
+            QFAIL("a 503 is an error");
+        } catch (const HttpError& error) {
+            QCOMPARE(error.kind(), HttpErrorKind::BadResponse);
+        }
+        QCOMPARE(CookieInterceptor::cookieHeader(rig.jar(), rig.server->baseUrl()), QByteArray("PHPSESSID=from503"));
+        QCOMPARE(names(reopen(rig)->cookies()), QStringList{"PHPSESSID"});
+    }
+
+    void cookiesAreKeptPerHost()
+    {
+        ServerTestRig rig;
+        rig.jar().store(QNetworkCookie::parseCookies("a=1; Path=/"), QUrl("https://chat.example/api/x"));
+        rig.jar().store(QNetworkCookie::parseCookies("b=2; Path=/api; Secure"), QUrl("https://chat.example/api/x"));
+        QCOMPARE(CookieInterceptor::cookieHeader(rig.jar(), QUrl("https://chat.example/api/y")), QByteArray("b=2; a=1"));
+        QCOMPARE(CookieInterceptor::cookieHeader(rig.jar(), QUrl("https://chat.example/other")), QByteArray("a=1"));
+        QCOMPARE(CookieInterceptor::cookieHeader(rig.jar(), QUrl("http://127.0.0.1/api/y")), QByteArray());
+        QCOMPARE(CookieInterceptor::cookieHeader(rig.jar(), QUrl("https://evil.example/api/y")), QByteArray());
+    }
+
+    void failedSaveTurnsTheReplyIntoAnError()
+    {
+        ServerTestRig rig;
+        rig.server->handle("/api/auth.php", setting({"PHPSESSID=secretvalue42; Path=/"}));
+        // Something that is not a folder now sits where the cookie folder belongs.
+        QVERIFY(QDir(rig.jar().folder()).removeRecursively());
+        QFile blocker(rig.jar().folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        static QStringList logged;
+        logged.clear();
+        const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            logged << text;
+        });
+        try {
+            waitForTask(rig.api().post("/api/auth.php", QJsonObject{{"action", "login"}}));
+            qInstallMessageHandler(previous);
+            QFAIL("the reply should have become an error");
+        } catch (const HttpError& error) {
+            qInstallMessageHandler(previous);
+            QCOMPARE(error.kind(), HttpErrorKind::Other);
+            QVERIFY(error.hasResponse());
+            QCOMPARE(error.statusCode(), 200);
+        }
+        QVERIFY(!logged.isEmpty());
+        for (const QString& line : std::as_const(logged))
+            QVERIFY2(!line.contains("secretvalue42"), qPrintable(line));
+    }
+
+    void unreadableFileIsSetAsideAndTheJarStartsEmpty()
+    {
+        ServerTestRig rig;
+        rig.jar().store(QNetworkCookie::parseCookies("a=1; Path=/"), rig.server->baseUrl());
+        QFile file(rig.jar().filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{ this is not a jar");
+        file.close();
+
+        auto reopened = reopen(rig);
+        QVERIFY(reopened->cookies().isEmpty());
+        QVERIFY(QFile::exists(rig.jar().filePath() + ".unreadable"));
+    }
+
+    void folderThatCannotBeMadeFailsTheBuild()
+    {
+        ServerTestRig rig;
+        // The application-support folder is a file: the jar cannot have its folder.
+        const QString support = rig.folders->applicationSupport();
+        QVERIFY(QDir(support).removeRecursively());
+        QFile blocker(support);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ProviderContainer fresh;
+        fresh.overrideWithValue<Clock>(clockProvider, rig.clock);
+        fresh.overrideWithValue<KnownFolders>(knownFoldersProvider, rig.folders);
+        QVERIFY_THROWS_EXCEPTION(PersistentCookieJar::LoadError, waitForTask(buildCookieJar(fresh)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPersistentCookieJar)
+#include "tst_persistent_cookie_jar.moc"

@@ -1,0 +1,37 @@
+// The fake chat server on a fixed loopback port, serving every endpoint it knows.
+//   kova_demo_server --port 8787
+
+#include "support/fake_chat_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kova_demo_server"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local chat server for trying the client"));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Loopback port to listen on."),
+                                        QStringLiteral("N"), QStringLiteral("8787"));
+    parser.addOption(portOption);
+    parser.process(app);
+
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port == 0 || port > 65535) {
+        QTextStream(stderr) << "invalid port: " << parser.value(portOption) << '\n';
+        return 2;
+    }
+
+    FakeChatServer server;
+    if (server.start(static_cast<quint16>(port)) == 0) {
+        QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << '\n';
+        return 1;
+    }
+    QTextStream(stdout) << "demo server on " << server.baseUrl().toString() << '\n' << Qt::flush;
+    return app.exec();
+}

@@ -1,0 +1,8 @@
+#include "support/fake_endpoints.h"
+
+#include "support/fake_chat_server.h"
+
+void installFakeEndpoints(FakeChatServer& server)
+{
+    Q_UNUSED(server);
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class FakeChatServer;
+
+// Installs the handlers of every API area the fake chat server speaks. Each area keeps
+// its handlers in its own file and adds its installer here.
+void installFakeEndpoints(FakeChatServer& server);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+
+// A reply of the fake chat server. The server adds Content-Length and, unless told
+// otherwise, a "Date" header.
+struct FakeResponse {
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    static FakeResponse json(const QJsonValue& value, int status = 200)
+    {
+        FakeResponse r;
+        r.status = status;
+        r.headers.append(QPair<QByteArray, QByteArray>("Content-Type", "application/json"));
+        r.body = value.isObject()  ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
+                 : value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                   : QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        return r;
+    }
+    static FakeResponse text(const QByteArray& body, int status = 200, const QByteArray& contentType = "text/plain")
+    {
+        FakeResponse r;
+        r.status = status;
+        r.headers.append(QPair<QByteArray, QByteArray>("Content-Type", contentType));
+        r.body = body;
+        return r;
+    }
+    /// Adds a raw Set-Cookie header ("sid=abc; Path=/; HttpOnly").
+    FakeResponse& setCookie(const QByteArray& raw)
+    {
+        headers.append(QPair<QByteArray, QByteArray>("Set-Cookie", raw));
+        return *this;
+    }
+    FakeResponse& header(const QByteArray& name, const QByteArray& value)
+    {
+        headers.append(QPair<QByteArray, QByteArray>(name, value));
+        return *this;
+    }
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+// What the fake chat server remembers between requests. Every API area's endpoints
+// (fake_<area>_endpoints.cpp) add the members they need here: users, sessions,
+// conversations, messages...
+struct FakeServerState {
+};
