@@ -31,6 +31,16 @@ struct FakeRequest {
                 return true;
         return false;
     }
+    /// The value of a cookie the client sent; empty when absent.
+    QByteArray cookie(const QByteArray& name) const
+    {
+        for (const QByteArray& pair : header("Cookie").split(';')) {
+            const qsizetype eq = pair.indexOf('=');
+            if (eq > 0 && pair.left(eq).trimmed() == name)
+                return pair.mid(eq + 1).trimmed();
+        }
+        return {};
+    }
     /// The body read as a JSON object; empty when it is not one.
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
     QString queryValue(const QString& key) const { return query.queryItemValue(key, QUrl::FullyDecoded); }

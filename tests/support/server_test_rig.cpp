@@ -4,7 +4,7 @@
 #include "data/http/api_client_provider.h"
 #include "data/http/cookie_jar_provider.h"
 #include "platform/platform_providers.h"
-#include "support/wait_for_task.h"
+#include "support/await_task.h"
 
 #include <QDateTime>
 #include <stdexcept>
@@ -23,7 +23,7 @@ ServerTestRig::ServerTestRig()
 
     container->overrideWithValue<Clock>(clockProvider, clock);
     container->overrideWithValue<KnownFolders>(knownFoldersProvider, folders);
-    container->overrideWithValue(cookieJarProvider, waitForTask(buildCookieJar(*container)));
+    container->overrideWithValue(cookieJarProvider, awaitTask(buildCookieJar(*container)));
 }
 
 ServerTestRig::~ServerTestRig()

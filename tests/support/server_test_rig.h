@@ -16,7 +16,7 @@
 //
 //   ServerTestRig rig;
 //   rig.server->handle("/api/x.php", ...);
-//   auto reply = waitForTask(rig.api().get("/api/x.php"));
+//   auto reply = awaitTask(rig.api().get("/api/x.php"));
 class ServerTestRig {
 public:
     ServerTestRig();

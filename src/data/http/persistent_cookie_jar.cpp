@@ -1,20 +1,19 @@
 #include "data/http/persistent_cookie_jar.h"
 
+#include "core/logger/app_logger.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QNetworkCookie>
 #include <QPromise>
 #include <QSaveFile>
 #include <QThreadPool>
 
 #include <QCoro/QCoroFuture>
-
-Q_LOGGING_CATEGORY(lcCookies, "kova.cookies")
 
 namespace {
 
@@ -97,7 +96,7 @@ QCoro::Task<void> PersistentCookieJar::load()
     if (!result.error.isEmpty())
         throw LoadError(result.error.toStdString());
     if (result.setAside)
-        qCWarning(lcCookies) << "the cookie file was not readable and was set aside; starting with no cookies";
+        AppLogger::instance().w(QStringLiteral("[cookies] the cookie file was not a cookie jar; set aside, starting with no cookies"));
 
     QList<QNetworkCookie> loaded;
     for (const QByteArray& line : result.lines) {
@@ -200,13 +199,13 @@ bool PersistentCookieJar::save()
     if (content == m_saved)
         return true;
     if (!makePrivateFolder(m_folder)) {
-        qCWarning(lcCookies) << "cannot make the cookie folder private";
+        AppLogger::instance().w(QStringLiteral("[cookies] cannot make the cookie folder private"));
         return false;
     }
     QSaveFile file(filePath());
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kPrivateFile) || file.write(content) != content.size() ||
         !file.commit()) {
-        qCWarning(lcCookies) << "cannot write the cookie file:" << file.errorString();
+        AppLogger::instance().w(QStringLiteral("[cookies] cannot write the cookie file"), file.errorString());
         return false;
     }
     m_saved = content;

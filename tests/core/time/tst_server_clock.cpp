@@ -2,7 +2,7 @@
 #include "core/time/server_clock.h"
 #include "support/fake_clock.h"
 #include "support/server_test_rig.h"
-#include "support/wait_for_task.h"
+#include "support/await_task.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -143,7 +143,7 @@ private slots:
         auto task = rig.api().get("/api/x.php");
         QTRY_COMPARE(rig.server->requests().size(), 1);
         rig.clock->advance(200ms);
-        QCOMPARE(waitForTask(std::move(task)).statusCode, 200);
+        QCOMPARE(awaitTask(std::move(task)).statusCode, 200);
 
         // The server stamped its reply 200 ms after the send, two minutes ahead, in whole
         // seconds; the sample belongs to the middle of the round trip.
@@ -167,7 +167,7 @@ private slots:
         rig.server->setClockOffset(-10min);
         rig.server->injectFault("/api/x.php", {.status = status});
         try {
-            QCOMPARE(waitForTask(rig.api().get("/api/x.php")).statusCode, status);
+            QCOMPARE(awaitTask(rig.api().get("/api/x.php")).statusCode, status);
             QVERIFY(status < 500);
         } catch (const HttpError& error) {
             QCOMPARE(error.kind(), HttpErrorKind::BadResponse);
@@ -193,7 +193,7 @@ private slots:
         auto& serverClock = *rig.container->read(serverClockProvider);
         rig.server->handle("/api/x.php", ok);
         rig.server->setClockOffset(1h);
-        waitForTask(rig.api().get("/api/x.php"));
+        awaitTask(rig.api().get("/api/x.php"));
         const auto learned = serverClock.offset();
         QVERIFY(learned > 3599s);
 
@@ -202,7 +202,7 @@ private slots:
             rig.server->setDateHeader(FakeChatServer::DateHeader::Omitted);
         else
             rig.server->setRawDateHeader(raw);
-        QCOMPARE(waitForTask(rig.api().get("/api/x.php")).statusCode, 200);
+        QCOMPARE(awaitTask(rig.api().get("/api/x.php")).statusCode, 200);
         QCOMPARE(serverClock.offset(), learned);
     }
 
@@ -218,14 +218,14 @@ private slots:
         auto slow = rig.api().get("/slow");
         QTRY_COMPARE(rig.server->requests().size(), 1);
         rig.clock->advance(3s);
-        waitForTask(rig.api().get("/fast")); // sent 3 s after the slow one, answered at once
+        awaitTask(rig.api().get("/fast")); // sent 3 s after the slow one, answered at once
         const auto learned = serverClock.offset();
         QVERIFY(qAbs(learned.count() - 30 * kSecond) <= kSecond);
 
         // The slow reply took 6 s from its own send time: too long to be believed.
         rig.server->setClockOffset(-1h);
         rig.clock->advance(3s);
-        waitForTask(std::move(slow));
+        awaitTask(std::move(slow));
         QCOMPARE(serverClock.offset(), learned);
     }
 };

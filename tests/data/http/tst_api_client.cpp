@@ -5,7 +5,7 @@
 #include "data/http/server_base_url.h"
 #include "support/self_signed_tls.h"
 #include "support/server_test_rig.h"
-#include "support/wait_for_task.h"
+#include "support/await_task.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -22,7 +22,7 @@ template <typename T>
 std::optional<HttpError> errorOf(QCoro::Task<T> task)
 {
     try {
-        (void)waitForTask(std::move(task));
+        (void)awaitTask(std::move(task));
     } catch (const HttpError& error) {
         return error;
     }
@@ -91,7 +91,7 @@ private slots:
             return FakeResponse::json(QJsonObject{{"error", "nope"}}, status);
         });
         if (isResponse) {
-            const HttpResponse reply = waitForTask(api().get("/api/x.php"));
+            const HttpResponse reply = awaitTask(api().get("/api/x.php"));
             QCOMPARE(reply.statusCode, status);
             QCOMPARE(reply.json.toObject().value("error").toString(), QString("nope"));
         } else {
@@ -119,7 +119,7 @@ private slots:
             return FakeResponse::json(QJsonObject{{"success", false}, {"error", "Sessão expirada"}}, 401);
         });
         QSignalSpy expired(&authEvents(), &AuthEvents::sessionExpired);
-        const HttpResponse reply = waitForTask(method == "GET" ? api().get("/api/auth.php")
+        const HttpResponse reply = awaitTask(method == "GET" ? api().get("/api/auth.php")
                                                                    : api().post("/api/auth.php", QJsonObject{{"action", "status"}}));
         QCOMPARE(reply.statusCode, 401);
         QCOMPARE(reply.json.toObject().value("error").toString(), QString::fromUtf8("Sessão expirada"));
@@ -131,7 +131,7 @@ private slots:
         m_server->handle("/api/x.php", [](const FakeRequest&, FakeServerState&) { return FakeResponse::json(QJsonObject{}, 403); });
         m_server->handle("/api/y.php", [](const FakeRequest&, FakeServerState&) { return FakeResponse::json(QJsonObject{}, 500); });
         QSignalSpy expired(&authEvents(), &AuthEvents::sessionExpired);
-        QCOMPARE(waitForTask(api().get("/api/x.php")).statusCode, 403);
+        QCOMPARE(awaitTask(api().get("/api/x.php")).statusCode, 403);
         QVERIFY(errorOf(api().get("/api/y.php")));
         QCOMPARE(expired.count(), 0);
     }
@@ -141,7 +141,7 @@ private slots:
         m_server->handle("/api/echo.php", [](const FakeRequest& r, FakeServerState&) {
             return FakeResponse::json(QJsonObject{{"got", r.json()}, {"type", QString::fromLatin1(r.header("Content-Type"))}});
         });
-        const HttpResponse reply = waitForTask(api().post("/api/echo.php", QJsonObject{{"a", 1}, {"b", "ç"}}));
+        const HttpResponse reply = awaitTask(api().post("/api/echo.php", QJsonObject{{"a", 1}, {"b", "ç"}}));
         const QJsonObject body = reply.json.toObject();
         QCOMPARE(body.value("type").toString(), QString("application/json"));
         QCOMPARE(body.value("got").toObject(), (QJsonObject{{"a", 1}, {"b", "ç"}}));
@@ -179,7 +179,7 @@ private slots:
         m_server->handle("/x", [=](const FakeRequest&, FakeServerState&) { return FakeResponse::text(body, 200, contentType); });
         RequestOptions options;
         options.responseType = RequestOptions::ResponseType(responseType);
-        const HttpResponse reply = waitForTask(api().get("/x", {}, options));
+        const HttpResponse reply = awaitTask(api().get("/x", {}, options));
         QCOMPARE(reply.json, json);
         QCOMPARE(reply.body, body);
         QCOMPARE(reply.text(), QString::fromUtf8(body));
@@ -190,7 +190,7 @@ private slots:
         m_server->handle("/api/get_messages.php", okJson);
         RequestOptions options;
         options.headers = {{"Accept", "*/*"}};
-        waitForTask(api().get("/api/get_messages.php", QUrlQuery{{"conversation_id", "7"}, {"q", "c++ a b&c=d%"}}, options));
+        awaitTask(api().get("/api/get_messages.php", QUrlQuery{{"conversation_id", "7"}, {"q", "c++ a b&c=d%"}}, options));
         const FakeRequest& r = m_server->requests().last();
         QCOMPARE(r.queryValue("conversation_id"), QString("7"));
         QCOMPARE(r.queryValue("q"), QString("c++ a b&c=d%"));
@@ -198,10 +198,11 @@ private slots:
 
         m_server->handle("/api/upload_chunk.php", okJson);
         RequestOptions part;
-        part.query = QUrlQuery{{"action", "part"}, {"index", "0"}};
-        waitForTask(api().post("/api/upload_chunk.php", QByteArray("\x01\x02", 2), "application/octet-stream", part));
+        part.query = QUrlQuery{{"action", "part"}, {"index", "0"}, {"name", "a+b&c d"}};
+        awaitTask(api().post("/api/upload_chunk.php", QByteArray("\x01\x02", 2), "application/octet-stream", part));
         const FakeRequest& upload = m_server->requests().last();
         QCOMPARE(upload.queryValue("action"), QString("part"));
+        QCOMPARE(upload.queryValue("name"), QString("a+b&c d"));
         QCOMPARE(upload.body, QByteArray("\x01\x02", 2));
         QCOMPARE(upload.header("Content-Type"), QByteArray("application/octet-stream"));
     }
@@ -366,7 +367,7 @@ private slots:
             return r;
         });
         m_server->handle("/new", okJson);
-        const HttpResponse reply = waitForTask(api().post("/old", QJsonObject{{"password", "x"}}));
+        const HttpResponse reply = awaitTask(api().post("/old", QJsonObject{{"password", "x"}}));
         QCOMPARE(reply.statusCode, 200);
         const FakeRequest landed = m_server->requests().last();
         QCOMPARE(landed.path, QString("/new"));
@@ -383,7 +384,7 @@ private slots:
             return FakeResponse::text("", 307).header("Location", elsewhere);
         });
         m_server->handle("/new", okJson);
-        QCOMPARE(waitForTask(api().get("/old")).statusCode, 200);
+        QCOMPARE(awaitTask(api().get("/old")).statusCode, 200);
         const QList<FakeRequest> log = m_server->requests();
         QCOMPARE(log.size(), 2);
         QCOMPARE(log[0].header("Cookie"), QByteArray("sid=secret"));
@@ -395,7 +396,7 @@ private slots:
         m_server->handle("/old", [](const FakeRequest&, FakeServerState&) {
             return FakeResponse::text("", 302).header("Location", "http://chat.example/new");
         });
-        const HttpResponse reply = waitForTask(api().get("/old"));
+        const HttpResponse reply = awaitTask(api().get("/old"));
         QCOMPARE(reply.statusCode, 302);
         QCOMPARE(m_server->requests().size(), 1);
     }

@@ -1,9 +1,10 @@
+#include "core/logger/app_logger.h"
 #include "core/time/clock_provider.h"
 #include "data/http/cookie_interceptor.h"
 #include "data/http/cookie_jar_provider.h"
 #include "platform/platform_providers.h"
 #include "support/server_test_rig.h"
-#include "support/wait_for_task.h"
+#include "support/await_task.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ std::shared_ptr<PersistentCookieJar> reopen(ServerTestRig& rig)
     ProviderContainer fresh;
     fresh.overrideWithValue<Clock>(clockProvider, rig.clock);
     fresh.overrideWithValue<KnownFolders>(knownFoldersProvider, rig.folders);
-    return waitForTask(buildCookieJar(fresh));
+    return awaitTask(buildCookieJar(fresh));
 }
 
 QStringList names(const QList<QNetworkCookie>& cookies)
@@ -74,7 +75,7 @@ private slots:
         QCOMPARE(QFile::permissions(folder), privateFolder());
 
         rig.server->handle("/api/auth.php", setting({"PHPSESSID=abc123; Path=/; HttpOnly"}));
-        waitForTask(rig.api().post("/api/auth.php", QJsonObject{{"action", "login"}}));
+        awaitTask(rig.api().post("/api/auth.php", QJsonObject{{"action", "login"}}));
         QVERIFY(QFile::exists(rig.jar().filePath()));
         QCOMPARE(QFile::permissions(rig.jar().filePath()), privateFile());
         umask(previous);
@@ -86,11 +87,11 @@ private slots:
         rig.server->handle("/api/auth.php",
                            setting({"PHPSESSID=abc123; Path=/; HttpOnly", "remember=yes; Max-Age=86400; Path=/"}));
         rig.server->handle("/api/conversations.php", ok);
-        waitForTask(rig.api().post("/api/auth.php", QJsonObject{{"action", "login"}}));
-        waitForTask(rig.api().get("/api/conversations.php"));
-        const QByteArray sent = rig.server->requests().last().header("Cookie");
-        QVERIFY(sent.contains("PHPSESSID=abc123"));
-        QVERIFY(sent.contains("remember=yes"));
+        awaitTask(rig.api().post("/api/auth.php", QJsonObject{{"action", "login"}}));
+        awaitTask(rig.api().get("/api/conversations.php"));
+        const FakeRequest& sent = rig.server->requests().last();
+        QCOMPARE(sent.cookie("PHPSESSID"), QByteArray("abc123"));
+        QCOMPARE(sent.cookie("remember"), QByteArray("yes"));
 
         // A new jar over the same folder, as at the next start: the session cookie is kept too.
         auto restarted = reopen(rig);
@@ -108,7 +109,7 @@ private slots:
     {
         ServerTestRig rig;
         rig.server->handle("/api/x.php", ok);
-        waitForTask(rig.api().get("/api/x.php"));
+        awaitTask(rig.api().get("/api/x.php"));
         QVERIFY(!rig.server->requests().last().hasHeader("Cookie"));
     }
 
@@ -117,10 +118,10 @@ private slots:
         ServerTestRig rig;
         rig.server->handle("/api/auth.php", setting({"short=1; Max-Age=60; Path=/", "long=1; Max-Age=3600; Path=/"}));
         rig.server->handle("/api/x.php", ok);
-        waitForTask(rig.api().get("/api/auth.php"));
+        awaitTask(rig.api().get("/api/auth.php"));
 
         rig.clock->advance(61s);
-        waitForTask(rig.api().get("/api/x.php"));
+        awaitTask(rig.api().get("/api/x.php"));
         QCOMPARE(rig.server->requests().last().header("Cookie"), QByteArray("long=1"));
         QCOMPARE(names(reopen(rig)->cookies()), QStringList{"long"});
         QFile file(rig.jar().filePath());
@@ -133,9 +134,9 @@ private slots:
         ServerTestRig rig;
         rig.server->handle("/login", setting({"PHPSESSID=abc; Path=/"}));
         rig.server->handle("/logout", setting({"PHPSESSID=deleted; Expires=Thu, 01 Jan 1970 00:00:01 GMT; Path=/"}));
-        waitForTask(rig.api().get("/login"));
+        awaitTask(rig.api().get("/login"));
         QCOMPARE(rig.jar().cookies().size(), 1);
-        waitForTask(rig.api().get("/logout"));
+        awaitTask(rig.api().get("/logout"));
         QVERIFY(rig.jar().cookies().isEmpty());
         QVERIFY(reopen(rig)->cookies().isEmpty());
     }
@@ -145,7 +146,7 @@ private slots:
         ServerTestRig rig;
         rig.server->handle("/api/x.php", setting({"PHPSESSID=from503; Path=/"}, 503));
         try {
-            waitForTask(rig.api().get("/api/x.php"));
+            awaitTask(rig.api().get("/api/x.php"));
             QFAIL("a 503 is an error");
         } catch (const HttpError& error) {
             QCOMPARE(error.kind(), HttpErrorKind::BadResponse);
@@ -181,7 +182,7 @@ private slots:
             logged << text;
         });
         try {
-            waitForTask(rig.api().post("/api/auth.php", QJsonObject{{"action", "login"}}));
+            awaitTask(rig.api().post("/api/auth.php", QJsonObject{{"action", "login"}}));
             qInstallMessageHandler(previous);
             QFAIL("the reply should have become an error");
         } catch (const HttpError& error) {
@@ -190,7 +191,7 @@ private slots:
             QVERIFY(error.hasResponse());
             QCOMPARE(error.statusCode(), 200);
         }
-        QVERIFY(!logged.isEmpty());
+        QCOMPARE(logged.isEmpty(), !AppLogger::enabled());
         for (const QString& line : std::as_const(logged))
             QVERIFY2(!line.contains("secretvalue42"), qPrintable(line));
     }
@@ -221,7 +222,7 @@ private slots:
         ProviderContainer fresh;
         fresh.overrideWithValue<Clock>(clockProvider, rig.clock);
         fresh.overrideWithValue<KnownFolders>(knownFoldersProvider, rig.folders);
-        QVERIFY_THROWS_EXCEPTION(PersistentCookieJar::LoadError, waitForTask(buildCookieJar(fresh)));
+        QVERIFY_THROWS_EXCEPTION(PersistentCookieJar::LoadError, awaitTask(buildCookieJar(fresh)));
     }
 };
 
