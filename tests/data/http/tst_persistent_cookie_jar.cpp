@@ -210,6 +210,38 @@ private slots:
         QVERIFY(QFile::exists(rig.jar().filePath() + ".unreadable"));
     }
 
+    void documentsFolderIsLeftAloneWithoutALegacyFolder()
+    {
+        ServerTestRig rig; // no legacy data folder, as on Linux
+        const QString unrelated = QDir(rig.folders->documents()).filePath("cookies/recipe.txt");
+        QVERIFY(QDir().mkpath(QFileInfo(unrelated).path()));
+        QFile file(unrelated);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        reopen(rig);
+        QVERIFY(QFile::exists(unrelated));
+    }
+
+#if __has_include("data/storage/migracao_pastas.h")
+    void cookiesOfAnEarlierVersionAreMovedIn()
+    {
+        ServerTestRig rig;
+        const QString legacy = QDir(rig.folders->root()).filePath("legacy");
+        rig.folders->m_legacy = legacy;
+        // An earlier version's jar, written by a jar over the old folder.
+        {
+            PersistentCookieJar old(QDir(legacy).filePath("cookies"), rig.clock);
+            awaitTask(old.load());
+            QVERIFY(old.store(QNetworkCookie::parseCookies("PHPSESSID=kept; Path=/"), rig.server->baseUrl()));
+        }
+        QDir(rig.jar().folder()).removeRecursively();
+
+        auto moved = reopen(rig);
+        QCOMPARE(CookieInterceptor::cookieHeader(*moved, rig.server->baseUrl()), QByteArray("PHPSESSID=kept"));
+        QVERIFY(!QFileInfo::exists(QDir(legacy).filePath("cookies/cookies.json")));
+    }
+#endif
+
     void folderThatCannotBeMadeFailsTheBuild()
     {
         ServerTestRig rig;
