@@ -1,12 +1,8 @@
 #include "data/http/cookie_jar_provider.h"
 
 #include "core/time/clock_provider.h"
-#include "platform/platform_providers.h"
-
-#if __has_include("data/storage/migracao_pastas.h")
 #include "data/storage/migracao_pastas.h"
-#define KOVA_HAS_FOLDER_MIGRATION 1
-#endif
+#include "platform/platform_providers.h"
 
 #include <QDir>
 #include <QUrl>
@@ -24,11 +20,9 @@ QCoro::Task<std::shared_ptr<PersistentCookieJar>> buildCookieJar(ProviderContain
     const std::shared_ptr<Clock> clock = container.read(clockProvider);
 
     const QString target = QDir(folders->applicationSupport()).filePath(QStringLiteral("cookies"));
-#ifdef KOVA_HAS_FOLDER_MIGRATION
     // Earlier versions kept the cookies in their own data folder; only some platforms had one.
     if (const std::optional<QString> legacy = folders->legacyDataFolder())
         co_await migrarPastaDeDados(target, QDir(*legacy).filePath(QStringLiteral("cookies")), QStringLiteral("cookies"));
-#endif
 
     auto jar = std::make_shared<PersistentCookieJar>(target, clock);
     co_await jar->load();

@@ -222,7 +222,6 @@ private slots:
         QVERIFY(QFile::exists(unrelated));
     }
 
-#if __has_include("data/storage/migracao_pastas.h")
     void cookiesOfAnEarlierVersionAreMovedIn()
     {
         ServerTestRig rig;
@@ -240,7 +239,6 @@ private slots:
         QCOMPARE(CookieInterceptor::cookieHeader(*moved, rig.server->baseUrl()), QByteArray("PHPSESSID=kept"));
         QVERIFY(!QFileInfo::exists(QDir(legacy).filePath("cookies/cookies.json")));
     }
-#endif
 
     void folderThatCannotBeMadeFailsTheBuild()
     {
