@@ -36,7 +36,7 @@ class TestFakeChatServer : public QObject {
 private slots:
     void init()
     {
-        m_clock = std::make_shared<FakeClock>(1'700'000'000'000'000);
+        m_clock = std::make_shared<FakeClock>(1700000000000000);
         m_server = std::make_unique<FakeChatServer>(m_clock);
         QVERIFY(m_server->start() != 0);
         QCOMPARE(m_server->baseUrl().host(), QString("127.0.0.1"));
@@ -77,7 +77,7 @@ private slots:
     {
         m_server->handle("/x", [](const FakeRequest&, FakeServerState&) { return FakeResponse::text("hi"); });
         m_server->setClockOffset(90s);
-        QCOMPARE(send("GET", "/x")->rawHeader("Date"), formatHttpDate(m_clock->nowMs() + 90'000));
+        QCOMPARE(send("GET", "/x")->rawHeader("Date"), formatHttpDate(m_clock->nowMs() + 90000));
         m_server->setDateHeader(FakeChatServer::DateHeader::Omitted);
         QVERIFY(!send("GET", "/x")->hasRawHeader("Date"));
         m_server->setRawDateHeader(QByteArray("garbage"));

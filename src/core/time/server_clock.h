@@ -17,7 +17,7 @@
 class ServerClock {
 public:
     /// The longest round trip whose sample is believed.
-    static constexpr std::chrono::microseconds kMaxRoundTrip{5'000'000};
+    static constexpr std::chrono::microseconds kMaxRoundTrip = std::chrono::seconds(5);
 
     explicit ServerClock(std::shared_ptr<Clock> localClock);
 

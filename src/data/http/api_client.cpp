@@ -133,7 +133,7 @@ QCoro::Task<HttpResponse> ApiClient::get(QString path, QUrlQuery query, RequestO
 QCoro::Task<HttpResponse> ApiClient::post(QString path, QJsonObject body, RequestOptions options)
 {
     co_return co_await post(std::move(path), QJsonDocument(body).toJson(QJsonDocument::Compact),
-                            QByteArrayLiteral("application/json"), std::move(options));
+                            QByteArray("application/json"), std::move(options));
 }
 
 QCoro::Task<HttpResponse> ApiClient::post(QString path, QByteArray body, QByteArray contentType, RequestOptions options)

@@ -37,9 +37,9 @@ class QNetworkRequest;
 class ApiClient : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kConnectTimeout{30'000};
-    static constexpr std::chrono::milliseconds kSendTimeout{30'000};
-    static constexpr std::chrono::milliseconds kReceiveTimeout{30'000};
+    static constexpr std::chrono::milliseconds kConnectTimeout = std::chrono::seconds(30);
+    static constexpr std::chrono::milliseconds kSendTimeout = std::chrono::seconds(30);
+    static constexpr std::chrono::milliseconds kReceiveTimeout = std::chrono::seconds(30);
     static constexpr int kMaxRedirects = 5;
 
     ApiClient(QUrl baseUrl, std::shared_ptr<Clock> clock, std::vector<std::shared_ptr<HttpInterceptor>> interceptors,

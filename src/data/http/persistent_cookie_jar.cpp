@@ -1,5 +1,6 @@
 #include "data/http/persistent_cookie_jar.h"
 
+#include "core/async/run_on_worker.h"
 #include "core/logger/app_logger.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkCookie>
-#include <QPromise>
 #include <QSaveFile>
 #include <QThreadPool>
 
@@ -84,14 +84,9 @@ QString PersistentCookieJar::filePath() const
 
 QCoro::Task<void> PersistentCookieJar::load()
 {
-    auto promise = std::make_shared<QPromise<ReadResult>>();
-    QFuture<ReadResult> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, folder = m_folder, path = filePath()] {
-        promise->addResult(readJar(folder, path));
-        promise->finish();
-    });
-    const ReadResult result = co_await future;
+    auto job = [folder = m_folder, path = filePath()] { return readJar(folder, path); };
+    QFuture<ReadResult> done = runOnWorker(QThreadPool::globalInstance(), std::move(job));
+    const ReadResult result = co_await done;
 
     if (!result.error.isEmpty())
         throw LoadError(result.error.toStdString());
@@ -203,7 +198,7 @@ bool PersistentCookieJar::save()
         return false;
     }
     QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kPrivateFile) || file.write(content) != content.size() ||
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !file.setPermissions(kPrivateFile) || file.write(content) != content.size() ||
         !file.commit()) {
         AppLogger::instance().w(QStringLiteral("[cookies] cannot write the cookie file"), file.errorString());
         return false;

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qint64 kSecond = 1'000'000;
+constexpr qint64 kSecond = 1000000;
 
 qint64 micros(int year, int month, int day, int h, int m, int s)
 {
@@ -44,7 +44,7 @@ private slots:
         QTest::addColumn<qint64>("roundTrip");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("instant") << qint64(0) << true;
-        QTest::newRow("200 ms") << qint64(200'000) << true;
+        QTest::newRow("200 ms") << qint64(200000) << true;
         QTest::newRow("exactly 5 s") << 5 * kSecond << true;
         QTest::newRow("5 s and 1 us") << 5 * kSecond + 1 << false;
         QTest::newRow("negative") << qint64(-1) << false;
@@ -147,8 +147,8 @@ private slots:
 
         // The server stamped its reply 200 ms after the send, two minutes ahead, in whole
         // seconds; the sample belongs to the middle of the round trip.
-        const qint64 headerSeconds = (sent / 1000 + 200 + 120'000) / 1000;
-        QCOMPARE(serverClock.offset().count(), headerSeconds * kSecond - (sent + 100'000));
+        const qint64 headerSeconds = (sent / 1000 + 200 + 120000) / 1000;
+        QCOMPARE(serverClock.offset().count(), headerSeconds * kSecond - (sent + 100000));
         QVERIFY(qAbs(serverClock.agoraMicros() - rig.clock->nowMicros() - 120 * kSecond) < kSecond);
     }
 
