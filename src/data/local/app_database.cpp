@@ -1,0 +1,329 @@
+#include "data/local/app_database.h"
+
+#include "core/time/clock.h"
+#include "data/local/cache_value_reader.h"
+#include "data/local/cache_watch_link.h"
+#include "data/local/contacts_cache.h"
+#include "data/local/conversations_cache.h"
+#include "data/local/database_file.h"
+#include "data/local/messages_cache.h"
+#include "data/local/pending_outbox.h"
+#include "data/local/schema_migration.h"
+#include "data/local/sync_state.h"
+#include "platform/known_folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+
+using JobKind = DatabaseConnection::JobKind;
+
+AppDatabase::AppDatabase(std::unique_ptr<DatabaseConnection> connection, std::shared_ptr<Clock> clock)
+    : m_connection(std::move(connection))
+    , m_clock(std::move(clock))
+{
+    DatabaseConnection::Hooks hooks;
+    hooks.beforeRead = [this] {
+        // A read sees every earlier write, and so do the watches: their results are
+        // delivered before the read's.
+        if (m_operations && m_watches.hasDirty())
+            m_watches.refreshDirty(*m_operations);
+    };
+    hooks.afterJob = [this](bool queueEmpty) {
+        if (m_operations && m_watches.hasDirty() && (queueEmpty || m_watches.overdue()))
+            m_watches.refreshDirty(*m_operations);
+    };
+    hooks.beforeClose = [this] { m_operations.reset(); };
+    m_connection->setHooks(std::move(hooks));
+}
+
+AppDatabase::~AppDatabase()
+{
+    close();
+    // Coroutines whose operations completed during the close resume now rather than never.
+    QCoreApplication::sendPostedEvents(&m_resumer, QEvent::MetaCall);
+}
+
+void AppDatabase::close() { m_connection->close(); }
+
+std::unique_ptr<DatabaseConnection> AppDatabase::_openConnection(std::shared_ptr<KnownFolders> folders)
+{
+    return std::make_unique<DatabaseConnection>([folders] { return DatabaseFile::open(_resolveDatabaseFile(*folders)); });
+}
+
+QString AppDatabase::_resolveDatabaseFile(const KnownFolders& folders)
+{
+    const QString support = folders.applicationSupport();
+    const std::optional<QString> legacyFolder = folders.legacyDataFolder();
+    if (!legacyFolder)
+        return QDir(support).filePath(QLatin1String(DatabaseFile::fileName));
+    const QString legacyFile = QDir(*legacyFolder).filePath(QLatin1String(DatabaseFile::fileName));
+    return DatabaseFile::migrarBancoParaSuporte(legacyFile, support);
+}
+
+const ConversationsCache& AppDatabase::conversationsCache() const { return ConversationsCache::instance(); }
+const MessagesCache& AppDatabase::messagesCache() const { return MessagesCache::instance(); }
+const ContactsCache& AppDatabase::contactsCache() const { return ContactsCache::instance(); }
+const PendingOutbox& AppDatabase::pendingOutbox() const { return PendingOutbox::instance(); }
+const SyncState& AppDatabase::syncState() const { return SyncState::instance(); }
+
+QList<const TableDefinition*> AppDatabase::allTables()
+{
+    return {&ConversationsCache::instance(), &MessagesCache::instance(), &ContactsCache::instance(),
+            &PendingOutbox::instance(), &SyncState::instance()};
+}
+
+std::exception_ptr AppDatabase::closedError()
+{
+    return std::make_exception_ptr(DatabaseException(QStringLiteral("The cache database is closed")));
+}
+
+void AppDatabase::runOnWorker(SQLite::Database* db, std::exception_ptr openError,
+                              const std::function<void(CacheOperations&)>& job, std::exception_ptr& error)
+{
+    if (openError) {
+        error = openError;
+        return;
+    }
+    if (!m_operations)
+        m_operations = std::make_unique<CacheOperations>(*db, m_clock);
+    try {
+        job(*m_operations);
+    } catch (const SQLite::Exception& e) {
+        error = std::make_exception_ptr(DatabaseException(QString::fromUtf8(e.what()), e.getExtendedErrorCode()));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const CacheTables touched = m_operations->takeTouchedTables();
+    if (touched)
+        m_watches.markDirty(touched);
+}
+
+void AppDatabase::registerWatch(CacheTables tables, std::shared_ptr<CacheWatchLink> link, WatchRegistry::Refresh refresh)
+{
+    const bool queued = m_connection->submit(
+        [this, tables, link, refresh](SQLite::Database* db, std::exception_ptr openError) {
+            std::exception_ptr error;
+            runOnWorker(db, openError, [&](CacheOperations& ops) { m_watches.add(tables, link, refresh, ops); }, error);
+            if (error) {
+                try {
+                    std::rethrow_exception(error);
+                } catch (const std::exception& e) {
+                    link->publishError(QString::fromUtf8(e.what()));
+                }
+            }
+        },
+        JobKind::Read);
+    if (!queued)
+        link->publishError(QStringLiteral("The cache database is closed"));
+}
+
+QCoro::Task<QSet<QString>> AppDatabase::_existingColumns(QString table)
+{
+    return run<QSet<QString>>(
+        [table](CacheOperations& ops) { return SchemaMigration::existingColumns(ops.database(), table); }, JobKind::Read);
+}
+
+// Messages
+
+QCoro::Task<std::optional<MessageCacheRow>> AppDatabase::messageById(qint64 id)
+{
+    return run<std::optional<MessageCacheRow>>([id](CacheOperations& ops) { return ops.messageById(id); },
+                                                            JobKind::Read);
+}
+
+QCoro::Task<QHash<qint64, MessageCacheRow>> AppDatabase::messagesByIds(QList<qint64> ids)
+{
+    if (ids.isEmpty())
+        return emptyIds();
+    return run<QHash<qint64, MessageCacheRow>>(
+        [ids](CacheOperations& ops) { return ops.messagesByIds(ids); }, JobKind::Read);
+}
+
+QCoro::Task<> AppDatabase::insertMessage(QVariantMap message)
+{
+    return run<void>([message](CacheOperations& ops) { ops.insertMessage(message); }, JobKind::Write);
+}
+
+QCoro::Task<> AppDatabase::setMessageStatus(qint64 id, QString status)
+{
+    return run<void>([id, status](CacheOperations& ops) { ops.setMessageStatus(id, status); }, JobKind::Write);
+}
+
+QCoro::Task<> AppDatabase::bumpMessageStatus(qint64 id, QString status)
+{
+    return run<void>([id, status](CacheOperations& ops) { ops.bumpMessageStatus(id, status); }, JobKind::Write);
+}
+
+QCoro::Task<QList<qint64>> AppDatabase::markStaleSendingAsFailed()
+{
+    return run<QList<qint64>>([](CacheOperations& ops) { return ops.markStaleSendingAsFailed(); },
+                                           JobKind::Write);
+}
+
+QCoro::Task<QList<MessageCacheRow>> AppDatabase::queuedMessages()
+{
+    return run<QList<MessageCacheRow>>([](CacheOperations& ops) { return ops.queuedMessages(); }, JobKind::Read);
+}
+
+QCoro::Task<> AppDatabase::deleteMessage(qint64 id)
+{
+    return run<void>([id](CacheOperations& ops) { ops.deleteMessage(id); }, JobKind::Write);
+}
+
+QCoro::Task<> AppDatabase::markAudioPlayedLocal(qint64 id)
+{
+    return run<void>([id](CacheOperations& ops) { ops.markAudioPlayedLocal(id); }, JobKind::Write);
+}
+
+QCoro::Task<QList<MessageCacheRow>> AppDatabase::messagesPage(qint64 conversationId, int limit,
+                                                              std::optional<MessagePageKey> before)
+{
+    return run<QList<MessageCacheRow>>(
+        [=](CacheOperations& ops) { return ops.messagesPage(conversationId, limit, before); }, JobKind::Read);
+}
+
+std::unique_ptr<CacheQueryWatch<QList<MessageCacheRow>>> AppDatabase::watchMessagesByConversation(qint64 conversationId)
+{
+    return watch<QList<MessageCacheRow>>(CacheTable::MessagesCache, [conversationId](CacheOperations& ops) {
+        return ops.messagesByConversation(conversationId);
+    });
+}
+
+std::unique_ptr<CacheQueryWatch<QList<MessageCacheRow>>> AppDatabase::watchUnreadMentionCandidates(QString me)
+{
+    return watch<QList<MessageCacheRow>>(CacheTable::MessagesCache,
+                                         [me](CacheOperations& ops) { return ops.unreadMentionCandidates(me); });
+}
+
+QCoro::Task<QList<ConversationSendCount>> AppDatabase::contagemDeEnviosPorConversa(qint64 sinceMs, QString me)
+{
+    return run<QList<ConversationSendCount>>(
+        [sinceMs, me](CacheOperations& ops) { return ops.contagemDeEnviosPorConversa(sinceMs, me); }, JobKind::Read);
+}
+
+QCoro::Task<std::optional<QString>> AppDatabase::dmPeerForConversation(qint64 conversationId, QString me,
+                                                                       bool fallbackToSender)
+{
+    return run<std::optional<QString>>(
+        [=](CacheOperations& ops) { return ops.dmPeerForConversation(conversationId, me, fallbackToSender); }, JobKind::Read);
+}
+
+// Conversations
+
+QCoro::Task<std::optional<ConversationCacheRow>> AppDatabase::conversationById(qint64 id)
+{
+    return run<std::optional<ConversationCacheRow>>(
+        [id](CacheOperations& ops) { return ops.conversationById(id); }, JobKind::Read);
+}
+
+QCoro::Task<> AppDatabase::upsertConversation(QVariantMap conversation)
+{
+    return run<void>([conversation](CacheOperations& ops) { ops.upsertConversation(conversation); }, JobKind::Write);
+}
+
+QCoro::Task<int> AppDatabase::applyIncomingMessage(qint64 conversationId, bool bumpUnread, std::optional<qint64> lastMsgId,
+                                                   std::optional<QString> preview, std::optional<QString> sender, qint64 timeMs)
+{
+    return run<int>(
+        [=](CacheOperations& ops) {
+            return ops.applyIncomingMessage(conversationId, bumpUnread, lastMsgId, preview, sender, timeMs);
+        },
+        JobKind::Write);
+}
+
+std::unique_ptr<CacheQueryWatch<QList<ConversationCacheRow>>> AppDatabase::watchConversations()
+{
+    return watch<QList<ConversationCacheRow>>(CacheTable::ConversationsCache,
+                                              [](CacheOperations& ops) { return ops.conversations(); });
+}
+
+QCoro::Task<> AppDatabase::markConversationRead(qint64 conversationId)
+{
+    return run<void>([conversationId](CacheOperations& ops) { ops.markConversationRead(conversationId); }, JobKind::Write);
+}
+
+// Contacts
+
+QCoro::Task<QStringList> AppDatabase::contactNames()
+{
+    return run<QStringList>([](CacheOperations& ops) { return ops.contactNames(); }, JobKind::Read);
+}
+
+QCoro::Task<> AppDatabase::upsertContacts(QList<QVariantMap> contacts)
+{
+    return run<void>([contacts](CacheOperations& ops) { ops.upsertContacts(contacts); }, JobKind::Write);
+}
+
+std::unique_ptr<CacheQueryWatch<QList<QVariantMap>>> AppDatabase::watchContacts()
+{
+    return watch<QList<QVariantMap>>(CacheTable::ContactsCache, [](CacheOperations& ops) {
+        QList<QVariantMap> maps;
+        for (const ContactCacheRow& row : ops.contacts())
+            maps.append(_contactRowToMap(row));
+        return maps;
+    });
+}
+
+QVariantMap AppDatabase::_contactRowToMap(const ContactCacheRow& row)
+{
+    const auto optional = [](const auto& value) { return value ? QVariant(*value) : QVariant(); };
+    return {
+        {QStringLiteral("id"), row.id},
+        {QStringLiteral("owner_name"), row.ownerName},
+        {QStringLiteral("contact_name"), row.contactName},
+        {QStringLiteral("display_name"), optional(row.displayName)},
+        {QStringLiteral("avatar"), optional(row.avatar)},
+        {QStringLiteral("status"), row.status},
+        {QStringLiteral("request_message"), optional(row.requestMessage)},
+        {QStringLiteral("notes"), optional(row.notes)},
+        {QStringLiteral("last_msg_ts"), optional(row.lastMsgTs)},
+        {QStringLiteral("unread_count"), row.unreadCount},
+    };
+}
+
+// Sync state
+
+QCoro::Task<std::optional<SyncStateData>> AppDatabase::getSyncState()
+{
+    return run<std::optional<SyncStateData>>([](CacheOperations& ops) { return ops.getSyncState(); },
+                                                          JobKind::Read);
+}
+
+QCoro::Task<std::optional<qint64>> AppDatabase::getGlobalWsSeq()
+{
+    return run<std::optional<qint64>>([](CacheOperations& ops) { return ops.getGlobalWsSeq(); }, JobKind::Read);
+}
+
+QCoro::Task<> AppDatabase::setGlobalWsSeq(qint64 seq)
+{
+    return run<void>([seq](CacheOperations& ops) { ops.setGlobalWsSeq(seq); }, JobKind::Write);
+}
+
+QCoro::Task<> AppDatabase::upsertSyncState(qint64 lastWsSeq)
+{
+    return run<void>([lastWsSeq](CacheOperations& ops) { ops.upsertSyncState(lastWsSeq); }, JobKind::Write);
+}
+
+QCoro::Task<> AppDatabase::clearOfflineData()
+{
+    return run<void>([](CacheOperations& ops) { ops.clearOfflineData(); }, JobKind::Write);
+}
+
+QCoro::Task<QList<QVariantMap>> AppDatabase::customSelect(QString sql, QVariantList parameters)
+{
+    return run<QList<QVariantMap>>([sql, parameters](CacheOperations& ops) { return ops.customSelect(sql, parameters); },
+                                   JobKind::Read);
+}
+
+QCoro::Task<int> AppDatabase::customStatement(QString sql, QVariantList parameters, CacheTables writes)
+{
+    return run<int>([sql, parameters, writes](CacheOperations& ops) { return ops.customStatement(sql, parameters, writes); },
+                    JobKind::Write);
+}
+
+bool AppDatabase::_readDbBool(const QVariant& value) { return CacheValueReader::readDbBool(value); }
+
+std::optional<qint64> AppDatabase::_parseTsMillis(const QVariant& value) { return CacheValueReader::parseTsMillis(value); }

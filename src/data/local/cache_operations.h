@@ -1,0 +1,167 @@
+#pragma once
+
+#include "data/local/cache_table.h"
+#include "data/local/contact_cache_row.h"
+#include "data/local/contacts_cache_companion.h"
+#include "data/local/conversation_cache_row.h"
+#include "data/local/conversation_send_count.h"
+#include "data/local/conversations_cache_companion.h"
+#include "data/local/message_cache_row.h"
+#include "data/local/message_page_key.h"
+#include "data/local/messages_cache_companion.h"
+#include "data/local/row_reflection.h"
+#include "data/local/sync_state_companion.h"
+#include "data/local/sync_state_data.h"
+#include "data/local/table_definition.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
+class Clock;
+
+/// Every read and write of the cache, run synchronously on the database worker over its
+/// one connection. `AppDatabase` hands each call to the worker and awaits it; a block
+/// given to `AppDatabase::transaction` receives this object and runs on the worker.
+///
+/// Nothing here catches: a failing statement, an input map holding a value of the wrong
+/// kind, or a write object that fails validation fails the call, and the write it was
+/// about to make does not happen. Values always reach SQL as bound parameters.
+class CacheOperations {
+public:
+    CacheOperations(SQLite::Database& db, std::shared_ptr<Clock> clock);
+    ~CacheOperations();
+    CacheOperations(const CacheOperations&) = delete;
+    CacheOperations& operator=(const CacheOperations&) = delete;
+
+    // Messages
+    std::optional<MessageCacheRow> messageById(qint64 id);
+    QHash<qint64, MessageCacheRow> messagesByIds(const QList<qint64>& ids);
+    void insertMessage(const QVariantMap& message);
+    void setMessageStatus(qint64 id, const QString& status);
+    void bumpMessageStatus(qint64 id, const QString& status);
+    QList<qint64> markStaleSendingAsFailed();
+    QList<MessageCacheRow> queuedMessages();
+    void deleteMessage(qint64 id);
+    void markAudioPlayedLocal(qint64 id);
+    QList<MessageCacheRow> messagesByConversation(qint64 conversationId);
+    QList<MessageCacheRow> messagesPage(qint64 conversationId, int limit, std::optional<MessagePageKey> before);
+    QList<MessageCacheRow> unreadMentionCandidates(const QString& me);
+    QList<ConversationSendCount> contagemDeEnviosPorConversa(qint64 sinceMs, const QString& me);
+    std::optional<QString> dmPeerForConversation(qint64 conversationId, const QString& me, bool fallbackToSender);
+
+    // Conversations
+    std::optional<ConversationCacheRow> conversationById(qint64 id);
+    void upsertConversation(const QVariantMap& conversation);
+    int applyIncomingMessage(qint64 conversationId, bool bumpUnread, std::optional<qint64> lastMsgId,
+                             const std::optional<QString>& preview, const std::optional<QString>& sender, qint64 timeMs);
+    QList<ConversationCacheRow> conversations();
+    void markConversationRead(qint64 conversationId);
+
+    // Contacts
+    QStringList contactNames();
+    void upsertContacts(const QList<QVariantMap>& contacts);
+    QList<ContactCacheRow> contacts();
+
+    // Sync state
+    std::optional<SyncStateData> getSyncState();
+    std::optional<qint64> getGlobalWsSeq();
+    void setGlobalWsSeq(qint64 seq);
+    void upsertSyncState(qint64 lastWsSeq);
+
+    // Whole cache
+    void clearOfflineData();
+
+    // Write objects. Each is validated against its table before any statement runs.
+    template <typename Companion>
+    qint64 insert(const Companion& companion)
+    {
+        return write(Companion::table(), row_reflection::writesOf(companion), InsertMode::Insert);
+    }
+    template <typename Companion>
+    void insertOrReplace(const Companion& companion)
+    {
+        write(Companion::table(), row_reflection::writesOf(companion), InsertMode::InsertOrReplace);
+    }
+    /// Inserts, or updates the stored row with the same key with the present members only.
+    template <typename Companion>
+    void insertOnConflictUpdate(const Companion& companion)
+    {
+        write(Companion::table(), row_reflection::writesOf(companion), InsertMode::OnConflictUpdate);
+    }
+    /// Updates the row whose key the write object carries; gives the number of rows changed.
+    template <typename Companion>
+    int update(const Companion& companion)
+    {
+        return updateRow(Companion::table(), row_reflection::writesOf(companion));
+    }
+
+    /// A statement of the caller's with bound parameters, read in full. Each row maps
+    /// result column names to integers, reals, texts or null (an invalid QVariant).
+    QList<QVariantMap> customSelect(const QString& sql, const QVariantList& parameters = {});
+    /// A writing statement of the caller's with bound parameters; `writes` names the
+    /// tables it may change, so that the watch queries over them run again.
+    int customStatement(const QString& sql, const QVariantList& parameters, CacheTables writes);
+
+    /// Runs the block in one transaction (a savepoint when one is open already): it
+    /// commits when the block returns and rolls back when it throws.
+    template <typename F>
+    auto inTransaction(F&& block) -> std::invoke_result_t<F&, CacheOperations&>
+    {
+        begin();
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<F&, CacheOperations&>>) {
+                block(*this);
+                commit();
+            } else {
+                auto result = block(*this);
+                commit();
+                return result;
+            }
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+
+    /// The connection, for statements of the caller's own.
+    SQLite::Database& database() { return m_db; }
+
+    /// The tables written since the last call.
+    CacheTables takeTouchedTables();
+
+    /// The text a LIKE pattern needs so that "%", "_" and "\" in it match only themselves
+    /// (with ESCAPE '\').
+    static QString escapeLike(const QString& text);
+
+private:
+    class StatementCache;
+
+    qint64 write(const TableDefinition& table, const ColumnWrites& writes, InsertMode mode);
+    int updateRow(const TableDefinition& table, const ColumnWrites& writes);
+    qint64 now() const;
+    void touch(CacheTable table, int changes);
+    void begin();
+    void commit();
+    void rollback();
+
+    template <typename Row, typename Bind>
+    QList<Row> selectRows(const QString& sql, Bind&& bind);
+
+    SQLite::Database& m_db;
+    std::shared_ptr<Clock> m_clock;
+    std::unique_ptr<StatementCache> m_statements;
+    CacheTables m_touched;
+    int m_transactionDepth = 0;
+};

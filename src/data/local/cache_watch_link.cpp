@@ -1,0 +1,56 @@
+#include "data/local/cache_watch_link.h"
+
+#include "data/local/cache_watch.h"
+
+#include <QMetaObject>
+
+CacheWatchLink::CacheWatchLink(CacheWatch* watch)
+    : m_watch(watch)
+{
+}
+
+void CacheWatchLink::publishValue(std::any value)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_watch)
+        return;
+    m_pending.value = std::move(value);
+    scheduleLocked();
+}
+
+void CacheWatchLink::publishError(const QString& message)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_watch)
+        return;
+    m_pending.error = message;
+    scheduleLocked();
+}
+
+void CacheWatchLink::scheduleLocked()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    // The watch cannot be destroyed while the lock is held (its destructor detaches under
+    // it), and an event still queued when it is destroyed is discarded with it.
+    CacheWatch* watch = m_watch;
+    QMetaObject::invokeMethod(watch, [watch] { watch->deliver(); }, Qt::QueuedConnection);
+}
+
+CacheWatchLink::Pending CacheWatchLink::take()
+{
+    QMutexLocker lock(&m_mutex);
+    m_scheduled = false;
+    Pending pending = std::move(m_pending);
+    m_pending = Pending();
+    return pending;
+}
+
+void CacheWatchLink::detach()
+{
+    QMutexLocker lock(&m_mutex);
+    m_watch = nullptr;
+    m_pending = Pending();
+    m_detached.store(true, std::memory_order_release);
+}

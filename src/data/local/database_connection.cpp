@@ -1,0 +1,98 @@
+#include "data/local/database_connection.h"
+
+#include "data/local/database_exception.h"
+
+#include <QString>
+
+#include <SQLiteCpp/Database.h>
+
+DatabaseConnection::DatabaseConnection(Opener opener)
+    : m_opener(std::move(opener))
+{
+}
+
+DatabaseConnection::~DatabaseConnection() { close(); }
+
+void DatabaseConnection::setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+
+bool DatabaseConnection::submit(Job job, JobKind kind)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closing)
+            return false;
+        m_queue.push_back(Entry{std::move(job), kind});
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { workerLoop(); });
+    }
+    m_wake.notify_one();
+    return true;
+}
+
+void DatabaseConnection::close()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+}
+
+bool DatabaseConnection::isClosed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_closing;
+}
+
+void DatabaseConnection::workerLoop()
+{
+    bool opened = false;
+    for (;;) {
+        Entry entry;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return !m_queue.empty() || m_closing; });
+            if (m_queue.empty())
+                break; // closing, and every queued job has run
+            entry = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+
+        if (!opened) {
+            opened = true;
+            try {
+                m_db = m_opener();
+            } catch (const DatabaseException&) {
+                m_openError = std::current_exception();
+            } catch (const std::exception& e) {
+                m_openError = std::make_exception_ptr(DatabaseException(QString::fromUtf8(e.what())));
+            } catch (...) {
+                m_openError = std::make_exception_ptr(DatabaseException(QStringLiteral("The cache could not be opened")));
+            }
+        }
+
+        if (m_db && entry.kind == JobKind::Read && m_hooks.beforeRead)
+            m_hooks.beforeRead();
+        try {
+            entry.job(m_db.get(), m_openError);
+        } catch (...) {
+            // Jobs hand their failures to their callers; nothing may end the worker.
+        }
+        entry.job = nullptr; // release what the job captured before waiting again
+
+        if (m_db && m_hooks.afterJob) {
+            bool queueEmpty;
+            {
+                std::lock_guard lock(m_mutex);
+                queueEmpty = m_queue.empty();
+            }
+            m_hooks.afterJob(queueEmpty);
+        }
+    }
+
+    if (m_db && m_hooks.beforeClose)
+        m_hooks.beforeClose();
+    m_db.reset();
+}

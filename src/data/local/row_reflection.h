@@ -1,0 +1,183 @@
+#pragma once
+
+#include "data/local/column_write.h"
+#include "data/local/database_exception.h"
+#include "data/local/value.h"
+
+#include <QHashFunctions>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <optional>
+#include <tuple>
+
+// The row types and write objects list their members once, as a tuple of (name, member
+// pointer) in column order; equality, hashing, the text and JSON forms, reading a row
+// from a statement and turning a write object into column values are written once here.
+
+template <typename Owner, typename T>
+struct MemberField {
+    const char* name;
+    T Owner::*member;
+};
+
+template <typename Owner, typename T>
+constexpr MemberField<Owner, T> memberField(const char* name, T Owner::*member)
+{
+    return {name, member};
+}
+
+namespace row_reflection {
+
+inline size_t hashOf(qint64 v, size_t seed) { return qHash(v, seed); }
+inline size_t hashOf(bool v, size_t seed) { return qHash(v, seed); }
+inline size_t hashOf(const QString& v, size_t seed) { return qHash(v, seed); }
+template <typename T>
+size_t hashOf(const std::optional<T>& v, size_t seed)
+{
+    return v ? hashOf(*v, seed) : qHash(quint64(0x9e3779b97f4a7c15ULL), seed);
+}
+
+inline QString textOf(qint64 v) { return QString::number(v); }
+inline QString textOf(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+inline QString textOf(const QString& v) { return v; }
+template <typename T>
+QString textOf(const std::optional<T>& v)
+{
+    return v ? textOf(*v) : QStringLiteral("null");
+}
+template <typename T>
+QString textOf(const Value<T>& v)
+{
+    if (!v.present())
+        return QStringLiteral("Value.absent()");
+    return QStringLiteral("Value(") + (v.isNull() ? QStringLiteral("null") : textOf(v.value())) + QLatin1Char(')');
+}
+
+inline QJsonValue jsonOf(qint64 v) { return QJsonValue(v); }
+inline QJsonValue jsonOf(bool v) { return QJsonValue(v); }
+inline QJsonValue jsonOf(const QString& v) { return QJsonValue(v); }
+template <typename T>
+QJsonValue jsonOf(const std::optional<T>& v)
+{
+    return v ? jsonOf(*v) : QJsonValue(QJsonValue::Null);
+}
+
+inline SqlValue sqlOf(qint64 v) { return v; }
+inline SqlValue sqlOf(bool v) { return qint64(v ? 1 : 0); }
+inline SqlValue sqlOf(const QString& v) { return v; }
+
+[[noreturn]] inline void throwNullColumn(const char* name)
+{
+    throw DatabaseException(QStringLiteral("Null in the NOT NULL column \"%1\"").arg(QLatin1String(name)));
+}
+
+inline void readColumn(const SQLite::Statement& st, int i, const char* name, qint64& out)
+{
+    const SQLite::Column c = st.getColumn(i);
+    if (c.isNull())
+        throwNullColumn(name);
+    out = c.getInt64();
+}
+inline void readColumn(const SQLite::Statement& st, int i, const char* name, bool& out)
+{
+    const SQLite::Column c = st.getColumn(i);
+    if (c.isNull())
+        throwNullColumn(name);
+    out = c.getInt64() != 0;
+}
+inline void readColumn(const SQLite::Statement& st, int i, const char* name, QString& out)
+{
+    const SQLite::Column c = st.getColumn(i);
+    if (c.isNull())
+        throwNullColumn(name);
+    const char* text = c.getText();
+    out = QString::fromUtf8(text, c.getBytes());
+}
+inline void readColumn(const SQLite::Statement& st, int i, const char*, std::optional<qint64>& out)
+{
+    const SQLite::Column c = st.getColumn(i);
+    out = c.isNull() ? std::nullopt : std::optional<qint64>(c.getInt64());
+}
+inline void readColumn(const SQLite::Statement& st, int i, const char*, std::optional<QString>& out)
+{
+    const SQLite::Column c = st.getColumn(i);
+    if (c.isNull()) {
+        out.reset();
+        return;
+    }
+    const char* text = c.getText();
+    out = QString::fromUtf8(text, c.getBytes());
+}
+
+/// Two rows are equal when every field is equal, in field order.
+template <typename Row>
+bool equals(const Row& a, const Row& b)
+{
+    return std::apply([&](const auto&... f) { return ((a.*(f.member) == b.*(f.member)) && ...); }, Row::fields());
+}
+
+template <typename Row>
+size_t hash(const Row& row, size_t seed)
+{
+    std::apply([&](const auto&... f) { ((seed = hashOf(row.*(f.member), seed)), ...); }, Row::fields());
+    return seed;
+}
+
+/// "TypeName(field: value, ...)", an absent value printed as null.
+template <typename Row>
+QString toString(const Row& row, const char* typeName)
+{
+    QStringList parts;
+    std::apply([&](const auto&... f) { ((parts << QLatin1String(f.name) + QStringLiteral(": ") + textOf(row.*(f.member))), ...); },
+               Row::fields());
+    return QLatin1String(typeName) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+/// One member per field, keyed by the field name.
+template <typename Row>
+QJsonObject toJson(const Row& row)
+{
+    QJsonObject out;
+    std::apply([&](const auto&... f) { ((out.insert(QLatin1String(f.name), jsonOf(row.*(f.member)))), ...); },
+               Row::fields());
+    return out;
+}
+
+/// Reads a row whose result columns are the row's fields in field order.
+template <typename Row>
+Row read(const SQLite::Statement& st)
+{
+    Row row;
+    int i = 0;
+    std::apply([&](const auto&... f) { ((readColumn(st, i++, f.name, row.*(f.member))), ...); }, Row::fields());
+    return row;
+}
+
+/// The present members of a write object, indexed by their position in field order.
+template <typename Companion>
+ColumnWrites writesOf(const Companion& companion)
+{
+    ColumnWrites writes;
+    int i = 0;
+    std::apply(
+        [&](const auto&... f) {
+            (
+                [&] {
+                    const auto& member = companion.*(f.member);
+                    if (member.present())
+                        writes.append(ColumnWrite{i, member.isNull() ? SqlValue() : sqlOf(member.value())});
+                    ++i;
+                }(),
+                ...);
+        },
+        Companion::fields());
+    return writes;
+}
+
+} // namespace row_reflection

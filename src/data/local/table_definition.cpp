@@ -1,0 +1,150 @@
+#include "data/local/table_definition.h"
+
+#include "data/local/invalid_data_exception.h"
+
+namespace {
+
+QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+} // namespace
+
+TableDefinition::TableDefinition(CacheTable id, const char* name, std::vector<ColumnDefinition> columns,
+                                 const char* primaryKey, bool writableRowid)
+    : m_id(id)
+    , m_name(name)
+    , m_columns(std::move(columns))
+    , m_primaryKey(primaryKey)
+    , m_writableRowid(writableRowid)
+{
+}
+
+int TableDefinition::columnIndex(const QString& name) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (name == QLatin1String(m_columns[i].name))
+            return int(i);
+    }
+    return -1;
+}
+
+bool TableDefinition::isRequired(int column) const
+{
+    const ColumnDefinition& c = m_columns[size_t(column)];
+    const bool integerKey = c.type == SqlType::Integer && QLatin1String(c.name) == QLatin1String(m_primaryKey);
+    return !c.nullable && !c.hasDefault() && !integerKey && !c.autoIncrementKey;
+}
+
+QString TableDefinition::columnName(int column) const
+{
+    if (column >= int(m_columns.size()))
+        return QStringLiteral("rowid");
+    return QLatin1String(m_columns[size_t(column)].name);
+}
+
+QString TableDefinition::fieldName(int column) const
+{
+    if (column >= int(m_columns.size()))
+        return QStringLiteral("rowid");
+    return QLatin1String(m_columns[size_t(column)].field);
+}
+
+QStringList TableDefinition::validate(const ColumnWrites& writes, bool inserting) const
+{
+    QStringList problems;
+    std::vector<bool> present(m_columns.size(), false);
+    for (const ColumnWrite& w : writes) {
+        if (w.column >= int(m_columns.size())) {
+            if (!m_writableRowid)
+                problems << fieldName(w.column) + QStringLiteral(": not a member of this table");
+            continue;
+        }
+        present[size_t(w.column)] = true;
+        if (!m_columns[size_t(w.column)].nullable && std::holds_alternative<std::monostate>(w.value))
+            problems << fieldName(w.column) + QStringLiteral(": null in a column that does not accept null");
+    }
+    if (inserting) {
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            if (!present[i] && isRequired(int(i)))
+                problems << fieldName(int(i)) + QStringLiteral(": a required value is missing");
+        }
+    }
+    return problems;
+}
+
+void TableDefinition::requireValid(const ColumnWrites& writes, bool inserting) const
+{
+    const QStringList problems = validate(writes, inserting);
+    if (!problems.isEmpty()) {
+        throw InvalidDataException(QStringLiteral("Invalid data for %1: %2").arg(name(), problems.join(QStringLiteral("; "))));
+    }
+}
+
+QString TableDefinition::createSql() const
+{
+    QStringList parts;
+    for (const ColumnDefinition& c : m_columns)
+        parts << c.definitionSql();
+    bool keyInColumn = false;
+    for (const ColumnDefinition& c : m_columns)
+        keyInColumn = keyInColumn || c.autoIncrementKey;
+    if (!keyInColumn)
+        parts << QStringLiteral("PRIMARY KEY (") + quoted(primaryKey()) + QLatin1Char(')');
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoted(name()) + QStringLiteral(" (") +
+           parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString TableDefinition::addColumnSql(int column) const
+{
+    return QStringLiteral("ALTER TABLE ") + quoted(name()) + QStringLiteral(" ADD COLUMN ") +
+           m_columns[size_t(column)].definitionSql();
+}
+
+QString TableDefinition::selectList() const
+{
+    QStringList parts;
+    for (const ColumnDefinition& c : m_columns)
+        parts << quoted(QLatin1String(c.name));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString TableDefinition::selectSql() const
+{
+    return QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + quoted(name());
+}
+
+QString TableDefinition::insertSql(const ColumnWrites& writes, InsertMode mode) const
+{
+    QStringList names;
+    QStringList params;
+    QStringList updates;
+    for (const ColumnWrite& w : writes) {
+        const QString column = quoted(columnName(w.column));
+        names << column;
+        params << QStringLiteral("?");
+        if (columnName(w.column) != primaryKey())
+            updates << column + QStringLiteral(" = excluded.") + column;
+    }
+    QString sql = mode == InsertMode::InsertOrReplace ? QStringLiteral("INSERT OR REPLACE INTO ") : QStringLiteral("INSERT INTO ");
+    sql += quoted(name());
+    if (names.isEmpty())
+        sql += QStringLiteral(" DEFAULT VALUES");
+    else
+        sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+               params.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (mode == InsertMode::OnConflictUpdate && !names.isEmpty()) {
+        sql += QStringLiteral(" ON CONFLICT(") + quoted(primaryKey()) + QStringLiteral(") DO ");
+        sql += updates.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + updates.join(QStringLiteral(", "));
+    }
+    return sql;
+}
+
+QString TableDefinition::updateSql(const ColumnWrites& writes) const
+{
+    QStringList sets;
+    for (const ColumnWrite& w : writes) {
+        if (columnName(w.column) != primaryKey())
+            sets << quoted(columnName(w.column)) + QStringLiteral(" = ?");
+    }
+    return QStringLiteral("UPDATE ") + quoted(name()) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+           QStringLiteral(" WHERE ") + quoted(primaryKey()) + QStringLiteral(" = ?");
+}
