@@ -79,6 +79,7 @@ void TestCacheWatch::deliversOnTheOwnersThread()
     auto watch = cache.db->watchConversations();
     QList<QThread*> threads;
     connect(watch.get(), &CacheWatch::changed, this, [&] { threads << QThread::currentThread(); });
+    cache.sync(); // the first result arrives before the write, or the two would coalesce
     awaitTask(cache.db->upsertConversation({{"id", 1}, {"title", "a"}}));
     cache.sync();
     QCOMPARE(threads.size(), 2);
