@@ -28,6 +28,9 @@ AppThemeData build(bool dark)
         t.onSurfaceVariant = QColor(0xA5ABC2);
         t.background = QColor(0x12141C);
         t.divider = QColor(0x2A2F45);
+        t.error = QColor(0xFFB4AB);
+        t.errorContainer = QColor(0x93000A);
+        t.primaryContainer = QColor(0x0F5A43);
     } else {
         t.surface = QColor(Qt::white);
         t.onSurface = QColor(0x1A1E3A);
@@ -37,6 +40,9 @@ AppThemeData build(bool dark)
         t.onSurfaceVariant = QColor(0x5B6380);
         t.background = QColor(0xEEF1FB);
         t.divider = QColor(0xDDE3F5);
+        t.error = QColor(0xBA1A1A);
+        t.errorContainer = QColor(0xFFDAD6);
+        t.primaryContainer = QColor(0xC8F0E0);
     }
     return t;
 }

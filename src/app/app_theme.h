@@ -43,6 +43,9 @@ class AppTheme : public QObject {
     Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY changed)
     Q_PROPERTY(QColor background READ background NOTIFY changed)
     Q_PROPERTY(QColor divider READ divider NOTIFY changed)
+    Q_PROPERTY(QColor error READ error NOTIFY changed)
+    Q_PROPERTY(QColor errorContainer READ errorContainer NOTIFY changed)
+    Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY changed)
 
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(int appBarHeight READ appBarHeight CONSTANT)
@@ -81,6 +84,9 @@ public:
     QColor onSurfaceVariant() const { return m_data.onSurfaceVariant; }
     QColor background() const { return m_data.background; }
     QColor divider() const { return m_data.divider; }
+    QColor error() const { return m_data.error; }
+    QColor errorContainer() const { return m_data.errorContainer; }
+    QColor primaryContainer() const { return m_data.primaryContainer; }
 
     QString fontFamily() const { return m_data.fontFamily; }
     int appBarHeight() const { return m_data.appBarHeight; }

@@ -18,6 +18,9 @@ struct AppThemeData {
     QColor onSurfaceVariant;        // also list subtitles
     QColor background;              // page background
     QColor divider;
+    QColor error;                   // error texts, borders and icons
+    QColor errorContainer;          // background of error strips
+    QColor primaryContainer;        // background of success strips
 
     QString fontFamily = QStringLiteral("Nunito");
     int appBarHeight = 62;

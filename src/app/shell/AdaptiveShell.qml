@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kova
+
+// The frame of every shell page: the desktop shell on a window of 720 pixels or more,
+// else the narrow shell. The routed views live in one stack that moves between the
+// frames' slots, so a switch keeps the open page.
+Item {
+    id: shellRoot
+    objectName: "adaptiveShell"
+    property string routeKey: ""
+    property var routeArguments: ({})
+    property string routeLocation: ""
+    property var navigation: null
+    readonly property bool desktop: Breakpoints.isDesktop(Window.width > 0 ? Window.width : width)
+
+    ShellViewModel {
+        id: shell
+        navigation: shellRoot.navigation
+        location: shellRoot.navigation ? shellRoot.navigation.shellLocation : ""
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.background
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ShellAudioBar {
+            Layout.fillWidth: true
+            shell: shell
+        }
+
+        DesktopShell {
+            id: desktopFrame
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: shellRoot.desktop
+            shell: shell
+            navigation: shellRoot.navigation
+        }
+
+        NarrowShell {
+            id: narrowFrame
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: !shellRoot.desktop
+            shell: shell
+        }
+    }
+
+    RoutedStackView {
+        id: routedStack
+        objectName: "shellStack"
+        parent: shellRoot.desktop ? (shell.routedScreenInMainPane ? desktopFrame.mainSlot : desktopFrame.sidebarSlot)
+                                  : narrowFrame.bodySlot
+        anchors.fill: parent
+        navigation: shellRoot.navigation
+        shellStack: true
+        desktop: shellRoot.desktop
+    }
+}

@@ -1,0 +1,56 @@
+#include "app/shell/screen_registry.h"
+
+#include "app/router/route_table.h"
+
+#include <QHash>
+
+namespace {
+
+QUrl moduleFile(const char* path)
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Kova/") + QString::fromLatin1(path));
+}
+
+const QHash<QString, QUrl>& views()
+{
+    static const QHash<QString, QUrl> table{
+        {QStringLiteral("LoginScreen"), moduleFile("features/auth/presentation/LoginScreen.qml")},
+        {QStringLiteral("RegisterScreen"), moduleFile("features/auth/presentation/RegisterScreen.qml")},
+        {QStringLiteral("ForgotPasswordScreen"), moduleFile("features/auth/presentation/ForgotPasswordScreen.qml")},
+        {QStringLiteral("AdaptiveShell"), moduleFile("app/shell/AdaptiveShell.qml")},
+        {QStringLiteral("_ConversationsHomePane"), moduleFile("app/shell/ConversationsHomePane.qml")},
+        {QStringLiteral("_CallNotFound"), moduleFile("app/shell/CallNotFound.qml")},
+    };
+    return table;
+}
+
+} // namespace
+
+QUrl ScreenRegistry::viewFor(const QString& screen)
+{
+    return views().value(screen, placeholderView());
+}
+
+bool ScreenRegistry::hasView(const QString& screen)
+{
+    return views().contains(screen);
+}
+
+QUrl ScreenRegistry::placeholderView()
+{
+    return moduleFile("app/shell/PlaceholderScreen.qml");
+}
+
+QStringList ScreenRegistry::placeholderScreens()
+{
+    QStringList names;
+    for (const RouteDefinition& route : RouteTable::routes()) {
+        for (const QString& screen : {route.screen, route.fallbackScreen})
+            if (!screen.isEmpty() && !hasView(screen) && !names.contains(screen))
+                names << screen;
+    }
+    // Shown by the shells outside the route table.
+    if (!hasView(QStringLiteral("ConversationsList")))
+        names << QStringLiteral("ConversationsList");
+    return names;
+}

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Layouts
+import Kova
+
+// The logo and the name of the program, with its tagline between two short ticks.
+ColumnLayout {
+    spacing: 6
+    RowLayout {
+        Layout.alignment: Qt.AlignHCenter
+        spacing: 12
+        RoundedImage {
+            source: "qrc:/qt/qml/Kova/assets/images/kova_icon.png"
+            size: 48
+            radius: 12
+        }
+        Text {
+            textFormat: Text.StyledText
+            text: "<span style=\"color:" + AppTheme.onSurface + "\">Kova </span>"
+                  + "<span style=\"color:" + AppTheme.primary + "\">Messenger</span>"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: Math.round(26 * AppTheme.fontScale)
+            font.weight: Font.ExtraBold
+        }
+    }
+    RowLayout {
+        Layout.alignment: Qt.AlignHCenter
+        spacing: 8
+        Rectangle { implicitWidth: 18; implicitHeight: 2; radius: 1; color: AppTheme.primary }
+        Text {
+            text: "Mensagens que aproximam."
+            textFormat: Text.PlainText
+            color: AppTheme.onSurfaceVariant
+            font.family: AppTheme.fontFamily
+            font.pixelSize: Math.round(13 * AppTheme.fontScale)
+        }
+        Rectangle { implicitWidth: 18; implicitHeight: 2; radius: 1; color: AppTheme.primary }
+    }
+}

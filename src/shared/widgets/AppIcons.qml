@@ -1,0 +1,32 @@
+import QtQuick
+
+// The code points of the icons the screens use, by name.
+QtObject {
+    readonly property string chatBubble: "\ue0ca"
+    readonly property string chatBubbleOutline: "\ue0cb"
+    readonly property string forum: "\ue0bf"
+    readonly property string contacts: "\ue0ba"
+    readonly property string people: "\ue7fb"
+    readonly property string peopleOutline: "\ue7fc"
+    readonly property string phone: "\ue0cd"
+    readonly property string call: "\ue0b0"
+    readonly property string archive: "\ue149"
+    readonly property string groupAdd: "\ue7f0"
+    readonly property string code: "\ue86f"
+    readonly property string person: "\ue7fd"
+    readonly property string personOutline: "\ue7ff"
+    readonly property string settings: "\ue8b8"
+    readonly property string help: "\ue887"
+    readonly property string helpOutline: "\ue8fd"
+    readonly property string upload: "\ue2c6"
+    readonly property string errorOutline: "\ue001"
+    readonly property string checkCircleOutline: "\ue92d"
+    readonly property string lockOutline: "\ue899"
+    readonly property string visibility: "\ue8f4"
+    readonly property string visibilityOff: "\ue8f5"
+    readonly property string alternateEmail: "\ue0e6"
+    readonly property string badge: "\uea67"
+    readonly property string moreHoriz: "\ue5d3"
+    readonly property string campaign: "\uef49"
+    readonly property string close: "\ue5cd"
+}

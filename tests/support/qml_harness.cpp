@@ -1,0 +1,128 @@
+#include "qml_harness.h"
+
+#include "app/load_app_fonts.h"
+#include "app/qml_services.h"
+#include "l10n/app_localizations_delegate.h"
+
+#include <QLocale>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+void collect(QQuickItem* item, const QString& text, int& count)
+{
+    if (!item || !item->isVisible())
+        return;
+    if (item->property("text").toString() == text && item->metaObject()->indexOfProperty("text") >= 0)
+        ++count;
+    for (QQuickItem* child : item->childItems())
+        collect(child, text, count);
+}
+
+QQuickItem* findIn(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findIn(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+QmlHarness::QmlHarness()
+    : catalogue(AppLocalizationsDelegate::load(QLocale(QStringLiteral("pt_BR"))))
+{
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        loadAppFonts();
+        return true;
+    }();
+    Q_UNUSED(styled);
+}
+
+QmlHarness::~QmlHarness()
+{
+    m_view.reset();
+}
+
+QQuickItem* QmlHarness::load(const QString& moduleFile, const QVariantMap& initialProperties, QSize size)
+{
+    m_view = std::make_unique<QQuickView>();
+    QQmlEngine* engine = m_view->engine();
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QmlServices::attach(engine, &container);
+    AppTheme::attachTo(engine, &theme);
+    AppLocalizations::attachTo(engine, catalogue.get());
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    m_view->resize(size);
+    m_view->setInitialProperties(initialProperties);
+    const QUrl url = moduleFile.contains(QLatin1Char(':')) ? QUrl(moduleFile)
+                                                          : QUrl(QStringLiteral("qrc:/qt/qml/Kova/") + moduleFile);
+    m_view->setSource(url);
+    if (m_view->status() != QQuickView::Ready) {
+        for (const QQmlError& error : m_view->errors())
+            qWarning().noquote() << error.toString();
+        return nullptr;
+    }
+    m_view->show();
+    if (!QTest::qWaitForWindowExposed(m_view.get()))
+        return nullptr;
+    return m_view->rootObject();
+}
+
+QQuickItem* QmlHarness::find(const QString& objectName) const
+{
+    QQuickItem* item = findIn(root(), objectName);
+    if (!item && m_view)
+        item = findIn(m_view->contentItem(), objectName); // popups live beside the root
+    return item;
+}
+
+int QmlHarness::countVisibleTexts(const QString& text) const
+{
+    int count = 0;
+    collect(m_view ? m_view->contentItem() : nullptr, text, count);
+    return count;
+}
+
+void QmlHarness::click(QQuickItem* item) const
+{
+    if (!item || !m_view)
+        return;
+    settle();
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void QmlHarness::type(QQuickItem* item, const QString& text) const
+{
+    if (!item || !m_view)
+        return;
+    item->forceActiveFocus();
+    typeText(m_view.get(), text);
+}
+
+void QmlHarness::settle() const
+{
+    // Layouts are laid out when the window draws its next frame.
+    QSignalSpy frame(m_view.get(), &QQuickWindow::frameSwapped);
+    m_view->update();
+    frame.wait(1000);
+}
+
+void QmlHarness::typeText(QWindow* window, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(window, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/app_theme.h"
+#include "core/providers/provider_container.h"
+#include "l10n/app_localizations.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <memory>
+
+// Loads QML views of the module into an offscreen window, with a provider container,
+// the theme and the Portuguese catalogue attached to the engine. Tests add their
+// overrides to `container` before `load`.
+class QmlHarness {
+public:
+    QmlHarness();
+    ~QmlHarness();
+
+    /// Loads `url` (for example "features/auth/presentation/LoginScreen.qml" inside the
+    /// module, or a full URL), shows it at `size` and answers its root item; null on error.
+    QQuickItem* load(const QString& moduleFile, const QVariantMap& initialProperties = {}, QSize size = {1100, 720});
+
+    QQuickView* view() const { return m_view.get(); }
+    QQuickItem* root() const { return m_view ? m_view->rootObject() : nullptr; }
+
+    /// The item with this object name anywhere under the root; null when absent.
+    QQuickItem* find(const QString& objectName) const;
+    /// Visible items under the root whose "text" property equals `text`.
+    int countVisibleTexts(const QString& text) const;
+
+    /// Waits until the window has drawn a frame, so that layouts are up to date.
+    void settle() const;
+    /// Clicks the middle of an item.
+    void click(QQuickItem* item) const;
+    /// Gives the keyboard focus to an item and types `text` into it.
+    void type(QQuickItem* item, const QString& text) const;
+    /// Types `text` into whatever has the focus of `window`, one key at a time.
+    static void typeText(QWindow* window, const QString& text);
+
+    ProviderContainer container;
+    AppTheme theme{nullptr};
+    std::unique_ptr<AppLocalizations> catalogue;
+
+private:
+    std::unique_ptr<QQuickView> m_view;
+};
