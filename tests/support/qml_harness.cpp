@@ -85,6 +85,11 @@ QQuickItem* QmlHarness::find(const QString& objectName) const
     return item;
 }
 
+QObject* QmlHarness::findObject(const QString& objectName) const
+{
+    return root() ? root()->findChild<QObject*>(objectName) : nullptr;
+}
+
 int QmlHarness::countVisibleTexts(const QString& text) const
 {
     int count = 0;

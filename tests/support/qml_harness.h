@@ -28,6 +28,8 @@ public:
 
     /// The item with this object name anywhere under the root; null when absent.
     QQuickItem* find(const QString& objectName) const;
+    /// Any object (popups included) with this object name under the root; null when absent.
+    QObject* findObject(const QString& objectName) const;
     /// Visible items under the root whose "text" property equals `text`.
     int countVisibleTexts(const QString& text) const;
 

@@ -32,7 +32,7 @@ Item {
             clip: true
             ConversationsListSlot {
                 anchors.fill: parent
-                active: frame.shell && frame.shell.routedScreenInMainPane
+                active: frame.visible && frame.shell && frame.shell.routedScreenInMainPane
                 visible: active
                 navigation: frame.navigation
             }
@@ -75,6 +75,7 @@ Item {
             Layout.fillHeight: true
             clip: true
             EmptyChatPane {
+                objectName: "mainEmptyChatPane"
                 anchors.fill: parent
                 visible: frame.shell && !frame.shell.routedScreenInMainPane
             }

@@ -46,6 +46,7 @@ void ShellViewModel::setServices(std::shared_ptr<SidebarWidthNotifier> sidebarWi
                 &ShellViewModel::updateAvailableChanged);
     emit sidebarWidthChanged();
     emit updateAvailableChanged();
+    emit versionTextChanged();
 }
 
 void ShellViewModel::setLocation(const QString& location)

@@ -35,7 +35,7 @@ class ShellViewModel : public QObject, public QQmlParserStatus {
     /// The signed-in user may open the integrations panel (set by whoever follows the session).
     Q_PROPERTY(bool integrationsAllowed READ integrationsAllowed WRITE setIntegrationsAllowed NOTIFY
                    integrationsAllowedChanged)
-    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    Q_PROPERTY(QString versionText READ versionText NOTIFY versionTextChanged)
 
 public:
     explicit ShellViewModel(QObject* parent = nullptr);
@@ -86,6 +86,7 @@ signals:
     void sidebarWidthChanged();
     void updateAvailableChanged();
     void integrationsAllowedChanged();
+    void versionTextChanged();
 
 private:
     std::shared_ptr<SidebarWidthNotifier> m_sidebarWidth;
