@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+/// Recording was asked for without access to a microphone.
+class MicPermissionDeniedException : public std::exception {
+public:
+    QString toString() const { return QStringLiteral("Permissão de microfone negada."); }
+    const char* what() const noexcept override { return "Permissão de microfone negada."; }
+};

@@ -1,0 +1,30 @@
+#include "platform/qt_audio_recorder.h"
+#include "support/await_task.h"
+
+#include <QMediaDevices>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestQtAudioRecorder : public QObject {
+    Q_OBJECT
+private slots:
+    // A machine without any microphone cannot record: that reads as a refused permission,
+    // and stopping without a recording answers nothing.
+    void withoutAnInputDeviceRecordingIsRefused()
+    {
+        if (!QMediaDevices::audioInputs().isEmpty())
+            QSKIP("this machine has an audio input");
+        QtAudioRecorder recorder;
+        QVERIFY(!awaitTask(recorder.hasPermission()));
+        QTemporaryDir folder;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 awaitTask(recorder.start(AudioRecordConfig{}, folder.filePath(QStringLiteral("a.m4a")))));
+        QVERIFY(!recorder.isRecording());
+        QVERIFY(!awaitTask(recorder.stop()));
+        awaitTask(recorder.cancel());
+        recorder.dispose();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQtAudioRecorder)
+#include "tst_qt_audio_recorder.moc"
