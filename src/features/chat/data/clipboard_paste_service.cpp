@@ -232,8 +232,8 @@ QCoro::Task<std::optional<PastedMedia>> ClipboardPasteService::readMedia()
 // The clipboard's data is fetched again after every wait: it belongs to the clipboard and
 // may have been replaced meanwhile.
 //
-// Tasks and jobs are named before they are awaited: GCC 12 destroys a temporary that lives
-// across a co_await twice.
+// Worker jobs are named before they are awaited: GCC 12 destroys the captures of a lambda
+// written inside a co_await expression twice.
 
 QCoro::Task<std::optional<PastedMedia>> ClipboardPasteService::readImage()
 {
@@ -246,9 +246,8 @@ QCoro::Task<std::optional<PastedMedia>> ClipboardPasteService::readImage()
             co_return std::nullopt;
         if (!data->hasFormat(format.mime))
             continue;
-        auto materialized = materializeFile(data->data(format.mime), QStringLiteral("imagem_colada"), format.extension,
-                                            format.mime);
-        auto media = co_await std::move(materialized);
+        auto media = co_await materializeFile(data->data(format.mime), QStringLiteral("imagem_colada"), format.extension,
+                                              format.mime);
         if (media)
             co_return PastedMedia{*media, MediaKind::image};
     }
@@ -266,9 +265,8 @@ QCoro::Task<std::optional<PastedMedia>> ClipboardPasteService::readKnownFile()
             co_return std::nullopt;
         if (!data->hasFormat(format.mime))
             continue;
-        auto materialized = materializeFile(data->data(format.mime), QStringLiteral("arquivo_colado"), format.extension,
-                                            std::nullopt);
-        auto media = co_await std::move(materialized);
+        auto media = co_await materializeFile(data->data(format.mime), QStringLiteral("arquivo_colado"), format.extension,
+                                              std::nullopt);
         if (media)
             co_return PastedMedia{*media, mediaKindForMime(media->mime)};
     }

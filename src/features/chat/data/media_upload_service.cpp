@@ -170,10 +170,7 @@ QCoro::Task<> MediaUploadService::startRecording()
     const QString path =
         QDir(folder).filePath(QStringLiteral("audio_") + QString::number(m_platform.clock->nowMs()) + QStringLiteral(".m4a"));
 
-    // Tasks are named before they are awaited: GCC 12 destroys a temporary argument that
-    // lives across a co_await twice.
-    auto started = recorder->start(kRecordConfig, path);
-    co_await std::move(started);
+    co_await recorder->start(kRecordConfig, path);
     if (!self)
         co_return;
     m_currentPath = path;
@@ -214,8 +211,7 @@ QCoro::Task<std::optional<RecordedAudio>> MediaUploadService::stopRecording()
     QFile::setPermissions(*path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     const qint64 wall = startedAt ? (m_platform.clock->nowMicros() - *startedAt) / 1'000'000 : 0;
-    auto measuring = measureDuration(*path);
-    const std::optional<std::chrono::microseconds> measured = co_await std::move(measuring);
+    const std::optional<std::chrono::microseconds> measured = co_await measureDuration(*path);
     if (!self)
         co_return std::nullopt;
 
@@ -236,6 +232,8 @@ QCoro::Task<std::optional<RecordedAudio>> MediaUploadService::stopRecording()
 QCoro::Task<std::optional<std::chrono::microseconds>> MediaUploadService::measureDuration(QString path)
 {
     try {
+        // The job is named before it is awaited: GCC 12 destroys the captures of a lambda
+        // written inside a co_await expression twice.
         auto read = [path]() {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))

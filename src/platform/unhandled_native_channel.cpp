@@ -1,0 +1,15 @@
+#include "platform/unhandled_native_channel.h"
+
+#include "platform/missing_plugin_exception.h"
+
+UnhandledNativeChannel::UnhandledNativeChannel(QString name)
+    : m_name(std::move(name))
+{
+}
+
+QCoro::Task<QVariant> UnhandledNativeChannel::invokeMethod(QString method, QVariantMap arguments)
+{
+    Q_UNUSED(arguments);
+    throw MissingPluginException(m_name, method);
+    co_return QVariant();
+}
