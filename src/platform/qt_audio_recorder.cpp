@@ -1,6 +1,8 @@
 #include "platform/qt_audio_recorder.h"
 
+#include <QAudioInput>
 #include <QFile>
+#include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMediaFormat>
 #include <QPointer>
@@ -12,6 +14,22 @@
 
 namespace {
 
+// Debian's only AAC encoder for GStreamer (libav's) is registered with no rank, and Qt lists
+// only ranked encoders, so it would report AAC as impossible to record. Give it the lowest
+// rank before anything starts GStreamer (this runs when the module is loaded); a better
+// encoder installed on the machine still wins.
+void rankTheAacEncoder()
+{
+    QByteArray ranks = qgetenv("GST_PLUGIN_FEATURE_RANK");
+    if (ranks.contains("avenc_aac"))
+        return;
+    if (!ranks.isEmpty())
+        ranks += ',';
+    ranks += "avenc_aac:MARGINAL";
+    qputenv("GST_PLUGIN_FEATURE_RANK", ranks);
+}
+Q_CONSTRUCTOR_FUNCTION(rankTheAacEncoder)
+
 // Finishing the file (writing the movie header) happens after stop() returns; this is how
 // long we wait for the recorder to say it is done before taking the file as it is.
 constexpr int kFinishTimeoutMs = 5000;
@@ -21,11 +39,6 @@ constexpr int kFinishTimeoutMs = 5000;
 QtAudioRecorder::QtAudioRecorder(QObject* parent)
     : AudioRecorder(parent)
 {
-    m_session.setAudioInput(&m_input);
-    m_session.setRecorder(&m_recorder);
-    connect(&m_recorder, &QMediaRecorder::recorderStateChanged, this, &QtAudioRecorder::onRecorderState);
-    connect(&m_recorder, &QMediaRecorder::errorOccurred, this,
-            [this](QMediaRecorder::Error, const QString& text) { emit stateError(text); });
     connect(&m_probe, &AudioLevelProbe::level, this, &AudioRecorder::amplitudeChanged);
 }
 
@@ -34,9 +47,23 @@ QtAudioRecorder::~QtAudioRecorder()
     dispose();
 }
 
+void QtAudioRecorder::ensureCapture()
+{
+    if (m_recorder)
+        return;
+    m_session = std::make_unique<QMediaCaptureSession>();
+    m_input = std::make_unique<QAudioInput>();
+    m_recorder = std::make_unique<QMediaRecorder>();
+    m_session->setAudioInput(m_input.get());
+    m_session->setRecorder(m_recorder.get());
+    connect(m_recorder.get(), &QMediaRecorder::recorderStateChanged, this, &QtAudioRecorder::onRecorderState);
+    connect(m_recorder.get(), &QMediaRecorder::errorOccurred, this,
+            [this](QMediaRecorder::Error, const QString& text) { emit stateError(text); });
+}
+
 bool QtAudioRecorder::isRecording() const
 {
-    return m_recorder.recorderState() == QMediaRecorder::RecordingState;
+    return m_recorder && m_recorder->recorderState() == QMediaRecorder::RecordingState;
 }
 
 QCoro::Task<bool> QtAudioRecorder::hasPermission()
@@ -51,22 +78,23 @@ QCoro::Task<> QtAudioRecorder::start(AudioRecordConfig config, QString path)
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull())
         throw std::runtime_error("no audio input device");
-    m_input.setDevice(device);
+    ensureCapture();
+    m_input->setDevice(device);
 
     QMediaFormat format(QMediaFormat::Mpeg4Audio);
     format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
-    m_recorder.setMediaFormat(format);
-    m_recorder.setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
-    m_recorder.setAudioBitRate(config.bitRate);
-    m_recorder.setAudioSampleRate(config.sampleRate);
-    m_recorder.setAudioChannelCount(config.channels);
+    m_recorder->setMediaFormat(format);
+    m_recorder->setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
+    m_recorder->setAudioBitRate(config.bitRate);
+    m_recorder->setAudioSampleRate(config.sampleRate);
+    m_recorder->setAudioChannelCount(config.channels);
     // The capture has no gain control, echo cancellation or noise suppression of its own,
     // which is what the configuration asks for.
-    m_recorder.setOutputLocation(QUrl::fromLocalFile(path));
+    m_recorder->setOutputLocation(QUrl::fromLocalFile(path));
     m_path = path;
-    m_recorder.record();
-    if (m_recorder.error() != QMediaRecorder::NoError)
-        throw std::runtime_error(m_recorder.errorString().toStdString());
+    m_recorder->record();
+    if (m_recorder->error() != QMediaRecorder::NoError)
+        throw std::runtime_error(m_recorder->errorString().toStdString());
     m_probe.start(device);
     co_return;
 }
@@ -90,12 +118,12 @@ void QtAudioRecorder::onRecorderState(QMediaRecorder::RecorderState state)
 QCoro::Task<> QtAudioRecorder::stopAndWait()
 {
     m_probe.stop();
-    if (m_recorder.recorderState() == QMediaRecorder::StoppedState)
+    if (!m_recorder || m_recorder->recorderState() == QMediaRecorder::StoppedState)
         co_return;
     QPointer<QtAudioRecorder> self(this);
-    m_recorder.stop();
-    while (self && m_recorder.recorderState() != QMediaRecorder::StoppedState) {
-        const auto changed = co_await qCoro(&m_recorder, &QMediaRecorder::recorderStateChanged,
+    m_recorder->stop();
+    while (self && m_recorder && m_recorder->recorderState() != QMediaRecorder::StoppedState) {
+        const auto changed = co_await qCoro(m_recorder.get(), &QMediaRecorder::recorderStateChanged,
                                             std::chrono::milliseconds(kFinishTimeoutMs));
         if (!changed)
             break; // take the file as it is
@@ -104,13 +132,13 @@ QCoro::Task<> QtAudioRecorder::stopAndWait()
 
 QCoro::Task<std::optional<QString>> QtAudioRecorder::stop()
 {
-    if (m_path.isEmpty())
+    if (m_path.isEmpty() || !m_recorder)
         co_return std::nullopt;
     QPointer<QtAudioRecorder> self(this);
     co_await stopAndWait();
-    if (!self)
+    if (!self || !m_recorder)
         co_return std::nullopt;
-    const QUrl actual = m_recorder.actualLocation();
+    const QUrl actual = m_recorder->actualLocation();
     const QString path = actual.isLocalFile() ? actual.toLocalFile() : m_path;
     m_path.clear();
     co_return path;
@@ -123,10 +151,9 @@ QCoro::Task<> QtAudioRecorder::cancel()
     co_await stopAndWait();
     if (!self)
         co_return;
-    const QUrl actual = m_recorder.actualLocation();
     m_path.clear();
-    if (actual.isLocalFile())
-        QFile::remove(actual.toLocalFile());
+    if (m_recorder && m_recorder->actualLocation().isLocalFile())
+        QFile::remove(m_recorder->actualLocation().toLocalFile());
     if (!requested.isEmpty())
         QFile::remove(requested);
 }
@@ -137,8 +164,10 @@ void QtAudioRecorder::dispose()
         return;
     m_disposed = true;
     m_probe.stop();
-    if (m_recorder.recorderState() != QMediaRecorder::StoppedState)
-        m_recorder.stop();
-    m_session.setRecorder(nullptr);
-    m_session.setAudioInput(nullptr);
+    if (!m_recorder)
+        return;
+    if (m_recorder->recorderState() != QMediaRecorder::StoppedState)
+        m_recorder->stop();
+    m_session->setRecorder(nullptr);
+    m_session->setAudioInput(nullptr);
 }

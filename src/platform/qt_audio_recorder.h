@@ -3,12 +3,16 @@
 #include "platform/audio_level_probe.h"
 #include "platform/audio_recorder.h"
 
-#include <QAudioInput>
-#include <QMediaCaptureSession>
 #include <QMediaRecorder>
 
+#include <memory>
+
+class QAudioInput;
+class QMediaCaptureSession;
+
 /// Records the default microphone to an .m4a file (AAC) with QtMultimedia, with a level
-/// probe on the same device. On Linux the encoding runs in GStreamer.
+/// probe on the same device. On Linux the encoding runs in GStreamer. The capture pipeline
+/// is made at the first recording, not when the recorder is created.
 class QtAudioRecorder final : public AudioRecorder {
     Q_OBJECT
 public:
@@ -25,12 +29,14 @@ public:
     void dispose() override;
 
 private:
+    void ensureCapture();
     void onRecorderState(QMediaRecorder::RecorderState state);
     QCoro::Task<> stopAndWait();
 
-    QMediaCaptureSession m_session;
-    QAudioInput m_input;
-    QMediaRecorder m_recorder;
+    // Declared in this order so that the recorder and the input go before their session.
+    std::unique_ptr<QMediaCaptureSession> m_session;
+    std::unique_ptr<QAudioInput> m_input;
+    std::unique_ptr<QMediaRecorder> m_recorder;
     AudioLevelProbe m_probe;
     QString m_path;
     bool m_disposed = false;

@@ -2,12 +2,21 @@
 #include "support/await_task.h"
 
 #include <QMediaDevices>
+#include <QMediaFormat>
 #include <QTemporaryDir>
 #include <QTest>
 
 class TestQtAudioRecorder : public QObject {
     Q_OBJECT
 private slots:
+    // The installed GStreamer plugins can write what a voice message is: AAC in MPEG-4 audio.
+    void voiceMessagesCanBeEncoded()
+    {
+        QMediaFormat format(QMediaFormat::Mpeg4Audio);
+        format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
+        QVERIFY(format.isSupported(QMediaFormat::Encode));
+    }
+
     // A machine without any microphone cannot record: that reads as a refused permission,
     // and stopping without a recording answers nothing.
     void withoutAnInputDeviceRecordingIsRefused()
