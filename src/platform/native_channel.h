@@ -10,7 +10,7 @@ class NativeChannel {
 public:
     virtual ~NativeChannel() = default;
     /// Calls `method` with `arguments`; answers what the native side returned (null for no
-    /// value). Throws MissingPluginException when nothing handles the channel, and any
+    /// value). Throws NoNativeHandlerException when nothing handles the channel, and any
     /// other exception when the native side failed.
     virtual QCoro::Task<QVariant> invokeMethod(QString method, QVariantMap arguments) = 0;
 };

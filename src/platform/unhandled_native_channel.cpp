@@ -1,6 +1,6 @@
 #include "platform/unhandled_native_channel.h"
 
-#include "platform/missing_plugin_exception.h"
+#include "platform/no_native_handler_exception.h"
 
 UnhandledNativeChannel::UnhandledNativeChannel(QString name)
     : m_name(std::move(name))
@@ -10,6 +10,6 @@ UnhandledNativeChannel::UnhandledNativeChannel(QString name)
 QCoro::Task<QVariant> UnhandledNativeChannel::invokeMethod(QString method, QVariantMap arguments)
 {
     Q_UNUSED(arguments);
-    throw MissingPluginException(m_name, method);
+    throw NoNativeHandlerException(m_name, method);
     co_return QVariant();
 }

@@ -3,7 +3,7 @@
 #include "platform/native_channel.h"
 
 /// A channel no native code answers on this platform: every call fails with
-/// MissingPluginException, which callers treat as "not available here".
+/// NoNativeHandlerException, which callers treat as "not available here".
 class UnhandledNativeChannel final : public NativeChannel {
 public:
     explicit UnhandledNativeChannel(QString name);

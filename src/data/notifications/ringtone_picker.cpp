@@ -1,7 +1,7 @@
 #include "data/notifications/ringtone_picker.h"
 
 #include "core/logger/app_logger.h"
-#include "platform/missing_plugin_exception.h"
+#include "platform/no_native_handler_exception.h"
 #include "platform/native_channel_provider.h"
 
 #include <stdexcept>
@@ -25,7 +25,7 @@ QCoro::Task<std::optional<RingtoneChoice>> RingtonePicker::pick(std::optional<QS
             throw std::runtime_error("the answer is not an object");
         const QVariantMap map = answer.toMap();
         co_return RingtoneChoice{map.value(QStringLiteral("uri")).toString(), map.value(QStringLiteral("title")).toString()};
-    } catch (const MissingPluginException&) {
+    } catch (const NoNativeHandlerException&) {
         // No native picker on this platform.
     } catch (...) {
         AppLogger::instance().w(QStringLiteral("[ringtone] pick failed"), std::current_exception());

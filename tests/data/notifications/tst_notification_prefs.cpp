@@ -4,7 +4,7 @@
 #include "data/storage/secure_storage_service.h"
 #include "data/storage/storage_keys.h"
 #include "platform/key_value_store_error.h"
-#include "platform/missing_plugin_exception.h"
+#include "platform/no_native_handler_exception.h"
 #include "platform/native_channel_provider.h"
 #include "support/await_task.h"
 #include "support/fake_native_channel.h"

@@ -5,11 +5,10 @@
 #include <exception>
 
 /// No native code handles the channel that was called.
-class MissingPluginException : public std::exception {
+class NoNativeHandlerException : public std::exception {
 public:
-    MissingPluginException(const QString& channel, const QString& method)
-        : m_text(QStringLiteral("MissingPluginException(No implementation found for method %1 on channel %2)")
-                     .arg(method, channel))
+    NoNativeHandlerException(const QString& channel, const QString& method)
+        : m_text(QStringLiteral("no native handler for \"%1\" on channel \"%2\"").arg(method, channel))
         , m_utf8(m_text.toUtf8())
     {
     }
