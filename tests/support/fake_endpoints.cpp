@@ -1,8 +1,9 @@
 #include "support/fake_endpoints.h"
 
+#include "support/fake_auth_endpoints.h"
 #include "support/fake_chat_server.h"
 
 void installFakeEndpoints(FakeChatServer& server)
 {
-    Q_UNUSED(server);
+    installFakeAuthEndpoints(server);
 }

@@ -125,6 +125,28 @@ QList<QNetworkCookie> PersistentCookieJar::cookiesForUrl(const QUrl& url) const
     return matching;
 }
 
+bool PersistentCookieJar::removeCookiesFor(const QUrl& server)
+{
+    const QString host = server.host().toLower();
+    const auto belongsToServer = [&host](const QNetworkCookie& cookie) {
+        const QString domain = cookie.domain().toLower();
+        if (domain == host)
+            return true;
+        // A domain cookie (".example.com") goes to that domain and every host below it.
+        return domain.startsWith(QLatin1Char('.')) && (host == domain.mid(1) || host.endsWith(domain));
+    };
+    QList<QNetworkCookie> kept = allCookies();
+    kept.removeIf(belongsToServer);
+    setAllCookies(kept);
+    if (save())
+        return true;
+    QFile file(filePath());
+    if (file.exists() && !file.remove())
+        return false;
+    m_saved.clear();
+    return true;
+}
+
 bool PersistentCookieJar::put(const QNetworkCookie& cookie)
 {
     QList<QNetworkCookie> all = allCookies();

@@ -44,6 +44,11 @@ public:
     /// Every cookie held that has not expired.
     QList<QNetworkCookie> cookies() const;
 
+    /// Forgets every cookie the server at `server` would be sent (whatever its path) and
+    /// writes the jar; when the file cannot be rewritten it is deleted instead. Answers
+    /// false when the file may still hold them.
+    bool removeCookiesFor(const QUrl& server);
+
     QList<QNetworkCookie> cookiesForUrl(const QUrl& url) const override;
     bool setCookiesFromUrl(const QList<QNetworkCookie>& cookieList, const QUrl& url) override;
     bool insertCookie(const QNetworkCookie& cookie) override;

@@ -254,6 +254,30 @@ private slots:
         fresh.overrideWithValue<KnownFolders>(knownFoldersProvider, rig.folders);
         QVERIFY_THROWS_EXCEPTION(PersistentCookieJar::LoadError, awaitTask(buildCookieJar(fresh)));
     }
+
+    void removingAServersCookiesReachesTheFile()
+    {
+        ServerTestRig rig;
+        rig.server->handle("/api/auth.php", setting({"sid=abc; Path=/", "deep=1; Path=/api"}));
+        awaitTask(rig.api().post("/api/auth.php", QJsonObject{{"action", "login"}}));
+        PersistentCookieJar& jar = rig.jar();
+        const auto cookie = [](const QByteArray& name, const QString& domain) {
+            QNetworkCookie c(name, "1");
+            c.setDomain(domain);
+            c.setPath("/");
+            return c;
+        };
+        QVERIFY(jar.insertCookie(cookie("wide", ".example.com")));
+        QVERIFY(jar.insertCookie(cookie("elsewhere", "other.test")));
+
+        QVERIFY(jar.removeCookiesFor(rig.server->baseUrl()));
+        QCOMPARE(names(jar.cookies()), (QStringList{"elsewhere", "wide"}));
+        QCOMPARE(names(reopen(rig)->cookies()), (QStringList{"elsewhere", "wide"}));
+
+        // A domain cookie belongs to the domain and every host below it.
+        QVERIFY(jar.removeCookiesFor(QUrl("https://chat.example.com/")));
+        QCOMPARE(names(reopen(rig)->cookies()), QStringList{"elsewhere"});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPersistentCookieJar)

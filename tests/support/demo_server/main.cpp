@@ -1,6 +1,7 @@
 // The fake chat server on a fixed loopback port, serving every endpoint it knows.
 //   kova_demo_server --port 8787
 
+#include "support/fake_auth_endpoints.h"
 #include "support/fake_chat_server.h"
 
 #include <QCommandLineParser>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     }
 
     FakeChatServer server;
+    seedDemoAccounts(server.state());
     if (server.start(static_cast<quint16>(port)) == 0) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;
