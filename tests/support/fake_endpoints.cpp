@@ -4,5 +4,5 @@
 
 void installFakeEndpoints(FakeChatServer& server)
 {
-    Q_UNUSED(server);
+    installFakeConversationsEndpoints(server);
 }
