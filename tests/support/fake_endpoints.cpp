@@ -6,4 +6,5 @@
 void installFakeEndpoints(FakeChatServer& server)
 {
     installFakeAuthEndpoints(server);
+    installFakeConversationsEndpoints(server);
 }

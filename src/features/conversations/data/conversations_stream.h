@@ -1,0 +1,37 @@
+#pragma once
+
+#include "features/conversations/domain/conversation.h"
+
+#include <QList>
+#include <QObject>
+
+#include <memory>
+
+class ConversationsRepository;
+
+/// The live sidebar for views: the repository's `watch`, current value first, then every
+/// change. Each new listener of `conversationsChanged` starts a refresh of the sidebar
+/// (its failure is ignored), so opening a screen that shows the list fetches it again.
+class ConversationsStream : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<Conversation> conversations READ conversations NOTIFY conversationsChanged)
+public:
+    explicit ConversationsStream(std::shared_ptr<ConversationsRepository> repository, QObject* parent = nullptr);
+    ~ConversationsStream() override;
+
+    const QList<Conversation>& conversations() const { return m_conversations; }
+    /// True once the repository was disposed: no further value comes.
+    bool isClosed() const { return m_closed; }
+
+signals:
+    void conversationsChanged(const QList<Conversation>& conversations);
+    void closed();
+
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+
+private:
+    std::shared_ptr<ConversationsRepository> m_repository;
+    QList<Conversation> m_conversations;
+    bool m_closed = false;
+};
