@@ -1,5 +1,8 @@
 #include "features/conversations/data/conversations_providers.h"
 
+#include "features/auth/data/auth_providers.h"
+#include "features/auth/data/session_controller.h"
+
 #include "data/http/api_client_provider.h"
 #include "data/local/app_database_provider.h"
 
@@ -9,8 +12,16 @@ const Provider<ConversationsApi> conversationsApiProvider("conversationsApiProvi
     return std::make_shared<ConversationsApi>(ref.watch(apiClientProvider));
 });
 
-const Provider<ConversationsSession> conversationsSessionProvider("conversationsSessionProvider", [](Ref&) {
-    return std::make_shared<ConversationsSession>();
+const Provider<ConversationsSession> conversationsSessionProvider("conversationsSessionProvider", [](Ref& ref) {
+    // Follows the session controller: every state change reaches the sidebar data.
+    auto controller = ref.read(sessionControllerProvider);
+    auto session = std::make_shared<ConversationsSession>(controller->state().toString(),
+                                                          controller->currentUsername());
+    QObject::connect(controller.get(), &SessionController::stateChanged, session.get(),
+                     [s = session.get(), c = controller.get()] {
+                         s->setState(c->state().toString(), c->currentUsername());
+                     });
+    return session;
 });
 
 const Provider<ConversationsRepository> conversationsRepositoryProvider("conversationsRepositoryProvider", [](Ref& ref) {

@@ -12,22 +12,8 @@
 /// The sidebar endpoints over the shared HTTP client.
 extern const Provider<ConversationsApi> conversationsApiProvider;
 
-/// The session as the sidebar sees it. Its own value never changes state: start-up
-/// replaces this provider's factory with one that follows the session controller, e.g.
-///
-///   container.overrideWithFactory(conversationsSessionProvider, [](Ref& ref) {
-///       auto controller = ref.read(sessionControllerProvider);
-///       auto session = std::make_shared<ConversationsSession>(keyOf(controller->state()),
-///                                                             userOf(controller->state()));
-///       QObject::connect(controller.get(), &SessionController::stateChanged, session.get(),
-///                        [s = session.get(), c = controller.get()] {
-///                            s->setState(keyOf(c->state()), userOf(c->state()));
-///                        });
-///       return session;
-///   });
-///
-/// where keyOf gives the state's text form and userOf the signed-in user's name ("" unless
-/// signed in).
+/// The session as the sidebar sees it: follows the session controller's state and
+/// signed-in user name. Tests override it to drive the sidebar without signing in.
 extern const Provider<ConversationsSession> conversationsSessionProvider;
 
 /// One repository per session state: rebuilt (and the old one disposed) whenever the
