@@ -3,8 +3,13 @@
 #include "support/fake_auth_endpoints.h"
 #include "support/fake_chat_server.h"
 
+void installFakePresenceEndpoints(FakeChatServer& server);
+void installFakeUpdateEndpoints(FakeChatServer& server);
+
 void installFakeEndpoints(FakeChatServer& server)
 {
     installFakeAuthEndpoints(server);
     installFakeConversationsEndpoints(server);
+    installFakePresenceEndpoints(server);
+    installFakeUpdateEndpoints(server);
 }

@@ -1,0 +1,22 @@
+#include "features/presence/data/presence_providers.h"
+
+#include "core/time/clock_provider.h"
+#include "data/http/api_client_provider.h"
+
+const Provider<PresenceApi> presenceApiProvider("presenceApiProvider", [](Ref& ref) {
+    return std::make_shared<PresenceApi>(ref.watch(apiClientProvider));
+});
+
+const Provider<PresenceHeartbeat> presenceHeartbeatProvider("presenceHeartbeatProvider", [](Ref& ref) {
+    auto heartbeat = std::make_shared<PresenceHeartbeat>(ref.watch(presenceApiProvider), ref.read(clockProvider));
+    ref.onDispose([heartbeat] { heartbeat->dispose(); });
+    return heartbeat;
+});
+
+const Provider<WsClientPresence> wsClientPresenceProvider("wsClientPresenceProvider",
+                                                          [](Ref&) { return std::make_shared<WsClientPresence>(); });
+
+const Provider<PresenceRepository> presenceRepositoryProvider("presenceRepositoryProvider", [](Ref& ref) {
+    return std::make_shared<PresenceRepository>(ref.watch(presenceApiProvider), ref.read(clockProvider),
+                                                ref.watch(wsClientPresenceProvider));
+});
