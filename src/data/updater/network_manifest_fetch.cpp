@@ -23,17 +23,22 @@ QCoro::Task<HttpResponse> fetch(std::shared_ptr<QNetworkAccessManager> network, 
     QNetworkReply* reply = network->get(networkRequest);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
     auto follow = request.followRedirect;
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, follow](const QUrl& target) {
+    auto refused = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, follow, refused](const QUrl& target) {
         const QUrl hop = reply->url().resolved(target);
-        if (!follow || follow(hop))
+        if (!follow || follow(hop)) {
             emit reply->redirectAllowed();
-        else
+        } else {
+            *refused = true;
             reply->abort();
+        }
     });
 
     co_await qCoro(reply).waitForFinished();
 
     const QString address = request.url.toString();
+    if (*refused)
+        throw HttpError(HttpErrorKind::Cancelled, QStringLiteral("redirect refused"), "GET", address);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
         const HttpErrorKind kind = reply->error() == QNetworkReply::OperationCanceledError ? HttpErrorKind::Cancelled

@@ -1,0 +1,72 @@
+#include "data/updater/network_manifest_fetch.h"
+#include "support/await_task.h"
+#include "support/fake_chat_server.h"
+
+#include <QTest>
+
+// The update check's transport: redirects only where the check allows them.
+class TestNetworkManifestFetch : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeChatServer> server;
+    std::shared_ptr<QNetworkAccessManager> network;
+
+private slots:
+    void init()
+    {
+        server = std::make_unique<FakeChatServer>();
+        QVERIFY(server->start());
+        network = std::make_shared<QNetworkAccessManager>();
+        server->state().updateManifest = QJsonObject{{QStringLiteral("version"), QStringLiteral("2.0.0")}};
+        server->handle(QStringLiteral("/moved"), [this](const FakeRequest&, FakeServerState&) {
+            return FakeResponse::text("", 302).header("Location", server->baseUrl().toString().toUtf8() + "/public/update/latest.json");
+        });
+        server->handle(QStringLiteral("/elsewhere"), [this](const FakeRequest&, FakeServerState&) {
+            return FakeResponse::text("", 302).header(
+                "Location", QStringLiteral("http://localhost:%1/public/update/latest.json").arg(server->port()).toUtf8());
+        });
+    }
+    void cleanup()
+    {
+        network.reset();
+        server.reset();
+    }
+
+    void followsAnAllowedRedirect()
+    {
+        QList<QUrl> hops;
+        ManifestRequest request;
+        request.url = QUrl(server->baseUrl().toString() + QStringLiteral("/moved"));
+        request.headers << qMakePair(QByteArray("Accept"), QByteArray("*/*"));
+        request.followRedirect = [&hops](const QUrl& hop) {
+            hops << hop;
+            return hop.host() == QLatin1String("127.0.0.1");
+        };
+        const HttpResponse response = awaitTask(networkManifestFetch(network)(request));
+        QCOMPARE(response.statusCode, 200);
+        QVERIFY(response.text().contains(QStringLiteral("2.0.0")));
+        QCOMPARE(hops.size(), 1);
+        QCOMPARE(server->requestsTo(QStringLiteral("/public/update/latest.json")).last().header("Accept"), QByteArray("*/*"));
+    }
+
+    void refusedRedirectIsNotFollowed()
+    {
+        ManifestRequest request;
+        request.url = QUrl(server->baseUrl().toString() + QStringLiteral("/elsewhere"));
+        request.followRedirect = [](const QUrl& hop) { return hop.host() == QLatin1String("127.0.0.1"); };
+        QVERIFY_THROWS_EXCEPTION(HttpError, awaitTask(networkManifestFetch(network)(request)));
+        QVERIFY(server->requestsTo(QStringLiteral("/public/update/latest.json")).isEmpty());
+    }
+
+    void statusesArriveAsResponses()
+    {
+        server->state().updateManifest.reset();
+        ManifestRequest request;
+        request.url = QUrl(server->baseUrl().toString() + QStringLiteral("/public/update/latest.json"));
+        const HttpResponse response = awaitTask(networkManifestFetch(network)(request));
+        QCOMPARE(response.statusCode, 404);
+    }
+};
+
+QTEST_MAIN(TestNetworkManifestFetch)
+#include "tst_network_manifest_fetch.moc"
