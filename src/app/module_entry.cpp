@@ -2,10 +2,13 @@
 
 #include "app/module_entry.h"
 
+#include "app/app_startup.h"
+
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStringList>
 #include <QUrl>
@@ -28,6 +31,7 @@ struct KovaModule {
     QString icuDataFile;
     QPointer<QQuickWindow> window;
     std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<AppStartup> startup;
     std::unique_ptr<QQuickItem> rootView;
     QStringList registeredServices;
 };
@@ -76,8 +80,11 @@ KOVA_MODULE_EXPORT KovaModule* kova_module_create(const KovaModuleHostInfo* info
     module->assetsDir = fromUtf8OrEmpty(info->assets_dir);
     module->icuDataFile = fromUtf8OrEmpty(info->icu_data_file);
     module->window = window;
+    QQuickStyle::setStyle(QStringLiteral("Material"));
     module->engine = std::make_unique<QQmlEngine>();
     module->engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    module->startup = std::make_unique<AppStartup>(window, module->engine.get(), module->assetsDir);
+    module->startup->attachToEngine();
     return module.release();
 }
 
@@ -119,6 +126,8 @@ KOVA_MODULE_EXPORT int kova_module_run(KovaModule* module)
     QObject::connect(content, &QQuickItem::widthChanged, root, [root, content] { root->setWidth(content->width()); });
     QObject::connect(content, &QQuickItem::heightChanged, root, [root, content] { root->setHeight(content->height()); });
     root->forceActiveFocus();
+    if (!module->startup->start(root))
+        return 1;
     return 0;
 }
 
@@ -126,8 +135,9 @@ KOVA_MODULE_EXPORT void kova_module_destroy(KovaModule* module)
 {
     if (!module)
         return;
-    // The root view goes before the engine that created it.
+    // The root view goes before the services it uses, and those before the engine.
     module->rootView.reset();
+    module->startup.reset();
     module->engine.reset();
     delete module;
 }

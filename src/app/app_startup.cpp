@@ -1,0 +1,146 @@
+#include "app/app_startup.h"
+
+#include "app/app_controller.h"
+#include "app/app_theme.h"
+#include "app/load_app_fonts.h"
+#include "app/qml_services.h"
+#include "app/router/router.h"
+#include "app/router/router_provider.h"
+#include "app/theme_mode_provider.h"
+#include "core/logger/app_logger.h"
+#include "core/providers/provider_container.h"
+#include "data/http/cookie_jar_provider.h"
+#include "data/settings/font_scale_provider.h"
+#include "data/tray/tray_service.h"
+#include "features/auth/domain/auth_actions_provider.h"
+#include "features/auth/domain/unavailable_auth_actions.h"
+#include "l10n/app_localizations.h"
+#include "platform/desktop_notifier.h"
+#include "platform/quick_window_controller.h"
+#include "platform/status_notifier_tray.h"
+#include "platform/system_color_scheme.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <cstdio>
+
+AppStartup::AppStartup(QQuickWindow* window, QQmlEngine* engine, QString assetsDir, QObject* parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_engine(engine)
+    , m_assetsDir(std::move(assetsDir))
+    , m_container(std::make_unique<ProviderContainer>())
+    , m_theme(std::make_unique<AppTheme>(nullptr))
+    , m_texts(AppLocalizations::forLocale(QLocale::system()))
+{
+}
+
+AppStartup::~AppStartup()
+{
+    m_controller.reset();
+    m_tray.reset();
+    if (m_container)
+        m_container->disposeAll();
+}
+
+void AppStartup::attachToEngine()
+{
+    loadAppFonts();
+    QmlServices::attach(m_engine, m_container.get());
+    AppTheme::attachTo(m_engine, m_theme.get());
+    AppLocalizations::attachTo(m_engine, m_texts.get());
+}
+
+bool AppStartup::start(QQuickItem* rootView)
+{
+    if (!m_window || !rootView)
+        return false;
+    prepareWindow();
+    startTray();
+    setUpNotifications();
+    startInterface(rootView);
+    return true;
+}
+
+void AppStartup::prepareWindow()
+{
+    QQuickWindow* window = m_window;
+    window->setWindowStates(Qt::WindowNoState); // out of full screen, maximised or minimised
+    window->resize(kWidth, kHeight);
+    if (QScreen* screen = window->screen()) {
+        const QRect area = screen->availableGeometry();
+        window->setPosition(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2);
+    }
+    window->setMinimumSize(QSize(kMinimumWidth, kMinimumHeight));
+    window->setTitle(QStringLiteral("Kova Messenger"));
+}
+
+void AppStartup::startTray()
+{
+    m_windowController = std::make_shared<QuickWindowController>(m_window, [] { QCoreApplication::quit(); });
+    const QString icon = QDir(m_assetsDir).filePath(QStringLiteral("assets/images/kova_tray.ico"));
+    m_tray = std::make_unique<TrayService>(std::make_shared<StatusNotifierTray>(), m_windowController, icon);
+    m_tray->init();
+}
+
+void AppStartup::setUpNotifications()
+{
+    m_notifier = std::make_unique<DesktopNotifier>();
+    try {
+        m_notifier->setUp(QStringLiteral("Kova Messenger"), QStringLiteral("requireCreate"));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "localNotifier.setup falhou: %s\n", error.what());
+    }
+}
+
+QCoro::Task<> AppStartup::startInterface(QPointer<QQuickItem> rootView)
+{
+    QPointer<AppStartup> self(this);
+    std::shared_ptr<PersistentCookieJar> jar;
+    try {
+        jar = co_await buildCookieJar(*m_container);
+    } catch (const std::exception& error) {
+        AppLogger::instance().e(QStringLiteral("[startup] cookie jar failed"), error);
+        co_return;
+    }
+    if (!self || !rootView)
+        co_return;
+    m_container->overrideWithValue(cookieJarProvider, jar);
+
+    m_theme->follow(m_container->read(themeModeProvider).get(), m_container->read(fontScaleProvider).get());
+    m_colorScheme = std::make_unique<SystemColorScheme>();
+    connect(m_colorScheme.get(), &SystemColorScheme::prefersDarkChanged, m_theme.get(), &AppTheme::setSystemDark);
+    m_colorScheme->start();
+
+    wireSession();
+    m_controller = std::make_unique<AppController>(*m_container, m_windowController);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_controller.get(),
+            &AppController::onApplicationStateChanged);
+
+    // The controller's once-only work waits for the interface's first frame.
+    connect(
+        m_window, &QQuickWindow::frameSwapped, this,
+        [this] {
+            if (m_window)
+                m_window->requestActivate();
+            m_controller->onFirstFrame();
+            emit firstFrame();
+        },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    rootView->setProperty("started", true);
+    m_window->update();
+}
+
+void AppStartup::wireSession()
+{
+    // Until the program has a session to restore and sign in to, nobody is signed in and
+    // the sign-in screens answer every request with their "unexpected failure" texts.
+    m_container->overrideWithValue<AuthActions>(authActionsProvider, std::make_shared<UnavailableAuthActions>());
+    m_container->read(routerProvider)->setSessionState(RouterSessionState::Anonymous);
+}

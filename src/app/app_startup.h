@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class AppController;
+class AppLocalizations;
+class AppTheme;
+class DesktopNotifier;
+class ProviderContainer;
+class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
+class QuickWindowController;
+class SystemColorScheme;
+class TrayService;
+
+/// Starts the application inside the host's window, in this order: the window's size,
+/// place and title; the tray; the desktop notifications; the persistent cookie jar; then
+/// the user interface inside the provider container. Once the first frame of the
+/// interface is drawn, the application controller takes over.
+class AppStartup : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 1100;
+    static constexpr int kHeight = 720;
+    static constexpr int kMinimumWidth = 800;
+    static constexpr int kMinimumHeight = 600;
+
+    AppStartup(QQuickWindow* window, QQmlEngine* engine, QString assetsDir, QObject* parent = nullptr);
+    ~AppStartup() override;
+
+    /// Gives the engine the container, the theme and the texts. Before any QML loads.
+    void attachToEngine();
+    /// Runs the start-up steps; the interface appears in `rootView` once the cookie jar is
+    /// ready. Answers false when a step that the program cannot run without failed.
+    bool start(QQuickItem* rootView);
+
+    ProviderContainer& container() { return *m_container; }
+    AppController* controller() const { return m_controller.get(); }
+
+signals:
+    /// The interface has drawn its first frame.
+    void firstFrame();
+
+private:
+    void prepareWindow();
+    void startTray();
+    void setUpNotifications();
+    QCoro::Task<> startInterface(QPointer<QQuickItem> rootView);
+    void wireSession();
+
+    QPointer<QQuickWindow> m_window;
+    QQmlEngine* m_engine;
+    QString m_assetsDir;
+    std::unique_ptr<ProviderContainer> m_container;
+    std::unique_ptr<AppTheme> m_theme;
+    std::unique_ptr<AppLocalizations> m_texts;
+    std::unique_ptr<SystemColorScheme> m_colorScheme;
+    std::shared_ptr<QuickWindowController> m_windowController;
+    std::unique_ptr<TrayService> m_tray;
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    std::unique_ptr<AppController> m_controller;
+};

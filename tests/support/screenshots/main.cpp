@@ -1,0 +1,78 @@
+// Renders the sign-in, registration and password-reset screens and the two shells, in the
+// light and the dark theme, at a desktop and a narrow size, to PNG files.
+//   kova_screenshots <output folder>
+
+#include "app/router/router.h"
+#include "app/router/router_provider.h"
+#include "core/time/clock_provider.h"
+#include "features/auth/domain/auth_actions_provider.h"
+#include "platform/key_value_store_provider.h"
+#include "support/fake_auth_actions.h"
+#include "support/fake_clock.h"
+#include "support/in_memory_key_value_store.h"
+#include "support/qml_harness.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTextStream>
+
+namespace {
+
+struct Shot {
+    const char* name;
+    const char* location;
+    RouterSessionState session;
+};
+
+bool render(const QString& folder, const Shot& shot, bool dark, const QSize& size, const char* sizeName)
+{
+    QmlHarness harness;
+    auto router = std::make_shared<Router>(shot.session);
+    harness.container.overrideWithValue(routerProvider, router);
+    harness.container.overrideWithValue<KeyValueStore>(keyValueStoreProvider, std::make_shared<InMemoryKeyValueStore>());
+    harness.container.overrideWithValue<AuthActions>(authActionsProvider, std::make_shared<FakeAuthActions>());
+    harness.container.overrideWithValue<Clock>(clockProvider, std::make_shared<FakeClock>());
+    harness.theme.setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+    router->go(QString::fromLatin1(shot.location));
+    if (!harness.load(QStringLiteral("app/qml/AppRoot.qml"), {}, size))
+        return false;
+    harness.settle();
+    harness.settle();
+    const QImage image = harness.view()->grabWindow();
+    const QString file = QDir(folder).filePath(QStringLiteral("%1-%2-%3.png")
+                                                   .arg(QLatin1String(shot.name),
+                                                        dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                                        QLatin1String(sizeName)));
+    if (!image.save(file))
+        return false;
+    QTextStream(stdout) << file << '\n';
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    if (!QDir().mkpath(folder)) {
+        QTextStream(stderr) << "cannot create " << folder << '\n';
+        return 1;
+    }
+    const Shot shots[] = {
+        {"login", "/login", RouterSessionState::Anonymous},
+        {"register", "/register", RouterSessionState::Anonymous},
+        {"forgot", "/forgot", RouterSessionState::Anonymous},
+        {"shell-home", "/", RouterSessionState::Authenticated},
+        {"shell-contacts", "/contacts", RouterSessionState::Authenticated},
+    };
+    bool ok = true;
+    for (const Shot& shot : shots) {
+        for (bool dark : {false, true}) {
+            ok = render(folder, shot, dark, {1100, 720}, "desktop") && ok;
+            ok = render(folder, shot, dark, {400, 800}, "narrow") && ok;
+        }
+    }
+    return ok ? 0 : 1;
+}
