@@ -130,6 +130,9 @@ QCoro::Task<> AppStartup::startInterface(QPointer<QQuickItem> rootView)
             if (m_window)
                 m_window->requestActivate();
             m_controller->onFirstFrame();
+            // Start-up measurements watch for this line.
+            if (qEnvironmentVariableIsSet("KOVA_STARTUP_PROBE"))
+                std::fprintf(stderr, "kova: first frame\n");
             emit firstFrame();
         },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
