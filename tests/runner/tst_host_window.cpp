@@ -178,7 +178,9 @@ private slots:
         QQuickItem* root = childNamed(window->contentItem(), QStringLiteral("rootView"));
         QVERIFY(root);
         QCOMPARE(root->parentItem(), window->contentItem());
-        QTRY_COMPARE(root->size(), QSizeF(1280, 720));
+        // The module's start-up gives the window its own size.
+        QTRY_COMPARE(root->size(), QSizeF(1100, 720));
+        QCOMPARE(window->minimumSize(), QSize(800, 600));
         window->resize(900, 650);
         QTRY_COMPARE(root->size(), QSizeF(900, 650));
         QTRY_VERIFY(host.isRevealed());
