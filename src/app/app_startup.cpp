@@ -12,8 +12,8 @@
 #include "data/http/cookie_jar_provider.h"
 #include "data/settings/font_scale_provider.h"
 #include "data/tray/tray_service.h"
-#include "features/auth/domain/auth_actions_provider.h"
-#include "features/auth/domain/unavailable_auth_actions.h"
+#include "app/router/follow_session.h"
+#include "features/auth/data/auth_providers.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop_notifier.h"
 #include "platform/quick_window_controller.h"
@@ -118,10 +118,10 @@ QCoro::Task<> AppStartup::startInterface(QPointer<QQuickItem> rootView)
     connect(m_colorScheme.get(), &SystemColorScheme::prefersDarkChanged, m_theme.get(), &AppTheme::setSystemDark);
     m_colorScheme->start();
 
-    wireSession();
     m_controller = std::make_unique<AppController>(*m_container, m_windowController);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_controller.get(),
             &AppController::onApplicationStateChanged);
+    wireSession();
 
     // The controller's once-only work waits for the interface's first frame.
     connect(
@@ -142,8 +142,12 @@ QCoro::Task<> AppStartup::startInterface(QPointer<QQuickItem> rootView)
 
 void AppStartup::wireSession()
 {
-    // Until the program has a session to restore and sign in to, nobody is signed in and
-    // the sign-in screens answer every request with their "unexpected failure" texts.
-    m_container->overrideWithValue<AuthActions>(authActionsProvider, std::make_shared<UnavailableAuthActions>());
-    m_container->read(routerProvider)->setSessionState(RouterSessionState::Anonymous);
+    const std::shared_ptr<SessionController> session = m_container->read(sessionControllerProvider);
+    followSession(*m_container->read(routerProvider), *session);
+    SessionController* source = session.get();
+    AppController* controller = m_controller.get();
+    connect(source, &SessionController::stateChanged, controller,
+            [source, controller] { controller->onSessionStateChanged(routerSessionStateOf(source->state())); });
+    // The session provider itself marks the session expired on every 401 reply.
+    controller->setSessionHooks({[session] { session->restore(); }, {}});
 }

@@ -6,6 +6,7 @@
 #include "core/version/app_version_provider.h"
 #include "data/settings/sidebar_width_provider.h"
 #include "data/updater/updater_providers.h"
+#include "features/auth/data/auth_providers.h"
 #include "shared/navigation/pedido_de_foco_provider.h"
 
 ShellViewModel::ShellViewModel(QObject* parent)
@@ -24,6 +25,24 @@ void ShellViewModel::componentComplete()
         return;
     setServices(container->read(sidebarWidthProvider), container->read(updateAvailableProvider),
                 container->read(pedidoDeFocoProvider), *container->read(appVersionProvider));
+    try {
+        followSession(container->read(sessionControllerProvider));
+    } catch (const std::exception&) {
+        // A container without a session (the frame shown on its own): no integrations.
+    }
+}
+
+void ShellViewModel::followSession(std::shared_ptr<SessionController> session)
+{
+    m_session = std::move(session);
+    if (!m_session)
+        return;
+    const auto update = [this] {
+        const User* user = m_session->state().user();
+        setIntegrationsAllowed(user && user->painelIntegracao);
+    };
+    connect(m_session.get(), &SessionController::stateChanged, this, update);
+    update();
 }
 
 void ShellViewModel::setServices(std::shared_ptr<SidebarWidthNotifier> sidebarWidth,

@@ -11,6 +11,7 @@
 
 class NavigationHost;
 class PedidoDeFocoNotifier;
+class SessionController;
 class SidebarWidthNotifier;
 class UpdateAvailableState;
 
@@ -32,7 +33,7 @@ class ShellViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(double sidebarWidth READ sidebarWidth NOTIFY sidebarWidthChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY sidebarWidthChanged)
     Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY updateAvailableChanged)
-    /// The signed-in user may open the integrations panel (set by whoever follows the session).
+    /// The signed-in user may open the integrations panel.
     Q_PROPERTY(bool integrationsAllowed READ integrationsAllowed WRITE setIntegrationsAllowed NOTIFY
                    integrationsAllowedChanged)
     Q_PROPERTY(QString versionText READ versionText NOTIFY versionTextChanged)
@@ -45,6 +46,9 @@ public:
     void setServices(std::shared_ptr<SidebarWidthNotifier> sidebarWidth,
                      std::shared_ptr<UpdateAvailableState> updateAvailable,
                      std::shared_ptr<PedidoDeFocoNotifier> pedidoDeFoco, QString versionText);
+
+    /// Shows the integrations button while the signed-in user may open the panel.
+    void followSession(std::shared_ptr<SessionController> session);
 
     QString location() const { return m_location; }
     void setLocation(const QString& location);
@@ -92,6 +96,7 @@ private:
     std::shared_ptr<SidebarWidthNotifier> m_sidebarWidth;
     std::shared_ptr<UpdateAvailableState> m_updateAvailable;
     std::shared_ptr<PedidoDeFocoNotifier> m_pedidoDeFoco;
+    std::shared_ptr<SessionController> m_session;
     QPointer<NavigationHost> m_navigation;
     QString m_location;
     std::optional<double> m_dragWidth;

@@ -1,5 +1,7 @@
 #include "features/auth/data/auth_api.h"
 
+#include "features/auth/data/forgot_reset_reply.h"
+
 #include "core/errors/app_exception.h"
 
 #include <QJsonDocument>
@@ -145,7 +147,11 @@ QCoro::Task<void> AuthApi::forgotReset(QString name, QString newPassword)
                         {QStringLiteral("name"), name},
                         {QStringLiteral("password"), newPassword}};
     auto pending = _post(fields);
-    co_await pending;
+    const QJsonObject reply = co_await pending;
+    // A reply that does not report success changed no password.
+    const Result<void> outcome = forgotResetOutcome(reply);
+    if (outcome.isErr())
+        throw ServerException(outcome.error());
 }
 
 QCoro::Task<void> AuthApi::logout()

@@ -5,9 +5,11 @@
 #include "features/auth/domain/auth_error.h"
 #include "support/await_task.h"
 #include "support/fake_auth_endpoints.h"
+#include "support/fake_endpoints.h"
 #include "support/server_test_rig.h"
 
 #include <QSignalSpy>
+
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -467,11 +469,18 @@ private slots:
         verifyCause(result.cause(), causeKind, authError);
     }
 
-    void passwordResetStepTwoIsNotExamined()
+    void passwordResetStepTwoNeedsTheServersSuccess()
     {
-        // Without the check first the fake server refuses; the reply is not read.
-        QVERIFY(awaitTask(repository().forgotReset("bruno", "novasenha1")).isOk());
+        // Without the check first the fake server refuses: no success is reported.
+        QCOMPARE(awaitTask(repository().forgotReset("bruno", "novasenha1")).error(),
+                 QStringLiteral("Confirme o usuário antes de trocar a senha."));
         QCOMPARE(awaitTask(repository().login("bruno", "novasenha1")).error(), QStringLiteral("Usuário ou senha incorretos."));
+        server().handle("/api/auth.php", [](const FakeRequest&, FakeServerState&) {
+            return FakeResponse::text(R"({"ok":true})", 200, "application/json");
+        });
+        QCOMPARE(awaitTask(repository().forgotReset("bruno", "novasenha1")).error(),
+                 QStringLiteral("Não foi possível redefinir a senha."));
+        installFakeEndpoints(server());
 
         server().injectFault("/api/auth.php", dropped());
         const Result<void> offline = awaitTask(repository().forgotReset("bruno", "novasenha1"));
