@@ -15,8 +15,8 @@ ColumnLayout {
         }
         Text {
             textFormat: Text.StyledText
-            text: "<span style=\"color:" + AppTheme.onSurface + "\">Kova </span>"
-                  + "<span style=\"color:" + AppTheme.primary + "\">Messenger</span>"
+            color: AppTheme.onSurface
+            text: "Kova <font color=\"" + AppTheme.primary + "\">Messenger</font>"
             font.family: AppTheme.fontFamily
             font.pixelSize: Math.round(26 * AppTheme.fontScale)
             font.weight: Font.ExtraBold
