@@ -118,10 +118,14 @@ private slots:
 
     void acceptsWebSocketsOnWs()
     {
+        m_server->state().auth.addAccount(FakeAccount{.name = "ana", .password = "x"});
+        m_server->state().auth.sessions.insert("s1", "ana");
         QSignalSpy connected(m_server.get(), &FakeChatServer::webSocketConnected);
         QWebSocket client;
         QSignalSpy open(&client, &QWebSocket::connected);
-        client.open(m_server->webSocketUrl());
+        QNetworkRequest request(m_server->webSocketUrl());
+        request.setRawHeader("Cookie", "kova_sid=s1");
+        client.open(request);
         QTRY_COMPARE(open.count(), 1);
         QTRY_COMPARE(connected.count(), 1);
         QCOMPARE(m_server->webSockets().size(), 1);

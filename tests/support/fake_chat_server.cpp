@@ -89,6 +89,11 @@ void FakeChatServer::removeHandler(const QString& path)
     m_handlers.remove(path);
 }
 
+void FakeChatServer::handleWebSocket(const QString& path, WebSocketGate gate)
+{
+    m_webSocketGates.insert(path, std::move(gate));
+}
+
 void FakeChatServer::injectFault(const QString& path, Fault fault)
 {
     m_faults.insert(path, fault);
@@ -145,17 +150,14 @@ bool FakeChatServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
     m_requests << logged;
     emit requestReceived(logged);
 
-    // A WebSocket handshake: writing nothing lets the HTTP server hand the socket over to
-    // its WebSocket server, which answers the handshake (see acceptWebSockets).
-    if (logged.header("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
-        return logged.path == QLatin1String("/ws");
-
     std::optional<Fault> fault;
     if (auto it = m_faults.find(logged.path); it != m_faults.end()) {
         fault = it.value();
         if (it->times > 0 && --it->times == 0)
             m_faults.erase(it);
     }
+    if (logged.header("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+        return handleHandshake(logged, fault, socket);
     const bool headOnly = logged.method == "HEAD";
 
     if (fault && fault->drop) {
@@ -192,8 +194,51 @@ bool FakeChatServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
     return true;
 }
 
-void FakeChatServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
+bool FakeChatServer::handleHandshake(const FakeRequest& request, std::optional<Fault> fault, QTcpSocket* socket)
 {
+    // Answering true without writing lets the HTTP server hand the socket to its WebSocket
+    // server, which completes the handshake (see acceptWebSockets). Answering false makes
+    // the HTTP server close the connection after what was written here.
+    if (fault && fault->drop) {
+        socket->abort();
+        return false;
+    }
+    if (fault && fault->hang) {
+        // The WebSocket server gets the socket but never the request, so the handshake
+        // stays unanswered until dropHeld() (or that server's own time-out).
+        socket->commitTransaction();
+        socket->readAll();
+        socket->startTransaction();
+        m_held << QPointer<QTcpSocket>(socket);
+        return true;
+    }
+    if (fault && fault->status) {
+        refuseHandshake(socket, *fault->status, QStringLiteral("injected failure"));
+        return false;
+    }
+    const auto gate = m_webSocketGates.constFind(request.path);
+    if (gate == m_webSocketGates.cend()) {
+        refuseHandshake(socket, 404, QStringLiteral("not found"));
+        return false;
+    }
+    if (const std::optional<int> refusal = gate.value()(request, m_state)) {
+        refuseHandshake(socket, *refusal, QStringLiteral("handshake refused"));
+        return false;
+    }
+    return true;
+}
+
+void FakeChatServer::refuseHandshake(QTcpSocket* socket, int status, const QString& reason)
+{
+    write(socket, FakeResponse::json(QJsonObject{{QStringLiteral("error"), reason}}, status), false);
+}
+
+void FakeChatServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    // A refused handshake was answered in handleRequest already.
+    for (const auto& [name, value] : request.headers())
+        if (name.compare("Upgrade", Qt::CaseInsensitive) == 0 && value.compare("websocket", Qt::CaseInsensitive) == 0)
+            return;
     write(socket, FakeResponse::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("not found")}}, 404), false);
 }
 
@@ -226,7 +271,7 @@ void FakeChatServer::acceptWebSockets()
         std::unique_ptr<QWebSocket> socket = nextPendingWebSocketConnection();
         if (!socket)
             continue;
-        if (socket->requestUrl().path() != QLatin1String("/ws")) {
+        if (!m_webSocketGates.contains(socket->requestUrl().path())) {
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unknown path"));
             socket.release()->deleteLater();
             continue;

@@ -23,12 +23,19 @@
 // own (see fake_endpoints.h) over one shared FakeServerState. Tests replace handlers,
 // inject faults per path, skew or drop the "Date" header and read the request log.
 //
+// A WebSocket handshake goes to the gate registered for its path, which accepts it or
+// refuses it with a status; faults injected for the path apply to handshakes too (a
+// status refuses, `hang` never answers, `drop` closes the connection; `delay` does not
+// apply to handshakes).
+//
 // Delays run on the server's clock, so a test that shares a FakeClock with the client
 // decides exactly when a delayed reply leaves.
 class FakeChatServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
     using Handler = std::function<FakeResponse(const FakeRequest&, FakeServerState&)>;
+    /// Decides a WebSocket handshake: absent accepts it, a status refuses it.
+    using WebSocketGate = std::function<std::optional<int>(const FakeRequest&, FakeServerState&)>;
 
     struct Fault {
         /// Answer with this status (and a JSON error body) instead of calling the handler.
@@ -59,6 +66,8 @@ public:
     /// Registers (or replaces) the handler of a path.
     void handle(const QString& path, Handler handler);
     void removeHandler(const QString& path);
+    /// Registers (or replaces) the WebSocket gate of a path; handshakes elsewhere get a 404.
+    void handleWebSocket(const QString& path, WebSocketGate gate);
 
     void injectFault(const QString& path, Fault fault);
     void clearFaults();
@@ -95,12 +104,15 @@ protected:
 
 private:
     FakeResponse respond(const FakeRequest& request);
+    bool handleHandshake(const FakeRequest& request, std::optional<Fault> fault, QTcpSocket* socket);
+    void refuseHandshake(QTcpSocket* socket, int status, const QString& reason);
     void write(QTcpSocket* socket, const FakeResponse& response, bool headOnly);
     void acceptWebSockets();
 
     std::shared_ptr<Clock> m_clock;
     quint16 m_port = 0;
     QHash<QString, Handler> m_handlers;
+    QHash<QString, WebSocketGate> m_webSocketGates;
     QHash<QString, Fault> m_faults;
     std::chrono::milliseconds m_clockOffset{0};
     DateHeader m_dateHeader = DateHeader::Normal;

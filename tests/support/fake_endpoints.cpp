@@ -2,6 +2,7 @@
 
 #include "support/fake_auth_endpoints.h"
 #include "support/fake_chat_server.h"
+#include "support/fake_ws_endpoints.h"
 
 void installFakePresenceEndpoints(FakeChatServer& server);
 void installFakeUpdateEndpoints(FakeChatServer& server);
@@ -12,4 +13,5 @@ void installFakeEndpoints(FakeChatServer& server)
     installFakeConversationsEndpoints(server);
     installFakePresenceEndpoints(server);
     installFakeUpdateEndpoints(server);
+    installFakeWsEndpoints(server);
 }

@@ -2,6 +2,7 @@
 
 #include "support/fake_auth_state.h"
 #include "support/fake_sidebar.h"
+#include "support/fake_ws_state.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -24,4 +25,7 @@ struct FakeServerState {
 
     // The update manifest "/public/update/latest.json"; absent: 404.
     std::optional<QJsonObject> updateManifest;
+
+    /// The live channel "/ws".
+    FakeWsState ws;
 };
