@@ -150,22 +150,22 @@ private slots:
         QCOMPARE(api->asked.size(), 2);
         QCOMPARE(emitted.count(), 1);
 
-        emit ws.event({{QStringLiteral("type"), QStringLiteral("User_Presence")},
+        emit ws.events({{QStringLiteral("type"), QStringLiteral("User_Presence")},
                        {QStringLiteral("username"), QStringLiteral("ANA")},
                        {QStringLiteral("online"), 1}});
         QCOMPARE(emitted.count(), 2);
         QVERIFY(watch->last()->online);
         QCOMPARE(watch->last()->contact, QStringLiteral("ana"));
 
-        emit ws.event({{QStringLiteral("type"), QStringLiteral("presence")},
+        emit ws.events({{QStringLiteral("type"), QStringLiteral("presence")},
                        {QStringLiteral("user"), QStringLiteral("bia")},
                        {QStringLiteral("online"), true}});
-        emit ws.event({{QStringLiteral("type"), QStringLiteral("message:new")},
+        emit ws.events({{QStringLiteral("type"), QStringLiteral("message:new")},
                        {QStringLiteral("username"), QStringLiteral("ana")},
                        {QStringLiteral("online"), false}});
         QCOMPARE(emitted.count(), 2);
 
-        emit ws.event({{QStringLiteral("event"), QStringLiteral("presence")},
+        emit ws.events({{QStringLiteral("event"), QStringLiteral("presence")},
                        {QStringLiteral("name"), QStringLiteral("ana")},
                        {QStringLiteral("online"), 1},
                        {QStringLiteral("last_seen"), 1700000000}});

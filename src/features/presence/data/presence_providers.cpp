@@ -13,9 +13,6 @@ const Provider<PresenceHeartbeat> presenceHeartbeatProvider("presenceHeartbeatPr
     return heartbeat;
 });
 
-const Provider<WsClientPresence> wsClientPresenceProvider("wsClientPresenceProvider",
-                                                          [](Ref&) { return std::make_shared<WsClientPresence>(); });
-
 const Provider<PresenceRepository> presenceRepositoryProvider("presenceRepositoryProvider", [](Ref& ref) {
     return std::make_shared<PresenceRepository>(ref.watch(presenceApiProvider), ref.read(clockProvider),
                                                 ref.watch(wsClientPresenceProvider));

@@ -19,8 +19,8 @@ void PresenceWatch::start()
     if (m_timer)
         return;
     if (m_ws) {
-        connect(m_ws, &WsClientPresence::event, this, [this](const QVariantMap& event) {
-            if (const auto parsed = maybeParse(m_username, event))
+        connect(m_ws, &WsClientPresence::events, this, [this](const QJsonObject& event) {
+            if (const auto parsed = maybeParse(m_username, event.toVariantMap()))
                 publicar(*parsed);
         });
     }

@@ -2,7 +2,7 @@
 
 #include "core/time/clock.h"
 #include "features/presence/data/presence_api.h"
-#include "features/presence/data/ws_client_presence.h"
+#include "data/ws/ws_client_presence.h"
 
 #include <QObject>
 #include <QPointer>
