@@ -16,6 +16,7 @@
 #include "features/auth/data/auth_providers.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop_notifier.h"
+#include "platform/desktop_notifier_provider.h"
 #include "platform/quick_window_controller.h"
 #include "platform/status_notifier_tray.h"
 #include "platform/system_color_scheme.h"
@@ -91,8 +92,10 @@ void AppStartup::startTray()
 
 void AppStartup::setUpNotifications()
 {
-    m_notifier = std::make_unique<DesktopNotifier>();
     try {
+        // The one notifier of the application: what is set up here is what later
+        // notifications go through.
+        m_notifier = m_container->read(desktopNotifierProvider);
         m_notifier->setUp(QStringLiteral("Kova Messenger"), QStringLiteral("requireCreate"));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "localNotifier.setup falhou: %s\n", error.what());

@@ -64,6 +64,6 @@ private:
     std::unique_ptr<SystemColorScheme> m_colorScheme;
     std::shared_ptr<QuickWindowController> m_windowController;
     std::unique_ptr<TrayService> m_tray;
-    std::unique_ptr<DesktopNotifier> m_notifier;
+    std::shared_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<AppController> m_controller;
 };

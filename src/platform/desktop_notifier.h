@@ -1,23 +1,28 @@
 #pragma once
 
-#include <QDBusConnection>
+#include "platform/desktop_notification.h"
+
+#include <QObject>
 #include <QString>
 
-/// The desktop's notifications (org.freedesktop.Notifications on the session bus). Set up
-/// once at start with the program's name, which every notification then carries.
-class DesktopNotifier {
+#include <QCoro/QCoroTask>
+
+// The desktop's notification pop-ups. Title and body are plain text: an implementation
+// makes sure the desktop shows them as they are.
+class DesktopNotifier : public QObject {
+    Q_OBJECT
 public:
-    explicit DesktopNotifier(QDBusConnection bus = QDBusConnection::sessionBus());
+    using QObject::QObject;
 
-    /// Keeps the application name for later notifications. The shortcut policy belongs to
-    /// desktops that need a start-menu shortcut and is not used here. Throws
-    /// std::runtime_error when there is no session bus to reach the desktop through.
-    void setUp(const QString& appName, const QString& shortcutPolicy);
+    /// Set up once at start with the program's name, which every notification then
+    /// carries. The shortcut policy belongs to desktops that need a start-menu shortcut
+    /// and is not used here. Throws std::runtime_error when the desktop cannot be reached.
+    virtual void setUp(const QString& appName, const QString& shortcutPolicy) = 0;
 
-    QString appName() const { return m_appName; }
-    QDBusConnection bus() const { return m_bus; }
+    /// Shows the notification; fails when the desktop does not take it.
+    virtual QCoro::Task<> show(DesktopNotification notification) = 0;
 
-private:
-    QDBusConnection m_bus;
-    QString m_appName;
+signals:
+    /// The user clicked a notification shown by this notifier; carries its payload.
+    void activated(const QString& payload);
 };
