@@ -1,14 +1,13 @@
 #include "platform/freedesktop_notifier.h"
 #include "support/await_task.h"
+#include "support/private_session_bus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
@@ -80,8 +79,7 @@ private:
 class TestFreedesktopNotifier : public QObject {
     Q_OBJECT
 
-    QProcess m_daemon;
-    QString m_address;
+    std::unique_ptr<PrivateSessionBus> m_bus;
     int m_connections = 0;
     std::unique_ptr<FakeNotificationServer> m_server;
     std::unique_ptr<QDBusConnection> m_serverBus;
@@ -89,7 +87,7 @@ class TestFreedesktopNotifier : public QObject {
 
     QDBusConnection connectToBus()
     {
-        return QDBusConnection::connectToBus(m_address, QString("kova-test-%1").arg(++m_connections));
+        return m_bus->connect(QString("kova-test-%1").arg(++m_connections));
     }
 
     /// Shows a notification and answers the number the server gave it.
@@ -102,24 +100,11 @@ class TestFreedesktopNotifier : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-        if (daemon.isEmpty())
-            QSKIP("dbus-daemon is not installed");
-        m_daemon.start(daemon, {"--session", "--nofork", "--print-address=1"});
-        QVERIFY(m_daemon.waitForStarted());
-        while (!m_daemon.canReadLine())
-            QVERIFY(m_daemon.waitForReadyRead(10000));
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        QVERIFY(!m_address.isEmpty());
+        m_bus = std::make_unique<PrivateSessionBus>();
+        QVERIFY(m_bus->isRunning());
         QCoreApplication::setApplicationName("Kova Messenger");
     }
-    void cleanupTestCase()
-    {
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.kill();
-            m_daemon.waitForFinished();
-        }
-    }
+    void cleanupTestCase() { m_bus.reset(); }
 
     void init()
     {
