@@ -12,7 +12,6 @@
 #include "data/local/sync_state.h"
 #include "platform/known_folders.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 #include <SQLiteCpp/Database.h>
@@ -39,12 +38,7 @@ AppDatabase::AppDatabase(std::unique_ptr<DatabaseConnection> connection, std::sh
     m_connection->setHooks(std::move(hooks));
 }
 
-AppDatabase::~AppDatabase()
-{
-    close();
-    // Coroutines whose operations completed during the close resume now rather than never.
-    QCoreApplication::sendPostedEvents(&m_resumer, QEvent::MetaCall);
-}
+AppDatabase::~AppDatabase() { close(); }
 
 void AppDatabase::close() { m_connection->close(); }
 

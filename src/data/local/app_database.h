@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/local/cache_operations.h"
+#include "data/local/callback_context.h"
 #include "data/local/cache_query_watch.h"
 #include "data/local/cache_table.h"
 #include "data/local/contact_cache_row.h"
@@ -214,7 +215,6 @@ private:
 
     std::unique_ptr<DatabaseConnection> m_connection;
     std::shared_ptr<Clock> m_clock;
-    QObject m_resumer; // lives on the owner's thread; awaiting coroutines resume through it
 
     // Worker-only state.
     std::unique_ptr<CacheOperations> m_operations;
@@ -239,7 +239,7 @@ public:
     bool await_suspend(std::coroutine_handle<> awaiting)
     {
         AppDatabase* db = m_db;
-        QObject* resumer = &db->m_resumer;
+        QObject* resumer = callbackContextForCurrentThread();
         const bool queued = db->m_connection->submit(
             [db, resumer, awaiting, state = m_state, job = std::move(m_job)](SQLite::Database* sql, std::exception_ptr openError) {
                 db->runOnWorker(

@@ -6,10 +6,10 @@
 #include "data/local/conversations_cache.h"
 #include "data/local/invalid_data_exception.h"
 #include "data/local/messages_cache.h"
+#include "data/local/sql_statement.h"
 #include "data/local/sync_state.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,30 +27,30 @@ const QString kGlobalKey = QStringLiteral("global");
 
 /// Resets a cached statement when its use ends, so that no statement keeps a read open.
 struct StatementScope {
-    SQLite::Statement& statement;
-    ~StatementScope() { statement.tryReset(); }
+    SqlStatement& statement;
+    ~StatementScope() { statement.reset(); }
 };
 
-void bindText(SQLite::Statement& st, int index, const QString& text) { st.bind(index, text.toStdString()); }
+void bindText(SqlStatement& st, int index, const QString& text) { st.bindText(index, text); }
 
-void bindSql(SQLite::Statement& st, int index, const SqlValue& value)
+void bindSql(SqlStatement& st, int index, const SqlValue& value)
 {
     if (const auto* i = std::get_if<qint64>(&value))
-        st.bind(index, int64_t(*i));
+        st.bind(index, *i);
     else if (const auto* s = std::get_if<QString>(&value))
-        bindText(st, index, *s);
+        st.bindText(index, *s);
     else
-        st.bind(index);
+        st.bindNull(index);
 }
 
-void bindVariant(SQLite::Statement& st, int index, const QVariant& value)
+void bindVariant(SqlStatement& st, int index, const QVariant& value)
 {
     if (CacheValueReader::isNull(value))
-        st.bind(index);
+        st.bindNull(index);
     else if (value.metaType().id() == QMetaType::Bool)
-        st.bind(index, int32_t(value.toBool() ? 1 : 0));
+        st.bind(index, qint64(value.toBool() ? 1 : 0));
     else if (CacheValueReader::isInteger(value))
-        st.bind(index, int64_t(value.toLongLong()));
+        st.bind(index, qint64(value.toLongLong()));
     else if (CacheValueReader::isReal(value))
         st.bind(index, value.toDouble());
     else if (value.metaType().id() == QMetaType::QString)
@@ -100,24 +100,24 @@ public:
     {
     }
 
-    SQLite::Statement& bySql(const QString& sql)
+    SqlStatement& bySql(const QString& sql)
     {
         auto it = m_bySql.find(sql);
         if (it == m_bySql.end()) {
             if (m_bySql.size() >= kLimit)
                 m_bySql.clear();
-            it = m_bySql.insert(sql, std::make_unique<SQLite::Statement>(m_db, sql.toStdString()));
+            it = m_bySql.insert(sql, std::make_shared<SqlStatement>(m_db, sql));
         }
         return *it.value();
     }
 
-    SQLite::Statement& byShape(quint64 shape, const std::function<QString()>& makeSql)
+    SqlStatement& byShape(quint64 shape, const std::function<QString()>& makeSql)
     {
         auto it = m_byShape.find(shape);
         if (it == m_byShape.end()) {
             if (m_byShape.size() >= kLimit)
                 m_byShape.clear();
-            it = m_byShape.insert(shape, std::make_unique<SQLite::Statement>(m_db, makeSql().toStdString()));
+            it = m_byShape.insert(shape, std::make_shared<SqlStatement>(m_db, makeSql()));
         }
         return *it.value();
     }
@@ -125,8 +125,8 @@ public:
 private:
     static constexpr qsizetype kLimit = 256;
     SQLite::Database& m_db;
-    QHash<QString, std::shared_ptr<SQLite::Statement>> m_bySql;
-    QHash<quint64, std::shared_ptr<SQLite::Statement>> m_byShape;
+    QHash<QString, std::shared_ptr<SqlStatement>> m_bySql;
+    QHash<quint64, std::shared_ptr<SqlStatement>> m_byShape;
 };
 
 CacheOperations::CacheOperations(SQLite::Database& db, std::shared_ptr<Clock> clock)
@@ -168,12 +168,13 @@ QString CacheOperations::escapeLike(const QString& text)
 template <typename Row, typename Bind>
 QList<Row> CacheOperations::selectRows(const QString& sql, Bind&& bind)
 {
-    SQLite::Statement& st = m_statements->bySql(sql);
+    SqlStatement& st = m_statements->bySql(sql);
     StatementScope scope{st};
     bind(st);
     QList<Row> rows;
-    while (st.executeStep())
-        rows.append(row_reflection::read<Row>(st));
+    rows.reserve(16);
+    while (st.step())
+        row_reflection::read(st, rows.emplace_back());
     return rows;
 }
 
@@ -187,7 +188,7 @@ qint64 CacheOperations::write(const TableDefinition& table, const ColumnWrites& 
     for (const ColumnWrite& w : writes)
         mask |= quint64(1) << w.column;
     const quint64 shape = (quint64(table.id()) << 48) | (quint64(mode) << 40) | mask;
-    SQLite::Statement& st = m_statements->byShape(shape, [&] { return table.insertSql(writes, mode); });
+    SqlStatement& st = m_statements->byShape(shape, [&] { return table.insertSql(writes, mode); });
     StatementScope scope{st};
     for (int i = 0; i < writes.size(); ++i)
         bindSql(st, i + 1, writes[i].value);
@@ -213,7 +214,7 @@ int CacheOperations::updateRow(const TableDefinition& table, const ColumnWrites&
     if (writes.size() == 1)
         return 0; // nothing but the key
     const quint64 shape = (quint64(table.id()) << 48) | (quint64(0xff) << 40) | mask;
-    SQLite::Statement& st = m_statements->byShape(shape, [&] { return table.updateSql(writes); });
+    SqlStatement& st = m_statements->byShape(shape, [&] { return table.updateSql(writes); });
     StatementScope scope{st};
     int index = 1;
     for (const ColumnWrite& w : writes) {
@@ -232,7 +233,7 @@ int CacheOperations::updateRow(const TableDefinition& table, const ColumnWrites&
 std::optional<MessageCacheRow> CacheOperations::messageById(qint64 id)
 {
     static const QString sql = messageSelect() + QStringLiteral(" WHERE \"id\" = ?");
-    const auto rows = selectRows<MessageCacheRow>(sql, [&](SQLite::Statement& st) { st.bind(1, int64_t(id)); });
+    const auto rows = selectRows<MessageCacheRow>(sql, [&](SqlStatement& st) { st.bind(1, qint64(id)); });
     return rows.isEmpty() ? std::nullopt : std::optional<MessageCacheRow>(rows.first());
 }
 
@@ -247,7 +248,7 @@ QHash<qint64, MessageCacheRow> CacheOperations::messagesByIds(const QList<qint64
     for (qint64 id : ids)
         array.append(id);
     const QString json = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    const auto rows = selectRows<MessageCacheRow>(sql, [&](SQLite::Statement& st) { bindText(st, 1, json); });
+    const auto rows = selectRows<MessageCacheRow>(sql, [&](SqlStatement& st) { bindText(st, 1, json); });
     for (const MessageCacheRow& row : rows)
         found.insert(row.id, row);
     return found;
@@ -348,10 +349,10 @@ void CacheOperations::insertMessage(const QVariantMap& m)
 void CacheOperations::setMessageStatus(qint64 id, const QString& status)
 {
     static const QString sql = QStringLiteral("UPDATE \"messages_cache\" SET \"status\" = ? WHERE \"id\" = ?");
-    SQLite::Statement& st = m_statements->bySql(sql);
+    SqlStatement& st = m_statements->bySql(sql);
     StatementScope scope{st};
     bindText(st, 1, status);
-    st.bind(2, int64_t(id));
+    st.bind(2, qint64(id));
     touch(CacheTable::MessagesCache, st.exec());
 }
 
@@ -367,11 +368,11 @@ void CacheOperations::bumpMessageStatus(qint64 id, const QString& status)
         "UPDATE \"messages_cache\" SET \"status\" = ?1 WHERE \"id\" = ?2 AND \"status\" <> 'failed' AND "
         "(CASE \"status\" WHEN 'queued' THEN -1 WHEN 'sending' THEN 0 WHEN 'sent' THEN 1 "
         "WHEN 'delivered' THEN 2 WHEN 'read' THEN 3 ELSE 1 END) < ?3");
-    SQLite::Statement& st = m_statements->bySql(sql);
+    SqlStatement& st = m_statements->bySql(sql);
     StatementScope scope{st};
     bindText(st, 1, status);
-    st.bind(2, int64_t(id));
-    st.bind(3, int32_t(*rank));
+    st.bind(2, qint64(id));
+    st.bind(3, qint64(*rank));
     touch(CacheTable::MessagesCache, st.exec());
 }
 
@@ -382,20 +383,20 @@ QList<qint64> CacheOperations::markStaleSendingAsFailed()
         // A read first: nothing stale, no write (and no write lock).
         static const QString sql = QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"messages_cache\"") + condition +
                                    QLatin1Char(')');
-        SQLite::Statement& st = m_statements->bySql(sql);
+        SqlStatement& st = m_statements->bySql(sql);
         StatementScope scope{st};
-        st.executeStep();
-        if (st.getColumn(0).getInt() == 0)
+        st.step();
+        if (st.int64(0) == 0)
             return {};
     }
     // One statement marks the rows and names them, so the ids are exactly the rows marked.
     static const QString sql = QStringLiteral("UPDATE \"messages_cache\" SET \"status\" = 'failed'") + condition +
                                QStringLiteral(" RETURNING \"id\"");
-    SQLite::Statement& st = m_statements->bySql(sql);
+    SqlStatement& st = m_statements->bySql(sql);
     StatementScope scope{st};
     QList<qint64> ids;
-    while (st.executeStep())
-        ids.append(st.getColumn(0).getInt64());
+    while (st.step())
+        ids.append(st.int64(0));
     std::sort(ids.begin(), ids.end()); // the order of a scan of the table
     touch(CacheTable::MessagesCache, int(ids.size()));
     return ids;
@@ -405,24 +406,24 @@ QList<MessageCacheRow> CacheOperations::queuedMessages()
 {
     static const QString sql =
         messageSelect() + QStringLiteral(" WHERE \"status\" = 'queued' ORDER BY \"timestamp\" ASC, \"id\" ASC");
-    return selectRows<MessageCacheRow>(sql, [](SQLite::Statement&) {});
+    return selectRows<MessageCacheRow>(sql, [](SqlStatement&) {});
 }
 
 void CacheOperations::deleteMessage(qint64 id)
 {
     static const QString sql = QStringLiteral("DELETE FROM \"messages_cache\" WHERE \"id\" = ?");
-    SQLite::Statement& st = m_statements->bySql(sql);
+    SqlStatement& st = m_statements->bySql(sql);
     StatementScope scope{st};
-    st.bind(1, int64_t(id));
+    st.bind(1, qint64(id));
     touch(CacheTable::MessagesCache, st.exec());
 }
 
 void CacheOperations::markAudioPlayedLocal(qint64 id)
 {
     static const QString sql = QStringLiteral("UPDATE \"messages_cache\" SET \"audio_played\" = 1 WHERE \"id\" = ?");
-    SQLite::Statement& st = m_statements->bySql(sql);
+    SqlStatement& st = m_statements->bySql(sql);
     StatementScope scope{st};
-    st.bind(1, int64_t(id));
+    st.bind(1, qint64(id));
     touch(CacheTable::MessagesCache, st.exec());
 }
 
@@ -430,7 +431,7 @@ QList<MessageCacheRow> CacheOperations::messagesByConversation(qint64 conversati
 {
     static const QString sql = messageSelect() +
                                QStringLiteral(" WHERE \"conversation_id\" = ? ORDER BY \"timestamp\" ASC, \"id\" ASC");
-    return selectRows<MessageCacheRow>(sql, [&](SQLite::Statement& st) { st.bind(1, int64_t(conversationId)); });
+    return selectRows<MessageCacheRow>(sql, [&](SqlStatement& st) { st.bind(1, qint64(conversationId)); });
 }
 
 QList<MessageCacheRow> CacheOperations::messagesPage(qint64 conversationId, int limit, std::optional<MessagePageKey> before)
@@ -440,12 +441,12 @@ QList<MessageCacheRow> CacheOperations::messagesPage(qint64 conversationId, int 
     static const QString older = messageSelect() + QStringLiteral(
         " WHERE \"conversation_id\" = ?1 AND (\"timestamp\", \"id\") < (?3, ?4) "
         "ORDER BY \"timestamp\" DESC, \"id\" DESC LIMIT ?2");
-    QList<MessageCacheRow> rows = selectRows<MessageCacheRow>(before ? older : newest, [&](SQLite::Statement& st) {
-        st.bind(1, int64_t(conversationId));
-        st.bind(2, int32_t(std::max(limit, 0)));
+    QList<MessageCacheRow> rows = selectRows<MessageCacheRow>(before ? older : newest, [&](SqlStatement& st) {
+        st.bind(1, qint64(conversationId));
+        st.bind(2, qint64(std::max(limit, 0)));
         if (before) {
-            st.bind(3, int64_t(before->timestamp));
-            st.bind(4, int64_t(before->id));
+            st.bind(3, qint64(before->timestamp));
+            st.bind(4, qint64(before->id));
         }
     });
     std::reverse(rows.begin(), rows.end());
@@ -458,7 +459,7 @@ QList<MessageCacheRow> CacheOperations::unreadMentionCandidates(const QString& m
     static const QString sql = messageSelect() + QStringLiteral(
         " WHERE \"is_read\" = 0 AND \"sender\" <> ?1 AND \"body\" LIKE ?2 ESCAPE '\\'");
     const QString pattern = QStringLiteral("%@") + escapeLike(me) + QLatin1Char('%');
-    return selectRows<MessageCacheRow>(sql, [&](SQLite::Statement& st) {
+    return selectRows<MessageCacheRow>(sql, [&](SqlStatement& st) {
         bindText(st, 1, me);
         bindText(st, 2, pattern);
     });
@@ -469,44 +470,41 @@ QList<ConversationSendCount> CacheOperations::contagemDeEnviosPorConversa(qint64
     static const QString sql = QStringLiteral(
         "SELECT conversation_id AS c, COUNT(*) AS n, MAX(timestamp) AS t FROM messages_cache "
         "WHERE LOWER(sender) = ? AND timestamp >= ? GROUP BY conversation_id");
-    SQLite::Statement& st = m_statements->bySql(sql);
+    SqlStatement& st = m_statements->bySql(sql);
     StatementScope scope{st};
     bindText(st, 1, me.toLower());
-    st.bind(2, int64_t(sinceMs));
+    st.bind(2, qint64(sinceMs));
     QList<ConversationSendCount> out;
-    while (st.executeStep()) {
-        const SQLite::Column latest = st.getColumn(2);
-        out.append(ConversationSendCount{st.getColumn(0).getInt64(), st.getColumn(1).getInt64(),
-                                         latest.isNull() ? 0 : latest.getInt64()});
+    while (st.step()) {
+        out.append(ConversationSendCount{st.int64(0), st.int64(1), st.isNull(2) ? 0 : st.int64(2)});
     }
     return out;
 }
 
 std::optional<QString> CacheOperations::dmPeerForConversation(qint64 conversationId, const QString& me, bool fallbackToSender)
 {
-    const auto firstText = [&](const QString& sql, const std::function<void(SQLite::Statement&)>& bind) -> std::optional<QString> {
-        SQLite::Statement& st = m_statements->bySql(sql);
+    const auto firstText = [&](const QString& sql, const std::function<void(SqlStatement&)>& bind) -> std::optional<QString> {
+        SqlStatement& st = m_statements->bySql(sql);
         StatementScope scope{st};
         bind(st);
-        if (!st.executeStep())
+        if (!st.step())
             return std::nullopt;
-        const SQLite::Column c = st.getColumn(0);
-        const QString text = QString::fromUtf8(c.getText(), c.getBytes()).trimmed();
+        const QString text = st.text(0).trimmed();
         return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     };
     // The first row in id order, whatever index the query may use.
     static const QString byReceiver = QStringLiteral(
         "SELECT \"receiver\" FROM \"messages_cache\" WHERE \"conversation_id\" = ? AND \"receiver\" IS NOT NULL "
         "ORDER BY \"id\" LIMIT 1");
-    if (auto peer = firstText(byReceiver, [&](SQLite::Statement& st) { st.bind(1, int64_t(conversationId)); }))
+    if (auto peer = firstText(byReceiver, [&](SqlStatement& st) { st.bind(1, qint64(conversationId)); }))
         return peer;
     if (!fallbackToSender)
         return std::nullopt;
     static const QString bySender = QStringLiteral(
         "SELECT \"sender\" FROM \"messages_cache\" WHERE \"conversation_id\" = ? AND \"sender\" <> ? "
         "ORDER BY \"id\" LIMIT 1");
-    return firstText(bySender, [&](SQLite::Statement& st) {
-        st.bind(1, int64_t(conversationId));
+    return firstText(bySender, [&](SqlStatement& st) {
+        st.bind(1, qint64(conversationId));
         bindText(st, 2, me);
     });
 }
@@ -517,7 +515,7 @@ std::optional<QString> CacheOperations::dmPeerForConversation(qint64 conversatio
 std::optional<ConversationCacheRow> CacheOperations::conversationById(qint64 id)
 {
     static const QString sql = conversationSelect() + QStringLiteral(" WHERE \"id\" = ?");
-    const auto rows = selectRows<ConversationCacheRow>(sql, [&](SQLite::Statement& st) { st.bind(1, int64_t(id)); });
+    const auto rows = selectRows<ConversationCacheRow>(sql, [&](SqlStatement& st) { st.bind(1, qint64(id)); });
     return rows.isEmpty() ? std::nullopt : std::optional<ConversationCacheRow>(rows.first());
 }
 
@@ -561,19 +559,19 @@ int CacheOperations::applyIncomingMessage(qint64 conversationId, bool bumpUnread
         "\"unread_count\" = \"unread_count\" + ?8, "
         "\"updated_at\" = ?9 "
         "WHERE \"id\" = ?10 AND COALESCE(\"last_msg_ts\", 0) <= ?3");
-    SQLite::Statement& st = m_statements->bySql(sql);
+    SqlStatement& st = m_statements->bySql(sql);
     StatementScope scope{st};
     const bool hasSender = sender && !sender->isEmpty();
-    st.bind(1, int32_t(lastMsgId ? 1 : 0));
-    st.bind(2, int64_t(lastMsgId.value_or(0)));
-    st.bind(3, int64_t(timeMs));
-    st.bind(4, int32_t(hasSender ? 1 : 0));
+    st.bind(1, qint64(lastMsgId ? 1 : 0));
+    st.bind(2, qint64(lastMsgId.value_or(0)));
+    st.bind(3, qint64(timeMs));
+    st.bind(4, qint64(hasSender ? 1 : 0));
     bindText(st, 5, hasSender ? *sender : QString());
-    st.bind(6, int32_t(preview ? 1 : 0));
+    st.bind(6, qint64(preview ? 1 : 0));
     bindText(st, 7, preview.value_or(QString()));
-    st.bind(8, int32_t(bumpUnread ? 1 : 0));
-    st.bind(9, int64_t(now()));
-    st.bind(10, int64_t(conversationId));
+    st.bind(8, qint64(bumpUnread ? 1 : 0));
+    st.bind(9, qint64(now()));
+    st.bind(10, qint64(conversationId));
     const int changes = st.exec();
     touch(CacheTable::ConversationsCache, changes);
     return changes > 0 ? 1 : 0;
@@ -584,15 +582,15 @@ QList<ConversationCacheRow> CacheOperations::conversations()
     // NULL is the lowest value: rows without a last message come last.
     static const QString sql =
         conversationSelect() + QStringLiteral(" ORDER BY \"last_msg_ts\" DESC, \"updated_at\" DESC");
-    return selectRows<ConversationCacheRow>(sql, [](SQLite::Statement&) {});
+    return selectRows<ConversationCacheRow>(sql, [](SqlStatement&) {});
 }
 
 void CacheOperations::markConversationRead(qint64 conversationId)
 {
     static const QString sql = QStringLiteral("UPDATE \"conversations_cache\" SET \"unread_count\" = 0 WHERE \"id\" = ?");
-    SQLite::Statement& st = m_statements->bySql(sql);
+    SqlStatement& st = m_statements->bySql(sql);
     StatementScope scope{st};
-    st.bind(1, int64_t(conversationId));
+    st.bind(1, qint64(conversationId));
     touch(CacheTable::ConversationsCache, st.exec());
 }
 
@@ -602,12 +600,11 @@ void CacheOperations::markConversationRead(qint64 conversationId)
 QStringList CacheOperations::contactNames()
 {
     static const QString sql = QStringLiteral("SELECT \"contact_name\" FROM \"contacts_cache\"");
-    SQLite::Statement& st = m_statements->bySql(sql);
+    SqlStatement& st = m_statements->bySql(sql);
     StatementScope scope{st};
     QStringList names;
-    while (st.executeStep()) {
-        const SQLite::Column c = st.getColumn(0);
-        const QString name = QString::fromUtf8(c.getText(), c.getBytes()).trimmed();
+    while (st.step()) {
+        const QString name = st.text(0).trimmed();
         if (!name.isEmpty())
             names << name;
     }
@@ -645,7 +642,7 @@ void CacheOperations::upsertContacts(const QList<QVariantMap>& contacts)
 QList<ContactCacheRow> CacheOperations::contacts()
 {
     static const QString sql = ContactsCache::instance().selectSql();
-    return selectRows<ContactCacheRow>(sql, [](SQLite::Statement&) {});
+    return selectRows<ContactCacheRow>(sql, [](SqlStatement&) {});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -654,7 +651,7 @@ QList<ContactCacheRow> CacheOperations::contacts()
 std::optional<SyncStateData> CacheOperations::getSyncState()
 {
     static const QString sql = SyncState::instance().selectSql() + QStringLiteral(" WHERE \"key\" = 'global'");
-    const auto rows = selectRows<SyncStateData>(sql, [](SQLite::Statement&) {});
+    const auto rows = selectRows<SyncStateData>(sql, [](SqlStatement&) {});
     return rows.isEmpty() ? std::nullopt : std::optional<SyncStateData>(rows.first());
 }
 
@@ -674,9 +671,9 @@ void CacheOperations::setGlobalWsSeq(qint64 seq)
         "INSERT INTO \"sync_state\" (\"key\", \"last_ws_seq\") VALUES ('global', ?1) "
         "ON CONFLICT(\"key\") DO UPDATE SET \"last_ws_seq\" = excluded.\"last_ws_seq\" "
         "WHERE COALESCE(\"sync_state\".\"last_ws_seq\", 0) < excluded.\"last_ws_seq\"");
-    SQLite::Statement& st = m_statements->bySql(sql);
+    SqlStatement& st = m_statements->bySql(sql);
     StatementScope scope{st};
-    st.bind(1, int64_t(seq));
+    st.bind(1, qint64(seq));
     touch(CacheTable::SyncState, st.exec());
 }
 
@@ -714,26 +711,25 @@ void CacheOperations::clearOfflineData()
 
 QList<QVariantMap> CacheOperations::customSelect(const QString& sql, const QVariantList& parameters)
 {
-    SQLite::Statement& st = m_statements->bySql(sql);
+    SqlStatement& st = m_statements->bySql(sql);
     StatementScope scope{st};
     for (int i = 0; i < parameters.size(); ++i)
         bindVariant(st, i + 1, parameters[i]);
     QList<QVariantMap> rows;
-    const int count = st.getColumnCount();
-    while (st.executeStep()) {
+    const int count = st.columnCount();
+    while (st.step()) {
         QVariantMap row;
         for (int i = 0; i < count; ++i) {
-            const SQLite::Column c = st.getColumn(i);
             QVariant value;
-            if (c.isInteger())
-                value = qlonglong(c.getInt64());
-            else if (c.isFloat())
-                value = c.getDouble();
-            else if (c.isText())
-                value = QString::fromUtf8(c.getText(), c.getBytes());
-            else if (c.isBlob())
-                value = QByteArray(static_cast<const char*>(c.getBlob()), c.getBytes());
-            row.insert(QString::fromUtf8(st.getColumnName(i)), value);
+            if (st.isInteger(i))
+                value = qlonglong(st.int64(i));
+            else if (st.isReal(i))
+                value = st.real(i);
+            else if (st.isText(i))
+                value = st.text(i);
+            else if (!st.isNull(i))
+                value = st.blob(i);
+            row.insert(st.columnName(i), value);
         }
         rows.append(row);
     }
@@ -742,7 +738,7 @@ QList<QVariantMap> CacheOperations::customSelect(const QString& sql, const QVari
 
 int CacheOperations::customStatement(const QString& sql, const QVariantList& parameters, CacheTables writes)
 {
-    SQLite::Statement& st = m_statements->bySql(sql);
+    SqlStatement& st = m_statements->bySql(sql);
     StatementScope scope{st};
     for (int i = 0; i < parameters.size(); ++i)
         bindVariant(st, i + 1, parameters[i]);

@@ -27,7 +27,6 @@
 
 namespace SQLite {
 class Database;
-class Statement;
 } // namespace SQLite
 class Clock;
 

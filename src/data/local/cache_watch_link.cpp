@@ -1,11 +1,13 @@
 #include "data/local/cache_watch_link.h"
 
 #include "data/local/cache_watch.h"
+#include "data/local/callback_context.h"
 
 #include <QMetaObject>
 
 CacheWatchLink::CacheWatchLink(CacheWatch* watch)
     : m_watch(watch)
+    , m_context(callbackContextForCurrentThread())
 {
 }
 
@@ -32,10 +34,16 @@ void CacheWatchLink::scheduleLocked()
     if (m_scheduled)
         return;
     m_scheduled = true;
-    // The watch cannot be destroyed while the lock is held (its destructor detaches under
-    // it), and an event still queued when it is destroyed is discarded with it.
-    CacheWatch* watch = m_watch;
-    QMetaObject::invokeMethod(watch, [watch] { watch->deliver(); }, Qt::QueuedConnection);
+    // Delivered through the thread's context rather than the watch itself, so that the
+    // subscriber may destroy the watch while it handles a result; a watch destroyed before
+    // the delivery runs is simply skipped.
+    QMetaObject::invokeMethod(
+        m_context,
+        [watch = m_watch] {
+            if (watch)
+                watch->deliver();
+        },
+        Qt::QueuedConnection);
 }
 
 CacheWatchLink::Pending CacheWatchLink::take()

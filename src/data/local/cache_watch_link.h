@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMutex>
+#include <QPointer>
 #include <QString>
 
 #include <any>
@@ -15,6 +16,7 @@ class CacheWatch;
 /// is newest when it runs. Once the watch is gone, publishing does nothing.
 class CacheWatchLink {
 public:
+    /// Made on the watch's thread.
     explicit CacheWatchLink(CacheWatch* watch);
 
     /// Worker side.
@@ -34,7 +36,8 @@ private:
     void scheduleLocked();
 
     QMutex m_mutex;
-    CacheWatch* m_watch;
+    QPointer<CacheWatch> m_watch; // cleared under the mutex when the watch goes
+    QObject* m_context;           // the watch's thread's callback context
     bool m_scheduled = false;
     Pending m_pending;
     std::atomic<bool> m_detached{false};

@@ -32,7 +32,7 @@ const ContactsCache& ContactsCache::instance()
     return table;
 }
 
-ContactCacheRow ContactsCache::map(const SQLite::Statement& statement) const
+ContactCacheRow ContactsCache::map(const SqlStatement& statement) const
 {
     return row_reflection::read<ContactCacheRow>(statement);
 }

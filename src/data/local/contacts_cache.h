@@ -6,9 +6,7 @@
 
 #include <QStringList>
 
-namespace SQLite {
-class Statement;
-}
+class SqlStatement;
 
 /// The table contacts_cache: one row per contact entry as the server lists it.
 class ContactsCache final : public TableDefinition {
@@ -16,7 +14,7 @@ public:
     static const ContactsCache& instance();
 
     /// Reads a row whose result columns are this table's columns in column order.
-    ContactCacheRow map(const SQLite::Statement& statement) const;
+    ContactCacheRow map(const SqlStatement& statement) const;
 
     /// The problems of a write, each as "<field>: <reason>"; empty when it is valid.
     QStringList validateIntegrity(const ContactsCacheCompanion& companion, bool isInserting) const;

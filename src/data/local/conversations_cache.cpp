@@ -39,7 +39,7 @@ const ConversationsCache& ConversationsCache::instance()
     return table;
 }
 
-ConversationCacheRow ConversationsCache::map(const SQLite::Statement& statement) const
+ConversationCacheRow ConversationsCache::map(const SqlStatement& statement) const
 {
     return row_reflection::read<ConversationCacheRow>(statement);
 }

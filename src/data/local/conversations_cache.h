@@ -6,9 +6,7 @@
 
 #include <QStringList>
 
-namespace SQLite {
-class Statement;
-}
+class SqlStatement;
 
 /// The table conversations_cache: one row per conversation of the sidebar.
 class ConversationsCache final : public TableDefinition {
@@ -16,7 +14,7 @@ public:
     static const ConversationsCache& instance();
 
     /// Reads a row whose result columns are this table's columns in column order.
-    ConversationCacheRow map(const SQLite::Statement& statement) const;
+    ConversationCacheRow map(const SqlStatement& statement) const;
 
     /// The problems of a write, each as "<field>: <reason>"; empty when it is valid.
     QStringList validateIntegrity(const ConversationsCacheCompanion& companion, bool isInserting) const;

@@ -7,15 +7,22 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <SQLiteCpp/Database.h>
+#include <QElapsedTimer>
 
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path pathOf(const QString& path) { return fs::path(path.toStdString()); }
+
+constexpr qint64 kBusyTimeoutMs = 5000;
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kGroupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -70,19 +77,29 @@ std::unique_ptr<SQLite::Database> DatabaseFile::open(const QString& path)
         file.setPermissions(kOwnerOnly);
     }
 
-    try {
-        auto db = std::make_unique<SQLite::Database>(path.toStdString(),
-                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
-        // The busy timeout comes first so that even switching the journal mode waits for
-        // another connection instead of failing with "database is locked".
-        db->exec("PRAGMA busy_timeout = 5000");
-        db->exec("PRAGMA journal_mode = WAL");
-        // With the WAL journal, NORMAL cannot corrupt the file; a crash of the program
-        // loses nothing, a power cut at most the last transactions.
-        db->exec("PRAGMA synchronous = NORMAL");
-        SchemaMigration::run(*db);
-        return db;
-    } catch (const SQLite::Exception& e) {
-        throw DatabaseException(QString::fromUtf8(e.what()), e.getExtendedErrorCode());
+    // Two connections setting up a new file at once can meet in a lock order that SQLite
+    // resolves by failing one of them at once ("database is locked") instead of waiting.
+    // Every step below can run again, so the loser retries within the busy timeout.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int attempt = 0;; ++attempt) {
+        try {
+            auto db = std::make_unique<SQLite::Database>(path.toStdString(),
+                                                         SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
+            // The busy timeout comes first so that switching the journal mode waits for
+            // another connection too.
+            db->exec("PRAGMA busy_timeout = 5000");
+            db->exec("PRAGMA journal_mode = WAL");
+            // With the WAL journal, NORMAL cannot corrupt the file; a crash of the program
+            // loses nothing, a power cut at most the last transactions.
+            db->exec("PRAGMA synchronous = NORMAL");
+            SchemaMigration::run(*db);
+            return db;
+        } catch (const SQLite::Exception& e) {
+            if ((e.getErrorCode() & 0xff) != SQLITE_BUSY || elapsed.elapsed() >= kBusyTimeoutMs)
+                throw DatabaseException(QString::fromUtf8(e.what()), e.getExtendedErrorCode());
+            // This runs on the database's worker thread, never on the UI thread.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1 + attempt % 8));
+        }
     }
 }

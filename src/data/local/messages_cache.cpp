@@ -50,7 +50,7 @@ const MessagesCache& MessagesCache::instance()
     return table;
 }
 
-MessageCacheRow MessagesCache::map(const SQLite::Statement& statement) const
+MessageCacheRow MessagesCache::map(const SqlStatement& statement) const
 {
     return row_reflection::read<MessageCacheRow>(statement);
 }

@@ -6,9 +6,7 @@
 
 #include <QStringList>
 
-namespace SQLite {
-class Statement;
-}
+class SqlStatement;
 
 /// The table messages_cache: one row per chat message, the server's messages and the user's own unsent ones.
 class MessagesCache final : public TableDefinition {
@@ -16,7 +14,7 @@ public:
     static const MessagesCache& instance();
 
     /// Reads a row whose result columns are this table's columns in column order.
-    MessageCacheRow map(const SQLite::Statement& statement) const;
+    MessageCacheRow map(const SqlStatement& statement) const;
 
     /// The problems of a write, each as "<field>: <reason>"; empty when it is valid.
     QStringList validateIntegrity(const MessagesCacheCompanion& companion, bool isInserting) const;

@@ -37,7 +37,7 @@ const PendingOutbox& PendingOutbox::instance()
     return table;
 }
 
-PendingOutboxData PendingOutbox::map(const SQLite::Statement& statement) const
+PendingOutboxData PendingOutbox::map(const SqlStatement& statement) const
 {
     return row_reflection::read<PendingOutboxData>(statement);
 }

@@ -5,9 +5,7 @@
 
 #include <QStringList>
 
-namespace SQLite {
-class Statement;
-}
+class SqlStatement;
 
 /// The table pending_outbox: outgoing messages of an older design; created and emptied, never written or read.
 class PendingOutbox final : public TableDefinition {
@@ -15,7 +13,7 @@ public:
     static const PendingOutbox& instance();
 
     /// Reads a row whose result columns are this table's columns in column order.
-    PendingOutboxData map(const SQLite::Statement& statement) const;
+    PendingOutboxData map(const SqlStatement& statement) const;
 
 private:
     PendingOutbox();

@@ -2,6 +2,7 @@
 
 #include "data/local/column_write.h"
 #include "data/local/database_exception.h"
+#include "data/local/sql_statement.h"
 #include "data/local/value.h"
 
 #include <QHashFunctions>
@@ -10,8 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <SQLiteCpp/Column.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <optional>
 #include <tuple>
@@ -77,42 +76,34 @@ inline SqlValue sqlOf(const QString& v) { return v; }
     throw DatabaseException(QStringLiteral("Null in the NOT NULL column \"%1\"").arg(QLatin1String(name)));
 }
 
-inline void readColumn(const SQLite::Statement& st, int i, const char* name, qint64& out)
+inline void readColumn(const SqlStatement& st, int i, const char* name, qint64& out)
 {
-    const SQLite::Column c = st.getColumn(i);
-    if (c.isNull())
+    if (st.isNull(i))
         throwNullColumn(name);
-    out = c.getInt64();
+    out = st.int64(i);
 }
-inline void readColumn(const SQLite::Statement& st, int i, const char* name, bool& out)
+inline void readColumn(const SqlStatement& st, int i, const char* name, bool& out)
 {
-    const SQLite::Column c = st.getColumn(i);
-    if (c.isNull())
+    if (st.isNull(i))
         throwNullColumn(name);
-    out = c.getInt64() != 0;
+    out = st.int64(i) != 0;
 }
-inline void readColumn(const SQLite::Statement& st, int i, const char* name, QString& out)
+inline void readColumn(const SqlStatement& st, int i, const char* name, QString& out)
 {
-    const SQLite::Column c = st.getColumn(i);
-    if (c.isNull())
+    if (st.isNull(i))
         throwNullColumn(name);
-    const char* text = c.getText();
-    out = QString::fromUtf8(text, c.getBytes());
+    out = st.text(i);
 }
-inline void readColumn(const SQLite::Statement& st, int i, const char*, std::optional<qint64>& out)
+inline void readColumn(const SqlStatement& st, int i, const char*, std::optional<qint64>& out)
 {
-    const SQLite::Column c = st.getColumn(i);
-    out = c.isNull() ? std::nullopt : std::optional<qint64>(c.getInt64());
+    out = st.isNull(i) ? std::nullopt : std::optional<qint64>(st.int64(i));
 }
-inline void readColumn(const SQLite::Statement& st, int i, const char*, std::optional<QString>& out)
+inline void readColumn(const SqlStatement& st, int i, const char*, std::optional<QString>& out)
 {
-    const SQLite::Column c = st.getColumn(i);
-    if (c.isNull()) {
+    if (st.isNull(i))
         out.reset();
-        return;
-    }
-    const char* text = c.getText();
-    out = QString::fromUtf8(text, c.getBytes());
+    else
+        out = st.text(i);
 }
 
 /// Two rows are equal when every field is equal, in field order.
@@ -151,11 +142,17 @@ QJsonObject toJson(const Row& row)
 
 /// Reads a row whose result columns are the row's fields in field order.
 template <typename Row>
-Row read(const SQLite::Statement& st)
+void read(const SqlStatement& st, Row& row)
 {
-    Row row;
     int i = 0;
     std::apply([&](const auto&... f) { ((readColumn(st, i++, f.name, row.*(f.member))), ...); }, Row::fields());
+}
+
+template <typename Row>
+Row read(const SqlStatement& st)
+{
+    Row row;
+    read(st, row);
     return row;
 }
 

@@ -28,7 +28,7 @@ const SyncState& SyncState::instance()
     return table;
 }
 
-SyncStateData SyncState::map(const SQLite::Statement& statement) const
+SyncStateData SyncState::map(const SqlStatement& statement) const
 {
     return row_reflection::read<SyncStateData>(statement);
 }

@@ -6,9 +6,7 @@
 
 #include <QStringList>
 
-namespace SQLite {
-class Statement;
-}
+class SqlStatement;
 
 /// The table sync_state: synchronisation marks, one row per key.
 class SyncState final : public TableDefinition {
@@ -16,7 +14,7 @@ public:
     static const SyncState& instance();
 
     /// Reads a row whose result columns are this table's columns in column order.
-    SyncStateData map(const SQLite::Statement& statement) const;
+    SyncStateData map(const SqlStatement& statement) const;
 
     /// The problems of a write, each as "<field>: <reason>"; empty when it is valid.
     QStringList validateIntegrity(const SyncStateCompanion& companion, bool isInserting) const;

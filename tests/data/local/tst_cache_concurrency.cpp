@@ -35,8 +35,26 @@ class TestCacheConcurrency : public QObject {
     Q_OBJECT
 
 private slots:
+    void instancesOpenANewFileTogether();
     void twoInstancesWriteTheSameFile();
 };
+
+void TestCacheConcurrency::instancesOpenANewFileTogether()
+{
+    // Whichever instance sets the file up first, the others wait for it: none fails.
+    for (int round = 0; round < 40; ++round) {
+        TestCache cache;
+        auto second = cache.open();
+        auto third = cache.open();
+        std::vector<QCoro::Task<>> tasks;
+        tasks.push_back(cache.db->setGlobalWsSeq(1));
+        tasks.push_back(second->setGlobalWsSeq(2));
+        tasks.push_back(third->setGlobalWsSeq(3));
+        for (auto& task : tasks)
+            awaitTask(std::move(task));
+        QCOMPARE(awaitTask(second->getGlobalWsSeq()), std::optional<qint64>(3));
+    }
+}
 
 void TestCacheConcurrency::twoInstancesWriteTheSameFile()
 {
@@ -56,7 +74,7 @@ void TestCacheConcurrency::twoInstancesWriteTheSameFile()
             failures << QString::fromUtf8(e.what());
         }
     }
-    QCOMPARE(failures, QStringList());
+    QVERIFY2(failures.isEmpty(), qPrintable(QString::number(failures.size()) + QStringLiteral(" failures, first: ") + failures.value(0)));
 
     const auto count = awaitTask(cache.db->customSelect(QStringLiteral("SELECT COUNT(*) AS n FROM messages_cache")));
     QCOMPARE(count.first().value("n").toLongLong(), 2 * (300 + 1500));

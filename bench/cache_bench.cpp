@@ -1,0 +1,503 @@
+// Speed of the local cache against the same work done with plain sqlite3 calls.
+//
+// Every figure is measured on files in one temporary folder, with the pragmas the cache
+// sets (WAL journal, busy timeout, synchronous = NORMAL) and the very statements the cache
+// runs, so the ratio shows what the cache's worker thread, value conversion and row
+// mapping cost. The summary at the end prints each pair side by side.
+
+#include "data/local/app_database.h"
+#include "data/local/app_database_provider.h"
+#include "data/local/messages_cache.h"
+#include "data/local/schema_migration.h"
+#include "support/await_task.h"
+#include "support/fake_clock.h"
+#include "support/fake_known_folders.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kIngestMessages = 100'000;
+constexpr int kPageSize = 50;
+constexpr int kConversations = 500;
+constexpr int kBigConversation = 1;
+constexpr int kBigConversationMessages = 100'000;
+constexpr int kOtherMessagesPerConversation = 40;
+constexpr qint64 kBaseTime = 1'700'000'000'000LL;
+
+// Results by name, for the summary: a rate (per second) or a duration (microseconds).
+std::map<std::string, double> g_results;
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+// ---------------------------------------------------------------------------------------
+// Input: the same messages for both sides.
+
+struct Message {
+    qint64 id;
+    qint64 conversationId;
+    std::string sender;
+    std::string receiver;
+    std::string body;
+    qint64 timestamp;
+    std::string nonce;
+};
+
+Message makeMessage(qint64 id, qint64 conversationId, qint64 timestamp)
+{
+    return Message{id,
+                   conversationId,
+                   "usuario" + std::to_string(id % 7),
+                   "contato" + std::to_string(conversationId),
+                   "Mensagem número " + std::to_string(id) + ": combinado, nos vemos amanhã às dez na entrada.",
+                   timestamp,
+                   "nonce-" + std::to_string(id)};
+}
+
+/// The map the messages repository hands to insertMessage.
+QVariantMap toMap(const Message& m)
+{
+    const QVariant null = QVariant::fromValue(nullptr);
+    return {{"id", m.id},
+            {"conversation_id", m.conversationId},
+            {"sender", QString::fromStdString(m.sender)},
+            {"receiver", QString::fromStdString(m.receiver)},
+            {"message", QString::fromStdString(m.body)},
+            {"msg_type", "text"},
+            {"timestamp", m.timestamp},
+            {"status", "delivered"},
+            {"is_read", 1},
+            {"client_nonce", QString::fromStdString(m.nonce)},
+            {"integration_payload", null},
+            {"edited_from_id", null},
+            {"my_reaction", null},
+            {"reactions", null}};
+}
+
+/// The statement the cache runs for such a map.
+std::string upsertSql()
+{
+    MessagesCacheCompanion c = MessagesCacheCompanion::insert(1, QStringLiteral("a"), QStringLiteral("text"), 1);
+    c.id = 1;
+    c.receiver = QStringLiteral("b");
+    c.body = QStringLiteral("c");
+    c.isRead = true;
+    c.clientNonce = QStringLiteral("n");
+    c.integrationPayload = nullptr;
+    c.editedFromId = nullptr;
+    c.status = QStringLiteral("delivered");
+    c.myReaction = nullptr;
+    c.reactionsJson = nullptr;
+    return MessagesCache::instance().insertSql(row_reflection::writesOf(c), InsertMode::OnConflictUpdate).toStdString();
+}
+
+/// Binds a message in the statement's column order: id, conversation_id, sender, receiver,
+/// body, msg_type, is_read, timestamp, client_nonce, integration_payload, edited_from_id,
+/// status, my_reaction, reactions.
+void bindMessage(sqlite3_stmt* st, const Message& m)
+{
+    sqlite3_bind_int64(st, 1, m.id);
+    sqlite3_bind_int64(st, 2, m.conversationId);
+    sqlite3_bind_text(st, 3, m.sender.data(), int(m.sender.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, m.receiver.data(), int(m.receiver.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 5, m.body.data(), int(m.body.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 6, "text", 4, SQLITE_STATIC);
+    sqlite3_bind_int64(st, 7, 1);
+    sqlite3_bind_int64(st, 8, m.timestamp);
+    sqlite3_bind_text(st, 9, m.nonce.data(), int(m.nonce.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_null(st, 10);
+    sqlite3_bind_null(st, 11);
+    sqlite3_bind_text(st, 12, "delivered", 9, SQLITE_STATIC);
+    sqlite3_bind_null(st, 13);
+    sqlite3_bind_null(st, 14);
+}
+
+// ---------------------------------------------------------------------------------------
+// Files
+
+struct Folder {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/kova-cache-bench-XXXXXX")};
+    std::shared_ptr<FakeKnownFolders> folders = std::make_shared<FakeKnownFolders>();
+    QString cachePath() const { return QDir(folders->applicationSupport()).filePath(QStringLiteral("tembrix_chat.db")); }
+    QString rawPath() const { return dir.filePath(QStringLiteral("raw.db")); }
+};
+
+/// A raw connection with the cache's pragmas and schema (tables and index).
+sqlite3* openRaw(const QString& path, bool normalSync = true)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                          nullptr),
+          db, "open");
+    check(sqlite3_exec(db, "PRAGMA busy_timeout = 5000", nullptr, nullptr, nullptr), db, "busy");
+    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), db, "wal");
+    if (normalSync)
+        check(sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr), db, "sync");
+    for (const TableDefinition* table : AppDatabase::allTables())
+        check(sqlite3_exec(db, table->createSql().toUtf8().constData(), nullptr, nullptr, nullptr), db, "create");
+    const std::string index = std::string("CREATE INDEX IF NOT EXISTS \"") + SchemaMigration::messagePageIndex +
+                              "\" ON \"messages_cache\" (\"conversation_id\", \"timestamp\", \"id\")";
+    check(sqlite3_exec(db, index.c_str(), nullptr, nullptr, nullptr), db, "index");
+    return db;
+}
+
+std::vector<Message> ingestInput()
+{
+    std::vector<Message> messages;
+    messages.reserve(kIngestMessages);
+    for (qint64 i = 1; i <= kIngestMessages; ++i)
+        messages.push_back(makeMessage(i, 1 + i % kConversations, kBaseTime + i * 1000));
+    return messages;
+}
+
+// ---------------------------------------------------------------------------------------
+// Ingest: 100,000 messages in transactions of 50.
+
+void rawIngest(sqlite3* db, const std::vector<Message>& messages)
+{
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = upsertSql();
+    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
+    for (size_t start = 0; start < messages.size(); start += kPageSize) {
+        check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+        for (size_t i = start; i < std::min(messages.size(), start + kPageSize); ++i) {
+            bindMessage(st, messages[i]);
+            check(sqlite3_step(st), db, "step");
+            sqlite3_reset(st);
+        }
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    }
+    sqlite3_finalize(st);
+}
+
+void runRawIngest(benchmark::State& state, bool normalSync, const char* name)
+{
+    const std::vector<Message> messages = ingestInput();
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Folder folder;
+        sqlite3* db = openRaw(folder.rawPath(), normalSync);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        rawIngest(db, messages);
+        seconds += timer.nsecsElapsed() / 1e9;
+        state.PauseTiming();
+        sqlite3_close(db);
+        state.ResumeTiming();
+    }
+    const double rate = double(kIngestMessages) * double(state.iterations()) / seconds;
+    state.counters["messages/s"] = rate;
+    g_results[name] = rate;
+}
+
+void BM_IngestRaw(benchmark::State& state) { runRawIngest(state, true, "ingest raw"); }
+void BM_IngestRawDefaultSync(benchmark::State& state) { runRawIngest(state, false, "ingest raw, synchronous FULL"); }
+
+void BM_IngestCache(benchmark::State& state)
+{
+    std::vector<QList<QVariantMap>> pages;
+    {
+        const std::vector<Message> messages = ingestInput();
+        for (size_t start = 0; start < messages.size(); start += kPageSize) {
+            QList<QVariantMap> page;
+            for (size_t i = start; i < std::min(messages.size(), start + kPageSize); ++i)
+                page.append(toMap(messages[i]));
+            pages.push_back(page);
+        }
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Folder folder;
+        auto db = abrirBancoDoApp(folder.folders, std::make_shared<SystemClock>());
+        awaitTask(db->getSyncState()); // opens and creates the file
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        for (const QList<QVariantMap>& page : pages) {
+            awaitTask(db->transaction([page](CacheOperations& ops) {
+                for (const QVariantMap& m : page)
+                    ops.insertMessage(m);
+            }));
+        }
+        seconds += timer.nsecsElapsed() / 1e9;
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+    const double rate = double(kIngestMessages) * double(state.iterations()) / seconds;
+    state.counters["messages/s"] = rate;
+    g_results["ingest cache"] = rate;
+}
+
+// ---------------------------------------------------------------------------------------
+// Pages of one conversation of 100,000 messages among 500 conversations.
+
+struct History {
+    Folder folder;
+    QString path;
+    MessagePageKey middle; // the key 50,000 messages back
+};
+
+History* g_history = nullptr;
+
+void buildHistory()
+{
+    g_history = new History;
+    // The cache creates the file; the rows go in with raw statements (faster to set up).
+    {
+        auto db = abrirBancoDoApp(g_history->folder.folders, std::make_shared<SystemClock>());
+        awaitTask(db->getSyncState());
+    }
+    g_history->path = g_history->folder.cachePath();
+    sqlite3* db = openRaw(g_history->path);
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, upsertSql().c_str(), -1, &st, nullptr), db, "prepare");
+    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+    qint64 id = 1;
+    for (int i = 0; i < kBigConversationMessages; ++i, ++id) {
+        bindMessage(st, makeMessage(id, kBigConversation, kBaseTime + i * 1000));
+        check(sqlite3_step(st), db, "step");
+        sqlite3_reset(st);
+    }
+    for (int c = 2; c <= kConversations; ++c) {
+        for (int i = 0; i < kOtherMessagesPerConversation; ++i, ++id) {
+            bindMessage(st, makeMessage(id, c, kBaseTime + (qint64(i) * 997 + c) * 1000));
+            check(sqlite3_step(st), db, "step");
+            sqlite3_reset(st);
+        }
+    }
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    check(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), db, "checkpoint");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    const int middleIndex = kBigConversationMessages / 2;
+    g_history->middle = MessagePageKey{kBaseTime + qint64(middleIndex) * 1000, middleIndex + 1};
+}
+
+/// The page query as the cache runs it, read column by column as plain values.
+struct RawPage {
+    sqlite3_stmt* newest = nullptr;
+    sqlite3_stmt* older = nullptr;
+};
+
+int readRawPage(sqlite3_stmt* st)
+{
+    int rows = 0;
+    std::int64_t sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const int columns = sqlite3_column_count(st);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                sink += sqlite3_column_int64(st, c);
+                break;
+            case SQLITE_TEXT:
+                sink += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
+                break;
+            default:
+                break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_reset(st);
+    benchmark::DoNotOptimize(sink);
+    return rows;
+}
+
+std::string pageSql(bool older)
+{
+    const std::string select = MessagesCache::instance().selectSql().toStdString();
+    return older ? select + " WHERE \"conversation_id\" = ?1 AND (\"timestamp\", \"id\") < (?3, ?4) "
+                            "ORDER BY \"timestamp\" DESC, \"id\" DESC LIMIT ?2"
+                 : select + " WHERE \"conversation_id\" = ?1 ORDER BY \"timestamp\" DESC, \"id\" DESC LIMIT ?2";
+}
+
+void runRawPage(benchmark::State& state, bool older, int limit, const char* name)
+{
+    sqlite3* db = openRaw(g_history->path);
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, pageSql(older).c_str(), -1, &st, nullptr), db, "prepare");
+    double micros = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_bind_int64(st, 1, kBigConversation);
+        sqlite3_bind_int(st, 2, limit);
+        if (older) {
+            sqlite3_bind_int64(st, 3, g_history->middle.timestamp);
+            sqlite3_bind_int64(st, 4, g_history->middle.id);
+        }
+        if (readRawPage(st) != limit)
+            state.SkipWithError("short page");
+        micros += timer.nsecsElapsed() / 1e3;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    g_results[name] = micros / double(state.iterations());
+}
+
+void runCachePage(benchmark::State& state, bool older, int limit, const char* name)
+{
+    auto db = abrirBancoDoApp(g_history->folder.folders, std::make_shared<SystemClock>());
+    awaitTask(db->messagesPage(kBigConversation, limit)); // opened, statements prepared
+    double micros = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto rows = awaitTask(db->messagesPage(kBigConversation, limit,
+                                                     older ? std::optional<MessagePageKey>(g_history->middle) : std::nullopt));
+        micros += timer.nsecsElapsed() / 1e3;
+        if (rows.size() != limit)
+            state.SkipWithError("short page");
+    }
+    g_results[name] = micros / double(state.iterations());
+}
+
+void BM_NewestPageRaw(benchmark::State& state) { runRawPage(state, false, 50, "newest page of 50 raw"); }
+void BM_NewestPageCache(benchmark::State& state) { runCachePage(state, false, 50, "newest page of 50 cache"); }
+void BM_OlderPageRaw(benchmark::State& state) { runRawPage(state, true, 30, "older page of 30 raw"); }
+void BM_OlderPageCache(benchmark::State& state) { runCachePage(state, true, 30, "older page of 30 cache"); }
+
+// ---------------------------------------------------------------------------------------
+// From a write to the watch's result, on a conversation of 40 messages in the same file.
+
+constexpr int kWatchedConversation = 250;
+qint64 g_version = 0; // every write changes the row, across runs of a benchmark too
+
+void BM_WatchRaw(benchmark::State& state)
+{
+    // The same work without the cache: write, run the query again, compare with before.
+    sqlite3* db = openRaw(g_history->path);
+    sqlite3_stmt* write = nullptr;
+    sqlite3_stmt* query = nullptr;
+    check(sqlite3_prepare_v2(db, upsertSql().c_str(), -1, &write, nullptr), db, "prepare");
+    const std::string select = MessagesCache::instance().selectSql().toStdString() +
+                               " WHERE \"conversation_id\" = ? ORDER BY \"timestamp\" ASC, \"id\" ASC";
+    check(sqlite3_prepare_v2(db, select.c_str(), -1, &query, nullptr), db, "prepare");
+    Message m = makeMessage(900'000, kWatchedConversation, kBaseTime);
+    std::vector<std::string> previous;
+    double micros = 0;
+    for (auto _ : state) {
+        m.body = "versão " + std::to_string(++g_version);
+        QElapsedTimer timer;
+        timer.start();
+        bindMessage(write, m);
+        check(sqlite3_step(write), db, "write");
+        sqlite3_reset(write);
+        sqlite3_bind_int64(query, 1, kWatchedConversation);
+        std::vector<std::string> rows;
+        while (sqlite3_step(query) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(query); ++c) {
+                const unsigned char* text = sqlite3_column_text(query, c);
+                row.append(text ? reinterpret_cast<const char*>(text) : "\1").push_back('\0');
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_reset(query);
+        if (rows == previous)
+            state.SkipWithError("no change");
+        previous = std::move(rows);
+        micros += timer.nsecsElapsed() / 1e3;
+    }
+    sqlite3_finalize(write);
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    g_results["write to watch result raw"] = micros / double(state.iterations());
+}
+
+void BM_WatchCache(benchmark::State& state)
+{
+    auto db = abrirBancoDoApp(g_history->folder.folders, std::make_shared<SystemClock>());
+    auto watch = db->watchMessagesByConversation(kWatchedConversation);
+    QEventLoop loop;
+    QObject::connect(watch.get(), &CacheWatch::changed, &loop, &QEventLoop::quit);
+    loop.exec(); // the first result
+    QVariantMap m = toMap(makeMessage(900'000, kWatchedConversation, kBaseTime));
+    double micros = 0;
+    for (auto _ : state) {
+        m.insert(QStringLiteral("message"), QStringLiteral("versão %1").arg(++g_version));
+        QElapsedTimer timer;
+        timer.start();
+        auto write = db->insertMessage(m);
+        loop.exec(); // until the watch delivers
+        micros += timer.nsecsElapsed() / 1e3;
+        awaitTask(std::move(write));
+    }
+    g_results["write to watch result cache"] = micros / double(state.iterations());
+}
+
+BENCHMARK(BM_IngestRawDefaultSync)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IngestRaw)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IngestCache)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewestPageRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewestPageCache)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OlderPageRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OlderPageCache)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WatchRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WatchCache)->Unit(benchmark::kMicrosecond);
+
+void printSummary()
+{
+    struct Pair {
+        const char* title;
+        const char* cache;
+        const char* raw;
+        bool rate;
+    };
+    const Pair pairs[] = {
+        {"ingest, pages of 50 in transactions (messages/s)", "ingest cache", "ingest raw", true},
+        {"newest page of 50 (us)", "newest page of 50 cache", "newest page of 50 raw", false},
+        {"older page of 30 (us)", "older page of 30 cache", "older page of 30 raw", false},
+        {"write to watch result (us)", "write to watch result cache", "write to watch result raw", false},
+    };
+    std::printf("\n%-52s %14s %14s %8s\n", "figure", "cache", "raw sqlite3", "ratio");
+    for (const Pair& p : pairs) {
+        if (!g_results.count(p.cache) || !g_results.count(p.raw))
+            continue;
+        const double cache = g_results[p.cache];
+        const double raw = g_results[p.raw];
+        std::printf("%-52s %14.1f %14.1f %7.2fx\n", p.title, cache, raw, p.rate ? cache / raw : cache / raw);
+    }
+    if (g_results.count("ingest raw, synchronous FULL"))
+        std::printf("%-52s %14s %14.1f\n", "raw ingest with synchronous FULL (messages/s)", "",
+                    g_results["ingest raw, synchronous FULL"]);
+    std::printf("ratio: cache / raw (ingest: share of the raw rate; times: multiple of the raw time)\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    buildHistory();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printSummary();
+    delete g_history;
+    return 0;
+}

@@ -1,0 +1,107 @@
+#include "data/local/sql_statement.h"
+
+#include "data/local/database_exception.h"
+
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
+
+#include <string_view>
+
+SqlStatement::SqlStatement(SQLite::Database& db, const QString& sql)
+    : m_db(db.getHandle())
+{
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) !=
+        SQLITE_OK)
+        fail();
+}
+
+SqlStatement::~SqlStatement() { sqlite3_finalize(m_statement); }
+
+void SqlStatement::fail() const
+{
+    throw DatabaseException(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
+}
+
+void SqlStatement::check(int rc) const
+{
+    if (rc != SQLITE_OK)
+        fail();
+}
+
+void SqlStatement::bind(int index, qint64 value) { check(sqlite3_bind_int64(m_statement, index, value)); }
+
+void SqlStatement::bind(int index, double value) { check(sqlite3_bind_double(m_statement, index, value)); }
+
+void SqlStatement::bindText(int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    check(sqlite3_bind_text64(m_statement, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
+void SqlStatement::bindNull(int index) { check(sqlite3_bind_null(m_statement, index)); }
+
+bool SqlStatement::step()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail();
+}
+
+int SqlStatement::exec()
+{
+    while (step()) {
+    }
+    return sqlite3_changes(m_db);
+}
+
+void SqlStatement::reset() noexcept { sqlite3_reset(m_statement); }
+
+int SqlStatement::columnCount() const { return sqlite3_column_count(m_statement); }
+
+QString SqlStatement::columnName(int column) const { return QString::fromUtf8(sqlite3_column_name(m_statement, column)); }
+
+bool SqlStatement::isNull(int column) const
+{
+    return sqlite3_value_type(sqlite3_column_value(m_statement, column)) == SQLITE_NULL;
+}
+
+bool SqlStatement::isInteger(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER; }
+
+bool SqlStatement::isReal(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_FLOAT; }
+
+bool SqlStatement::isText(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_TEXT; }
+
+qint64 SqlStatement::int64(int column) const { return sqlite3_value_int64(sqlite3_column_value(m_statement, column)); }
+
+double SqlStatement::real(int column) const { return sqlite3_column_double(m_statement, column); }
+
+QString SqlStatement::text(int column) const
+{
+    sqlite3_value* value = sqlite3_column_value(m_statement, column);
+    const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const int size = sqlite3_value_bytes(value);
+    if (size > kRecentLength || column < 0)
+        return QString::fromUtf8(data, size);
+    if (m_recent.size() <= size_t(column))
+        m_recent.resize(size_t(column) + 1);
+    std::vector<Recent>& recent = m_recent[size_t(column)];
+    const std::string_view bytes(data, size_t(size));
+    for (const Recent& r : recent) {
+        if (r.bytes == bytes)
+            return r.text;
+    }
+    QString text = QString::fromUtf8(data, size);
+    if (recent.size() < kRecentPerColumn)
+        recent.push_back(Recent{std::string(bytes), text});
+    return text;
+}
+
+QByteArray SqlStatement::blob(int column) const
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+    return QByteArray(data, sqlite3_column_bytes(m_statement, column));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace SQLite {
+class Database;
+}
+
+/// One prepared statement, kept for reuse by the worker: binding, stepping and reading
+/// columns straight from SQLite, without intermediate objects per value (page reads and
+/// ingest run through here many thousand times a second).
+class SqlStatement {
+public:
+    SqlStatement(SQLite::Database& db, const QString& sql);
+    ~SqlStatement();
+    SqlStatement(const SqlStatement&) = delete;
+    SqlStatement& operator=(const SqlStatement&) = delete;
+
+    void bind(int index, qint64 value);
+    void bind(int index, double value);
+    void bindText(int index, const QString& text);
+    void bindNull(int index);
+
+    /// Advances to the next result row: true on a row, false when done; throws on failure.
+    bool step();
+    /// Runs the statement to its end and gives the number of rows it changed.
+    int exec();
+    /// Ends the current run (releasing its read) so the statement can run again.
+    void reset() noexcept;
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    bool isNull(int column) const;
+    bool isInteger(int column) const;
+    bool isReal(int column) const;
+    bool isText(int column) const;
+    qint64 int64(int column) const;
+    double real(int column) const;
+    /// A text column. Short values that repeat in a column (statuses, types, user names)
+    /// come back as shared copies of the value read before, sparing an allocation each.
+    QString text(int column) const;
+    QByteArray blob(int column) const;
+
+private:
+    struct Recent {
+        std::string bytes;
+        QString text;
+    };
+    static constexpr int kRecentLength = 32;
+    static constexpr size_t kRecentPerColumn = 8;
+
+    [[noreturn]] void fail() const;
+    void check(int rc) const;
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement = nullptr;
+    mutable std::vector<std::vector<Recent>> m_recent; // per column
+};
