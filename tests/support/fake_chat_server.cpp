@@ -244,7 +244,14 @@ void FakeChatServer::missingHandler(const QHttpServerRequest& request, QTcpSocke
 
 FakeResponse FakeChatServer::respond(const FakeRequest& request)
 {
-    const auto handler = m_handlers.constFind(request.path);
+    auto handler = m_handlers.constFind(request.path);
+    // A handler registered for a folder ("/uploads/") serves every path below it; the
+    // deepest folder wins.
+    if (handler == m_handlers.cend())
+        for (auto it = m_handlers.cbegin(); it != m_handlers.cend(); ++it)
+            if (it.key().endsWith(QLatin1Char('/')) && request.path.startsWith(it.key()) &&
+                (handler == m_handlers.cend() || it.key().size() > handler.key().size()))
+                handler = it;
     if (handler == m_handlers.cend())
         return FakeResponse::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("not found")}}, 404);
     return handler.value()(request, m_state);
@@ -257,12 +264,30 @@ void FakeChatServer::write(QTcpSocket* socket, const FakeResponse& response, boo
         out += "Date: " + *m_rawDate + "\r\n";
     else if (m_dateHeader == DateHeader::Normal)
         out += "Date: " + formatHttpDate(nowMs()) + "\r\n";
-    for (const auto& [name, value] : response.headers)
+    bool hasLength = false;
+    bool chunked = false;
+    for (const auto& [name, value] : response.headers) {
         out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
-    if (!headOnly)
+        hasLength = hasLength || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+        chunked = chunked || (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0 &&
+                              value.trimmed().compare("chunked", Qt::CaseInsensitive) == 0);
+    }
+    if (!hasLength && !chunked)
+        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    out += "\r\n";
+    if (!headOnly && chunked) {
+        constexpr qsizetype kChunk = 4096;
+        for (qsizetype at = 0; at < response.body.size(); at += kChunk) {
+            const QByteArray chunk = response.body.mid(at, kChunk);
+            out += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+        }
+        out += "0\r\n\r\n";
+    } else if (!headOnly) {
         out += response.body;
+    }
     socket->write(out);
+    if (response.closeAfterWrite)
+        socket->disconnectFromHost();
 }
 
 void FakeChatServer::acceptWebSockets()

@@ -63,7 +63,8 @@ public:
     /// "ws://127.0.0.1:<port>/ws"
     QUrl webSocketUrl() const;
 
-    /// Registers (or replaces) the handler of a path.
+    /// Registers (or replaces) the handler of a path. A path ending in "/" is a folder: its
+    /// handler serves every path below it that has no handler of its own.
     void handle(const QString& path, Handler handler);
     void removeHandler(const QString& path);
     /// Registers (or replaces) the WebSocket gate of a path; handshakes elsewhere get a 404.

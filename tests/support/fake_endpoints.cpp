@@ -2,6 +2,8 @@
 
 #include "support/fake_auth_endpoints.h"
 #include "support/fake_chat_server.h"
+#include "support/fake_media_endpoints.h"
+#include "support/fake_messages_endpoints.h"
 #include "support/fake_ws_endpoints.h"
 
 void installFakePresenceEndpoints(FakeChatServer& server);
@@ -14,4 +16,6 @@ void installFakeEndpoints(FakeChatServer& server)
     installFakePresenceEndpoints(server);
     installFakeUpdateEndpoints(server);
     installFakeWsEndpoints(server);
+    installFakeMessagesEndpoints(server);
+    installFakeMediaEndpoints(server);
 }

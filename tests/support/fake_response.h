@@ -9,11 +9,16 @@
 #include <QPair>
 
 // A reply of the fake chat server. The server adds Content-Length and, unless told
-// otherwise, a "Date" header.
+// otherwise, a "Date" header. A Content-Length set here is sent as it is, whatever the
+// body's size; with "Transfer-Encoding: chunked" the body goes in chunks and no length is
+// added.
 struct FakeResponse {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    /// Close the connection right after writing the reply (a cut transfer, with a
+    /// Content-Length larger than the body).
+    bool closeAfterWrite = false;
 
     static FakeResponse json(const QJsonValue& value, int status = 200)
     {

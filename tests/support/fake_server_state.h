@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_auth_state.h"
+#include "support/fake_messages_state.h"
 #include "support/fake_sidebar.h"
 #include "support/fake_ws_state.h"
 
@@ -28,4 +29,7 @@ struct FakeServerState {
 
     /// The live channel "/ws".
     FakeWsState ws;
+
+    /// Messages, uploads and the media files they left.
+    FakeMessagesState messages;
 };

@@ -2,6 +2,7 @@
 
 #include "data/http/server_base_url.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaEnum>
@@ -79,7 +80,13 @@ HttpErrorKind kindOfTransportFailure(QNetworkReply::NetworkError error)
 }
 
 enum class Phase { Connecting, Sending, Receiving };
-enum class Abort { None, ConnectTimeout, SendTimeout, ReceiveTimeout, Cancelled };
+enum class Abort { None, ConnectTimeout, SendTimeout, ReceiveTimeout, Cancelled, SaveFailed };
+
+// Writes all of the bytes or reports that it could not.
+bool writeAll(QFile& file, const QByteArray& bytes)
+{
+    return bytes.isEmpty() || file.write(bytes) == bytes.size();
+}
 
 } // namespace
 
@@ -288,6 +295,15 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
     if (!request.body.isEmpty() && !request.hasHeader("Content-Type"))
         networkRequest.setRawHeader("Content-Type", "application/octet-stream");
 
+    // A body saved to a file goes there as it arrives; it is never held whole in memory.
+    // Unbuffered, so that every write is checked where it happens.
+    std::unique_ptr<QFile> sink;
+    if (!options.saveTo.isEmpty()) {
+        sink = std::make_unique<QFile>(options.saveTo);
+        if (!sink->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            throw fail(HttpErrorKind::Other, QStringLiteral("the file to save the reply in could not be opened"));
+    }
+
     QNetworkReply* reply = start(networkRequest, request.method, request.body);
 
     // Every connection below has the timer as its context: they all end with this frame.
@@ -329,6 +345,11 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, timer.get(), [&] { arm(Phase::Receiving); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, timer.get(), [&](qint64, qint64) { arm(Phase::Receiving); });
+    if (sink)
+        QObject::connect(reply, &QNetworkReply::readyRead, timer.get(), [&] {
+            if (abort == Abort::None && !writeAll(*sink, reply->readAll()))
+                abortWith(Abort::SaveFailed);
+        });
     QObject::connect(reply, &QNetworkReply::sslErrors, timer.get(), [&](const QList<QSslError>&) {
         // Never ignored: the handshake fails and the reply finishes with an error.
         certificateRejected = true;
@@ -348,8 +369,13 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
         outcome.error = reply->error();
         outcome.response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         outcome.response.headers = reply->rawHeaderPairs();
-        if (reply->isOpen())
+        if (sink) {
+            if (abort == Abort::None && reply->isOpen() && !writeAll(*sink, reply->readAll()))
+                abort = Abort::SaveFailed;
+            sink->close();
+        } else if (reply->isOpen()) {
             outcome.response.body = reply->readAll();
+        }
         outcome.contentType = reply->rawHeader("Content-Type");
         reply->deleteLater();
         finishing.finish();
@@ -373,6 +399,8 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
         throw fail(HttpErrorKind::ReceiveTimeout, QStringLiteral("no reply data for 30 s"));
     case Abort::Cancelled:
         throw fail(HttpErrorKind::Cancelled, QStringLiteral("cancelled"));
+    case Abort::SaveFailed:
+        throw fail(HttpErrorKind::Other, QStringLiteral("the reply could not be written to its file"));
     case Abort::None:
         break;
     }
@@ -385,7 +413,8 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
                    QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(outcome.error)));
 
     HttpResponse response = std::move(outcome.response);
-    if (options.responseType == RequestOptions::ResponseType::Auto && isJsonContentType(outcome.contentType))
+    if (options.saveTo.isEmpty() && options.responseType == RequestOptions::ResponseType::Auto &&
+        isJsonContentType(outcome.contentType))
         response.json = decodeJson(response.body);
     co_return response;
 }

@@ -32,6 +32,9 @@ class QNetworkRequest;
 //   auto reply = co_await api.post("/api/auth.php", QJsonObject{{"action", "status"}});
 //   if (reply.statusCode == 200 && reply.json.isObject()) ...
 //
+// A download names a file in RequestOptions::saveTo: the body streams into it, never held
+// whole in memory, and the status rule is the same.
+//
 // Time-outs: 30 s to connect, 30 s without progress while sending the body, 30 s without
 // progress while waiting for and reading the reply. They run on the injected clock.
 class ApiClient : public QObject {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QUrlQuery>
 
 #include <memory>
@@ -25,6 +26,11 @@ struct RequestOptions {
     /// Added to the query of the path.
     QUrlQuery query;
     ResponseType responseType = ResponseType::Auto;
+    /// When set, the reply's body is written to this file as it arrives (the file is created
+    /// or truncated) instead of being held in HttpResponse::body, which stays empty. A
+    /// failure to open or write the file ends the request with the kind "other". The file
+    /// is left as it is on every outcome: the caller decides whether to keep it.
+    QString saveTo;
     /// Cancelling it aborts the request, which then fails with the kind "cancelled".
     std::shared_ptr<CancelToken> cancelToken;
 };

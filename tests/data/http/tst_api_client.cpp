@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QSslServer>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -346,6 +347,85 @@ private slots:
         const auto error = errorOf(std::move(task));
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpErrorKind::Cancelled);
+    }
+
+    void downloadStreamsTheBodyIntoTheFile_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("200, large") << 200 << QByteArray("application/octet-stream");
+        QTest::newRow("declared JSON is not decoded") << 200 << QByteArray("application/json");
+        QTest::newRow("a refusal's body too") << 404 << QByteArray("text/html");
+    }
+    void downloadStreamsTheBodyIntoTheFile()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QByteArray body(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+        for (qsizetype i = 0; i < body.size(); ++i)
+            body[i] = char(i % 253);
+        m_server->handle("/uploads/chat_images/a.bin", [&](const FakeRequest&, FakeServerState&) {
+            return FakeResponse::text(body, status, contentType);
+        });
+        QTemporaryDir dir;
+        const QString target = dir.filePath("a.bin");
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5 * 1024 * 1024, 'o')); // longer than the download: truncated
+        old.close();
+
+        RequestOptions options;
+        options.saveTo = target;
+        const HttpResponse reply = awaitTask(api().get("/uploads/chat_images/a.bin", {}, options));
+        QCOMPARE(reply.statusCode, status);
+        QVERIFY(reply.body.isEmpty());
+        QVERIFY(reply.json.isUndefined());
+        QCOMPARE(reply.headerValues("Content-Length").value(0), QByteArray::number(body.size()));
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() == body);
+    }
+
+    void downloadIntoAFileThatCannotBeOpenedIsNotSent()
+    {
+        QTemporaryDir dir;
+        RequestOptions options;
+        options.saveTo = dir.filePath("no/such/folder/a.bin");
+        const auto error = errorOf(api().get("/uploads/a.bin", {}, options));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::Other);
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void downloadThatCannotBeWrittenFails()
+    {
+        if (!QFile::exists("/dev/full"))
+            QSKIP("no device that is always full");
+        m_server->handle("/uploads/a.bin", [](const FakeRequest&, FakeServerState&) {
+            return FakeResponse::text(QByteArray(256 * 1024, 'x'), 200, "application/octet-stream");
+        });
+        RequestOptions options;
+        options.saveTo = "/dev/full";
+        const auto error = errorOf(api().get("/uploads/a.bin", {}, options));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::Other);
+        QVERIFY(!error->hasResponse());
+    }
+
+    void cutDownloadIsAConnectionError()
+    {
+        m_server->handle("/uploads/a.bin", [](const FakeRequest&, FakeServerState&) {
+            FakeResponse r = FakeResponse::text(QByteArray(1000, 'x'), 200, "application/octet-stream");
+            r.header("Content-Length", "2000");
+            r.closeAfterWrite = true;
+            return r;
+        });
+        QTemporaryDir dir;
+        RequestOptions options;
+        options.saveTo = dir.filePath("a.bin");
+        const auto error = errorOf(api().get("/uploads/a.bin", {}, options));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::ConnectionError);
     }
 
     void untrustedCertificateIsABadCertificate()

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// Names of the files of the offline media folder. Every name made here is one plain path
+// component: it cannot leave the folder it is joined to.
+namespace MediaFileNames {
+
+/// One leading "." dropped, lower-cased, every character other than a-z and 0-9 removed:
+/// ".PDF" gives "pdf", "tar.gz" gives "targz".
+QString limparExtensao(const QString& extension);
+
+/// "file_<id>.<ext>", or "file_<id>" when the cleaned extension is empty.
+QString attachmentFileName(qint64 id, const QString& extension);
+/// "aud_<id>.<ext>", with "webm" when the cleaned extension is empty.
+QString audioFileName(qint64 id, const QString& extension);
+
+/// True for a name that is one path component as it is: not empty, not "." or "..", no
+/// "/" or "\", no drive prefix, no control characters.
+bool isPlainFileName(const QString& name);
+
+/// The local name of a file named by the server. A plain name is kept. Any other is made
+/// safe: its base name (after the last separator), without a drive prefix or control
+/// characters, prefixed with "media_" and a digest of the whole name so that it never
+/// meets the plain name of another file; "media_" and the digest alone when nothing usable
+/// is left.
+QString safeLocalName(const QString& name);
+
+} // namespace MediaFileNames

@@ -1,0 +1,56 @@
+#include "data/media/providers.h"
+
+#include "core/logger/app_logger.h"
+#include "data/http/api_client_provider.h"
+#include "data/media/download_policy_repository.h"
+#include "platform/connectivity_source_provider.h"
+#include "platform/platform_providers.h"
+
+#include <QPointer>
+
+const Provider<AsyncValue<DownloadPolicy>> downloadPolicyProvider("downloadPolicyProvider", [](Ref& ref) {
+    return std::make_shared<AsyncValue<DownloadPolicy>>(ref.watch(downloadPolicyRepositoryProvider)->load());
+});
+
+namespace {
+
+// Hands the current policy to the downloader now and whenever it loads. While it loads or
+// after an error the downloader keeps the policy it had.
+void followPolicy(ProviderContainer& container, MediaDownloader* downloader)
+{
+    std::shared_ptr<AsyncValue<DownloadPolicy>> value;
+    try {
+        value = container.read(downloadPolicyProvider);
+    } catch (const std::exception& e) {
+        AppLogger::instance().w(QStringLiteral("[media] política de download indisponível"), e);
+        return;
+    }
+    const auto apply = [downloader, weak = std::weak_ptr<AsyncValue<DownloadPolicy>>(value)] {
+        if (const auto current = weak.lock(); current && current->hasValue())
+            downloader->setPolicy(*current->value());
+    };
+    apply();
+    QObject::connect(value.get(), &AsyncValueBase::changed, downloader, apply);
+}
+
+} // namespace
+
+const Provider<MediaDownloader> mediaDownloaderProvider("mediaDownloaderProvider", [](Ref& ref) {
+    auto downloader = std::make_shared<MediaDownloader>(ref.watch(apiClientProvider), ref.watch(connectivitySourceProvider),
+                                                        ref.watch(knownFoldersProvider));
+    downloader->ativarRetryAoVoltarRede();
+
+    ProviderContainer* container = &ref.container();
+    followPolicy(*container, downloader.get());
+    // A reloaded policy is a new value: follow it once the container has settled.
+    QObject::connect(
+        container, &ProviderContainer::invalidated, downloader.get(),
+        [container, target = downloader.get()](const QString& key) {
+            if (key == downloadPolicyProvider.key())
+                followPolicy(*container, target);
+        },
+        Qt::QueuedConnection);
+
+    ref.onDispose([d = downloader.get()] { d->dispose(); });
+    return downloader;
+});

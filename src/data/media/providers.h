@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/providers/async_value.h"
+#include "core/providers/provider_container.h"
+#include "data/media/download_policy.h"
+#include "data/media/media_downloader.h"
+
+/// The stored download policy, loaded when first read. After saving a new policy with
+/// DownloadPolicyRepository::save, invalidate this provider: it loads again, and the
+/// downloader follows.
+extern const Provider<AsyncValue<DownloadPolicy>> downloadPolicyProvider;
+
+/// The one MediaDownloader, over the shared HTTP client (a new client gives a new
+/// downloader), retrying failed voice downloads when the network returns and following
+/// downloadPolicyProvider (the default policy until a policy has loaded).
+extern const Provider<MediaDownloader> mediaDownloaderProvider;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/providers/async_value.h"
+#include "core/providers/provider_container.h"
+#include "features/chat/data/messages_api.h"
+
+#include <QJsonObject>
+
+/// The one MessagesApi, over the shared HTTP client; rebuilt when that client is.
+extern const Provider<MessagesApi> messagesApiProvider;
+
+/// The information sheet of one message (MessagesApi::messageInfo), loaded when the member
+/// is first read. A view invalidates its member when it closes, so that the next opening
+/// asks the server again.
+extern const ProviderFamily<AsyncValue<QJsonObject>, qint64> messageInfoProvider;

@@ -1,0 +1,7 @@
+#pragma once
+
+class FakeChatServer;
+
+// Media downloads of the fake chat server: "/uploads/<path>", "/api/serve_file.php" and
+// "/api/serve_audio.php" (by message id), from FakeMessagesState.
+void installFakeMediaEndpoints(FakeChatServer& server);
