@@ -2,6 +2,7 @@
 
 #include "support/fake_auth_endpoints.h"
 #include "support/fake_chat_server.h"
+#include "support/fake_contacts_endpoints.h"
 #include "support/fake_ws_endpoints.h"
 
 void installFakePresenceEndpoints(FakeChatServer& server);
@@ -14,4 +15,5 @@ void installFakeEndpoints(FakeChatServer& server)
     installFakePresenceEndpoints(server);
     installFakeUpdateEndpoints(server);
     installFakeWsEndpoints(server);
+    installFakeContactsEndpoints(server);
 }
