@@ -2,6 +2,7 @@
 
 #include "support/fake_auth_endpoints.h"
 #include "support/fake_chat_server.h"
+#include "support/fake_calls_endpoints.h"
 #include "support/fake_contacts_endpoints.h"
 #include "support/fake_ws_endpoints.h"
 
@@ -16,4 +17,5 @@ void installFakeEndpoints(FakeChatServer& server)
     installFakeUpdateEndpoints(server);
     installFakeWsEndpoints(server);
     installFakeContactsEndpoints(server);
+    installFakeCallsEndpoints(server);
 }
