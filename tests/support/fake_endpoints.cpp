@@ -1,9 +1,10 @@
 #include "support/fake_endpoints.h"
 
 #include "support/fake_auth_endpoints.h"
-#include "support/fake_chat_server.h"
 #include "support/fake_calls_endpoints.h"
+#include "support/fake_chat_server.h"
 #include "support/fake_contacts_endpoints.h"
+#include "support/fake_groups_endpoints.h"
 #include "support/fake_ws_endpoints.h"
 
 void installFakePresenceEndpoints(FakeChatServer& server);
@@ -18,4 +19,5 @@ void installFakeEndpoints(FakeChatServer& server)
     installFakeWsEndpoints(server);
     installFakeContactsEndpoints(server);
     installFakeCallsEndpoints(server);
+    installFakeGroupsEndpoints(server);
 }
