@@ -4,6 +4,7 @@
 #include "support/fake_calls_endpoints.h"
 #include "support/fake_chat_server.h"
 #include "support/fake_contacts_endpoints.h"
+#include "support/fake_forward_endpoints.h"
 #include "support/fake_groups_endpoints.h"
 #include "support/fake_ws_endpoints.h"
 
@@ -20,4 +21,5 @@ void installFakeEndpoints(FakeChatServer& server)
     installFakeContactsEndpoints(server);
     installFakeCallsEndpoints(server);
     installFakeGroupsEndpoints(server);
+    installFakeForwardEndpoints(server);
 }
