@@ -6,6 +6,7 @@
 #include "support/fake_contacts_endpoints.h"
 #include "support/fake_forward_endpoints.h"
 #include "support/fake_groups_endpoints.h"
+#include "support/fake_push_endpoints.h"
 #include "support/fake_ws_endpoints.h"
 
 void installFakePresenceEndpoints(FakeChatServer& server);
@@ -22,4 +23,5 @@ void installFakeEndpoints(FakeChatServer& server)
     installFakeCallsEndpoints(server);
     installFakeGroupsEndpoints(server);
     installFakeForwardEndpoints(server);
+    installFakePushEndpoints(server);
 }
