@@ -78,7 +78,7 @@ void endCall(QJsonObject& call, const QString& estado, FakeServerState& state, q
         history.prepend(QJsonObject{{QStringLiteral("peer"), peer},
                                     {QStringLiteral("display_peer"),
                                      group > 0 ? state.groups.value(group).value(QStringLiteral("title")).toString()
-                                               : state.users.value(other).value(QStringLiteral("display_name")).toString(other)},
+                                               : fakeProfileOf(state, other).value(QStringLiteral("display_name")).toString(other)},
                                     {QStringLiteral("subtitle"), subtitle},
                                     {QStringLiteral("missed_highlight"), missed},
                                     {QStringLiteral("sort_time"), call.value(QStringLiteral("iniciado_em"))}});
@@ -108,12 +108,12 @@ FakeResponse startCall(const QJsonObject& body, FakeServerState& state, const QS
                      {QStringLiteral("iniciado_em"), isoUtc(nowMs)},
                      {QStringLiteral("iniciado_por"), me},
                      {QStringLiteral("iniciado_por_nome"),
-                      state.users.value(me).value(QStringLiteral("display_name")).toString(me)},
+                      fakeProfileOf(state, me).value(QStringLiteral("display_name")).toString(me)},
                      {QStringLiteral("participantes"),
                       QJsonArray{QJsonObject{{QStringLiteral("usuario"), me}, {QStringLiteral("estado"), QStringLiteral("aceito")}}}}};
     const QString contact = body.value(QStringLiteral("contact")).toString();
     if (!contact.isEmpty()) {
-        if (!state.users.contains(contact))
+        if (!fakeUserExists(state, contact))
             return refusal(404, QStringLiteral("Usuário não encontrado."));
         if (contact == me)
             return refusal(400, QStringLiteral("Você não pode ligar para si mesmo."));
@@ -180,7 +180,7 @@ FakeResponse callAction(const QString& action, const QJsonObject& body, FakeServ
     }
     // convidar
     const QString user = body.value(QStringLiteral("usuario")).toString();
-    if (!state.users.contains(user))
+    if (!fakeUserExists(state, user))
         return refusal(404, QStringLiteral("Usuário não encontrado."));
     if (!stateOf(call, user).isEmpty() && stateOf(call, user) != u"recusado" && stateOf(call, user) != u"encerrado")
         return refusal(409, QStringLiteral("Usuário já está na chamada."));

@@ -11,16 +11,16 @@ QString text(const QJsonObject& row, const char* key)
 }
 
 /// The row with the directory's name, avatar and about filled in where it has none.
-QJsonObject withProfile(QJsonObject row, const FakeServerState& state, const QString& user)
+QJsonObject withProfile(QJsonObject row, FakeServerState& state, const QString& user)
 {
-    const QJsonObject profile = state.users.value(user);
+    const QJsonObject profile = fakeProfileOf(state, user);
     for (const char* key : {"display_name", "avatar", "about"})
         if (!row.contains(QLatin1String(key)) && profile.contains(QLatin1String(key)))
             row.insert(QLatin1String(key), profile.value(QLatin1String(key)));
     return row;
 }
 
-FakeResponse listContacts(const FakeRequest& request, const FakeServerState& state, const QString& me)
+FakeResponse listContacts(const FakeRequest& request, FakeServerState& state, const QString& me)
 {
     QJsonArray rows;
     const QString q = request.queryValue(QStringLiteral("q")).trimmed();
@@ -32,10 +32,8 @@ FakeResponse listContacts(const FakeRequest& request, const FakeServerState& sta
     }
     // Search: every other user whose name or display name holds the text, with the
     // relation's id and status when there is one.
-    QStringList names = state.users.keys();
-    names.sort();
-    for (const QString& name : names) {
-        const QString display = state.users.value(name).value(QStringLiteral("display_name")).toString();
+    for (const QString& name : fakeUserNames(state)) {
+        const QString display = fakeProfileOf(state, name).value(QStringLiteral("display_name")).toString();
         if (name == me || (!name.contains(q, Qt::CaseInsensitive) && !display.contains(q, Qt::CaseInsensitive)))
             continue;
         QJsonObject row{{QStringLiteral("id"), 0}, {QStringLiteral("owner_name"), me}, {QStringLiteral("contact_name"), name}};
@@ -50,7 +48,7 @@ FakeResponse listContacts(const FakeRequest& request, const FakeServerState& sta
     return FakeResponse::json(QJsonObject{{QStringLiteral("contacts"), rows}});
 }
 
-FakeResponse listRequests(const FakeServerState& state, const QString& me, bool received)
+FakeResponse listRequests(FakeServerState& state, const QString& me, bool received)
 {
     QJsonArray rows;
     for (const QJsonObject& row : state.contactRows) {
@@ -59,14 +57,14 @@ FakeResponse listRequests(const FakeServerState& state, const QString& me, bool 
         const QString owner = text(row, "owner_name");
         const QString contact = text(row, "contact_name");
         if (received && contact == me) {
-            const QJsonObject profile = state.users.value(owner);
+            const QJsonObject profile = fakeProfileOf(state, owner);
             rows.append(QJsonObject{{QStringLiteral("requester"), owner},
                                     {QStringLiteral("id"), row.value(QStringLiteral("id"))},
                                     {QStringLiteral("display_name"), profile.value(QStringLiteral("display_name"))},
                                     {QStringLiteral("avatar"), profile.value(QStringLiteral("avatar"))},
                                     {QStringLiteral("message"), row.value(QStringLiteral("request_message"))}});
         } else if (!received && owner == me) {
-            const QJsonObject profile = state.users.value(contact);
+            const QJsonObject profile = fakeProfileOf(state, contact);
             rows.append(QJsonObject{{QStringLiteral("target"), contact},
                                     {QStringLiteral("id"), row.value(QStringLiteral("id"))},
                                     {QStringLiteral("display_name"), profile.value(QStringLiteral("display_name"))},
@@ -85,7 +83,7 @@ FakeResponse addContact(const FakeRequest& request, FakeServerState& state, cons
         return refusal(400, QStringLiteral("Informe o contato."));
     if (contact == me)
         return refusal(400, QStringLiteral("Você não pode adicionar a si mesmo."));
-    if (!state.users.contains(contact))
+    if (!fakeUserExists(state, contact))
         return refusal(404, QStringLiteral("Usuário não encontrado."));
     for (const QJsonObject& row : state.contactRows)
         if (text(row, "owner_name") == me && text(row, "contact_name") == contact && text(row, "status") != QLatin1String("declined"))

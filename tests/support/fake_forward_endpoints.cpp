@@ -31,7 +31,7 @@ FakeResponse forward(const FakeRequest& request, FakeServerState& state)
     if (receivers.isEmpty() && groups.isEmpty())
         return refusal(400, QStringLiteral("Escolha ao menos um destino."));
     for (const QJsonValue& r : receivers)
-        if (!state.users.contains(r.toString()))
+        if (!fakeUserExists(state, r.toString()))
             return refusal(404, QStringLiteral("Usuário não encontrado: ") + r.toString());
     for (const QJsonValue& g : groups)
         if (!isGroupMember(state.groups.value(g.toInteger()), me))

@@ -77,7 +77,7 @@ FakeResponse createGroup(const FakeRequest& request, FakeServerState& state, qin
                                    {QStringLiteral("joined_at"), joined}, {QStringLiteral("is_pending"), 0}}};
     for (const QJsonValue& name : body.value(QStringLiteral("members")).toArray()) {
         const QString user = name.toString();
-        if (!state.users.contains(user))
+        if (!fakeUserExists(state, user))
             return refusal(404, QStringLiteral("Usuário não encontrado: ") + user);
         if (user != me)
             members.append(QJsonObject{{QStringLiteral("user_name"), user}, {QStringLiteral("role"), QStringLiteral("member")},
@@ -108,7 +108,7 @@ FakeResponse readGroup(const FakeRequest& request, FakeServerState& state)
     QJsonArray members;
     for (const QJsonValue& m : membersOf(group)) {
         QJsonObject member = m.toObject();
-        const QJsonObject profile = state.users.value(member.value(QStringLiteral("user_name")).toString());
+        const QJsonObject profile = fakeProfileOf(state, member.value(QStringLiteral("user_name")).toString());
         for (const char* key : {"display_name", "avatar"})
             if (!member.contains(QLatin1String(key)) && profile.contains(QLatin1String(key)))
                 member.insert(QLatin1String(key), profile.value(QLatin1String(key)));
@@ -200,7 +200,7 @@ FakeResponse addMembers(QJsonObject& group, const QJsonObject& body, const QStri
     const bool approval = group.value(QStringLiteral("permissions")).toObject().value(QStringLiteral("approve_new_members")).toBool();
     for (const QJsonValue& name : body.value(QStringLiteral("user_names")).toArray()) {
         const QString user = name.toString();
-        if (!state.users.contains(user))
+        if (!fakeUserExists(state, user))
             return refusal(404, QStringLiteral("Usuário não encontrado: ") + user);
         if (memberIndex(group, user) >= 0)
             continue;

@@ -7,7 +7,8 @@
 
 // The session as seen by data that belongs to one user (received contact requests, cached
 // group and call-history reads, the push registration). It holds the phase and the signed-in
-// user name and announces every change of either; whoever owns the session feeds it.
+// user name and announces every change of either. Its provider feeds it from the session
+// controller.
 class SessionWatch : public QObject {
     Q_OBJECT
 public:

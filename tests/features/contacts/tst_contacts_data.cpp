@@ -463,13 +463,15 @@ private slots:
 
         if (failure != "200 without a body")
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ContactsApi falhou"));
+        // A 401 expires the session, which takes the previous user's requests along.
+        const int keptRequests = failure == "401" ? 0 : 1;
         Result<void> outcome = Ok();
         if (operation == "refresh") {
             if (failure != "200 without a body") // both requests fail
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ContactsApi falhou"));
             QTest::ignoreMessage(QtWarningMsg, qPrintable("ContactsRepository.refresh falhou: " + text));
             outcome = awaitTask(repo().refresh());
-            QCOMPARE(repo().pendingIncoming().size(), 1); // kept
+            QCOMPARE(repo().pendingIncoming().size(), keptRequests);
         } else if (operation == "search") {
             const auto found = awaitTask(repo().search("b"));
             outcome = found.isOk() ? Result<void>(Ok()) : Result<void>(Err(found.error(), found.cause()));
@@ -477,10 +479,10 @@ private slots:
             outcome = awaitTask(repo().add("carla", std::nullopt));
         } else if (operation == "accept") {
             outcome = awaitTask(repo().accept(requestId));
-            QCOMPARE(repo().pendingIncoming().size(), 1); // unchanged
+            QCOMPARE(repo().pendingIncoming().size(), keptRequests);
         } else if (operation == "decline") {
             outcome = awaitTask(repo().decline(requestId));
-            QCOMPARE(repo().pendingIncoming().size(), 1);
+            QCOMPARE(repo().pendingIncoming().size(), keptRequests);
         } else {
             auto sent = container().read(pendingSentContactsProvider);
             try {
