@@ -526,6 +526,17 @@ private slots:
         QVERIFY(awaitTask(db().contactNames()).isEmpty());
     }
 
+    void theReceivedRequestsStreamEndsWithTheRepository()
+    {
+        auto early = repo().watchPendingIncoming();
+        QSignalSpy done(early.get(), &ContactListStream::done);
+        repo().dispose();
+        QCOMPARE(done.count(), 1);
+        auto late = repo().watchPendingIncoming();
+        QVERIFY(late->hasValue());
+        QVERIFY(late->isDone());
+    }
+
     void searchResultFollowsTheQuery()
     {
         addRelation("ana", "bruno", "accepted");
