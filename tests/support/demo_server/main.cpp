@@ -3,6 +3,7 @@
 
 #include "support/fake_auth_endpoints.h"
 #include "support/fake_chat_server.h"
+#include "support/fake_data_demo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
 
     FakeChatServer server;
     seedDemoAccounts(server.state());
+    seedDemoContactsAndGroups(server.state());
     if (server.start(static_cast<quint16>(port)) == 0) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;

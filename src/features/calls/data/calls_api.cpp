@@ -1,0 +1,159 @@
+#include "features/calls/data/calls_api.h"
+
+#include "core/errors/app_exception.h"
+#include "data/http/api_client.h"
+
+#include <QJsonArray>
+
+namespace {
+
+const QString kPath = QStringLiteral("/api/call.php");
+
+QString unexpectedReply()
+{
+    return QStringLiteral("Resposta inesperada do servidor.");
+}
+
+/// A failed exchange: the server's "error" text when its reply carried one, else the
+/// network failure text.
+[[noreturn]] void throwTransportFailure(const HttpError& error)
+{
+    if (error.response() && error.response()->json.isObject()) {
+        const QJsonValue text = error.response()->json.toObject().value(QStringLiteral("error"));
+        if (text.isString())
+            throw ServerException(text.toString(), error.statusCode());
+    }
+    throw NetworkException(QStringLiteral("Falha de rede."), error.statusCode());
+}
+
+/// ring, answer and invite: a non-empty "error" fails; then the call object.
+Call requireCall(const QJsonObject& reply)
+{
+    const QJsonValue error = reply.value(QStringLiteral("error"));
+    if (error.isString() && !error.toString().isEmpty())
+        throw ServerException(error.toString());
+    const QJsonValue call = reply.value(QStringLiteral("chamada"));
+    if (!call.isObject())
+        throw ServerException(unexpectedReply());
+    return Call::fromJson(call.toObject());
+}
+
+} // namespace
+
+CallsApi::CallsApi(std::shared_ptr<ApiClient> client)
+    : m_client(std::move(client))
+{
+}
+
+QCoro::Task<Call> CallsApi::ring(qint64 conversationId, CallKind kind, std::optional<QString> peer)
+{
+    QJsonObject body{{QStringLiteral("acao"), QStringLiteral("iniciar")},
+                     {QStringLiteral("modo"), kind == CallKind::Video ? QStringLiteral("video") : QStringLiteral("audio")}};
+    if (peer && !peer->isEmpty())
+        body.insert(QStringLiteral("contact"), *peer);
+    else if (conversationId >= 1)
+        body.insert(QStringLiteral("conversation_id"), conversationId);
+    else
+        throw AppException(QStringLiteral("Informe conversation_id ou peer."));
+    QCoro::Task<QJsonObject> pending = post(body);
+    const QJsonObject reply = co_await std::move(pending);
+    co_return requireCall(reply);
+}
+
+QCoro::Task<Call> CallsApi::answer(qint64 callId)
+{
+    QCoro::Task<QJsonObject> pending =
+        post(QJsonObject{{QStringLiteral("acao"), QStringLiteral("aceitar")}, {QStringLiteral("chamada_id"), callId}});
+    const QJsonObject reply = co_await std::move(pending);
+    co_return requireCall(reply);
+}
+
+QCoro::Task<> CallsApi::decline(qint64 callId)
+{
+    QCoro::Task<QJsonObject> pending =
+        post(QJsonObject{{QStringLiteral("acao"), QStringLiteral("recusar")}, {QStringLiteral("chamada_id"), callId}});
+    co_await std::move(pending);
+}
+
+QCoro::Task<> CallsApi::leave(qint64 callId)
+{
+    QCoro::Task<QJsonObject> pending =
+        post(QJsonObject{{QStringLiteral("acao"), QStringLiteral("sair")}, {QStringLiteral("chamada_id"), callId}});
+    co_await std::move(pending);
+}
+
+QCoro::Task<Call> CallsApi::invite(qint64 callId, QString username)
+{
+    QCoro::Task<QJsonObject> pending = post(QJsonObject{{QStringLiteral("acao"), QStringLiteral("convidar")},
+                                                        {QStringLiteral("chamada_id"), callId},
+                                                        {QStringLiteral("usuario"), username}});
+    const QJsonObject reply = co_await std::move(pending);
+    co_return requireCall(reply);
+}
+
+QCoro::Task<Call> CallsApi::estado(qint64 callId)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("acao"), QStringLiteral("estado"));
+    query.addQueryItem(QStringLiteral("chamada_id"), QString::number(callId));
+    QCoro::Task<QJsonObject> pending = get(query);
+    const QJsonObject reply = co_await std::move(pending);
+    const QJsonValue call = reply.value(QStringLiteral("chamada"));
+    if (!call.isObject())
+        throw ServerException(unexpectedReply());
+    co_return Call::fromJson(call.toObject());
+}
+
+QCoro::Task<QList<CallHistoryEntry>> CallsApi::fetchHistory(std::optional<QString> contact)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("acao"), QStringLiteral("historico"));
+    if (contact && !contact->isEmpty())
+        query.addQueryItem(QStringLiteral("contact"), *contact);
+    QCoro::Task<QJsonObject> pending = get(query);
+    const QJsonObject reply = co_await std::move(pending);
+    QList<CallHistoryEntry> entries;
+    const QJsonValue items = reply.value(QStringLiteral("items"));
+    if (!items.isArray())
+        co_return entries;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QJsonValue& item : items.toArray())
+        if (item.isObject())
+            entries.append(CallHistoryEntry::fromJson(item.toObject(), now));
+    co_return entries;
+}
+
+QCoro::Task<QJsonObject> CallsApi::post(QJsonObject body)
+{
+    const std::shared_ptr<ApiClient> client = m_client;
+    HttpResponse response;
+    try {
+        QCoro::Task<HttpResponse> pending = client->post(kPath, body);
+        response = co_await std::move(pending);
+    } catch (const HttpError& error) {
+        throwTransportFailure(error);
+    }
+    // Any status below 500 is read like a success: what counts is the reply object.
+    if (!response.json.isObject())
+        throw ServerException(unexpectedReply(), response.statusCode);
+    co_return response.json.toObject();
+}
+
+QCoro::Task<QJsonObject> CallsApi::get(QUrlQuery query)
+{
+    const std::shared_ptr<ApiClient> client = m_client;
+    HttpResponse response;
+    try {
+        QCoro::Task<HttpResponse> pending = client->get(kPath, query);
+        response = co_await std::move(pending);
+    } catch (const HttpError& error) {
+        throwTransportFailure(error);
+    }
+    if (!response.json.isObject())
+        throw ServerException(unexpectedReply(), response.statusCode);
+    const QJsonObject reply = response.json.toObject();
+    const QJsonValue error = reply.value(QStringLiteral("error"));
+    if (error.isString())
+        throw ServerException(error.toString(), response.statusCode);
+    co_return reply;
+}

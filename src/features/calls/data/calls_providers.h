@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/providers/async_value.h"
+#include "core/providers/provider_container.h"
+#include "features/calls/data/calls_api.h"
+#include "features/calls/data/calls_repository.h"
+
+#include <QList>
+#include <QString>
+
+/// The calls API over the shared HTTP client; rebuilt with it.
+extern const Provider<CallsApi> callsApiProvider;
+
+/// The calls repository; each build starts with no recording flags.
+extern const Provider<CallsRepository> callsRepositoryProvider;
+
+/// The call history by contact user name (the empty name: every call). A value stays until
+/// invalidated or until the session changes; an Err text is its error state.
+extern const ProviderFamily<AsyncValue<QList<CallHistoryEntry>>, QString> callHistoryProvider;

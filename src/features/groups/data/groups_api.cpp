@@ -1,0 +1,132 @@
+#include "features/groups/data/groups_api.h"
+
+#include "core/errors/app_exception.h"
+#include "core/json/json_strict.h"
+#include "data/http/api_client.h"
+
+#include <QJsonArray>
+
+namespace {
+
+QJsonObject withConversation(qint64 conversationId, std::initializer_list<QPair<QString, QJsonValue>> members)
+{
+    QJsonObject body{{QStringLiteral("conversation_id"), conversationId}};
+    for (const auto& [key, value] : members)
+        body.insert(key, value);
+    return body;
+}
+
+} // namespace
+
+GroupsApi::GroupsApi(std::shared_ptr<ApiClient> client)
+    : m_client(std::move(client))
+{
+}
+
+QJsonObject GroupsApi::_expectMap(const HttpResponse& reply, const QString& words)
+{
+    if (!reply.json.isObject())
+        throw ServerException(QStringLiteral("Resposta inesperada ao ") + words + QLatin1Char('.'), reply.statusCode);
+    const QJsonObject body = reply.json.toObject();
+    const QJsonValue error = body.value(QStringLiteral("error"));
+    if (error.isString())
+        throw ServerException(QStringLiteral("Falha ao ") + words + QStringLiteral(": ") + error.toString(), reply.statusCode);
+    // A refusal without a text (a 403 or 404 with an empty object) is still a failure.
+    if (!reply.isSuccess())
+        throw ServerException(QStringLiteral("Falha ao ") + words + QLatin1Char('.'), reply.statusCode);
+    return body;
+}
+
+QCoro::Task<QJsonObject> GroupsApi::post(QString path, QJsonObject body, QString words)
+{
+    const std::shared_ptr<ApiClient> client = m_client;
+    QCoro::Task<HttpResponse> pending = client->post(path, body);
+    const HttpResponse reply = co_await std::move(pending);
+    co_return _expectMap(reply, words);
+}
+
+QCoro::Task<QJsonObject> GroupsApi::create(QString title, QStringList usernames, GroupPermissions permissions)
+{
+    QCoro::Task<QJsonObject> pending = post(QStringLiteral("/api/groups.php"),
+                                            QJsonObject{{QStringLiteral("title"), title},
+                                                        {QStringLiteral("members"), QJsonArray::fromStringList(usernames)},
+                                                        {QStringLiteral("permissions"), permissions.toJson()}},
+                                            QStringLiteral("criar grupo"));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<Group> GroupsApi::get(qint64 conversationId)
+{
+    const std::shared_ptr<ApiClient> client = m_client;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("id"), QString::number(conversationId));
+    QCoro::Task<HttpResponse> pending = client->get(QStringLiteral("/api/group_info.php"), query);
+    const HttpResponse reply = co_await std::move(pending);
+    co_return Group::fromJson(_expectMap(reply, QStringLiteral("ler grupo")));
+}
+
+QCoro::Task<> GroupsApi::updateSettings(qint64 conversationId, std::optional<QString> avatarDataUrl,
+                                        std::optional<QString> coverDataUrl, GroupPermissions permissions,
+                                        bool removeAvatar, bool removeCover, QString title)
+{
+    QJsonObject settings = withConversation(conversationId, {{QStringLiteral("title"), title}});
+    if (avatarDataUrl)
+        settings.insert(QStringLiteral("avatar_data_url"), *avatarDataUrl);
+    if (coverDataUrl)
+        settings.insert(QStringLiteral("cover_data_url"), *coverDataUrl);
+    if (removeAvatar)
+        settings.insert(QStringLiteral("avatar_remove"), true);
+    if (removeCover)
+        settings.insert(QStringLiteral("cover_remove"), true);
+    QCoro::Task<QJsonObject> saving = post(QStringLiteral("/api/group_update.php"), settings, QStringLiteral("atualizar grupo"));
+    co_await std::move(saving);
+    QCoro::Task<QJsonObject> permitting =
+        post(QStringLiteral("/api/group_permissions.php"),
+             withConversation(conversationId, {{QStringLiteral("permissions"), permissions.toJson()}}),
+             QStringLiteral("atualizar permissões"));
+    co_await std::move(permitting);
+}
+
+QCoro::Task<> GroupsApi::memberAction(qint64 conversationId, QString username, QString action)
+{
+    QCoro::Task<QJsonObject> pending =
+        post(QStringLiteral("/api/group_member.php"),
+             withConversation(conversationId, {{QStringLiteral("user_name"), username}, {QStringLiteral("action"), action}}),
+             QStringLiteral("atualizar membro"));
+    co_await std::move(pending);
+}
+
+QCoro::Task<> GroupsApi::removeMember(qint64 conversationId, QString username)
+{
+    QCoro::Task<QJsonObject> pending = post(
+        QStringLiteral("/api/group_member.php"),
+        withConversation(conversationId, {{QStringLiteral("user_name"), username}, {QStringLiteral("action"), QStringLiteral("remove")}}),
+        QStringLiteral("remover membro"));
+    co_await std::move(pending);
+}
+
+QCoro::Task<> GroupsApi::addMembers(qint64 conversationId, QStringList usernames)
+{
+    QCoro::Task<QJsonObject> pending =
+        post(QStringLiteral("/api/group_members_add.php"),
+             withConversation(conversationId, {{QStringLiteral("user_names"), QJsonArray::fromStringList(usernames)}}),
+             QStringLiteral("adicionar membros"));
+    co_await std::move(pending);
+}
+
+QCoro::Task<> GroupsApi::leave(qint64 conversationId)
+{
+    QCoro::Task<QJsonObject> pending =
+        post(QStringLiteral("/api/group_member.php"),
+             withConversation(conversationId, {{QStringLiteral("action"), QStringLiteral("leave")}, {QStringLiteral("self_leave"), true}}),
+             QStringLiteral("sair do grupo"));
+    co_await std::move(pending);
+}
+
+QCoro::Task<QString> GroupsApi::rotateInviteToken(qint64 conversationId)
+{
+    QCoro::Task<QJsonObject> pending =
+        post(QStringLiteral("/api/group_invite_rotate.php"), withConversation(conversationId, {}), QStringLiteral("gerar convite"));
+    const QJsonObject reply = co_await std::move(pending);
+    co_return JsonStrict::text(reply, QStringLiteral("invite_token")).value_or(QStringLiteral(""));
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/providers/async_value.h"
+#include "core/providers/provider_container.h"
+#include "features/groups/data/groups_api.h"
+#include "features/groups/data/groups_repository.h"
+
+/// The group endpoints over the shared HTTP client.
+extern const Provider<GroupsApi> groupsApiProvider;
+
+/// The groups repository over the API and the cache.
+extern const Provider<GroupsRepository> groupsRepositoryProvider;
+
+/// A group by conversation id, read once and kept until invalidated (the group screens do
+/// after every change) or until the session changes; an Err text is its error state.
+extern const ProviderFamily<AsyncValue<Group>, qint64> groupProvider;

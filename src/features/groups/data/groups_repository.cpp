@@ -1,0 +1,197 @@
+#include "features/groups/data/groups_repository.h"
+
+#include "core/errors/app_exception.h"
+#include "core/json/json_strict.h"
+#include "core/logger/app_logger.h"
+#include "core/time/clock.h"
+#include "data/local/app_database.h"
+#include "features/groups/data/groups_api.h"
+
+namespace {
+
+/// Turns a failure into an Err: an AppException's message as it is, anything else the
+/// fixed text with a warning.
+Err failure(const std::exception_ptr& error, const QString& fixedText, const QString& logText)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException& e) {
+        return Err(e.message(), ErrorCause::fromException(error));
+    } catch (...) {
+    }
+    AppLogger::instance().w(logText, error);
+    return Err(fixedText, ErrorCause::fromException(error));
+}
+
+QVariantMap newGroupRow(qint64 conversationId, const QString& title)
+{
+    return {{QStringLiteral("id"), conversationId}, {QStringLiteral("type"), QStringLiteral("group")}, {QStringLiteral("title"), title}};
+}
+
+} // namespace
+
+GroupsRepository::GroupsRepository(std::shared_ptr<GroupsApi> api, std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock)
+    : m_api(std::move(api))
+    , m_db(std::move(db))
+    , m_clock(std::move(clock))
+{
+}
+
+QCoro::Task<Result<qint64>> GroupsRepository::create(QStringList usernames, GroupPermissions permissions, QString title)
+{
+    const auto self = shared_from_this();
+    std::exception_ptr error;
+    try {
+        QCoro::Task<QJsonObject> pending = m_api->create(title, usernames, permissions);
+        const QJsonObject reply = co_await std::move(pending);
+        const qint64 id = JsonStrict::integer(reply, QStringLiteral("conversation_id")).value_or(0);
+        if (id > 0) {
+            QCoro::Task<> writing = m_db->upsertConversation(newGroupRow(id, title));
+            co_await std::move(writing);
+        }
+        co_return Ok(id);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return failure(error, QStringLiteral("Falha ao criar grupo."), QStringLiteral("groups.create failed"));
+}
+
+QCoro::Task<Result<Group>> GroupsRepository::get(qint64 conversationId)
+{
+    const auto self = shared_from_this();
+    std::exception_ptr error;
+    try {
+        QCoro::Task<Group> pending = m_api->get(conversationId);
+        Group group = co_await std::move(pending);
+        co_return Ok(std::move(group));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return failure(error, QStringLiteral("Falha ao carregar grupo."), QStringLiteral("groups.get failed"));
+}
+
+QCoro::Task<Result<void>> GroupsRepository::updateSettings(qint64 conversationId, std::optional<QString> avatarDataUrl,
+                                                           std::optional<QString> coverDataUrl, GroupPermissions permissions,
+                                                           bool removeAvatar, bool removeCover, QString title)
+{
+    const auto self = shared_from_this();
+    std::exception_ptr error;
+    try {
+        QCoro::Task<> saving = m_api->updateSettings(conversationId, avatarDataUrl, coverDataUrl, permissions, removeAvatar,
+                                                     removeCover, title);
+        co_await std::move(saving);
+        QCoro::Task<> writing = writeTitle(conversationId, title);
+        co_await std::move(writing);
+        co_return Ok();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return failure(error, QStringLiteral("Falha ao atualizar grupo."), QStringLiteral("groups.update failed"));
+}
+
+QCoro::Task<> GroupsRepository::writeTitle(qint64 conversationId, QString title)
+{
+    const qint64 now = m_clock->nowMs();
+    QCoro::Task<> writing = m_db->transaction([conversationId, title, now](CacheOperations& ops) {
+        const int changed = ops.customStatement(
+            QStringLiteral("UPDATE \"conversations_cache\" SET \"title\" = ?1, \"type\" = 'group', \"updated_at\" = ?2 "
+                           "WHERE \"id\" = ?3"),
+            {title, now, conversationId}, CacheTable::ConversationsCache);
+        if (changed == 0)
+            ops.upsertConversation(newGroupRow(conversationId, title));
+    });
+    co_await std::move(writing);
+}
+
+QCoro::Task<Result<void>> GroupsRepository::_memberAction(qint64 conversationId, QString username, QString action,
+                                                          QString words)
+{
+    const auto self = shared_from_this();
+    std::exception_ptr error;
+    try {
+        QCoro::Task<> pending = m_api->memberAction(conversationId, username, action);
+        co_await std::move(pending);
+        co_return Ok();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return failure(error, QStringLiteral("Falha ao ") + words + QLatin1Char('.'),
+                      QStringLiteral("groups.") + action + QStringLiteral(" failed"));
+}
+
+QCoro::Task<Result<void>> GroupsRepository::approveMember(qint64 conversationId, QString username)
+{
+    return _memberAction(conversationId, std::move(username), QStringLiteral("approve"), QStringLiteral("aprovar entrada"));
+}
+
+QCoro::Task<Result<void>> GroupsRepository::rejectMember(qint64 conversationId, QString username)
+{
+    return _memberAction(conversationId, std::move(username), QStringLiteral("reject"), QStringLiteral("rejeitar entrada"));
+}
+
+QCoro::Task<Result<void>> GroupsRepository::promoteMember(qint64 conversationId, QString username)
+{
+    return _memberAction(conversationId, std::move(username), QStringLiteral("promote"), QStringLiteral("promover membro"));
+}
+
+QCoro::Task<Result<void>> GroupsRepository::demoteMember(qint64 conversationId, QString username)
+{
+    return _memberAction(conversationId, std::move(username), QStringLiteral("demote"), QStringLiteral("rebaixar membro"));
+}
+
+QCoro::Task<Result<void>> GroupsRepository::removeMember(qint64 conversationId, QString username)
+{
+    const auto self = shared_from_this();
+    std::exception_ptr error;
+    try {
+        QCoro::Task<> pending = m_api->removeMember(conversationId, username);
+        co_await std::move(pending);
+        co_return Ok();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return failure(error, QStringLiteral("Falha ao remover membro."), QStringLiteral("groups.removeMember failed"));
+}
+
+QCoro::Task<Result<void>> GroupsRepository::addMembers(qint64 conversationId, QStringList usernames)
+{
+    const auto self = shared_from_this();
+    std::exception_ptr error;
+    try {
+        QCoro::Task<> pending = m_api->addMembers(conversationId, usernames);
+        co_await std::move(pending);
+        co_return Ok();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return failure(error, QStringLiteral("Falha ao adicionar membros."), QStringLiteral("groups.addMembers failed"));
+}
+
+QCoro::Task<Result<void>> GroupsRepository::leave(qint64 conversationId)
+{
+    const auto self = shared_from_this();
+    std::exception_ptr error;
+    try {
+        QCoro::Task<> pending = m_api->leave(conversationId);
+        co_await std::move(pending);
+        co_return Ok();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return failure(error, QStringLiteral("Falha ao sair do grupo."), QStringLiteral("groups.leave failed"));
+}
+
+QCoro::Task<Result<QString>> GroupsRepository::rotateInviteToken(qint64 conversationId)
+{
+    const auto self = shared_from_this();
+    std::exception_ptr error;
+    try {
+        QCoro::Task<QString> pending = m_api->rotateInviteToken(conversationId);
+        QString token = co_await std::move(pending);
+        co_return Ok(std::move(token));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return failure(error, QStringLiteral("Falha ao gerar link de convite."),
+                      QStringLiteral("groups.rotateInviteToken failed"));
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+struct FakeServerState;
+
+// The local demo server's people, contacts, group and call history for the accounts of
+// seedDemoAccounts: "demo" and "ana" are contacts, "bia" asks "demo" to become one, the
+// three share the group "Equipe Kova".
+void seedDemoContactsAndGroups(FakeServerState& state);
