@@ -6,6 +6,12 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <chrono>
+
+namespace {
+constexpr std::chrono::microseconds kLinger(50);
+}
+
 DatabaseConnection::DatabaseConnection(Opener opener)
     : m_opener(std::move(opener))
 {
@@ -22,6 +28,7 @@ bool DatabaseConnection::submit(Job job, JobKind kind)
         if (m_closing)
             return false;
         m_queue.push_back(Entry{std::move(job), kind});
+        m_queued.fetch_add(1, std::memory_order_release);
         if (!m_thread.joinable())
             m_thread = std::thread([this] { workerLoop(); });
     }
@@ -34,6 +41,7 @@ void DatabaseConnection::close()
     {
         std::lock_guard lock(m_mutex);
         m_closing = true;
+        m_closingFlag.store(true, std::memory_order_release);
     }
     m_wake.notify_one();
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
@@ -52,12 +60,20 @@ void DatabaseConnection::workerLoop()
     for (;;) {
         Entry entry;
         {
+            // Operations often come in bursts (a chat opening reads a page, the conversation,
+            // the peer...): look for the next one for a moment before sleeping, which spares
+            // the wake-up of a sleeping thread. The loop yields its core to anyone waiting.
+            const auto until = std::chrono::steady_clock::now() + kLinger;
+            while (m_queued.load(std::memory_order_acquire) == 0 && !m_closingFlag.load(std::memory_order_acquire) &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return !m_queue.empty() || m_closing; });
             if (m_queue.empty())
                 break; // closing, and every queued job has run
             entry = std::move(m_queue.front());
             m_queue.pop_front();
+            m_queued.fetch_sub(1, std::memory_order_relaxed);
         }
 
         if (!opened) {

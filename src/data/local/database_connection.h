@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -63,6 +64,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Entry> m_queue;
+    std::atomic<int> m_queued{0};        // the queue's length, read without the lock
+    std::atomic<bool> m_closingFlag{false};
     bool m_closing = false;
     std::thread m_thread;
 

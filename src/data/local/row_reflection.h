@@ -78,32 +78,36 @@ inline SqlValue sqlOf(const QString& v) { return v; }
 
 inline void readColumn(const SqlStatement& st, int i, const char* name, qint64& out)
 {
-    if (st.isNull(i))
+    if (!st.readInt64(i, out))
         throwNullColumn(name);
-    out = st.int64(i);
 }
 inline void readColumn(const SqlStatement& st, int i, const char* name, bool& out)
 {
-    if (st.isNull(i))
+    qint64 value = 0;
+    if (!st.readInt64(i, value))
         throwNullColumn(name);
-    out = st.int64(i) != 0;
+    out = value != 0;
 }
 inline void readColumn(const SqlStatement& st, int i, const char* name, QString& out)
 {
-    if (st.isNull(i))
+    if (!st.readText(i, out))
         throwNullColumn(name);
-    out = st.text(i);
 }
 inline void readColumn(const SqlStatement& st, int i, const char*, std::optional<qint64>& out)
 {
-    out = st.isNull(i) ? std::nullopt : std::optional<qint64>(st.int64(i));
+    qint64 value = 0;
+    if (st.readInt64(i, value))
+        out = value;
+    else
+        out.reset();
 }
 inline void readColumn(const SqlStatement& st, int i, const char*, std::optional<QString>& out)
 {
-    if (st.isNull(i))
-        out.reset();
+    QString value;
+    if (st.readText(i, value))
+        out = std::move(value);
     else
-        out = st.text(i);
+        out.reset();
 }
 
 /// Two rows are equal when every field is equal, in field order.

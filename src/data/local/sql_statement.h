@@ -47,6 +47,9 @@ public:
     /// come back as shared copies of the value read before, sparing an allocation each.
     QString text(int column) const;
     QByteArray blob(int column) const;
+    /// The column's value into `out`; false (and `out` untouched) when it is null.
+    bool readInt64(int column, qint64& out) const;
+    bool readText(int column, QString& out) const;
 
 private:
     struct Recent {
@@ -56,6 +59,7 @@ private:
     static constexpr int kRecentLength = 32;
     static constexpr size_t kRecentPerColumn = 8;
 
+    QString textOf(int column, const char* data, int size) const;
     [[noreturn]] void fail() const;
     void check(int rc) const;
 
