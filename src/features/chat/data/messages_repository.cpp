@@ -14,6 +14,7 @@
 #include "features/chat/data/client_nonce.h"
 #include "features/chat/data/delivered_receipt_batcher.h"
 #include "features/chat/data/message_cache_map.h"
+#include "features/chat/data/message_event_writer.h"
 #include "features/chat/data/message_send_exception.h"
 #include "features/chat/data/messages_api.h"
 #include "features/chat/data/outbox_drain.h"
@@ -53,64 +54,6 @@ int receiptStrength(const QString& status)
     if (status == QLatin1String("delivered"))
         return 1;
     return 0;
-}
-
-bool hasAny(const QJsonObject& payload, std::initializer_list<const char*> keys)
-{
-    for (const char* k : keys)
-        if (payload.contains(QLatin1StringView(k)))
-            return true;
-    return false;
-}
-
-QVariant orNull(const std::optional<QString>& value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-QVariant orNull(const std::optional<qint64>& value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-// The columns the cache rewrites on every insert. A message event that does not carry one
-// of them must not wipe what the row holds (a replayed event would otherwise drop the
-// user's own reaction until the next refetch): the stored value is written back.
-void keepStoredWhereSilent(const QJsonObject& payload, const MessageCacheRow& stored, QVariantMap& map)
-{
-    if (!hasAny(payload, {"sender"}))
-        map.insert(QStringLiteral("sender"), stored.sender);
-    if (!hasAny(payload, {"is_read", "isRead"}))
-        map.insert(QStringLiteral("is_read"), stored.isRead);
-    if (!hasAny(payload, {"client_nonce", "clientNonce"}) && map.value(QStringLiteral("client_nonce")).toString().isEmpty())
-        map.insert(QStringLiteral("client_nonce"), orNull(stored.clientNonce));
-    if (!hasAny(payload, {"integration_payload", "integrationPayload"}))
-        map.insert(QStringLiteral("integration_payload"), orNull(stored.integrationPayload));
-    if (!hasAny(payload, {"edited_from_id", "editedFromId"}))
-        map.insert(QStringLiteral("edited_from_id"), orNull(stored.editedFromId));
-    if (!hasAny(payload, {"my_reaction", "myReaction"}))
-        map.insert(QStringLiteral("my_reaction"), orNull(stored.myReaction));
-    if (!hasAny(payload, {"reactions"}))
-        map.insert(QStringLiteral("reactions"), orNull(stored.reactionsJson));
-}
-
-// An event says nothing about the columns it does not carry: the row keeps them.
-void dropSilentColumns(const QJsonObject& payload, QVariantMap& map)
-{
-    if (!hasAny(payload, {"msg_type", "msgType"}))
-        map.remove(QStringLiteral("msg_type"));
-    if (!hasAny(payload, {"message", "text"}))
-        map.remove(QStringLiteral("message"));
-    if (!hasAny(payload, {"file_name", "fileName"}))
-        map.remove(QStringLiteral("file_name"));
-    if (!hasAny(payload, {"file_mime", "fileMime"}))
-        map.remove(QStringLiteral("file_mime"));
-    if (!hasAny(payload, {"file_size", "fileSize"}))
-        map.remove(QStringLiteral("file_size"));
-    if (!hasAny(payload, {"audio_duration", "audioDuration"}))
-        map.remove(QStringLiteral("audio_duration"));
-    if (!payload.contains(key("ts")) && !hasAny(payload, {"ts_unix", "timestamp"}))
-        map.remove(QStringLiteral("timestamp"));
 }
 
 // True when every message of the page is cached with exactly these values.
@@ -180,6 +123,11 @@ MessagesRepository::MessagesRepository(std::shared_ptr<MessagesApi> api, QString
     steps.reread = [this](qint64 id) { return m_db->messageById(id); };
     steps.stopped = [this] { return m_disposed; };
     m_drain = std::make_unique<OutboxDrain>(std::move(steps));
+
+    m_eventWriter = std::make_unique<MessageEventWriter>(m_db, [this](const QString& nonce) -> std::optional<qint64> {
+        const auto it = m_nonceToId.constFind(nonce);
+        return it == m_nonceToId.cend() ? std::nullopt : std::optional<qint64>(*it);
+    });
 
     m_sweepDone->start();
     m_recoverySweep = m_sweepDone->future();
@@ -821,49 +769,19 @@ QCoro::Task<> MessagesRepository::persistirEventoWs(QJsonObject event)
         if (!payload.contains(QLatin1StringView(snake)) && !payload.contains(QLatin1StringView(camel)))
             map.remove(QString::fromLatin1(snake));
 
-    auto upserting = _upsertWsMessage(payload, map);
-    co_await upserting;
+    auto writing = m_eventWriter->write(payload, map, nonce);
+    const std::optional<qint64> storedId = co_await writing;
+    // A receipt that came before the message lands now.
+    if (storedId) {
+        auto applying = _applyPendingReceipt(*storedId);
+        co_await applying;
+    }
     _scheduleMediaDownload(message);
 
     const std::optional<qint64> ownId = JsonRead::integer(payload.value(key("id")));
     const QString sender = JsonRead::textOrEmpty(payload.value(key("sender")));
     if (ownId && *ownId > 0 && !sender.isEmpty() && !isMine(sender))
         _enqueueDeliveredAck(*ownId);
-}
-
-QCoro::Task<> MessagesRepository::_upsertWsMessage(QJsonObject payload, QVariantMap cacheMap)
-{
-    auto self = shared_from_this();
-    // An event never sets a status itself: a new row starts "sent", an existing one keeps
-    // its status and is only raised.
-    cacheMap.remove(QStringLiteral("status"));
-    const QVariant idValue = cacheMap.value(QStringLiteral("id"));
-    const std::optional<qint64> id =
-        idValue.isValid() && !idValue.isNull() ? std::optional<qint64>(idValue.toLongLong()) : std::nullopt;
-    // A receipt that arrived before the message lands with it, in the same write.
-    std::optional<QString> pending;
-    if (id)
-        if (const auto it = m_pendingReceipts.constFind(*id); it != m_pendingReceipts.cend())
-            pending = *it;
-
-    auto write = [payload, cacheMap, id, pending](CacheOperations& ops) mutable {
-        if (id) {
-            if (const std::optional<MessageCacheRow> stored = ops.messageById(*id)) {
-                dropSilentColumns(payload, cacheMap);
-                keepStoredWhereSilent(payload, *stored, cacheMap);
-            }
-        }
-        ops.insertMessage(cacheMap);
-        if (id) {
-            ops.bumpMessageStatus(*id, kSent);
-            if (pending)
-                ops.bumpMessageStatus(*id, *pending);
-        }
-    };
-    auto writing = m_db->transaction(write);
-    co_await writing;
-    if (id && pending && m_pendingReceipts.value(*id) == *pending)
-        m_pendingReceipts.remove(*id);
 }
 
 QCoro::Task<> MessagesRepository::applyReceiptStatus(qint64 messageId, QString status, bool played)

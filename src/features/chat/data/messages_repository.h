@@ -25,6 +25,7 @@
 class AppDatabase;
 class DeliveredReceiptBatcher;
 class MediaDownloader;
+class MessageEventWriter;
 class MessagesApi;
 class NetworkMonitor;
 class OutboxDrain;
@@ -231,7 +232,6 @@ private:
     QCoro::Task<> _drenarAposArranque();
 
     void _onWsEvent(const QJsonObject& event);
-    QCoro::Task<> _upsertWsMessage(QJsonObject payload, QVariantMap cacheMap);
     QCoro::Task<> _insertAll(QList<QJsonObject> page, qint64 conversationId);
     void _dispararEfeitosPosGravacao(const QList<Message>& messages);
     void _scheduleMediaDownload(const Message& message);
@@ -247,6 +247,7 @@ private:
 
     std::unique_ptr<DeliveredReceiptBatcher> m_acks;
     std::unique_ptr<OutboxDrain> m_drain;
+    std::unique_ptr<MessageEventWriter> m_eventWriter;
     QMetaObject::Connection m_wsSub;
     QMetaObject::Connection m_netSub;
     bool m_disposed = false;

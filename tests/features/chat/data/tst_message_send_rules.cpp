@@ -1,8 +1,10 @@
 #include "core/errors/app_exception.h"
 #include "data/http/http_error.h"
+#include "data/local/invalid_data_exception.h"
 #include "features/chat/data/client_nonce.h"
 #include "features/chat/data/delivered_receipt_batcher.h"
 #include "features/chat/data/message_cache_map.h"
+#include "features/chat/data/message_event_writer.h"
 #include "features/chat/data/send_retry_policy.h"
 #include "support/await_task.h"
 #include "support/fake_clock.h"
@@ -281,6 +283,32 @@ private slots:
         QCOMPARE(MessageCacheMap::_rowToDomain(*row), message);
         // ...and its cache map is the one it was written from.
         QCOMPARE(MessageCacheMap::_messageToCacheMap(MessageCacheMap::_rowToDomain(*row)), map);
+    }
+
+    void eventWritesOfOneTurnShareATransactionButNotAFailure()
+    {
+        TestCache cache;
+        std::shared_ptr<AppDatabase> db(cache.open());
+        QHash<QString, qint64> sending{{QStringLiteral("n-own"), -5}};
+        MessageEventWriter writer(db, [&](const QString& nonce) -> std::optional<qint64> {
+            return sending.contains(nonce) ? std::optional<qint64>(sending.value(nonce)) : std::nullopt;
+        });
+        const auto map = [](qint64 id, const QVariant& sender) {
+            return QVariantMap{{"id", id}, {"conversation_id", 3}, {"sender", sender}, {"message", "oi"},
+                               {"msg_type", "text"}, {"timestamp", 1700000000}, {"status", "read"}};
+        };
+        // Three events in one turn: the middle one cannot be stored (a sender that is not a text).
+        auto good = writer.write(QJsonObject{{"id", 1}}, map(1, "ana"), QString());
+        auto bad = writer.write(QJsonObject{{"id", 2}}, map(2, 42), QString());
+        // The echo of a message being sent lands on its local row, whatever id the server gave it.
+        auto echo = writer.write(QJsonObject{{"id", 3}}, map(3, "eu"), QStringLiteral("n-own"));
+        QCOMPARE(awaitTask(std::move(good)), std::optional<qint64>(1));
+        QVERIFY_THROWS_EXCEPTION(InvalidDataException, awaitTask(std::move(bad)));
+        QCOMPARE(awaitTask(std::move(echo)), std::optional<qint64>(-5));
+        QCOMPARE(awaitTask(db->messageById(1))->status, QStringLiteral("sent")); // an event never sets a status
+        QVERIFY(!awaitTask(db->messageById(2)));
+        QVERIFY(!awaitTask(db->messageById(3)));
+        QVERIFY(awaitTask(db->messageById(-5)));
     }
 };
 

@@ -564,6 +564,19 @@ private slots:
         QCOMPARE(h.row(61)->status, QStringLiteral("read"));
     }
 
+    void aReceiptRacingItsMessageIsNotLost()
+    {
+        // The receipt's lookup goes out before the message's write: it finds nothing and
+        // waits, and the write applies it.
+        Harness h;
+        auto receipt = h.repo->applyReceiptStatus(88, "read", false);
+        auto event = h.repo->persistirEventoWs(
+            messageEvent({{"id", 88}, {"conversation_id", kGroup}, {"sender", kMe}, {"message", "x"}}));
+        awaitTask(std::move(receipt));
+        awaitTask(std::move(event));
+        QCOMPARE(h.row(88)->status, QStringLiteral("read"));
+    }
+
     void eventShapes()
     {
         Harness h;
