@@ -1,0 +1,68 @@
+#include "features/chat/data/delivered_receipt_batcher.h"
+
+#include "core/logger/app_logger.h"
+
+#include <QPointer>
+
+DeliveredReceiptBatcher::DeliveredReceiptBatcher(std::shared_ptr<Clock> clock, Sender send, QObject* parent)
+    : QObject(parent)
+    , m_clock(std::move(clock))
+    , m_send(std::move(send))
+{
+}
+
+DeliveredReceiptBatcher::~DeliveredReceiptBatcher() = default;
+
+void DeliveredReceiptBatcher::enqueue(qint64 id)
+{
+    if (m_disposed || id <= 0 || m_acked.contains(id) || m_pendingSet.contains(id))
+        return;
+    m_pending.append(id);
+    m_pendingSet.insert(id);
+    if (m_timer)
+        return;
+    m_timer = m_clock->createTimer();
+    m_timer->setSingleShot(true);
+    connect(m_timer.get(), &ClockTimer::timeout, this, &DeliveredReceiptBatcher::flush);
+    m_timer->start(kWindow);
+}
+
+void DeliveredReceiptBatcher::flush()
+{
+    if (m_timer) {
+        m_timer->stop();
+        m_timer.release()->deleteLater(); // may be the timer whose signal runs this
+    }
+    if (m_pending.isEmpty())
+        return;
+    QList<qint64> ids = std::move(m_pending);
+    m_pending.clear();
+    m_pendingSet.clear();
+    sendBatch(this, m_send, std::move(ids)); // runs on; guarded by the QPointer
+}
+
+void DeliveredReceiptBatcher::dispose()
+{
+    m_disposed = true;
+    if (m_timer) {
+        m_timer->stop();
+        m_timer.release()->deleteLater();
+    }
+    m_pending.clear();
+    m_pendingSet.clear();
+    m_acked.clear();
+}
+
+QCoro::Task<> DeliveredReceiptBatcher::sendBatch(QPointer<DeliveredReceiptBatcher> self, Sender send, QList<qint64> ids)
+{
+    try {
+        QCoro::Task<> sending = send(ids);
+        co_await sending;
+    } catch (...) {
+        AppLogger::instance().d(QStringLiteral("[chat] markDelivered falhou"), std::current_exception());
+        co_return;
+    }
+    if (self && !self->m_disposed)
+        for (qint64 id : ids)
+            self->m_acked.insert(id);
+}

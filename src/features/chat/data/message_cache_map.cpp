@@ -1,0 +1,147 @@
+#include "features/chat/data/message_cache_map.h"
+
+#include "core/json/json_read.h"
+#include "core/time/iso_date_time.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kMillisecondsAbove = 1'000'000'000'000LL;
+// The range of representable times: 100,000,000 days either side of the epoch.
+constexpr qint64 kMaxEpochMs = 8'640'000'000'000'000LL;
+
+template <typename T>
+QVariant orNull(const std::optional<T>& value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+QString compact(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QVariant reactionsText(const QList<MessageReaction>& reactions)
+{
+    if (reactions.isEmpty())
+        return QVariant();
+    QJsonArray list;
+    for (const MessageReaction& r : reactions)
+        list.append(r.toJson());
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+QList<MessageReaction> reactionsOfText(const std::optional<QString>& text)
+{
+    if (!text)
+        return {};
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return {};
+    return Message::parseReactions(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue());
+}
+
+QJsonValue textValue(const std::optional<QString>& text)
+{
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
+QVariantMap MessageCacheMap::_messageToCacheMap(const Message& m)
+{
+    QVariantMap map;
+    map.insert(QStringLiteral("id"), orNull(m.id));
+    map.insert(QStringLiteral("conversation_id"), m.conversationId);
+    map.insert(QStringLiteral("sender"), m.sender);
+    map.insert(QStringLiteral("message"), m.body);
+    map.insert(QStringLiteral("msg_type"), messageTypeName(m.type));
+    map.insert(QStringLiteral("file_name"), orNull(m.fileName));
+    map.insert(QStringLiteral("file_mime"), orNull(m.fileMime));
+    map.insert(QStringLiteral("file_size"), orNull(m.fileSize));
+    map.insert(QStringLiteral("audio_duration"), orNull(m.audioDuration));
+    map.insert(QStringLiteral("reply_to_id"), orNull(m.replyToId));
+    map.insert(QStringLiteral("reply_missing"), m.replyMissing);
+    map.insert(QStringLiteral("reply_source_conversation_id"), orNull(m.replySourceConversationId));
+    map.insert(QStringLiteral("forwarded_from"), orNull(m.forwardedFrom));
+    map.insert(QStringLiteral("forwarded_from_display_name"), orNull(m.forwardedFromDisplayName));
+    map.insert(QStringLiteral("caption"), orNull(m.caption));
+    map.insert(QStringLiteral("is_read"), m.isRead);
+    map.insert(QStringLiteral("audio_played"), m.audioPlayed);
+    map.insert(QStringLiteral("timestamp"), qint64(m.timestamp.toMSecsSinceEpoch() / 1000));
+    map.insert(QStringLiteral("client_nonce"), m.clientNonce);
+    map.insert(QStringLiteral("status"), messageStatusName(m.status));
+    map.insert(QStringLiteral("integration_payload"),
+               m.integrationPayload ? QVariant(compact(*m.integrationPayload)) : QVariant());
+    map.insert(QStringLiteral("link_preview"), m.linkPreview ? QVariant(compact(m.linkPreview->toJson())) : QVariant());
+    map.insert(QStringLiteral("edited_from_id"), orNull(m.editedFromId));
+    map.insert(QStringLiteral("my_reaction"), orNull(m.myReaction));
+    map.insert(QStringLiteral("reactions"), reactionsText(m.reactions));
+    map.insert(QStringLiteral("is_favorite"), m.isFavorite);
+    return map;
+}
+
+QVariantMap MessageCacheMap::_outgoingMap(const Message& message, const std::optional<QString>& receiver,
+                                          const std::optional<QString>& localPath)
+{
+    QVariantMap map = _messageToCacheMap(message);
+    map.insert(QStringLiteral("timestamp"), qint64(message.timestamp.toMSecsSinceEpoch()));
+    if (receiver && !receiver->isEmpty())
+        map.insert(QStringLiteral("receiver"), *receiver);
+    if (localPath && !localPath->isEmpty())
+        map.insert(QStringLiteral("local_path"), *localPath);
+    return map;
+}
+
+Message MessageCacheMap::_rowToDomain(const MessageCacheRow& row)
+{
+    Message m;
+    m.id = row.id;
+    m.conversationId = row.conversationId;
+    m.sender = row.sender;
+    m.body = row.body.value_or(QString());
+    m.type = messageTypeFromName(row.msgType);
+    m.fileName = row.fileName;
+    m.fileMime = row.fileMime;
+    m.fileSize = row.fileSize;
+    m.audioDuration = row.audioDuration;
+    m.replyToId = row.replyToId;
+    m.replyMissing = row.replyMissing;
+    m.replySourceConversationId = row.replySourceConversationId;
+    m.forwardedFrom = row.forwardedFrom;
+    m.forwardedFromDisplayName = row.forwardedFromDisplayName;
+    m.caption = row.caption;
+    m.isRead = row.isRead;
+    m.audioPlayed = row.audioPlayed;
+    m.timestamp = QDateTime::fromMSecsSinceEpoch(std::clamp(row.timestamp, -kMaxEpochMs, kMaxEpochMs), Qt::LocalTime);
+    m.clientNonce = row.clientNonce.value_or(QString());
+    m.status = messageStatusFromName(row.status);
+    m.integrationPayload = Message::parseIntegrationPayload(textValue(row.integrationPayload));
+    m.linkPreview = Message::parseLinkPreview(textValue(row.linkPreview));
+    m.editedFromId = row.editedFromId;
+    m.myReaction = row.myReaction;
+    m.reactions = reactionsOfText(row.reactionsJson);
+    m.isFavorite = row.isFavorite;
+    m.localPath = row.localPath;
+    return m;
+}
+
+std::optional<QDateTime> MessageCacheMap::_parseTs(const QJsonValue& value)
+{
+    if (!JsonRead::isPresent(value))
+        return std::nullopt;
+    if (value.isDouble() && value.toVariant().typeId() == QMetaType::LongLong) {
+        const qint64 n = value.toInteger();
+        if (n > kMillisecondsAbove)
+            return n <= kMaxEpochMs ? std::optional(QDateTime::fromMSecsSinceEpoch(n, Qt::LocalTime)) : std::nullopt;
+        if (n < -kMaxEpochMs / 1000)
+            return std::nullopt;
+        return QDateTime::fromMSecsSinceEpoch(n * 1000, Qt::LocalTime);
+    }
+    return parseIsoDateTime(JsonRead::textOrEmpty(value));
+}

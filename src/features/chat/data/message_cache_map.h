@@ -1,0 +1,37 @@
+#pragma once
+
+#include "data/local/message_cache_row.h"
+#include "features/chat/domain/message.h"
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+/// How a Message is written to and read from the message cache. Pure functions: they may
+/// run on the database worker.
+class MessageCacheMap {
+public:
+    /// The map AppDatabase::insertMessage takes for a message: every column the message
+    /// has, absent values as null, the time in whole seconds since the epoch, the
+    /// integration payload, the link preview and the reactions as JSON texts (no reactions:
+    /// null).
+    static QVariantMap _messageToCacheMap(const Message& message);
+
+    /// The map of a message this user writes: the cache map with the time in milliseconds
+    /// (so the row keeps its exact place), plus "receiver" and "local_path" when given and
+    /// not empty.
+    static QVariantMap _outgoingMap(const Message& message, const std::optional<QString>& receiver,
+                                    const std::optional<QString>& localPath = std::nullopt);
+
+    /// The message a cached row holds.
+    static Message _rowToDomain(const MessageCacheRow& row);
+
+    /// A time of the server's replies: a whole number above 1,000,000,000,000 is epoch
+    /// milliseconds, any other whole number epoch seconds, both as local time; anything
+    /// else through its text form as an ISO-8601 date-time; missing, null or unreadable
+    /// gives nothing.
+    static std::optional<QDateTime> _parseTs(const QJsonValue& value);
+};

@@ -1,0 +1,261 @@
+#pragma once
+
+#include "core/time/clock.h"
+#include "data/local/cache_query_watch.h"
+#include "data/local/message_cache_row.h"
+#include "features/chat/domain/message.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPromise>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppDatabase;
+class DeliveredReceiptBatcher;
+class MediaDownloader;
+class MessageEventWriter;
+class MessagesApi;
+class NetworkMonitor;
+class OutboxDrain;
+class ServerClock;
+class WsClientPresence;
+
+/// The live list of one conversation's messages, oldest first (ties by id).
+using MessagesWatch = CacheQueryWatch<QList<Message>>;
+
+/// The one object through which the application writes and reads chat messages, for one
+/// signed-in user. It shows nothing itself: every change is a write to the message cache,
+/// and screens see the result through `watch`.
+///
+/// Sending. A message is written at once under a negative temporary id derived from its
+/// client nonce (a random UUID), "sending", or "queued" when there is no network, and then
+/// sent with SendRetryPolicy. The server's confirmation replaces the temporary row by the
+/// confirmed one in one transaction; a transport failure leaves the row "queued" for the
+/// offline outbox, any other failure marks it "failed" (retry or discard it). Every resend
+/// reuses the row's id, nonce and stamp, and the server keeps one message per nonce, so a
+/// message is never lost and never doubled.
+///
+/// The outbox drains when the network returns, 2 s after construction, on
+/// `onServerReachable` and on `flushOutbox`. Construction also runs a recovery sweep:
+/// rows a previous run left "sending" become "failed" and are resent 2 s later. Every send
+/// waits for that sweep. Only the signed-in user's own rows are ever resent.
+///
+/// Receiving. The repository stores every message event of the WebSocket itself,
+/// recognising the echo of its own message by the nonce; receipts only ever raise a
+/// status (a receipt for a row not yet written waits until it is); delivered
+/// acknowledgements of other users' messages go out in 500 ms batches.
+///
+/// What the WebSocket event router calls:
+/// - `persistirEventoWs(event)` to store a message event before it notifies (the
+///   repository also stores every event it hears; both writes are insert-or-update);
+/// - `applyReceiptStatus(id, status, played)` for a "receipt:status" event;
+/// - `onServerReachable()` after each "ws:ready": the server answers again, so the outbox
+///   drains even when the device's link never went down;
+/// - `refresh`, `refreshByPeer` and `refreshActive` to refetch a conversation.
+///
+/// Owned through a shared_ptr (build it with `create`): an operation in flight keeps the
+/// repository alive until it ends. `dispose` stops the background work at its next check.
+/// Everything runs on the thread that created it; the cache work runs on the database's
+/// worker.
+class MessagesRepository : public QObject, public std::enable_shared_from_this<MessagesRepository> {
+    Q_OBJECT
+public:
+    struct Options {
+        /// Fetches media of stored messages; none: nothing is fetched.
+        std::shared_ptr<MediaDownloader> mediaDownloader;
+        /// None: always online.
+        std::shared_ptr<NetworkMonitor> networkMonitor;
+        /// Timers (retry waits, the receipt window, the start-up delay). None: system clock.
+        std::shared_ptr<Clock> clock;
+        /// Stamps of outgoing messages. None: a server clock over `clock`.
+        std::shared_ptr<ServerClock> serverClock;
+    };
+
+    /// Optional parts of a text send, used by resends.
+    struct SendOptions {
+        std::optional<qint64> existingTempId;
+        std::optional<QString> nonce;
+        std::optional<QString> receiver;
+    };
+
+    /// Optional parts of a media send.
+    struct MediaOptions {
+        std::optional<qint64> audioDuration;
+        std::optional<QString> caption;
+        std::optional<qint64> existingTempId;
+        std::optional<QString> nonce;
+    };
+
+    /// Builds a repository for the user `me` ("" when nobody is signed in), subscribes it
+    /// to the events and the network, and starts the recovery sweep.
+    static std::shared_ptr<MessagesRepository> create(std::shared_ptr<MessagesApi> api, QString me,
+                                                      std::shared_ptr<AppDatabase> db,
+                                                      std::shared_ptr<WsClientPresence> events, Options options = {});
+    ~MessagesRepository() override;
+
+    const QString& me() const { return m_me; }
+
+    // --- Sending ---------------------------------------------------------------------------
+    // Each send gives the server id once the server confirmed the message, or nothing when
+    // the message waits in the outbox (or the text was blank). A failure other than a
+    // transport failure is raised after the row was marked "failed".
+
+    /// A text message to a conversation by id (the receiver is looked up for a direct one).
+    QCoro::Task<std::optional<qint64>> _sendInternal(qint64 conversationId, QString text,
+                                                     std::optional<qint64> replyToId = std::nullopt,
+                                                     std::optional<QString> linkPreviewUrl = std::nullopt,
+                                                     SendOptions options = {});
+    /// A text message to a user: the direct conversation's id comes from the name.
+    QCoro::Task<std::optional<qint64>> sendTextToPeer(QString peer, QString text,
+                                                      std::optional<QString> linkPreviewUrl = std::nullopt,
+                                                      std::optional<qint64> replyToId = std::nullopt);
+    QCoro::Task<std::optional<qint64>> sendImage(qint64 conversationId, QString fileName, QString localPath, QString mime,
+                                                 std::optional<QString> receiver = std::nullopt,
+                                                 std::optional<qint64> replyToId = std::nullopt,
+                                                 std::optional<QString> caption = std::nullopt);
+    QCoro::Task<std::optional<qint64>> sendFile(qint64 conversationId, QString fileName, QString localPath, QString mime,
+                                                std::optional<QString> receiver = std::nullopt,
+                                                std::optional<qint64> replyToId = std::nullopt,
+                                                std::optional<QString> caption = std::nullopt);
+    /// A video travels as a file message carrying the video's MIME type.
+    QCoro::Task<std::optional<qint64>> sendVideo(qint64 conversationId, QString fileName, QString localPath, QString mime,
+                                                 std::optional<QString> receiver = std::nullopt,
+                                                 std::optional<qint64> replyToId = std::nullopt,
+                                                 std::optional<QString> caption = std::nullopt);
+    /// A voice message ("audio/mp4") of `durationSeconds`.
+    QCoro::Task<std::optional<qint64>> sendAudio(qint64 conversationId, qint64 durationSeconds, QString fileName,
+                                                 QString localPath, std::optional<QString> receiver = std::nullopt,
+                                                 std::optional<qint64> replyToId = std::nullopt);
+    /// The media path: `kind` is "image", "audio", "file" or "video".
+    QCoro::Task<std::optional<qint64>> _sendMediaInternal(qint64 conversationId, QString fileName, QString localPath,
+                                                          QString kind, QString mime, MessageType type,
+                                                          std::optional<QString> receiver, std::optional<qint64> replyToId,
+                                                          MediaOptions options = {});
+
+    /// Resends one of the user's own rows that is "failed" or "queued"; any other row is
+    /// left alone. Failures of the resend reach the caller.
+    QCoro::Task<> retry(qint64 messageId);
+    /// Deletes the row, whatever its status.
+    QCoro::Task<> discard(qint64 messageId);
+    /// Drains the outbox once; returns at once while a drain runs or after `dispose`.
+    QCoro::Task<> flushOutbox();
+    /// The server is reachable again (the WebSocket said "ws:ready"): drains the outbox
+    /// without waiting.
+    void onServerReachable();
+
+    /// Stops everything: the event and network subscriptions, the receipt window (its
+    /// batch is dropped) and the background work at its next check; forgets the session's
+    /// bookkeeping. Idempotent.
+    void dispose();
+    bool isDisposed() const { return m_disposed; }
+
+    /// Completes when the start-up recovery sweep has run (every send waits for it).
+    QFuture<void> recoverySweep() const { return m_recoverySweep; }
+
+    // --- Receiving -------------------------------------------------------------------------
+
+    /// Stores a message event ("message:new", "message" or "msg:new"); other events are
+    /// ignored, as are events without a usable payload or peer.
+    QCoro::Task<> persistirEventoWs(QJsonObject event);
+    /// A delivery receipt for one of the user's own messages: raises its status (never
+    /// lowers it); when the message is not cached yet the strongest status waits for it.
+    QCoro::Task<> applyReceiptStatus(qint64 messageId, QString status, bool played);
+
+    /// The newest page (50) of a conversation by id. Failures are logged and raised.
+    QCoro::Task<> refresh(qint64 conversationId);
+    /// The newest page (50) of the direct conversation with a user. Failures are logged and raised.
+    QCoro::Task<> refreshByPeer(QString peer);
+    /// By peer when the conversation is a known direct one, else by id.
+    QCoro::Task<> refreshActive(qint64 conversationId);
+    /// The page (30) before `beforeId`; true when a non-empty page was stored. Never fails.
+    QCoro::Task<bool> loadOlder(qint64 conversationId, qint64 beforeId);
+
+    /// The conversation's messages as the cache holds them, live. The caller owns it.
+    std::unique_ptr<MessagesWatch> watch(qint64 conversationId);
+
+    /// Reports a voice message of a direct conversation as played, once per message.
+    QCoro::Task<> markAudioPlayed(Message message);
+    /// Toggles the user's reaction: the same emoji again removes it. Shown at once; put
+    /// back as it was when the server refuses or fails. Never fails.
+    QCoro::Task<> react(qint64 messageId, QString emoji);
+    /// Marks or unmarks a favourite; shown at once, put back and raised on failure.
+    QCoro::Task<> setFavorite(qint64 messageId, bool favorite);
+    /// The user's favourites of a direct conversation (by peer) or group (by id), not stored.
+    QCoro::Task<QList<Message>> favorites(std::optional<qint64> conversationId, std::optional<QString> peer);
+
+    /// The message a cached row holds.
+    static Message _rowToDomain(const MessageCacheRow& row);
+    /// A message of the server's JSON; the JSON's own conversation id wins unless 0.
+    Message _rawToDomain(const QJsonObject& raw, qint64 conversationId) const;
+    /// The peer of a direct conversation, or none (a group, or nothing known).
+    QCoro::Task<std::optional<QString>> _resolveDmPeer(qint64 conversationId);
+    /// The timestamp a new message gets: the server's time, strictly after the last one
+    /// this repository handed out.
+    QDateTime _carimboDeRascunho();
+
+    /// The file extension of a message's media for the offline copy (see the downloader).
+    static QString _extFor(const Message& message, const QString& fallback);
+    /// The reactions after the user's own changed from the message's to `newReaction`.
+    static Message _applyReactionLocally(const Message& message, const QString& newReaction);
+
+signals:
+    /// The repository was disposed.
+    void disposed();
+
+private:
+    MessagesRepository(std::shared_ptr<MessagesApi> api, QString me, std::shared_ptr<AppDatabase> db,
+                       std::shared_ptr<WsClientPresence> events, Options options);
+    void start();
+
+    bool isMine(const QString& sender) const;
+    QCoro::Task<QDateTime> _carimboPara(std::optional<qint64> existingTempId);
+    QCoro::Task<> _refletirNaSidebar(Message message);
+    QCoro::Task<QJsonObject> _withSendRetries(std::function<QCoro::Task<QJsonObject>()> attempt);
+    QCoro::Task<> confirmSend(qint64 temporaryId, QVariantMap confirmed);
+    QCoro::Task<> markSendOutcome(qint64 id, QString status);
+    QCoro::Task<> _applyPendingReceipt(qint64 id);
+    QCoro::Task<> _reenviarLinha(MessageCacheRow row);
+    QCoro::Task<> _runRecoverySweep();
+    QCoro::Task<> _autoResendRecovered(QList<qint64> ids);
+    QCoro::Task<> _drenarAposArranque();
+
+    void _onWsEvent(const QJsonObject& event);
+    QCoro::Task<> _insertAll(QList<QJsonObject> page, qint64 conversationId);
+    void _dispararEfeitosPosGravacao(const QList<Message>& messages);
+    void _scheduleMediaDownload(const Message& message);
+    void _enqueueDeliveredAck(qint64 id);
+    QCoro::Task<std::optional<Message>> _currentMessage(qint64 id);
+    QCoro::Task<> writeFlags(Message message);
+
+    std::shared_ptr<MessagesApi> m_api;
+    QString m_me;
+    std::shared_ptr<AppDatabase> m_db;
+    std::shared_ptr<WsClientPresence> m_events;
+    Options m_options;
+
+    std::unique_ptr<DeliveredReceiptBatcher> m_acks;
+    std::unique_ptr<OutboxDrain> m_drain;
+    std::unique_ptr<MessageEventWriter> m_eventWriter;
+    QMetaObject::Connection m_wsSub;
+    QMetaObject::Connection m_netSub;
+    bool m_disposed = false;
+    std::shared_ptr<QPromise<void>> m_sweepDone;
+    QFuture<void> m_recoverySweep;
+    std::optional<qint64> m_lastStampMs;
+    QHash<QString, qint64> m_nonceToId;
+    QHash<qint64, QString> m_dmPeers;
+    QHash<qint64, QString> m_pendingReceipts;
+    QSet<qint64> m_playedReported;
+};

@@ -1,0 +1,28 @@
+#include "features/chat/data/messages_repository_provider.h"
+
+#include "core/time/clock_provider.h"
+#include "core/time/server_clock.h"
+#include "data/local/app_database_provider.h"
+#include "data/media/providers.h"
+#include "data/net/providers.h"
+#include "data/ws/ws_client_provider.h"
+#include "features/auth/data/auth_providers.h"
+#include "features/chat/data/messages_api_provider.h"
+
+const Provider<MessagesRepository> messagesRepositoryProvider("messagesRepositoryProvider", [](Ref& ref) {
+    MessagesRepository::Options options;
+    options.mediaDownloader = ref.watch(mediaDownloaderProvider);
+    options.networkMonitor = ref.watch(networkMonitorProvider);
+    options.clock = ref.read(clockProvider);
+    options.serverClock = ref.read(serverClockProvider);
+    auto repository = MessagesRepository::create(ref.watch(messagesApiProvider), *ref.watch(currentUsernameProvider),
+                                                 ref.watch(appDatabaseProvider), ref.watch(wsClientProvider),
+                                                 std::move(options));
+    ref.onDispose([r = repository.get()] { r->dispose(); });
+    return repository;
+});
+
+const ProviderFamily<MessagesWatch, qint64> messagesStreamProvider(
+    "messagesStreamProvider", [](Ref& ref, const qint64& conversationId) {
+        return std::shared_ptr<MessagesWatch>(ref.watch(messagesRepositoryProvider)->watch(conversationId));
+    });

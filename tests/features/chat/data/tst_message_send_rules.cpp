@@ -1,0 +1,316 @@
+#include "core/errors/app_exception.h"
+#include "data/http/http_error.h"
+#include "data/local/invalid_data_exception.h"
+#include "features/chat/data/client_nonce.h"
+#include "features/chat/data/delivered_receipt_batcher.h"
+#include "features/chat/data/message_cache_map.h"
+#include "features/chat/data/message_event_writer.h"
+#include "features/chat/data/send_retry_policy.h"
+#include "support/await_task.h"
+#include "support/fake_clock.h"
+#include "support/test_cache.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+#include <system_error>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+HttpResponse response(int status)
+{
+    HttpResponse r;
+    r.statusCode = status;
+    return r;
+}
+
+template <typename T>
+std::exception_ptr failureOf(QCoro::Task<T> task)
+{
+    try {
+        (void)awaitTask(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+// A message with every field set, as a confirmed outgoing row would hold it.
+Message fullMessage()
+{
+    Message m;
+    m.id = 42;
+    m.conversationId = 7;
+    m.sender = QStringLiteral("eu");
+    m.body = QStringLiteral("olá");
+    m.type = MessageType::image;
+    m.fileName = QStringLiteral("foto.jpg");
+    m.fileMime = QStringLiteral("image/jpeg");
+    m.fileSize = 1234;
+    m.audioDuration = 3;
+    m.replyToId = 40;
+    m.replyMissing = true;
+    m.replySourceConversationId = 9;
+    m.forwardedFrom = QStringLiteral("ana");
+    m.forwardedFromDisplayName = QStringLiteral("Ana");
+    m.caption = QStringLiteral("legenda");
+    m.isRead = true;
+    m.audioPlayed = true;
+    m.timestamp = QDateTime::fromMSecsSinceEpoch(1714557600123LL, Qt::LocalTime);
+    m.clientNonce = QStringLiteral("n-1");
+    m.status = MessageStatus::delivered;
+    m.integrationPayload = QJsonObject{{"bot", "x"}};
+    m.linkPreview = LinkPreview{QStringLiteral("https://a.example"), QStringLiteral("A"), {}, {}, {}};
+    m.editedFromId = 41;
+    m.myReaction = QStringLiteral("👍");
+    m.reactions = {MessageReaction{QStringLiteral("👍"), 2}, MessageReaction{QStringLiteral("❤"), 1}};
+    m.isFavorite = true;
+    m.localPath = QStringLiteral("/tmp/foto.jpg");
+    return m;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::exception_ptr)
+
+// The small rules a send is made of: the nonce, the retry policy and its failure
+// classification, the delivered-receipt batch, and the message's cache form.
+class TestMessageSendRules : public QObject {
+    Q_OBJECT
+private slots:
+    void clientNonceIsARandomVersion4Uuid()
+    {
+        static const QRegularExpression form(
+            QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+        QSet<QString> seen;
+        for (int i = 0; i < 1000; ++i) {
+            const QString nonce = newClientNonce();
+            QVERIFY2(form.match(nonce).hasMatch(), qPrintable(nonce));
+            seen.insert(nonce);
+        }
+        QCOMPARE(seen.size(), 1000);
+    }
+
+    void transportFailures_data()
+    {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<bool>("transport");
+        const auto http = [](HttpErrorKind kind, std::optional<HttpResponse> r = std::nullopt) {
+            return std::make_exception_ptr(HttpError(kind, QStringLiteral("x"), "POST", QStringLiteral("/api/send.php"), r));
+        };
+        QTest::newRow("no network") << std::make_exception_ptr(NetworkException(QStringLiteral("x"))) << true;
+        QTest::newRow("connection time-out") << http(HttpErrorKind::ConnectionTimeout) << true;
+        QTest::newRow("send time-out") << http(HttpErrorKind::SendTimeout) << true;
+        QTest::newRow("receive time-out") << http(HttpErrorKind::ReceiveTimeout) << true;
+        QTest::newRow("connection error") << http(HttpErrorKind::ConnectionError) << true;
+        QTest::newRow("unknown without reply") << http(HttpErrorKind::Other) << true;
+        QTest::newRow("unknown with reply") << http(HttpErrorKind::Other, response(418)) << false;
+        QTest::newRow("server error") << http(HttpErrorKind::BadResponse, response(503)) << false;
+        QTest::newRow("bad certificate") << http(HttpErrorKind::BadCertificate) << false;
+        QTest::newRow("cancelled") << http(HttpErrorKind::Cancelled) << false;
+        QTest::newRow("refusal") << std::make_exception_ptr(AppException(QStringLiteral("Cota excedida."))) << false;
+        QTest::newRow("socket refused")
+            << std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::connection_refused))) << true;
+        QTest::newRow("missing file")
+            << std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::no_such_file_or_directory)))
+            << false;
+        QTest::newRow("anything else") << std::make_exception_ptr(std::runtime_error("x")) << false;
+    }
+    void transportFailures()
+    {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(bool, transport);
+        QCOMPARE(SendRetryPolicy::_falhaDeTransporte(error), transport);
+    }
+
+    void httpFailuresAreRetriedAfterTwoThenFourSeconds()
+    {
+        auto clock = std::make_shared<FakeClock>();
+        QList<qint64> attemptsAt;
+        const SendRetryPolicy policy(clock, [] { return false; });
+        auto task = policy.run([&]() -> QCoro::Task<QJsonObject> {
+            attemptsAt.append(clock->elapsedMs());
+            throw HttpError(HttpErrorKind::BadResponse, QStringLiteral("503"), "POST", QStringLiteral("/api/send.php"),
+                            response(503));
+            co_return QJsonObject{};
+        });
+        QCOMPARE(attemptsAt, QList<qint64>{0});
+        clock->advance(1999ms);
+        QCOMPARE(attemptsAt.size(), 1);
+        clock->advance(1ms);
+        QCOMPARE(attemptsAt, (QList<qint64>{0, 2000}));
+        clock->advance(3999ms);
+        QCOMPARE(attemptsAt.size(), 2);
+        clock->advance(1ms);
+        QCOMPARE(attemptsAt, (QList<qint64>{0, 2000, 6000}));
+        const std::exception_ptr error = failureOf(std::move(task));
+        QVERIFY(error);
+        QVERIFY_THROWS_EXCEPTION(HttpError, std::rethrow_exception(error));
+        QCOMPARE(clock->activeTimers(), 0);
+    }
+
+    void aLaterAttemptMaySucceed()
+    {
+        auto clock = std::make_shared<FakeClock>();
+        int attempts = 0;
+        const SendRetryPolicy policy(clock, [] { return false; });
+        auto task = policy.run([&]() -> QCoro::Task<QJsonObject> {
+            if (++attempts == 1)
+                throw HttpError(HttpErrorKind::ConnectionError, QStringLiteral("refused"));
+            co_return QJsonObject{{"id", 5}};
+        });
+        clock->advance(2s);
+        QCOMPARE(awaitTask(std::move(task)).value("id").toInt(), 5);
+        QCOMPARE(attempts, 2);
+    }
+
+    void refusalsAndStoppedOwnersAreNotRetried()
+    {
+        auto clock = std::make_shared<FakeClock>();
+        int attempts = 0;
+        const SendRetryPolicy policy(clock, [] { return false; });
+        QVERIFY(failureOf(policy.run([&]() -> QCoro::Task<QJsonObject> {
+            ++attempts;
+            throw AppException(QStringLiteral("Cota excedida."));
+            co_return QJsonObject{};
+        })));
+        QCOMPARE(attempts, 1);
+
+        attempts = 0;
+        const SendRetryPolicy stopped(clock, [] { return true; });
+        QVERIFY(failureOf(stopped.run([&]() -> QCoro::Task<QJsonObject> {
+            ++attempts;
+            throw HttpError(HttpErrorKind::ConnectionError, QStringLiteral("refused"));
+            co_return QJsonObject{};
+        })));
+        QCOMPARE(attempts, 1);
+        QCOMPARE(clock->activeTimers(), 0);
+    }
+
+    void deliveredReceiptsGoOutInOneBatchPerWindow()
+    {
+        auto clock = std::make_shared<FakeClock>();
+        QList<QList<qint64>> batches;
+        bool fail = false;
+        DeliveredReceiptBatcher batcher(clock, [&](QList<qint64> ids) -> QCoro::Task<> {
+            batches.append(ids);
+            if (fail)
+                throw HttpError(HttpErrorKind::ConnectionError, QStringLiteral("refused"));
+            co_return;
+        });
+
+        batcher.enqueue(7);
+        clock->advance(100ms);
+        batcher.enqueue(9);
+        batcher.enqueue(7); // the same id joins once
+        batcher.enqueue(0);
+        batcher.enqueue(-3);
+        clock->advance(399ms);
+        QVERIFY(batches.isEmpty());
+        clock->advance(1ms);
+        QCOMPARE(batches, (QList<QList<qint64>>{{7, 9}}));
+        QVERIFY(batcher.isAcknowledged(7));
+
+        batcher.enqueue(7); // acknowledged already
+        clock->advance(1s);
+        QCOMPARE(batches.size(), 1);
+
+        fail = true;
+        batcher.enqueue(11);
+        clock->advance(500ms);
+        QCOMPARE(batches.size(), 2);
+        QVERIFY(!batcher.isAcknowledged(11)); // a failed batch is dropped, not remembered
+        fail = false;
+        batcher.enqueue(11);
+        clock->advance(500ms);
+        QCOMPARE(batches.last(), QList<qint64>{11});
+
+        batcher.enqueue(12);
+        batcher.dispose();
+        clock->advance(1s);
+        QCOMPARE(batches.size(), 3); // the waiting batch was dropped unsent
+        QVERIFY(!batcher.isAcknowledged(7));
+    }
+
+    void serverTimes_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<qint64>("ms"); // -1: nothing
+        QTest::newRow("milliseconds") << QJsonValue(qint64(1714557600123LL)) << qint64(1714557600123LL);
+        QTest::newRow("seconds") << QJsonValue(qint64(1714557600LL)) << qint64(1714557600000LL);
+        QTest::newRow("exactly 10^12 is seconds") << QJsonValue(qint64(1000000000000LL)) << qint64(1000000000000000LL);
+        QTest::newRow("zero") << QJsonValue(qint64(0)) << qint64(0);
+        QTest::newRow("iso with zone") << QJsonValue(QStringLiteral("2024-05-01T10:00:00Z")) << qint64(1714557600000LL);
+        QTest::newRow("garbage") << QJsonValue(QStringLiteral("ontem")) << qint64(-1);
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << qint64(-1);
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << qint64(-1);
+    }
+    void serverTimes()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(qint64, ms);
+        const std::optional<QDateTime> t = MessageCacheMap::_parseTs(value);
+        QCOMPARE(t.has_value(), ms >= 0);
+        if (t)
+            QCOMPARE(t->toMSecsSinceEpoch(), ms);
+    }
+
+    void cacheMapRoundTrip()
+    {
+        const Message message = fullMessage();
+        const QVariantMap map = MessageCacheMap::_messageToCacheMap(message);
+        QCOMPARE(map.value("timestamp").toLongLong(), 1714557600LL); // whole seconds
+        QCOMPARE(map.value("status").toString(), QStringLiteral("delivered"));
+        QVERIFY(!map.contains("local_path"));
+        QVERIFY(!map.contains("receiver"));
+        QCOMPARE(MessageCacheMap::_messageToCacheMap(Message{}).value("reactions"), QVariant());
+
+        const QVariantMap outgoing = MessageCacheMap::_outgoingMap(message, QStringLiteral("ana"), message.localPath);
+        QCOMPARE(outgoing.value("timestamp").toLongLong(), 1714557600123LL); // exact
+        QCOMPARE(outgoing.value("receiver").toString(), QStringLiteral("ana"));
+        QVERIFY(!MessageCacheMap::_outgoingMap(message, QString(), QString()).contains("receiver"));
+
+        // Through the cache and back: the same message.
+        TestCache cache;
+        awaitTask(cache.db->insertMessage(outgoing));
+        const std::optional<MessageCacheRow> row = awaitTask(cache.db->messageById(42));
+        QVERIFY(row);
+        QCOMPARE(row->receiver, std::optional<QString>(QStringLiteral("ana")));
+        QCOMPARE(MessageCacheMap::_rowToDomain(*row), message);
+        // ...and its cache map is the one it was written from.
+        QCOMPARE(MessageCacheMap::_messageToCacheMap(MessageCacheMap::_rowToDomain(*row)), map);
+    }
+
+    void eventWritesOfOneTurnShareATransactionButNotAFailure()
+    {
+        TestCache cache;
+        std::shared_ptr<AppDatabase> db(cache.open());
+        QHash<QString, qint64> sending{{QStringLiteral("n-own"), -5}};
+        MessageEventWriter writer(db, [&](const QString& nonce) -> std::optional<qint64> {
+            return sending.contains(nonce) ? std::optional<qint64>(sending.value(nonce)) : std::nullopt;
+        });
+        const auto map = [](qint64 id, const QVariant& sender) {
+            return QVariantMap{{"id", id}, {"conversation_id", 3}, {"sender", sender}, {"message", "oi"},
+                               {"msg_type", "text"}, {"timestamp", 1700000000}, {"status", "read"}};
+        };
+        // Three events in one turn: the middle one cannot be stored (a sender that is not a text).
+        auto good = writer.write(QJsonObject{{"id", 1}}, map(1, "ana"), QString());
+        auto bad = writer.write(QJsonObject{{"id", 2}}, map(2, 42), QString());
+        // The echo of a message being sent lands on its local row, whatever id the server gave it.
+        auto echo = writer.write(QJsonObject{{"id", 3}}, map(3, "eu"), QStringLiteral("n-own"));
+        QCOMPARE(awaitTask(std::move(good)), std::optional<qint64>(1));
+        QVERIFY_THROWS_EXCEPTION(InvalidDataException, awaitTask(std::move(bad)));
+        QCOMPARE(awaitTask(std::move(echo)), std::optional<qint64>(-5));
+        QCOMPARE(awaitTask(db->messageById(1))->status, QStringLiteral("sent")); // an event never sets a status
+        QVERIFY(!awaitTask(db->messageById(2)));
+        QVERIFY(!awaitTask(db->messageById(3)));
+        QVERIFY(awaitTask(db->messageById(-5)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMessageSendRules)
+#include "tst_message_send_rules.moc"

@@ -1,0 +1,864 @@
+#include "core/time/server_clock.h"
+#include "data/http/api_client.h"
+#include "data/local/app_database.h"
+#include "data/local/app_database_provider.h"
+#include "data/local/cache_watch_link.h"
+#include "data/net/connectivity_network_monitor.h"
+#include "data/ws/ws_client_presence.h"
+#include "features/chat/data/message_send_exception.h"
+#include "features/chat/data/messages_api.h"
+#include "features/chat/data/messages_api_provider.h"
+#include "features/auth/data/auth_providers.h"
+#include "features/chat/data/messages_repository.h"
+#include "features/chat/data/messages_repository_provider.h"
+#include "data/http/cookie_jar_provider.h"
+#include "data/ws/ws_client_provider.h"
+#include "platform/connectivity_source_provider.h"
+#include "support/fake_ws_endpoints.h"
+#include "features/chat/data/temp_id_for_nonce.h"
+#include "features/conversations/domain/dm_conversation_id.h"
+#include "support/await_task.h"
+#include "support/fake_connectivity_source.h"
+#include "support/log_capture.h"
+#include "support/server_test_rig.h"
+
+#include <QJsonArray>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kMe = QStringLiteral("eu");
+constexpr qint64 kGroup = 5;
+
+// The repository over a real cache file and the fake chat server, with the network
+// monitor driven by the test and events handed in by the test (as the WebSocket client
+// would publish them).
+struct Harness {
+    ServerTestRig rig;
+    std::shared_ptr<FakeConnectivitySource> connectivity = std::make_shared<FakeConnectivitySource>();
+    std::shared_ptr<ConnectivityNetworkMonitor> monitor = std::make_shared<ConnectivityNetworkMonitor>(connectivity);
+    std::shared_ptr<AppDatabase> db = std::shared_ptr<AppDatabase>(abrirBancoDoApp(rig.folders, rig.clock));
+    std::shared_ptr<WsClientPresence> events = std::make_shared<WsClientPresence>();
+    std::shared_ptr<MessagesApi> api = rig.container->read(messagesApiProvider);
+    std::shared_ptr<MessagesRepository> repo;
+
+    Harness()
+    {
+        awaitTask(db->upsertConversation({{"id", kGroup}, {"type", "group"}, {"title", "Equipa"}, {"updated_at", 1}}));
+        repo = open();
+        awaitTask(sweep());
+    }
+    ~Harness()
+    {
+        if (repo)
+            repo->dispose();
+    }
+
+    QCoro::Task<> sweep()
+    {
+        QFuture<void> done = repo->recoverySweep();
+        co_await done;
+    }
+
+    std::shared_ptr<MessagesRepository> open(const QString& me = kMe, std::shared_ptr<AppDatabase> database = nullptr,
+                                             std::shared_ptr<MessagesApi> messagesApi = nullptr)
+    {
+        MessagesRepository::Options options;
+        options.networkMonitor = monitor;
+        options.clock = rig.clock;
+        options.serverClock = std::make_shared<ServerClock>(rig.clock);
+        return MessagesRepository::create(messagesApi ? messagesApi : api, me, database ? database : db, events, options);
+    }
+
+    void setOnline(bool online)
+    {
+        connectivity->sendChange(online ? QStringList{"wifi"} : QStringList{"none"});
+    }
+
+    FakeMessagesState& server() { return rig.server->state().messages; }
+    qsizetype requests(const QString& path) const { return rig.server->requestsTo(path).size(); }
+
+    std::optional<MessageCacheRow> row(qint64 id) { return awaitTask(db->messageById(id)); }
+    QList<MessageCacheRow> rows(qint64 conversationId = kGroup) { return awaitTask(db->messagesPage(conversationId, 1000)); }
+
+    /// A row written as it is, bypassing the repository.
+    void put(QVariantMap row) { awaitTask(db->insertMessage(std::move(row))); }
+};
+
+QVariantMap ownRow(qint64 id, const QString& status, const QString& nonce, qint64 ts = 1700000000000LL)
+{
+    return {{"id", id},           {"conversation_id", kGroup}, {"sender", kMe},      {"message", "texto"},
+            {"msg_type", "text"}, {"timestamp", ts},           {"client_nonce", nonce}, {"status", status}};
+}
+
+int countLines(const LogCapture& log, const QString& prefix)
+{
+    int n = 0;
+    for (const QString& line : log.lines())
+        if (line.startsWith(prefix))
+            ++n;
+    return n;
+}
+
+template <typename T>
+std::exception_ptr failureOf(QCoro::Task<T>& task, std::optional<T>* value = nullptr)
+{
+    try {
+        auto result = awaitTask(std::move(task));
+        if (value)
+            *value = std::move(result);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+QJsonObject messageEvent(QJsonObject data, const QString& name = QStringLiteral("message:new"))
+{
+    return QJsonObject{{"event", name}, {"data", data}};
+}
+
+} // namespace
+
+// The messaging engine against the fake chat server: sending, the outbox, receiving,
+// receipts, history and the per-message actions. Time is a FakeClock; nothing sleeps.
+class TestMessagesRepository : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLoggingCategory::setFilterRules("qt.httpserver.warning=false"); }
+
+    // --- Sending -----------------------------------------------------------------------
+
+    void optimisticSendThenConfirmation()
+    {
+        Harness h;
+        h.rig.server->injectFault("/api/send.php", {.delay = 1000ms, .times = 1});
+        auto task = h.repo->_sendInternal(kGroup, QStringLiteral("  olá  "));
+
+        // At once: a "sending" row under the temporary id of a fresh v4 nonce.
+        QTRY_COMPARE(h.requests("/api/send.php"), 1);
+        const QList<MessageCacheRow> pending = h.rows();
+        QCOMPARE(pending.size(), 1);
+        const MessageCacheRow temp = pending.first();
+        QVERIFY(temp.clientNonce);
+        QVERIFY(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
+                    .match(*temp.clientNonce)
+                    .hasMatch());
+        QCOMPARE(temp.id, tempIdForNonce(*temp.clientNonce));
+        QVERIFY(temp.id < 0);
+        QCOMPARE(temp.status, QStringLiteral("sending"));
+        QCOMPARE(temp.body, std::optional<QString>(QStringLiteral("olá")));
+        QCOMPARE(temp.sender, kMe);
+        const auto sidebar = awaitTask(h.db->conversationById(kGroup));
+        QCOMPARE(sidebar->lastPreview, std::optional<QString>(QStringLiteral("olá")));
+        QCOMPARE(sidebar->lastMsgId, std::optional<qint64>()); // never a temporary id
+        const QJsonObject body = h.rig.server->requestsTo("/api/send.php").first().json();
+        QCOMPARE(body.value("client_nonce").toString(), *temp.clientNonce);
+        QVERIFY(!body.contains("client_ts")); // a first send has no client time
+
+        h.rig.clock->advance(1000ms);
+        const std::optional<qint64> id = awaitTask(std::move(task));
+        QCOMPARE(id, std::optional<qint64>(1));
+        const QList<MessageCacheRow> after = h.rows();
+        QCOMPARE(after.size(), 1);
+        QCOMPARE(after.first().id, 1);
+        QCOMPARE(after.first().status, QStringLiteral("sent"));
+        QCOMPARE(after.first().clientNonce, temp.clientNonce);
+        QCOMPARE(after.first().timestamp, h.server().messages.first().value("ts").toInteger());
+    }
+
+    void blankTextWritesNothing()
+    {
+        Harness h;
+        QCOMPARE(awaitTask(h.repo->_sendInternal(kGroup, QStringLiteral(" \n\t "))), std::optional<qint64>());
+        QVERIFY(h.rows().isEmpty());
+        QCOMPARE(h.requests("/api/send.php"), 0);
+    }
+
+    void stampsStrictlyIncrease()
+    {
+        Harness h;
+        const QDateTime a = h.repo->_carimboDeRascunho();
+        const QDateTime b = h.repo->_carimboDeRascunho();
+        QCOMPARE(b.toMSecsSinceEpoch() - a.toMSecsSinceEpoch(), 1);
+        h.rig.clock->setWallMicros(h.rig.clock->nowMicros() - 60000000); // the clock went back
+        const QDateTime c = h.repo->_carimboDeRascunho();
+        QCOMPARE(c.toMSecsSinceEpoch() - b.toMSecsSinceEpoch(), 1);
+    }
+
+    void sendMatrix_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("requests"); // -1: the server never sees one
+        QTest::addColumn<QList<int>>("waits");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("raises");
+        QTest::newRow("503 three times") << "503" << 3 << QList<int>{2000, 4000} << "failed" << true;
+        // The HTTP stack may itself repeat a request whose kept-alive connection dropped, so
+        // the server's count is not the client's.
+        QTest::newRow("connection dropped") << "drop" << -1 << QList<int>{2000, 4000} << "queued" << false;
+        QTest::newRow("connection refused") << "refused" << -1 << QList<int>{2000, 4000} << "queued" << false;
+        QTest::newRow("success false") << "refusal" << 1 << QList<int>{} << "failed" << true;
+    }
+    void sendMatrix()
+    {
+        QFETCH(QString, failure);
+        QFETCH(int, requests);
+        QFETCH(QList<int>, waits);
+        QFETCH(QString, status);
+        QFETCH(bool, raises);
+
+        Harness h;
+        LogCapture log;
+        std::shared_ptr<MessagesRepository> repo = h.repo;
+        if (failure == "503") {
+            h.rig.server->injectFault("/api/send.php", {.status = 503, .times = 3});
+        } else if (failure == "drop") {
+            h.rig.server->injectFault("/api/send.php", {.drop = true});
+        } else if (failure == "refusal") {
+            h.rig.server->handle("/api/send.php", [](const FakeRequest&, FakeServerState&) {
+                return FakeResponse::json(QJsonObject{{"success", false}, {"error", "Cota excedida."}});
+            });
+        } else {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            const QUrl closed(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
+            probe.close();
+            auto client = std::make_shared<ApiClient>(closed, h.rig.clock, std::vector<std::shared_ptr<HttpInterceptor>>{});
+            h.repo->dispose();
+            repo = h.open(kMe, nullptr, std::make_shared<MessagesApi>(client));
+        }
+
+        auto task = repo->_sendInternal(kGroup, QStringLiteral("olá"));
+        int failed = 0;
+        for (int wait : waits) {
+            ++failed;
+            QTRY_COMPARE(countLines(log, "[chat] envio falhou (tentativa"), failed);
+            if (requests >= 0)
+                QCOMPARE(h.requests("/api/send.php"), failed);
+            h.rig.clock->advance(std::chrono::milliseconds(wait - 1));
+            if (requests >= 0)
+                QCOMPARE(h.requests("/api/send.php"), failed); // not a millisecond early
+            h.rig.clock->advance(1ms);
+        }
+        std::optional<std::optional<qint64>> result;
+        const std::exception_ptr error = failureOf(task, &result);
+        QCOMPARE(bool(error), raises);
+        if (!raises)
+            QCOMPARE(*result, std::optional<qint64>());
+        if (failure == "refusal")
+            QVERIFY_THROWS_EXCEPTION(MessageSendException, std::rethrow_exception(error));
+        if (requests >= 0)
+            QCOMPARE(h.requests("/api/send.php"), requests);
+        QCOMPARE(countLines(log, "[chat] envio falhou (tentativa"), int(waits.size()));
+        const QList<MessageCacheRow> rows = h.rows();
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.first().id < 0);
+        QCOMPARE(rows.first().status, status);
+        QVERIFY(log.has(status == "queued" ? "Sem rede no envio — mensagem foi para a fila offline"
+                                           : "Falha no envio de mensagem"));
+        if (repo != h.repo)
+            repo->dispose();
+    }
+
+    void offlineSendWaitsAndLeavesWhenTheNetworkReturns()
+    {
+        Harness h;
+        LogCapture log;
+        h.setOnline(false);
+        QCOMPARE(awaitTask(h.repo->_sendInternal(kGroup, QStringLiteral("sem rede"))), std::optional<qint64>());
+        QCOMPARE(h.requests("/api/send.php"), 0);
+        const MessageCacheRow queued = h.rows().first();
+        QCOMPARE(queued.status, QStringLiteral("queued"));
+
+        h.setOnline(true);
+        QTRY_COMPARE(h.requests("/api/send.php"), 1);
+        QVERIFY(log.has("[chat] rede voltou — drenando a fila offline"));
+        const QJsonObject body = h.rig.server->requestsTo("/api/send.php").first().json();
+        QCOMPARE(body.value("client_nonce").toString(), *queued.clientNonce);
+        QCOMPARE(body.value("client_ts").toString(),
+                 MessagesApi::formatClientTs(QDateTime::fromMSecsSinceEpoch(queued.timestamp, Qt::LocalTime)));
+        QTRY_COMPARE(h.rows().size(), 1);
+        QTRY_COMPARE(h.rows().first().status, QStringLiteral("sent"));
+        QCOMPARE(h.rows().first().clientNonce, queued.clientNonce);
+        QVERIFY(!h.row(queued.id));
+        QCOMPARE(h.server().messages.size(), 1);
+    }
+
+    void serverReachableAgainDrainsTheOutbox()
+    {
+        // The device's link never went down; only the server was unreachable.
+        Harness h;
+        LogCapture log;
+        h.rig.server->injectFault("/api/send.php", {.drop = true});
+        auto task = h.repo->_sendInternal(kGroup, QStringLiteral("olá"));
+        for (int failed = 1; failed <= 2; ++failed) {
+            QTRY_COMPARE(countLines(log, "[chat] envio falhou"), failed);
+            h.rig.clock->advance(std::chrono::milliseconds(2000 * failed));
+        }
+        QCOMPARE(awaitTask(std::move(task)), std::optional<qint64>());
+        QCOMPARE(h.rows().first().status, QStringLiteral("queued"));
+        h.rig.server->clearFaults();
+
+        h.repo->onServerReachable();
+        QTRY_COMPARE(h.rows().size(), 1);
+        QTRY_COMPARE(h.rows().first().status, QStringLiteral("sent"));
+        QCOMPARE(h.server().messages.size(), 1);
+    }
+
+    void drainPausesAtTheFirstRowStillQueued()
+    {
+        Harness h;
+        LogCapture log;
+        h.setOnline(false);
+        awaitTask(h.repo->_sendInternal(kGroup, QStringLiteral("A")));
+        awaitTask(h.repo->_sendInternal(kGroup, QStringLiteral("B")));
+        const QList<MessageCacheRow> before = h.rows();
+        QCOMPARE(before.size(), 2);
+
+        awaitTask(h.repo->flushOutbox());
+        QVERIFY(log.has("[chat] drenando fila offline: 2 item(ns)"));
+        QVERIFY(log.has("[chat] fila offline ainda sem rede — pausando"));
+        QCOMPARE(h.requests("/api/send.php"), 0);
+        QCOMPARE(h.rows(), before); // A written again as it was, B untouched
+    }
+
+    void drainIsSingleFlight()
+    {
+        Harness h;
+        h.setOnline(false);
+        awaitTask(h.repo->_sendInternal(kGroup, QStringLiteral("A")));
+        h.rig.server->injectFault("/api/send.php", {.delay = 1000ms, .times = 1});
+        h.monitor->blockSignals(true); // go online without the monitor's own drain
+        h.setOnline(true);
+        h.monitor->blockSignals(false);
+
+        auto first = h.repo->flushOutbox();
+        QTRY_COMPARE(h.requests("/api/send.php"), 1);
+        auto second = h.repo->flushOutbox();
+        QVERIFY(second.isReady()); // returned at once
+        h.rig.clock->advance(1000ms);
+        awaitTask(std::move(first));
+        QCOMPARE(h.requests("/api/send.php"), 1);
+        QCOMPARE(h.rows().first().status, QStringLiteral("sent"));
+    }
+
+    void onlyTheUsersOwnRowsAreResent()
+    {
+        Harness h;
+        // Another account's queued message left on this device, and one of ours without a
+        // nonce: neither is sent, and neither holds up the row after them.
+        QVariantMap other = ownRow(-10, "queued", "n-other", 1000);
+        other.insert("sender", "ana");
+        h.put(other);
+        QVariantMap noNonce = ownRow(-11, "queued", QString(), 2000);
+        noNonce.insert("client_nonce", QVariant());
+        h.put(noNonce);
+        h.put(ownRow(-12, "queued", "n-mine", 3000));
+
+        awaitTask(h.repo->flushOutbox());
+        const QList<FakeRequest> sent = h.rig.server->requestsTo("/api/send.php");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json().value("client_nonce").toString(), QStringLiteral("n-mine"));
+        QCOMPARE(h.row(-10)->status, QStringLiteral("queued"));
+        QCOMPARE(h.row(-11)->status, QStringLiteral("failed"));
+        QVERIFY(!h.row(-12));
+
+        // retry leaves another user's row alone too.
+        QVariantMap failedOther = ownRow(-13, "failed", "n-other-2");
+        failedOther.insert("sender", "ana");
+        h.put(failedOther);
+        awaitTask(h.repo->retry(-13));
+        QCOMPARE(h.requests("/api/send.php"), 1);
+    }
+
+    void retryAndDiscard()
+    {
+        Harness h;
+        h.put(ownRow(-20, "sent", "n-sent"));
+        h.put(ownRow(-21, "delivered", "n-delivered"));
+        awaitTask(h.repo->retry(-21));
+        awaitTask(h.repo->retry(404));
+        QCOMPARE(h.requests("/api/send.php"), 0);
+
+        h.put(ownRow(-22, "failed", "n-failed"));
+        awaitTask(h.repo->retry(-22));
+        QCOMPARE(h.requests("/api/send.php"), 1);
+        QVERIFY(!h.row(-22));
+
+        awaitTask(h.repo->discard(-21));
+        QVERIFY(!h.row(-21));
+    }
+
+    void mediaSendAndResend()
+    {
+        Harness h;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("video.mp4");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(2048, 'v'));
+        }
+        h.setOnline(false);
+        QCOMPARE(awaitTask(h.repo->sendVideo(kGroup, "video.mp4", path, "video/mp4", std::nullopt, std::nullopt,
+                                             QStringLiteral("  férias "))),
+                 std::optional<qint64>());
+        const MessageCacheRow queued = h.rows().first();
+        QCOMPARE(queued.msgType, QStringLiteral("file"));
+        QCOMPARE(queued.fileMime, std::optional<QString>("video/mp4"));
+        QCOMPARE(queued.fileSize, std::optional<qint64>(2048));
+        QCOMPARE(queued.caption, std::optional<QString>("férias"));
+        QCOMPARE(queued.localPath, std::optional<QString>(path));
+
+        h.setOnline(true);
+        QTRY_VERIFY(!h.row(queued.id));
+        const QList<FakeRequest> starts = h.rig.server->requestsTo("/api/upload_chunk.php");
+        QCOMPARE(starts.first().json().value("kind").toString(), QStringLiteral("file")); // a video resends as a file
+        const MessageCacheRow sent = h.rows().first();
+        QCOMPARE(sent.status, QStringLiteral("sent"));
+        QCOMPARE(sent.localPath, std::optional<QString>(path));
+        QCOMPARE(h.server().filesById.value(sent.id).bytes, QByteArray(2048, 'v'));
+
+        // A queued media row whose file is gone fails for good.
+        QVariantMap lost = ownRow(-30, "queued", "n-lost");
+        lost.insert("msg_type", "image");
+        lost.insert("local_path", dir.filePath("gone.jpg"));
+        h.put(lost);
+        try {
+            awaitTask(h.repo->retry(-30));
+            QFAIL("the resend should fail");
+        } catch (const AppException& e) {
+            QCOMPARE(e.message(), QStringLiteral("Arquivo local indisponível para reenvio."));
+        }
+        QCOMPARE(h.row(-30)->status, QStringLiteral("failed"));
+    }
+
+    void killedMidSendIsResentOnceAtTheNextStart()
+    {
+        Harness h;
+        // The server stores the message but its reply never arrives: the process dies first.
+        h.rig.server->injectFault("/api/send.php", {.delay = 600000ms, .times = 1});
+        auto lost = h.repo->_sendInternal(kGroup, QStringLiteral("olá"));
+        QTRY_COMPARE(h.server().messages.size(), 1);
+        QCOMPARE(h.rows().first().status, QStringLiteral("sending"));
+        h.repo->dispose();
+
+        // The next start: a new cache connection over the same file and a new repository.
+        auto db = std::shared_ptr<AppDatabase>(abrirBancoDoApp(h.rig.folders, h.rig.clock));
+        auto restarted = h.open(kMe, db);
+        const qint64 tempId = h.rows().first().id;
+        QTRY_COMPARE(awaitTask(db->messageById(tempId))->status, QStringLiteral("failed"));
+        h.rig.clock->advance(2000ms);
+        QTRY_VERIFY(!awaitTask(db->messageById(tempId)));
+        const QList<MessageCacheRow> rows = awaitTask(db->messagesPage(kGroup, 10));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().id, 1);
+        QCOMPARE(rows.first().status, QStringLiteral("sent"));
+        QCOMPARE(h.requests("/api/send.php"), 2); // the lost one and one resend
+        h.rig.clock->advance(10000ms);
+        QCOMPARE(h.requests("/api/send.php"), 2);
+        QCOMPARE(h.server().messages.size(), 1); // the server holds it once
+        restarted->dispose();
+    }
+
+    void disposalWithinTheStartUpDelayCancelsTheResends()
+    {
+        Harness h;
+        h.put(ownRow(-40, "sending", "n-stale"));
+        h.put(ownRow(-41, "queued", "n-queued"));
+        auto repo = h.open();
+        QTRY_COMPARE(h.row(-40)->status, QStringLiteral("failed"));
+        repo->dispose();
+        h.rig.clock->advance(5000ms);
+        QCOMPARE(h.requests("/api/send.php"), 0);
+    }
+
+    // --- Receiving ---------------------------------------------------------------------
+
+    void echoBeforeTheReplyGivesOneRow()
+    {
+        Harness h;
+        h.rig.server->injectFault("/api/send.php", {.delay = 1000ms, .times = 1});
+        auto task = h.repo->_sendInternal(kGroup, QStringLiteral("olá"));
+        QTRY_COMPARE(h.server().messages.size(), 1);
+        QJsonObject stored = h.server().messages.first();
+
+        // The server's echo of the message, before the reply to the send.
+        emit h.events->events(messageEvent(stored));
+        QTRY_COMPARE(h.rows().first().status, QStringLiteral("sent"));
+        QCOMPARE(h.rows().size(), 1);
+        QVERIFY(h.rows().first().id < 0); // it landed on the temporary row
+
+        h.rig.clock->advance(1000ms);
+        QCOMPARE(awaitTask(std::move(task)), std::optional<qint64>(1));
+        emit h.events->events(messageEvent(stored)); // and once more after it
+        QTRY_COMPARE(h.rows().size(), 1);
+        h.rig.clock->advance(1000ms);
+        QCOMPARE(h.rows().size(), 1);
+        QCOMPARE(h.rows().first().id, 1);
+        QCOMPARE(h.requests("/api/mark_delivered.php"), 0); // one's own message is not acknowledged
+    }
+
+    void readReceiptBeforeTheReplyEndsRead()
+    {
+        Harness h;
+        h.rig.server->injectFault("/api/send.php", {.delay = 1000ms, .times = 1});
+        auto task = h.repo->_sendInternal(kGroup, QStringLiteral("olá"));
+        QTRY_COMPARE(h.server().messages.size(), 1);
+        awaitTask(h.repo->applyReceiptStatus(1, "read", false));
+        awaitTask(h.repo->applyReceiptStatus(1, "delivered", false)); // weaker: the read stays
+        h.rig.clock->advance(1000ms);
+        QCOMPARE(awaitTask(std::move(task)), std::optional<qint64>(1));
+        QCOMPARE(h.row(1)->status, QStringLiteral("read"));
+    }
+
+    void receiptsOnlyRaise_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("receipt");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("sent to delivered") << kMe << "sent" << "delivered" << "delivered";
+        QTest::newRow("sent to read") << kMe << "sent" << "read" << "read";
+        QTest::newRow("read stays read") << kMe << "read" << "delivered" << "read";
+        QTest::newRow("failed stays failed") << kMe << "failed" << "read" << "failed";
+        QTest::newRow("own, other case") << "EU" << "sent" << "read" << "read";
+        QTest::newRow("another sender's") << "ana" << "sent" << "read" << "sent";
+    }
+    void receiptsOnlyRaise()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, stored);
+        QFETCH(QString, receipt);
+        QFETCH(QString, result);
+        Harness h;
+        QVariantMap row = ownRow(50, stored, "n-50");
+        row.insert("sender", sender);
+        row.insert("msg_type", "audio");
+        h.put(row);
+        awaitTask(h.repo->applyReceiptStatus(50, receipt, true));
+        QCOMPARE(h.row(50)->status, result);
+        QCOMPARE(h.row(50)->audioPlayed, sender != "ana"); // "played" comes with a receipt for one's own message
+    }
+
+    void pendingReceiptsKeepTheStrongest()
+    {
+        Harness h;
+        awaitTask(h.repo->applyReceiptStatus(60, "delivered", false));
+        awaitTask(h.repo->applyReceiptStatus(60, "read", false));
+        awaitTask(h.repo->applyReceiptStatus(61, "read", false));
+        awaitTask(h.repo->applyReceiptStatus(61, "delivered", false));
+        // The rows arrive by event; the waiting receipts land with them.
+        for (qint64 id : {60, 61})
+            awaitTask(h.repo->persistirEventoWs(
+                messageEvent({{"id", id}, {"conversation_id", kGroup}, {"sender", kMe}, {"message", "x"}})));
+        QCOMPARE(h.row(60)->status, QStringLiteral("read"));
+        QCOMPARE(h.row(61)->status, QStringLiteral("read"));
+    }
+
+    void aReceiptRacingItsMessageIsNotLost()
+    {
+        // The receipt's lookup goes out before the message's write: it finds nothing and
+        // waits, and the write applies it.
+        Harness h;
+        auto receipt = h.repo->applyReceiptStatus(88, "read", false);
+        auto event = h.repo->persistirEventoWs(
+            messageEvent({{"id", 88}, {"conversation_id", kGroup}, {"sender", kMe}, {"message", "x"}}));
+        awaitTask(std::move(receipt));
+        awaitTask(std::move(event));
+        QCOMPARE(h.row(88)->status, QStringLiteral("read"));
+    }
+
+    void eventShapes()
+    {
+        Harness h;
+        // "message" without "data": the event itself, without its "type".
+        awaitTask(h.repo->persistirEventoWs(
+            {{"type", "message"}, {"id", 7}, {"conversation_id", 3}, {"sender", "ana"}, {"message", "oi"}}));
+        QCOMPARE(h.row(7)->conversationId, 3);
+        QCOMPARE(h.row(7)->body, std::optional<QString>("oi"));
+        // "message:new" without a "data" map, and other events, are ignored.
+        awaitTask(h.repo->persistirEventoWs({{"event", "message:new"}, {"id", 8}, {"conversation_id", 3}}));
+        awaitTask(h.repo->persistirEventoWs({{"event", "receipt:status"}, {"data", QJsonObject{{"id", 9}}}}));
+        QVERIFY(!h.row(8));
+        QVERIFY(!h.row(9));
+        // A direct message addressed to "EU": stored under the direct conversation with the sender.
+        awaitTask(h.repo->persistirEventoWs(messageEvent(
+            {{"id", 10}, {"conversation_id", 0}, {"peer", "EU"}, {"sender", "ana"}, {"message", "olá"}})));
+        QCOMPARE(h.row(10)->conversationId, dmConversationId(u"ana"));
+        // A direct message without any other party is ignored.
+        awaitTask(h.repo->persistirEventoWs(messageEvent({{"id", 11}, {"sender", kMe}, {"message", "?"}})));
+        QVERIFY(!h.row(11));
+    }
+
+    void eventsKeepWhatTheyDoNotCarry()
+    {
+        Harness h;
+        QVariantMap row = ownRow(70, "read", "n-70");
+        row.insert("msg_type", "image");
+        row.insert("file_name", "a.jpg");
+        row.insert("my_reaction", "👍");
+        row.insert("reactions", "[{\"count\":1,\"emoji\":\"👍\"}]");
+        row.insert("is_read", true);
+        h.put(row);
+        const MessageCacheRow before = *h.row(70);
+
+        // A replayed event carrying almost nothing.
+        awaitTask(h.repo->persistirEventoWs(messageEvent({{"id", 70}, {"conversation_id", kGroup}, {"sender", kMe}})));
+        const MessageCacheRow after = *h.row(70);
+        QCOMPARE(after.msgType, QStringLiteral("image"));
+        QCOMPARE(after.body, before.body);
+        QCOMPARE(after.fileName, before.fileName);
+        QCOMPARE(after.timestamp, before.timestamp);
+        QCOMPARE(after.status, QStringLiteral("read")); // never lowered
+        QCOMPARE(after.myReaction, before.myReaction);
+        QCOMPARE(after.reactionsJson, before.reactionsJson);
+        QCOMPARE(after.isRead, true);
+        QCOMPARE(after.clientNonce, before.clientNonce);
+    }
+
+    void deliveredAcknowledgementsAreBatched()
+    {
+        Harness h;
+        const auto incoming = [&](qint64 id) {
+            awaitTask(h.repo->persistirEventoWs(
+                messageEvent({{"id", id}, {"conversation_id", kGroup}, {"sender", "ana"}, {"message", "oi"}})));
+        };
+        incoming(81);
+        h.rig.clock->advance(100ms);
+        incoming(80);
+        incoming(81); // stored twice (the router stores it too): acknowledged once
+        h.rig.clock->advance(400ms);
+        QTRY_COMPARE(h.requests("/api/mark_delivered.php"), 1);
+        QCOMPARE(h.rig.server->requestsTo("/api/mark_delivered.php").first().json().value("ids").toArray(),
+                 (QJsonArray{81, 80}));
+        QTRY_COMPARE(h.server().delivered, (QList<qint64>{81, 80}));
+        incoming(81);
+        h.rig.clock->advance(1000ms);
+        QCOMPARE(h.requests("/api/mark_delivered.php"), 1);
+    }
+
+    void historyPages()
+    {
+        Harness h;
+        for (int i = 0; i < 3; ++i)
+            h.server().messages.append({{"id", h.server().nextMessageId++}, {"conversation_id", kGroup},
+                                        {"sender", "ana"}, {"message", QString("m%1").arg(i)}, {"msg_type", "text"},
+                                        {"ts", 1700000000 + i}});
+        std::unique_ptr<MessagesWatch> watch = h.repo->watch(kGroup);
+        QSignalSpy emissions(watch.get(), &CacheWatch::changed);
+        QTRY_COMPARE(emissions.count(), 1);
+
+        awaitTask(h.repo->refresh(kGroup));
+        QTRY_COMPARE(watch->value().size(), 3);
+        const int afterFirst = emissions.count();
+        QCOMPARE(h.rig.server->requestsTo("/api/get_messages.php").first().queryValue("page_size"), QStringLiteral("50"));
+        h.rig.clock->advance(500ms);
+        QTRY_COMPARE(h.requests("/api/mark_delivered.php"), 1);
+
+        // The same page again: nothing is written, so the list does not change.
+        awaitTask(h.repo->refresh(kGroup));
+        awaitTask(h.db->messageById(0));
+        QCOMPARE(emissions.count(), afterFirst);
+
+        // Older pages.
+        QCOMPARE(awaitTask(h.repo->loadOlder(kGroup, 0)), false);
+        QCOMPARE(h.requests("/api/get_messages.php"), 2);
+        QCOMPARE(awaitTask(h.repo->loadOlder(kGroup, 1)), false); // nothing before the first
+        QCOMPARE(awaitTask(h.repo->loadOlder(kGroup, 3)), true);
+        const FakeRequest older = h.rig.server->requestsTo("/api/get_messages.php").last();
+        QCOMPARE(older.queryValue("before_id"), QStringLiteral("3"));
+        QCOMPARE(older.queryValue("page_size"), QStringLiteral("30"));
+
+        // A failing history request.
+        h.rig.server->injectFault("/api/get_messages.php", {.status = 500});
+        QCOMPARE(awaitTask(h.repo->loadOlder(kGroup, 3)), false);
+        QVERIFY_THROWS_EXCEPTION(HttpError, awaitTask(h.repo->refresh(kGroup)));
+    }
+
+    void aPageWithoutStatusKeepsTheLocalOne()
+    {
+        Harness h;
+        h.put(ownRow(1, "read", "n-1"));
+        h.server().messages.append({{"id", 1}, {"conversation_id", kGroup}, {"sender", kMe}, {"message", "texto"},
+                                    {"msg_type", "text"}, {"ts", 1700000000}});
+        awaitTask(h.repo->refresh(kGroup));
+        QCOMPARE(h.row(1)->status, QStringLiteral("read"));
+    }
+
+    void directConversationsGoByPeer()
+    {
+        Harness h;
+        h.server().messages.append({{"id", h.server().nextMessageId++}, {"conversation_id", 0}, {"sender", "ana"},
+                                    {"receiver", kMe}, {"message", "oi"}, {"msg_type", "text"}, {"ts", 1700000000}});
+        awaitTask(h.repo->refreshByPeer("ana"));
+        const qint64 dm = dmConversationId(u"ana");
+        QCOMPARE(h.row(1)->conversationId, dm);
+        QCOMPARE(h.rig.server->requestsTo("/api/get_messages.php").last().queryValue("contact"), QStringLiteral("ana"));
+        awaitTask(h.repo->refreshActive(dm));
+        QCOMPARE(h.rig.server->requestsTo("/api/get_messages.php").last().queryValue("contact"), QStringLiteral("ana"));
+        QCOMPARE(awaitTask(h.repo->loadOlder(dm, 1)), false);
+        QCOMPARE(h.rig.server->requestsTo("/api/get_messages.php").last().queryValue("contact"), QStringLiteral("ana"));
+
+        // A text to the peer is addressed by name.
+        QCOMPARE(awaitTask(h.repo->sendTextToPeer("ana", "olá")), std::optional<qint64>(2));
+        QCOMPARE(h.rig.server->requestsTo("/api/send.php").last().json().value("receiver").toString(),
+                 QStringLiteral("ana"));
+        QCOMPARE(h.row(2)->conversationId, dm);
+        QCOMPARE(h.row(2)->receiver, std::optional<QString>("ana"));
+    }
+
+    // --- Per-message actions -----------------------------------------------------------
+
+    void reactionsToggleOptimistically()
+    {
+        Harness h;
+        QVariantMap row = ownRow(90, "read", "n-90");
+        row.insert("sender", "ana");
+        row.insert("my_reaction", "A");
+        row.insert("reactions", "[{\"count\":2,\"emoji\":\"A\"},{\"count\":1,\"emoji\":\"B\"}]");
+        h.put(row);
+        QJsonObject nextReply;
+        QList<QString> emojis;
+        h.rig.server->handle("/api/react.php", [&](const FakeRequest& r, FakeServerState&) {
+            emojis << r.json().value("emoji").toString();
+            return FakeResponse::json(nextReply);
+        });
+        h.rig.server->injectFault("/api/react.php", {.delay = 1000ms, .times = 1});
+        nextReply = {{"success", true}, {"my_reaction", "B"}, {"reactions", QJsonArray{QJsonObject{{"emoji", "A"}, {"count", 1}}, QJsonObject{{"emoji", "B"}, {"count", 2}}}}};
+
+        auto task = h.repo->react(90, "B");
+        QTRY_COMPARE(emojis.size(), 1);
+        Message shown = MessagesRepository::_rowToDomain(*h.row(90)); // before the reply
+        QCOMPARE(shown.myReaction, std::optional<QString>("B"));
+        QCOMPARE(shown.reactions, (QList<MessageReaction>{{"A", 1}, {"B", 2}}));
+        h.rig.clock->advance(1000ms);
+        awaitTask(std::move(task));
+        QCOMPARE(emojis.last(), QStringLiteral("B"));
+
+        nextReply = {{"success", true}, {"my_reaction", ""}, {"reactions", QJsonArray{QJsonObject{{"emoji", "A"}, {"count", 1}}, QJsonObject{{"emoji", "B"}, {"count", 1}}}}};
+        awaitTask(h.repo->react(90, "B")); // the same emoji again removes it
+        QCOMPARE(emojis.last(), QString());
+        shown = MessagesRepository::_rowToDomain(*h.row(90));
+        QCOMPARE(shown.myReaction, std::optional<QString>(""));
+        QCOMPARE(shown.reactions, (QList<MessageReaction>{{"A", 1}, {"B", 1}}));
+        QCOMPARE(h.row(90)->status, QStringLiteral("read"));
+
+        // A failure puts the message back as it was, and raises nothing.
+        const MessageCacheRow before = *h.row(90);
+        h.rig.server->injectFault("/api/react.php", {.status = 503, .times = 1});
+        LogCapture log;
+        awaitTask(h.repo->react(90, "A"));
+        QCOMPARE(*h.row(90), before);
+        QVERIFY(log.has("Falha ao reagir"));
+    }
+
+    void favourites()
+    {
+        Harness h;
+        h.put(ownRow(95, "delivered", "n-95"));
+        h.server().nextMessageId = 96;
+        h.server().messages.append({{"id", 95}, {"conversation_id", 0}, {"sender", kMe}, {"receiver", "ana"},
+                                    {"message", "texto"}, {"msg_type", "text"}, {"ts", 1700000000}});
+        awaitTask(h.repo->setFavorite(95, true));
+        QVERIFY(h.row(95)->isFavorite);
+        QCOMPARE(h.row(95)->status, QStringLiteral("delivered"));
+
+        const QList<Message> list = awaitTask(h.repo->favorites(std::nullopt, QStringLiteral("ana")));
+        QCOMPARE(list.size(), 1);
+        QVERIFY(list.first().isFavorite);
+        QCOMPARE(list.first().conversationId, dmConversationId(u"ana"));
+
+        h.rig.server->injectFault("/api/message_favorite.php", {.status = 500, .times = 1});
+        QVERIFY_THROWS_EXCEPTION(HttpError, awaitTask(h.repo->setFavorite(95, false)));
+        QVERIFY(h.row(95)->isFavorite); // put back
+    }
+
+    void playedMarksGoOutOnceForDirectVoiceMessages()
+    {
+        Harness h;
+        const qint64 dm = dmConversationId(u"ana");
+        awaitTask(h.db->upsertConversation({{"id", dm}, {"type", "dm"}, {"title", "Ana"}, {"updated_at", 1}}));
+        Message voice;
+        voice.id = 100;
+        voice.conversationId = dm;
+        voice.sender = QStringLiteral("ana");
+        voice.type = MessageType::audio;
+        h.put({{"id", 100}, {"conversation_id", dm}, {"sender", "ana"}, {"msg_type", "audio"}, {"timestamp", 1}});
+        awaitTask(h.repo->markAudioPlayed(voice));
+        awaitTask(h.repo->markAudioPlayed(voice));
+        QCOMPARE(h.requests("/api/message_played.php"), 1);
+        QVERIFY(h.row(100)->audioPlayed);
+
+        Message groupVoice = voice;
+        groupVoice.id = 101;
+        groupVoice.conversationId = kGroup;
+        awaitTask(h.repo->markAudioPlayed(groupVoice));
+        QCOMPARE(h.requests("/api/message_played.php"), 1);
+    }
+
+    // --- Wiring ------------------------------------------------------------------------
+
+    void theRepositoryLivesAsLongAsTheSignedInUser()
+    {
+        ServerTestRig rig;
+        auto connectivity = std::make_shared<FakeConnectivitySource>();
+        connectivity->immediateAnswer = QStringList{"wifi"};
+        rig.container->overrideWithValue<ConnectivitySource>(connectivitySourceProvider, connectivity);
+        QString user = kMe;
+        rig.container->overrideWithFactory(currentUsernameProvider,
+                                           [&user](Ref&) { return std::make_shared<QString>(user); });
+
+        auto first = rig.container->read(messagesRepositoryProvider);
+        QCOMPARE(first->me(), kMe);
+        auto stream = rig.container->read(messagesStreamProvider(kGroup));
+        QTRY_VERIFY(stream->hasValue());
+
+        user = QStringLiteral("ana");
+        rig.container->invalidate(currentUsernameProvider);
+        QVERIFY(first->isDisposed());
+        QVERIFY(!rig.container->exists(messagesStreamProvider(kGroup)));
+        auto second = rig.container->read(messagesRepositoryProvider);
+        QVERIFY(second != first);
+        QCOMPARE(second->me(), QStringLiteral("ana"));
+    }
+
+    void eventsOfTheLiveChannelAreStored()
+    {
+        ServerTestRig rig;
+        auto connectivity = std::make_shared<FakeConnectivitySource>();
+        connectivity->immediateAnswer = QStringList{"wifi"};
+        rig.container->overrideWithValue<ConnectivitySource>(connectivitySourceProvider, connectivity);
+        rig.container->overrideWithFactory(currentUsernameProvider,
+                                           [](Ref&) { return std::make_shared<QString>(kMe); });
+        FakeAuthState& auth = rig.server->state().auth;
+        auth.addAccount(FakeAccount{.name = kMe, .password = "x"});
+        auth.sessions.insert("tok", kMe);
+        QVERIFY(rig.container->read(cookieJarProvider)
+                    ->store({QNetworkCookie(FakeAuthState::kSessionCookie, "tok")}, rig.server->baseUrl()));
+
+        auto repo = rig.container->read(messagesRepositoryProvider);
+        auto ws = rig.container->read(wsClientProvider);
+        ws->connect();
+        QTRY_VERIFY(ws->isConnected());
+        pushWsEvent(*rig.server, messageEvent({{"id", 77}, {"conversation_id", kGroup}, {"sender", "ana"},
+                                               {"message", "ao vivo"}, {"msg_type", "text"}}));
+        auto db = rig.container->read(appDatabaseProvider);
+        QTRY_VERIFY(awaitTask(db->messageById(77)).has_value());
+        QCOMPARE(awaitTask(db->messageById(77))->body, std::optional<QString>("ao vivo"));
+        rig.clock->advance(500ms);
+        QTRY_COMPARE(rig.server->state().messages.delivered, QList<qint64>{77});
+        awaitTask(ws->dispose());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMessagesRepository)
+#include "tst_messages_repository.moc"
