@@ -99,6 +99,7 @@ MessagesRepository::MessagesRepository(std::shared_ptr<MessagesApi> api, QString
                                        std::shared_ptr<WsClientPresence> events, Options options)
     : m_api(std::move(api))
     , m_me(std::move(me))
+    , m_meLower(EcmaText::toLowerCase(m_me))
     , m_db(std::move(db))
     , m_events(std::move(events))
     , m_options(std::move(options))
@@ -170,7 +171,7 @@ void MessagesRepository::dispose()
 
 bool MessagesRepository::isMine(const QString& sender) const
 {
-    return EcmaText::toLowerCase(sender) == EcmaText::toLowerCase(m_me);
+    return EcmaText::toLowerCase(sender) == m_meLower;
 }
 
 // ---------------------------------------------------------------------------------------

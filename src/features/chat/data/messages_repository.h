@@ -241,6 +241,7 @@ private:
 
     std::shared_ptr<MessagesApi> m_api;
     QString m_me;
+    QString m_meLower; // user names match whatever their letter case
     std::shared_ptr<AppDatabase> m_db;
     std::shared_ptr<WsClientPresence> m_events;
     Options m_options;
