@@ -148,9 +148,10 @@ void WsEventRouter::start()
         m_events = connect(client.get(), &WsClient::events, this, &WsEventRouter::onEvent);
         log().i(QStringLiteral("[ws-router] started"));
         try {
-            // Holding the messages engine keeps it (and its own event subscription)
-            // alive while the router runs, even when no screen uses it.
-            m_keepAlive = m_container.read(wsMessageSinkProvider);
+            // Building the messages engine now starts its own event subscription, which
+            // stores every message event even while no screen uses the engine; the
+            // container keeps it (and rebuilds it with the session).
+            m_container.read(wsMessageSinkProvider);
         } catch (const std::exception& error) {
             log().w(QStringLiteral("[ws-router] repositório de mensagens indisponível no start"), error);
         }
@@ -169,7 +170,6 @@ void WsEventRouter::dispose()
     m_disposed = true;
     disconnect(m_events);
     disconnect(m_notificationClicks);
-    m_keepAlive.reset();
     m_sidebarTimer.reset();
     m_clickTargets.clear();
     m_clickOrder.clear();

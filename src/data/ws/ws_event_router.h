@@ -99,7 +99,6 @@ private:
     std::shared_ptr<Clock> m_clock;
     QMetaObject::Connection m_events;
     QMetaObject::Connection m_notificationClicks;
-    std::shared_ptr<WsMessageSink> m_keepAlive;
     bool m_started = false;
     bool m_disposed = false;
     qint64 m_lastSidebarRefreshMicros = 0;
