@@ -12,6 +12,8 @@
 #include "data/http/cookie_jar_provider.h"
 #include "data/settings/font_scale_provider.h"
 #include "data/tray/tray_service.h"
+#include "data/ws/ws_client_provider.h"
+#include "data/ws/ws_event_router_provider.h"
 #include "app/router/follow_session.h"
 #include "features/auth/data/auth_providers.h"
 #include "l10n/app_localizations.h"
@@ -20,6 +22,7 @@
 #include "platform/quick_window_controller.h"
 #include "platform/status_notifier_tray.h"
 #include "platform/system_color_scheme.h"
+#include "platform/window_controller_provider.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,6 +88,7 @@ void AppStartup::prepareWindow()
 void AppStartup::startTray()
 {
     m_windowController = std::make_shared<QuickWindowController>(m_window, [] { QCoreApplication::quit(); });
+    m_container->overrideWithValue<WindowController>(windowControllerProvider, m_windowController);
     const QString icon = QDir(m_assetsDir).filePath(QStringLiteral("assets/images/kova_tray.ico"));
     m_tray = std::make_unique<TrayService>(std::make_shared<StatusNotifierTray>(), m_windowController, icon);
     m_tray->init();
@@ -153,4 +157,30 @@ void AppStartup::wireSession()
             [source, controller] { controller->onSessionStateChanged(routerSessionStateOf(source->state())); });
     // The session provider itself marks the session expired on every 401 reply.
     controller->setSessionHooks({[session] { session->restore(); }, {}});
+    wireRealtime();
+}
+
+void AppStartup::wireRealtime()
+{
+    ProviderContainer* container = m_container.get();
+    AppController* controller = m_controller.get();
+    m_controller->setRealtimeHooks({
+        [container] { startWsEventRouter(*container); },
+        [container] { container->read(wsClientProvider)->connect(); },
+        [container] { container->read(wsClientProvider)->disconnect(); },
+    });
+    // A ringing call opens its screen; an ended, answered or declined one closes it.
+    const std::shared_ptr<WsEventRouter> router = m_container->read(wsEventRouterProvider);
+    connect(router.get(), &WsEventRouter::incomingCall, controller, [controller](const Call& call) {
+        controller->onIncomingCall(IncomingCall{
+            .id = call.id,
+            .ended = call.state == CallState::Ended,
+            .video = call.kind == CallKind::Video,
+            .caller = call.initiatedBy.value_or(QString()),
+            .callerName = call.displayNameOrCaller().value_or(QString()),
+            .invitedBy = call.invitedBy.value_or(QString()),
+        });
+    });
+    connect(router.get(), &WsEventRouter::callEnded, controller, &AppController::onCallEnded);
+    connect(router.get(), &WsEventRouter::ringDismissed, controller, &AppController::onCallEnded);
 }

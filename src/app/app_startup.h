@@ -54,6 +54,7 @@ private:
     void setUpNotifications();
     QCoro::Task<> startInterface(QPointer<QQuickItem> rootView);
     void wireSession();
+    void wireRealtime();
 
     QPointer<QQuickWindow> m_window;
     QQmlEngine* m_engine;
