@@ -9,11 +9,6 @@ void Ref::onDispose(std::function<void()> callback)
         it->second.disposers.push_back(std::move(callback));
 }
 
-void Ref::invalidateSelf()
-{
-    m_container.invalidateKey(m_key);
-}
-
 ProviderContainer::ProviderContainer(QObject* parent)
     : QObject(parent)
 {

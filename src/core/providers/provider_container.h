@@ -87,7 +87,6 @@ private:
         , m_guard(guard)
     {
     }
-    void invalidateSelf();
 
     ProviderContainer& m_container;
     QString m_key;
