@@ -9,6 +9,7 @@
 #include "features/presence/data/presence_providers.h"
 #include "support/fake_clock.h"
 #include "support/fake_window_controller.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -219,5 +220,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppController)
+KOVA_TEST_MAIN(TestAppController)
 #include "tst_app_controller.moc"

@@ -1,6 +1,7 @@
 #include "app/app_theme.h"
 #include "app/load_app_fonts.h"
 #include "l10n/app_localizations_delegate.h"
+#include "support/test_main.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -185,5 +186,5 @@ Rectangle {
     }
 };
 
-QTEST_MAIN(TestAppTheme)
+KOVA_TEST_MAIN(TestAppTheme)
 #include "tst_app_theme.moc"

@@ -1,5 +1,6 @@
 #include "app/default_firebase_options.h"
 #include "core/errors/unsupported_operation_error.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -19,5 +20,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDefaultFirebaseOptions)
+KOVA_TEST_GUILESS_MAIN(TestDefaultFirebaseOptions)
 #include "tst_default_firebase_options.moc"

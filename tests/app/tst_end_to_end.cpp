@@ -6,6 +6,7 @@
 #include "support/fake_auth_endpoints.h"
 #include "support/fake_chat_server.h"
 #include "support/qml_harness.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -107,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEndToEnd)
+KOVA_TEST_MAIN(TestEndToEnd)
 #include "tst_end_to_end.moc"

@@ -1,5 +1,6 @@
 #include "core/errors/app_exception.h"
 #include "core/logger/app_logger.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -86,5 +87,5 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-QTEST_GUILESS_MAIN(TestAppLogger)
+KOVA_TEST_GUILESS_MAIN(TestAppLogger)
 #include "tst_app_logger.moc"

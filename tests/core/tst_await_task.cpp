@@ -1,4 +1,5 @@
 #include "support/await_task.h"
+#include "support/test_main.h"
 
 #include <QTest>
 #include <stdexcept>
@@ -28,5 +29,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAwaitTask)
+KOVA_TEST_GUILESS_MAIN(TestAwaitTask)
 #include "tst_await_task.moc"

@@ -3,6 +3,7 @@
 #include "core/responsive/orientacao.h"
 #include "core/text/sanitize.h"
 #include "core/version/app_version_provider.h"
+#include "support/test_main.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -95,5 +96,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCoreUtilities)
+KOVA_TEST_MAIN(TestCoreUtilities)
 #include "tst_core_utilities.moc"

@@ -1,6 +1,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/network_failure.h"
 #include "data/http/http_error.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -85,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNetworkFailure)
+KOVA_TEST_GUILESS_MAIN(TestNetworkFailure)
 #include "tst_network_failure.moc"

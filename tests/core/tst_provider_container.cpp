@@ -1,4 +1,5 @@
 #include "core/providers/provider_container.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -189,5 +190,5 @@ private:
     Log m_log;
 };
 
-QTEST_GUILESS_MAIN(TestProviderContainer)
+KOVA_TEST_GUILESS_MAIN(TestProviderContainer)
 #include "tst_provider_container.moc"

@@ -1,6 +1,7 @@
 #include "core/errors/app_exception.h"
 #include "core/result/result.h"
 #include "data/http/http_error.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -151,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestResult)
+KOVA_TEST_GUILESS_MAIN(TestResult)
 #include "tst_result.moc"

@@ -1,13 +1,13 @@
 #include "core/json/json_read.h"
 #include "core/text/ecma_text.h"
 #include "core/time/iso_date_time.h"
+#include "support/test_main.h"
+#include "support/test_metatypes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -218,5 +218,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TextAndJsonReadersTest)
+KOVA_TEST_APPLESS_MAIN(TextAndJsonReadersTest)
 #include "tst_text_and_json_readers.moc"

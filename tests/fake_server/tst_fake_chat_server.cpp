@@ -1,6 +1,7 @@
 #include "core/time/http_date.h"
 #include "support/fake_chat_server.h"
 #include "support/fake_clock.h"
+#include "support/test_main.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -151,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFakeChatServer)
+KOVA_TEST_GUILESS_MAIN(TestFakeChatServer)
 #include "tst_fake_chat_server.moc"

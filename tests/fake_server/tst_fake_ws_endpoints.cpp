@@ -1,6 +1,7 @@
 #include "support/fake_chat_server.h"
 #include "support/fake_clock.h"
 #include "support/fake_ws_endpoints.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -250,5 +251,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFakeWsEndpoints)
+KOVA_TEST_GUILESS_MAIN(TestFakeWsEndpoints)
 #include "tst_fake_ws_endpoints.moc"

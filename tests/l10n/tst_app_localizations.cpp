@@ -1,5 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_delegate.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -94,5 +95,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestAppLocalizations)
+KOVA_TEST_APPLESS_MAIN(TestAppLocalizations)
 #include "tst_app_localizations.moc"

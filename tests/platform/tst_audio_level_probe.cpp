@@ -1,4 +1,5 @@
 #include "platform/audio_level_probe.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -57,5 +58,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAudioLevelProbe)
+KOVA_TEST_GUILESS_MAIN(TestAudioLevelProbe)
 #include "tst_audio_level_probe.moc"

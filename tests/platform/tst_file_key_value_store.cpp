@@ -1,4 +1,5 @@
 #include "support/await_task.h"
+#include "support/test_main.h"
 #include "platform/file_key_value_store.h"
 #include "platform/key_value_store_error.h"
 
@@ -172,5 +173,5 @@ private:
     QString m_file;
 };
 
-QTEST_GUILESS_MAIN(TestFileKeyValueStore)
+KOVA_TEST_GUILESS_MAIN(TestFileKeyValueStore)
 #include "tst_file_key_value_store.moc"

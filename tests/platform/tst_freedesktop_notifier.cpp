@@ -1,6 +1,7 @@
 #include "platform/freedesktop_notifier.h"
 #include "support/await_task.h"
 #include "support/private_session_bus.h"
+#include "support/test_main.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -221,5 +222,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFreedesktopNotifier)
+KOVA_TEST_GUILESS_MAIN(TestFreedesktopNotifier)
 #include "tst_freedesktop_notifier.moc"

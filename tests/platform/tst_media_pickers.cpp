@@ -2,6 +2,7 @@
 #include "platform/quick_file_picker.h"
 #include "support/await_task.h"
 #include "support/fake_file_picker.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -111,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMediaPickers)
+KOVA_TEST_MAIN(TestMediaPickers)
 #include "tst_media_pickers.moc"

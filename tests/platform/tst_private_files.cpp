@@ -1,5 +1,6 @@
 #include "platform/private_files.h"
 #include "support/file_mode.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,5 +114,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrivateFiles)
+KOVA_TEST_GUILESS_MAIN(TestPrivateFiles)
 #include "tst_private_files.moc"

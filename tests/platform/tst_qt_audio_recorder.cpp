@@ -1,5 +1,6 @@
 #include "platform/qt_audio_recorder.h"
 #include "support/await_task.h"
+#include "support/test_main.h"
 
 #include <QMediaDevices>
 #include <QMediaFormat>
@@ -35,5 +36,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQtAudioRecorder)
+KOVA_TEST_GUILESS_MAIN(TestQtAudioRecorder)
 #include "tst_qt_audio_recorder.moc"

@@ -1,5 +1,6 @@
 #include "platform/qt_connectivity_source.h"
 #include "support/await_task.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -46,5 +47,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQtConnectivitySource)
+KOVA_TEST_GUILESS_MAIN(TestQtConnectivitySource)
 #include "tst_qt_connectivity_source.moc"

@@ -2,6 +2,7 @@
 #include "platform/quick_window_controller.h"
 #include "platform/status_notifier_tray.h"
 #include "support/private_session_bus.h"
+#include "support/test_main.h"
 
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -195,5 +196,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStatusNotifierTray)
+KOVA_TEST_MAIN(TestStatusNotifierTray)
 #include "tst_status_notifier_tray.moc"

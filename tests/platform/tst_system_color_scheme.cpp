@@ -1,5 +1,6 @@
 #include "platform/system_color_scheme.h"
 #include "support/private_session_bus.h"
+#include "support/test_main.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -134,5 +135,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSystemColorScheme)
+KOVA_TEST_MAIN(TestSystemColorScheme)
 #include "tst_system_color_scheme.moc"

@@ -4,6 +4,7 @@
 #include "platform/dpi_scale.h"
 #include "platform/linux/linux_host_platform.h"
 #include "platform/utf8.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -94,5 +95,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HostArgumentsTest)
+KOVA_TEST_GUILESS_MAIN(HostArgumentsTest)
 #include "tst_host_arguments.moc"

@@ -1,5 +1,7 @@
 // The built program, run as separate processes on a stand-in application module.
 
+#include "support/test_main.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -262,5 +264,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HostProgramTest)
+KOVA_TEST_GUILESS_MAIN(HostProgramTest)
 #include "tst_host_program.moc"

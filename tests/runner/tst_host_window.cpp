@@ -5,6 +5,7 @@
 #include "platform/platform_services.h"
 #include "quick_engine_view.h"
 #include "quick_host_window.h"
+#include "support/test_main.h"
 
 #include <QLibrary>
 #include <algorithm>
@@ -190,5 +191,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(HostWindowTest)
+KOVA_TEST_MAIN(HostWindowTest)
 #include "tst_host_window.moc"

@@ -1,6 +1,7 @@
 // One program per user session: the guard, and the request that brings the first forward.
 
 #include "platform/linux/single_instance_guard.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,5 +167,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SingleInstanceTest)
+KOVA_TEST_GUILESS_MAIN(SingleInstanceTest)
 #include "tst_single_instance.moc"

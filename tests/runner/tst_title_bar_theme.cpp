@@ -1,6 +1,7 @@
 // The title bar follows the desktop's colour scheme, read from the desktop portal.
 
 #include "platform/linux/title_bar_theme.h"
+#include "support/test_main.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -225,5 +226,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TitleBarThemeTest)
+KOVA_TEST_MAIN(TitleBarThemeTest)
 #include "tst_title_bar_theme.moc"

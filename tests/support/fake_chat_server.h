@@ -67,6 +67,11 @@ public:
     /// handler serves every path below it that has no handler of its own.
     void handle(const QString& path, Handler handler);
     void removeHandler(const QString& path);
+    /// A handler that answers every request with `response`.
+    static Handler replyWith(FakeResponse response)
+    {
+        return [response](const FakeRequest&, FakeServerState&) { return response; };
+    }
     /// Registers (or replaces) the WebSocket gate of a path; handshakes elsewhere get a 404.
     void handleWebSocket(const QString& path, WebSocketGate gate);
 

@@ -8,14 +8,15 @@
 
 namespace {
 
-FakeResponse refusal(int status, const QString& error)
+/// The sidebar endpoints refuse with "success": false beside the text.
+FakeResponse sidebarRefusal(int status, const QString& error)
 {
     return FakeResponse::json(QJsonObject{{"success", false}, {"error", error}}, status);
 }
 
 FakeResponse methodNotAllowed()
 {
-    return refusal(405, QStringLiteral("Método não permitido."));
+    return sidebarRefusal(405, QStringLiteral("Método não permitido."));
 }
 
 bool flagValue(const QJsonValue& v)
@@ -77,7 +78,7 @@ FakeResponse sidebarAction(const FakeRequest& request, FakeServerState& state)
     if (flags.contains(acao) || acao == u"marcar_lida") {
         QJsonObject* row = sidebar.rowFor(alvo);
         if (!row)
-            return refusal(404, QStringLiteral("Conversa não encontrada."));
+            return sidebarRefusal(404, QStringLiteral("Conversa não encontrada."));
         if (acao == u"marcar_lida") {
             row->insert(QStringLiteral("unread_count"), 0);
             row->insert(QStringLiteral("manual_unread"), false);
@@ -91,7 +92,7 @@ FakeResponse sidebarAction(const FakeRequest& request, FakeServerState& state)
     if (acao == u"custom_list_create") {
         const QString title = body.value(QLatin1StringView("titulo")).toString().trimmed();
         if (title.isEmpty())
-            return refusal(400, QStringLiteral("Informe o nome da lista."));
+            return sidebarRefusal(400, QStringLiteral("Informe o nome da lista."));
         const qint64 id = sidebar.addCustomList(title);
         return FakeResponse::json(QJsonObject{{"success", true}, {"id", id}});
     }
@@ -99,23 +100,23 @@ FakeResponse sidebarAction(const FakeRequest& request, FakeServerState& state)
     FakeSidebar::CustomList* list = sidebar.customList(listIdOf(body));
     if (acao == u"custom_list_delete") {
         if (!list)
-            return refusal(404, QStringLiteral("Lista não encontrada."));
+            return sidebarRefusal(404, QStringLiteral("Lista não encontrada."));
         const qint64 id = list->id;
         sidebar.customLists.removeIf([id](const FakeSidebar::CustomList& l) { return l.id == id; });
         return ok;
     }
     if (acao == u"custom_list_add_item" || acao == u"custom_list_remove_item") {
         if (!list)
-            return refusal(404, QStringLiteral("Lista não encontrada."));
+            return sidebarRefusal(404, QStringLiteral("Lista não encontrada."));
         if (alvo.isEmpty() || !(alvo.startsWith(u"dm:") || alvo.startsWith(u"group:")))
-            return refusal(400, QStringLiteral("Conversa inválida."));
+            return sidebarRefusal(400, QStringLiteral("Conversa inválida."));
         if (acao == u"custom_list_remove_item")
             list->items.removeAll(alvo);
         else if (!list->items.contains(alvo))
             list->items.append(alvo);
         return ok;
     }
-    return refusal(400, QStringLiteral("Ação desconhecida."));
+    return sidebarRefusal(400, QStringLiteral("Ação desconhecida."));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMetaType>
 #include <QPair>
 
 // A reply of the fake chat server. The server adds Content-Length and, unless told
@@ -50,3 +51,5 @@ struct FakeResponse {
         return *this;
     }
 };
+
+Q_DECLARE_METATYPE(FakeResponse)

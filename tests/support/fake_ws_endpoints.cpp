@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kPath = QStringLiteral("/ws");
+const QString kWsPath = QStringLiteral("/ws");
 
 QByteArray compact(const QJsonObject& object)
 {
@@ -86,17 +86,17 @@ void listen(FakeChatServer& server, QWebSocket* socket)
 
 void installFakeWsEndpoints(FakeChatServer& server)
 {
-    server.handleWebSocket(kPath, [](const FakeRequest& request, FakeServerState& state) -> std::optional<int> {
+    server.handleWebSocket(kWsPath, [](const FakeRequest& request, FakeServerState& state) -> std::optional<int> {
         if (!fakeSignedInAccount(request, state))
             return 403;
         return std::nullopt;
     });
     QObject::connect(&server, &FakeChatServer::requestReceived, &server, [&server](const FakeRequest& request) {
-        if (request.path == kPath && request.header("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+        if (request.path == kWsPath && request.header("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
             server.state().ws.handshakeTimesMs << server.nowMs();
     });
     QObject::connect(&server, &FakeChatServer::webSocketConnected, &server, [&server](QWebSocket* socket) {
-        if (socket->requestUrl().path() != kPath)
+        if (socket->requestUrl().path() != kWsPath)
             return;
         listen(server, socket);
         greet(server, socket);

@@ -45,3 +45,9 @@ private:
     AppLogger(const AppLogger&) = delete;
     AppLogger& operator=(const AppLogger&) = delete;
 };
+
+/// The application's logger, for short call sites: `appLog().w("[chat] ...")`.
+inline AppLogger& appLog()
+{
+    return AppLogger::instance();
+}

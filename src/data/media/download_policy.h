@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QMetaType>
 
 #include <optional>
 #include <stdexcept>
@@ -37,3 +38,5 @@ struct DownloadPolicy {
 
     friend bool operator==(const DownloadPolicy&, const DownloadPolicy&) = default;
 };
+
+Q_DECLARE_METATYPE(DownloadPolicy)

@@ -3,6 +3,7 @@
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
 #include "core/logger/app_logger.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -522,5 +523,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRouter)
+KOVA_TEST_GUILESS_MAIN(TestRouter)
 #include "tst_router.moc"

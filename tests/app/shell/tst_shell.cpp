@@ -10,6 +10,7 @@
 #include "support/fake_clock.h"
 #include "support/in_memory_key_value_store.h"
 #include "support/qml_harness.h"
+#include "support/test_main.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -283,5 +284,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShell)
+KOVA_TEST_MAIN(TestShell)
 #include "tst_shell.moc"

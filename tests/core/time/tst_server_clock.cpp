@@ -3,6 +3,7 @@
 #include "support/fake_clock.h"
 #include "support/server_test_rig.h"
 #include "support/await_task.h"
+#include "support/test_main.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -230,5 +231,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServerClock)
+KOVA_TEST_GUILESS_MAIN(TestServerClock)
 #include "tst_server_clock.moc"

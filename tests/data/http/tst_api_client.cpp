@@ -6,6 +6,7 @@
 #include "support/self_signed_tls.h"
 #include "support/server_test_rig.h"
 #include "support/await_task.h"
+#include "support/test_main.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -501,5 +502,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiClient)
+KOVA_TEST_GUILESS_MAIN(TestApiClient)
 #include "tst_api_client.moc"

@@ -5,6 +5,7 @@
 #include "platform/platform_providers.h"
 #include "support/server_test_rig.h"
 #include "support/await_task.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -280,5 +281,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPersistentCookieJar)
+KOVA_TEST_GUILESS_MAIN(TestPersistentCookieJar)
 #include "tst_persistent_cookie_jar.moc"

@@ -1,11 +1,12 @@
 #include "data/local/app_database.h"
 #include "support/test_cache.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
 namespace {
 
-QVariantMap message(qint64 id)
+QVariantMap plainMessage(qint64 id)
 {
     return {{"id", id}, {"conversation_id", id % 5}, {"sender", "ana"}, {"msg_type", "text"},
             {"timestamp", 1'700'000'000'000LL + id}, {"message", QStringLiteral("mensagem %1").arg(id)}};
@@ -15,11 +16,11 @@ QVariantMap message(qint64 id)
 void startWrites(AppDatabase& db, qint64 base, std::vector<QCoro::Task<>>& tasks)
 {
     for (qint64 i = 0; i < 300; ++i)
-        tasks.push_back(db.insertMessage(message(base + i)));
+        tasks.push_back(db.insertMessage(plainMessage(base + i)));
     for (qint64 page = 0; page < 30; ++page) {
         tasks.push_back(db.transaction([base, page](CacheOperations& ops) {
             for (qint64 i = 0; i < 50; ++i)
-                ops.insertMessage(message(base + 1000 + page * 50 + i));
+                ops.insertMessage(plainMessage(base + 1000 + page * 50 + i));
         }));
     }
     for (qint64 i = 0; i < 100; ++i) {
@@ -86,5 +87,5 @@ void TestCacheConcurrency::twoInstancesWriteTheSameFile()
     QCOMPARE(awaitTask(other->customSelect(QStringLiteral("PRAGMA user_version"))).first().value("user_version").toInt(), 11);
 }
 
-QTEST_GUILESS_MAIN(TestCacheConcurrency)
+KOVA_TEST_GUILESS_MAIN(TestCacheConcurrency)
 #include "tst_cache_concurrency.moc"

@@ -1,6 +1,8 @@
 #include "data/local/app_database.h"
 #include "data/local/invalid_data_exception.h"
 #include "support/test_cache.h"
+#include "support/failure_of.h"
+#include "support/test_main.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -51,17 +53,6 @@ Map fullMessage(qint64 id)
 }
 
 QVariant null() { return QVariant::fromValue(nullptr); }
-
-template <typename F>
-QString failureOf(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
-}
 
 /// The row's fields that `expected` names, as JSON values.
 QJsonObject subset(const QJsonObject& row, const QJsonObject& expected)
@@ -731,5 +722,5 @@ void TestCacheOperations::parseTsMillis()
     QCOMPARE(AppDatabase::_parseTsMillis(value), present ? std::optional<qint64>(expected) : std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(TestCacheOperations)
+KOVA_TEST_GUILESS_MAIN(TestCacheOperations)
 #include "tst_cache_operations.moc"

@@ -10,6 +10,8 @@
 #include "data/local/sync_state.h"
 #include "platform/platform_providers.h"
 #include "support/test_cache.h"
+#include "support/failure_of.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -216,17 +218,6 @@ QString schemaText(const QString& path)
     SQLite::Statement st(db, "SELECT group_concat(sql, ';') FROM sqlite_master");
     st.executeStep();
     return QString::fromUtf8(st.getColumn(0).getText());
-}
-
-template <typename F>
-QString failureOf(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
 }
 
 } // namespace
@@ -747,5 +738,5 @@ void TestCacheSchema::booleanColumnReadsNonZeroAsTrue()
     QCOMPARE(row->isPinned, false);
 }
 
-QTEST_GUILESS_MAIN(TestCacheSchema)
+KOVA_TEST_GUILESS_MAIN(TestCacheSchema)
 #include "tst_cache_schema.moc"

@@ -1,5 +1,6 @@
 #include "data/local/app_database.h"
 #include "support/test_cache.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -7,7 +8,7 @@
 
 namespace {
 
-QVariantMap message(qint64 id, qint64 conversation, QVariantMap extra = {})
+QVariantMap watchedMessage(qint64 id, qint64 conversation, QVariantMap extra = {})
 {
     QVariantMap m{{"id", id}, {"conversation_id", conversation}, {"sender", "ana"}, {"msg_type", "text"},
                   {"timestamp", 1'700'000'000'000LL + id}, {"status", "delivered"}};
@@ -43,20 +44,20 @@ void TestCacheWatch::deliversOnlyChanges()
     QVERIFY(watch->hasValue());
     QCOMPARE(watch->value().size(), 0);
 
-    awaitTask(cache.db->insertMessage(message(1, 7)));
+    awaitTask(cache.db->insertMessage(watchedMessage(1, 7)));
     cache.sync();
     QCOMPARE(changed.count(), 2);
     QCOMPARE(watch->value().size(), 1);
 
     // Writes that leave the result as it was deliver nothing.
-    awaitTask(cache.db->insertMessage(message(1, 7))); // the same row again
-    awaitTask(cache.db->insertMessage(message(2, 8))); // another conversation
+    awaitTask(cache.db->insertMessage(watchedMessage(1, 7))); // the same row again
+    awaitTask(cache.db->insertMessage(watchedMessage(2, 8))); // another conversation
     awaitTask(cache.db->bumpMessageStatus(1, QStringLiteral("sent"))); // cannot lower
     awaitTask(cache.db->deleteMessage(99));
     awaitTask(cache.db->upsertConversation({{"id", 7}, {"title", "x"}})); // another table
     try {
         awaitTask(cache.db->transaction([](CacheOperations& ops) {
-            ops.insertMessage(message(3, 7));
+            ops.insertMessage(watchedMessage(3, 7));
             throw std::runtime_error("rolled back");
         }));
     } catch (const std::runtime_error&) {
@@ -97,7 +98,7 @@ void TestCacheWatch::burstOfWritesDeliversTheNewestResult()
     cache.sync();
     std::vector<QCoro::Task<>> writes;
     for (int i = 1; i <= 200; ++i)
-        writes.push_back(cache.db->insertMessage(message(i, 7)));
+        writes.push_back(cache.db->insertMessage(watchedMessage(i, 7)));
     for (auto& w : writes)
         awaitTask(std::move(w));
     cache.sync();
@@ -123,7 +124,7 @@ void TestCacheWatch::eachWatchFollowsItsTables()
     QCOMPARE(conversationsChanged.count(), 1);
     QCOMPARE(mentionsChanged.count(), 1);
 
-    awaitTask(cache.db->insertMessage(message(1, 7, {{"sender", "bia"}, {"message", "@ana olha"}})));
+    awaitTask(cache.db->insertMessage(watchedMessage(1, 7, {{"sender", "bia"}, {"message", "@ana olha"}})));
     awaitTask(cache.db->upsertConversation({{"id", 7}, {"title", "x"}}));
     cache.sync();
     QCOMPARE(contactsChanged.count(), 2);
@@ -143,9 +144,9 @@ void TestCacheWatch::destroyedWatchReceivesNothing()
 {
     TestCache cache;
     auto watch = cache.db->watchMessagesByConversation(7);
-    awaitTask(cache.db->insertMessage(message(1, 7)));
+    awaitTask(cache.db->insertMessage(watchedMessage(1, 7)));
     watch.reset(); // a delivery may still be queued for it
-    awaitTask(cache.db->insertMessage(message(2, 7)));
+    awaitTask(cache.db->insertMessage(watchedMessage(2, 7)));
     cache.sync();
     QCoreApplication::processEvents();
 }
@@ -190,5 +191,5 @@ void TestCacheWatch::closedDatabaseReportsFailure()
     QVERIFY(!watch->hasValue());
 }
 
-QTEST_GUILESS_MAIN(TestCacheWatch)
+KOVA_TEST_GUILESS_MAIN(TestCacheWatch)
 #include "tst_cache_watch.moc"

@@ -5,13 +5,13 @@
 #include "platform/key_value_store_provider.h"
 #include "support/await_task.h"
 #include "support/in_memory_key_value_store.h"
+#include "support/test_main.h"
+#include "support/test_metatypes.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(DownloadPolicy)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -24,9 +24,7 @@ DownloadPolicy policy(DownloadMode image, DownloadMode audio, DownloadMode file)
     return p;
 }
 
-constexpr auto always = DownloadMode::always;
-constexpr auto wifiOnly = DownloadMode::wifiOnly;
-constexpr auto never = DownloadMode::never;
+using enum DownloadMode;
 
 } // namespace
 
@@ -130,5 +128,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDownloadPolicy)
+KOVA_TEST_GUILESS_MAIN(TestDownloadPolicy)
 #include "tst_download_policy.moc"

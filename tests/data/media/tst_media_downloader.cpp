@@ -10,6 +10,7 @@
 #include "support/fake_connectivity_source.h"
 #include "support/in_memory_key_value_store.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(DownloadPolicy)
 
 namespace {
 
@@ -82,9 +82,7 @@ public:
     std::optional<QString> legacyDataFolder() const override { return std::nullopt; }
 };
 
-constexpr auto always = DownloadMode::always;
-constexpr auto wifiOnly = DownloadMode::wifiOnly;
-constexpr auto never = DownloadMode::never;
+using enum DownloadMode;
 
 } // namespace
 
@@ -488,5 +486,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMediaDownloader)
+KOVA_TEST_GUILESS_MAIN(TestMediaDownloader)
 #include "tst_media_downloader.moc"

@@ -1,13 +1,14 @@
 #include "data/media/integridade_arquivo.h"
 #include "data/media/media_file_names.h"
 #include "support/await_task.h"
+#include "support/test_main.h"
+#include "support/test_metatypes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<ProblemaArquivo>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
@@ -181,5 +182,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMediaFiles)
+KOVA_TEST_GUILESS_MAIN(TestMediaFiles)
 #include "tst_media_files.moc"

@@ -3,6 +3,7 @@
 #include "data/net/providers.h"
 #include "platform/connectivity_source_provider.h"
 #include "support/fake_connectivity_source.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -199,5 +200,5 @@ private:
     std::shared_ptr<FakeConnectivitySource> m_source;
 };
 
-QTEST_GUILESS_MAIN(TestNetworkMonitor)
+KOVA_TEST_GUILESS_MAIN(TestNetworkMonitor)
 #include "tst_network_monitor.moc"

@@ -10,6 +10,7 @@
 #include "support/fake_native_channel.h"
 #include "support/in_memory_key_value_store.h"
 #include "support/log_capture.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -282,5 +283,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNotificationPrefs)
+KOVA_TEST_GUILESS_MAIN(TestNotificationPrefs)
 #include "tst_notification_prefs.moc"

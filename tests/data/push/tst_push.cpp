@@ -14,6 +14,7 @@
 #include "support/await_task.h"
 #include "support/in_memory_key_value_store.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -389,5 +390,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPush)
+KOVA_TEST_GUILESS_MAIN(TestPush)
 #include "tst_push.moc"

@@ -7,6 +7,7 @@
 #include "support/fake_auth_endpoints.h"
 #include "support/in_memory_key_value_store.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -68,5 +69,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSessionWatch)
+KOVA_TEST_GUILESS_MAIN(TestSessionWatch)
 #include "tst_session_watch.moc"

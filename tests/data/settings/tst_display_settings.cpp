@@ -5,6 +5,7 @@
 #include "data/storage/secure_storage_service.h"
 #include "support/await_task.h"
 #include "support/in_memory_key_value_store.h"
+#include "support/test_main.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
@@ -314,5 +315,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDisplaySettings)
+KOVA_TEST_GUILESS_MAIN(TestDisplaySettings)
 #include "tst_display_settings.moc"

@@ -1,6 +1,7 @@
 #include "support/await_task.h"
 #include "data/storage/migracao_pastas.h"
 #include "support/fake_known_folders.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -177,5 +178,5 @@ private:
     QString m_target;
 };
 
-QTEST_GUILESS_MAIN(TestMigracaoPastas)
+KOVA_TEST_GUILESS_MAIN(TestMigracaoPastas)
 #include "tst_migracao_pastas.moc"

@@ -3,6 +3,7 @@
 #include "data/storage/storage_keys.h"
 #include "platform/key_value_store_provider.h"
 #include "support/in_memory_key_value_store.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -100,5 +101,5 @@ private:
     std::unique_ptr<SecureStorageService> m_service;
 };
 
-QTEST_GUILESS_MAIN(TestSecureStorageService)
+KOVA_TEST_GUILESS_MAIN(TestSecureStorageService)
 #include "tst_secure_storage_service.moc"

@@ -10,6 +10,7 @@
 #include "support/fake_connectivity_source.h"
 #include "support/log_capture.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>
@@ -201,5 +202,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOfflineSyncService)
+KOVA_TEST_GUILESS_MAIN(TestOfflineSyncService)
 #include "tst_offline_sync_service.moc"

@@ -4,6 +4,7 @@
 #include "data/sync/sync_settings_providers.h"
 #include "support/await_task.h"
 #include "support/in_memory_key_value_store.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -131,5 +132,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncSettings)
+KOVA_TEST_GUILESS_MAIN(TestSyncSettings)
 #include "tst_sync_settings.moc"

@@ -1,6 +1,7 @@
 #include "data/tray/tray_service.h"
 #include "support/fake_system_tray.h"
 #include "support/fake_window_controller.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -121,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTrayService)
+KOVA_TEST_MAIN(TestTrayService)
 #include "tst_tray_service.moc"

@@ -1,6 +1,7 @@
 #include "data/updater/manifest_client.h"
 #include "data/updater/update_format_error.h"
 #include "data/updater/update_plain_error.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -236,5 +237,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestManifestClient)
+KOVA_TEST_GUILESS_MAIN(TestManifestClient)
 #include "tst_manifest_client.moc"

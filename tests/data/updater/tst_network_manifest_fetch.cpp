@@ -1,6 +1,7 @@
 #include "data/updater/network_manifest_fetch.h"
 #include "support/await_task.h"
 #include "support/fake_chat_server.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -68,5 +69,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNetworkManifestFetch)
+KOVA_TEST_MAIN(TestNetworkManifestFetch)
 #include "tst_network_manifest_fetch.moc"

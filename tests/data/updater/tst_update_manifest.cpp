@@ -5,6 +5,7 @@
 #include "data/updater/update_manifest.h"
 #include "data/updater/update_plain_error.h"
 #include "data/updater/updater_providers.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -219,5 +220,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUpdateManifest)
+KOVA_TEST_GUILESS_MAIN(TestUpdateManifest)
 #include "tst_update_manifest.moc"

@@ -9,6 +9,7 @@
 #include "support/fake_connectivity_source.h"
 #include "support/fake_ws_endpoints.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
 
 #include <QCoro/QCoroSignal>
 #include <QJsonDocument>
@@ -619,5 +620,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWsClient)
+KOVA_TEST_GUILESS_MAIN(TestWsClient)
 #include "tst_ws_client.moc"

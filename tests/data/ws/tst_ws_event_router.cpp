@@ -33,6 +33,7 @@
 #include "support/in_memory_key_value_store.h"
 #include "support/recording_desktop_notifier.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>
@@ -602,5 +603,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWsEventRouter)
+KOVA_TEST_GUILESS_MAIN(TestWsEventRouter)
 #include "tst_ws_event_router.moc"

@@ -4,6 +4,7 @@
 #include "features/auth/presentation/username_input.h"
 #include "support/fake_auth_actions.h"
 #include "support/fake_clock.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -245,5 +246,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSignInRules)
+KOVA_TEST_MAIN(TestSignInRules)
 #include "tst_sign_in_rules.moc"

@@ -7,6 +7,7 @@
 #include "support/in_memory_key_value_store.h"
 #include "platform/key_value_store_provider.h"
 #include "support/qml_harness.h"
+#include "support/test_main.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -242,5 +243,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSignInScreens)
+KOVA_TEST_MAIN(TestSignInScreens)
 #include "tst_sign_in_screens.moc"

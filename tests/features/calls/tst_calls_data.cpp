@@ -4,6 +4,7 @@
 #include "features/calls/domain/call_reply_target.h"
 #include "support/await_task.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -477,5 +478,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCallsData)
+KOVA_TEST_GUILESS_MAIN(TestCallsData)
 #include "tst_calls_data.moc"

@@ -1,9 +1,10 @@
 #include "features/chat/domain/call_log_info.h"
 #include "features/chat/domain/system_event_line.h"
+#include "support/test_main.h"
+#include "support/test_metatypes.h"
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -165,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(CallLogInfoTest)
+KOVA_TEST_APPLESS_MAIN(CallLogInfoTest)
 #include "tst_call_log_info.moc"

@@ -1,4 +1,5 @@
 #include "features/chat/domain/mentions.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -267,5 +268,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(MentionsTest)
+KOVA_TEST_APPLESS_MAIN(MentionsTest)
 #include "tst_mentions.moc"

@@ -1,5 +1,7 @@
 #include "features/chat/domain/message.h"
 #include "features/chat/domain/previa_da_citacao.h"
+#include "support/test_main.h"
+#include "support/test_metatypes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,7 +12,6 @@
 Q_DECLARE_METATYPE(Message)
 Q_DECLARE_METATYPE(MessageStatus)
 Q_DECLARE_METATYPE(MessageType)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -537,5 +538,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(MessageTest)
+KOVA_TEST_APPLESS_MAIN(MessageTest)
 #include "tst_message.moc"

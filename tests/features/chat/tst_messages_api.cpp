@@ -3,6 +3,8 @@
 #include "features/chat/data/messages_api_provider.h"
 #include "support/await_task.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
+#include "support/test_metatypes.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -12,8 +14,6 @@
 
 #include <functional>
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
@@ -25,7 +25,7 @@ QByteArray j(const char* text)
     return json;
 }
 
-QJsonObject obj(const QByteArray& json)
+QJsonObject replyObject(const QByteArray& json)
 {
     return QJsonDocument::fromJson(json).object();
 }
@@ -151,7 +151,7 @@ private slots:
     void sendWithoutAnyTargetIsRefused()
     {
         QCOMPARE(sendErrorOf(api().send(textMessage(0))), QString("Destinatário ausente."));
-        QVERIFY(!obj(m_server->requestsTo("/api/send.php").last().body).contains("conversation_id"));
+        QVERIFY(!replyObject(m_server->requestsTo("/api/send.php").last().body).contains("conversation_id"));
     }
 
     void clientTimeForms()
@@ -194,7 +194,7 @@ private slots:
         });
         if (error.isEmpty()) {
             const QJsonObject reply = awaitTask(api().send(textMessage(3)));
-            QCOMPARE(reply, obj(body));
+            QCOMPARE(reply, replyObject(body));
         } else {
             QCOMPARE(sendErrorOf(api().send(textMessage(3))), error);
         }
@@ -253,7 +253,7 @@ private slots:
             QCOMPARE(part.body.size(), lengths[i]);
         }
         QCOMPARE(steps[4].queryValue("action"), QString("complete"));
-        QCOMPARE(obj(steps[4].body).value("upload_id").toString(), steps[1].queryValue("upload_id"));
+        QCOMPARE(replyObject(steps[4].body).value("upload_id").toString(), steps[1].queryValue("upload_id"));
 
         const qint64 id = reply.value("id").toInteger();
         QVERIFY(id > 0);
@@ -378,7 +378,7 @@ private slots:
             QCOMPARE(awaitTask(api().uploadMedia(upload(path))).value("id").toInt(), 55);
             QCOMPARE(log.size(), 5);
             QCOMPARE(log[1].queryValue("upload_id"), QString("u 1+2"));
-            QCOMPARE(obj(log[4].body).value("upload_id").toString(), QString("u 1+2"));
+            QCOMPARE(replyObject(log[4].body).value("upload_id").toString(), QString("u 1+2"));
         } else {
             QCOMPARE(sendErrorOf(api().uploadMedia(upload(path))), error);
             QCOMPARE(log.size(), 2); // the start and the one refused part: no retry, no "complete"
@@ -667,5 +667,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMessagesApi)
+KOVA_TEST_GUILESS_MAIN(TestMessagesApi)
 #include "tst_messages_api.moc"

@@ -4,6 +4,7 @@
 #include "platform/key_value_store_provider.h"
 #include "support/await_task.h"
 #include "support/in_memory_key_value_store.h"
+#include "support/test_main.h"
 
 #include <QCoro/QCoroSignal>
 #include <QJsonDocument>
@@ -195,5 +196,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestContactNicknames)
+KOVA_TEST_GUILESS_MAIN(TestContactNicknames)
 #include "tst_contact_nicknames.moc"

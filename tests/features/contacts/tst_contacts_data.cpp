@@ -9,6 +9,7 @@
 #include "support/await_task.h"
 #include "support/in_memory_key_value_store.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -579,5 +580,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestContactsData)
+KOVA_TEST_GUILESS_MAIN(TestContactsData)
 #include "tst_contacts_data.moc"

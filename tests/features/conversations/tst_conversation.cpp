@@ -1,12 +1,13 @@
 #include "features/conversations/domain/conversation.h"
 #include "features/conversations/domain/conversation_preview.h"
 #include "features/conversations/domain/custom_list.h"
+#include "support/test_main.h"
+#include "support/test_metatypes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -253,5 +254,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(ConversationTest)
+KOVA_TEST_APPLESS_MAIN(ConversationTest)
 #include "tst_conversation.moc"

@@ -1,5 +1,6 @@
 #include "features/chat/data/temp_id_for_nonce.h"
 #include "features/conversations/domain/dm_conversation_id.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -75,5 +76,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(ConversationIdsTest)
+KOVA_TEST_APPLESS_MAIN(ConversationIdsTest)
 #include "tst_conversation_ids.moc"

@@ -4,12 +4,12 @@
 #include "features/conversations/domain/sidebar_action_exception.h"
 #include "support/await_task.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
+#include "support/test_metatypes.h"
 
 #include <QJsonArray>
 #include <QTest>
 
-Q_DECLARE_METATYPE(FakeResponse)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -25,11 +25,6 @@ std::optional<QString> failureOf(QCoro::Task<> task)
         return QStringLiteral("HttpError");
     }
     return std::nullopt;
-}
-
-FakeChatServer::Handler replyWith(FakeResponse response)
-{
-    return [response](const FakeRequest&, FakeServerState&) { return response; };
 }
 
 } // namespace
@@ -72,7 +67,7 @@ private slots:
                         QJsonObject{{"id", "abc"}},
                         "not an object"}},
         };
-        server().handle(ConversationsApi::sidebarPath, replyWith(FakeResponse::json(reply)));
+        server().handle(ConversationsApi::sidebarPath, FakeChatServer::replyWith(FakeResponse::json(reply)));
 
         const SidebarSnapshot snapshot = awaitTask(api().fetchSidebar());
         QStringList titles;
@@ -117,7 +112,7 @@ private slots:
     void fetchWithoutBodyIsAnEmptySidebar()
     {
         QFETCH(QByteArray, body);
-        server().handle(ConversationsApi::sidebarPath, replyWith(FakeResponse::text(body, 200, "application/json")));
+        server().handle(ConversationsApi::sidebarPath, FakeChatServer::replyWith(FakeResponse::text(body, 200, "application/json")));
         const SidebarSnapshot snapshot = awaitTask(api().fetchSidebar());
         QVERIFY(snapshot.rows.isEmpty());
         QVERIFY(snapshot.customLists.isEmpty());
@@ -143,7 +138,7 @@ private slots:
     {
         QFETCH(FakeResponse, response);
         QFETCH(QString, expected);
-        server().handle(ConversationsApi::sidebarPath, replyWith(response));
+        server().handle(ConversationsApi::sidebarPath, FakeChatServer::replyWith(response));
         std::optional<QString> failure;
         try {
             (void)awaitTask(api().fetchSidebar());
@@ -193,7 +188,7 @@ private slots:
     {
         QFETCH(std::optional<QString>, peer);
         QFETCH(QByteArray, body);
-        server().handle(ConversationsApi::actionPath, replyWith(FakeResponse::json(QJsonObject{{"success", true}})));
+        server().handle(ConversationsApi::actionPath, FakeChatServer::replyWith(FakeResponse::json(QJsonObject{{"success", true}})));
         QCOMPARE(failureOf(api().markRead(9, peer)), std::nullopt);
         QCOMPARE(lastActionBody(), body);
     }
@@ -225,7 +220,7 @@ private slots:
     {
         QFETCH(FakeResponse, response);
         QFETCH(std::optional<QString>, failure);
-        server().handle(ConversationsApi::actionPath, replyWith(response));
+        server().handle(ConversationsApi::actionPath, FakeChatServer::replyWith(response));
         QCOMPARE(failureOf(api().sidebarAction("pin", "dm:ana")), failure);
     }
 
@@ -236,5 +231,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConversationsApi)
+KOVA_TEST_GUILESS_MAIN(TestConversationsApi)
 #include "tst_conversations_api.moc"

@@ -3,13 +3,14 @@
 #include "features/conversations/domain/dm_conversation_id.h"
 #include "support/await_task.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
 
-QVariantMap message(qint64 id, qint64 conversationId, const QString& sender, const QString& body)
+QVariantMap sidebarMessage(qint64 id, qint64 conversationId, const QString& sender, const QString& body)
 {
     return {{"id", id}, {"conversation_id", conversationId}, {"sender", sender}, {"msg_type", "text"},
             {"timestamp", qint64(1700000000000) + id}, {"message", body}};
@@ -106,11 +107,11 @@ private slots:
     void unreadMentions()
     {
         auto db = container().read(appDatabaseProvider);
-        awaitTask(db->insertMessage(message(1, 5, "ana", "oi @eu, tudo bem?")));
-        awaitTask(db->insertMessage(message(2, 6, "ana", "fala com @eudoxia")));
-        awaitTask(db->insertMessage(message(3, 7, "eu", "eu mesmo @eu")));
-        awaitTask(db->insertMessage(message(4, 8, "bob", "@EU olha isso")));
-        QVariantMap read = message(5, 9, "bob", "@eu lida");
+        awaitTask(db->insertMessage(sidebarMessage(1, 5, "ana", "oi @eu, tudo bem?")));
+        awaitTask(db->insertMessage(sidebarMessage(2, 6, "ana", "fala com @eudoxia")));
+        awaitTask(db->insertMessage(sidebarMessage(3, 7, "eu", "eu mesmo @eu")));
+        awaitTask(db->insertMessage(sidebarMessage(4, 8, "bob", "@EU olha isso")));
+        QVariantMap read = sidebarMessage(5, 9, "bob", "@eu lida");
         read.insert("is_read", 1);
         awaitTask(db->insertMessage(read));
 
@@ -126,7 +127,7 @@ private slots:
         sync();
         QCOMPARE(ids->ids(), (QSet<qint64>{5, 8}));
 
-        awaitTask(db->insertMessage(message(6, 10, "caio", "@eu!")));
+        awaitTask(db->insertMessage(sidebarMessage(6, 10, "caio", "@eu!")));
         sync();
         QCOMPARE(ids->ids(), (QSet<qint64>{5, 8, 10}));
         QVERIFY(changed.count() >= 2);
@@ -137,5 +138,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConversationsProviders)
+KOVA_TEST_GUILESS_MAIN(TestConversationsProviders)
 #include "tst_conversations_providers.moc"

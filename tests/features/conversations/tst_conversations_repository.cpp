@@ -7,25 +7,20 @@
 #include "features/conversations/domain/sidebar_action_exception.h"
 #include "support/await_task.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
+#include "support/test_metatypes.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(FakeResponse)
 
 namespace {
 
 const qint64 kAna = dmConversationId(u"ana");
 const qint64 kBob = dmConversationId(u"bob");
 const qint64 kCaio = dmConversationId(u"caio");
-
-FakeChatServer::Handler replyWith(FakeResponse response)
-{
-    return [response](const FakeRequest&, FakeServerState&) { return response; };
-}
 
 QList<Conversation> lastList(const QSignalSpy& spy)
 {
@@ -353,7 +348,7 @@ private slots:
         refreshed();
         const Conversation ana = *find(shown(), kAna);
         QVERIFY(!ana.isPinned);
-        server().handle(ConversationsApi::actionPath, replyWith(response));
+        server().handle(ConversationsApi::actionPath, FakeChatServer::replyWith(response));
 
         QSignalSpy spy(&repo(), &ConversationsRepository::conversationsChanged);
         QCoro::Task<> pin = repo().performSidebarAction(ana, "pin");
@@ -381,11 +376,11 @@ private slots:
     {
         sidebar().addDm("ana", "Ana", 1000);
         refreshed();
-        server().handle(ConversationsApi::actionPath, replyWith(FakeResponse::json(QJsonObject{{"success", true}})));
+        server().handle(ConversationsApi::actionPath, FakeChatServer::replyWith(FakeResponse::json(QJsonObject{{"success", true}})));
         awaitTask(repo().performSidebarAction(*find(shown(), kAna), "favoritar"));
         QVERIFY(find(shown(), kAna)->isFavorite);
 
-        server().handle(ConversationsApi::actionPath, replyWith(FakeResponse::json(QJsonObject{{"success", false}})));
+        server().handle(ConversationsApi::actionPath, FakeChatServer::replyWith(FakeResponse::json(QJsonObject{{"success", false}})));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Falha sidebar action archive em dm:ana"));
         QVERIFY_THROWS_EXCEPTION(SidebarActionException,
                                  awaitTask(repo().performSidebarAction(*find(shown(), kAna), "archive")));
@@ -414,7 +409,7 @@ private slots:
         sidebar().addDm("bob", "Bob", 2000);
         refreshed();
         // The server accepts without changing anything it sends back.
-        server().handle(ConversationsApi::actionPath, replyWith(FakeResponse::json(QJsonObject{{"success", true}})));
+        server().handle(ConversationsApi::actionPath, FakeChatServer::replyWith(FakeResponse::json(QJsonObject{{"success", true}})));
         awaitTask(repo().performSidebarAction(*find(shown(), kAna), "marcar_lida"));
         awaitTask(repo().performSidebarAction(*find(shown(), kBob), "pin"));
         QCOMPARE(find(shown(), kAna)->unreadCount, 0LL);
@@ -519,7 +514,7 @@ private slots:
     {
         sidebar().addGroup(9, "Equipe", 1000).insert("unread_count", 4);
         refreshed();
-        server().handle(ConversationsApi::actionPath, replyWith(FakeResponse::json(QJsonObject{{"success", false}})));
+        server().handle(ConversationsApi::actionPath, FakeChatServer::replyWith(FakeResponse::json(QJsonObject{{"success", false}})));
         QTest::ignoreMessage(QtWarningMsg, "markRead falhou (mantém otimista)\n  error: A ação da lista falhou (HTTP 200).");
         awaitTask(repo().markRead(9));
         QCOMPARE(find(shown(), 9)->unreadCount, 0LL);
@@ -528,7 +523,7 @@ private slots:
 
     void markReadFindsThePeer()
     {
-        server().handle(ConversationsApi::actionPath, replyWith(FakeResponse::json(QJsonObject{{"success", true}})));
+        server().handle(ConversationsApi::actionPath, FakeChatServer::replyWith(FakeResponse::json(QJsonObject{{"success", true}})));
         const auto target = [this](qint64 id) {
             awaitTask(repo().markRead(id));
             return server().requestsTo(ConversationsApi::actionPath).last().json().value("alvo").toString();
@@ -793,5 +788,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConversationsRepository)
+KOVA_TEST_GUILESS_MAIN(TestConversationsRepository)
 #include "tst_conversations_repository.moc"

@@ -9,6 +9,7 @@
 #include "features/forward/domain/frequentes.h"
 #include "support/await_task.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -301,5 +302,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestForwardTargets)
+KOVA_TEST_GUILESS_MAIN(TestForwardTargets)
 #include "tst_forward_targets.moc"

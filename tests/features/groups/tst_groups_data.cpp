@@ -6,6 +6,7 @@
 #include "features/groups/domain/data_url_de_imagem.h"
 #include "support/await_task.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -501,5 +502,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGroupsData)
+KOVA_TEST_GUILESS_MAIN(TestGroupsData)
 #include "tst_groups_data.moc"

@@ -7,6 +7,7 @@
 #include "support/await_task.h"
 #include "support/fake_clock.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -267,5 +268,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPresence)
+KOVA_TEST_MAIN(TestPresence)
 #include "tst_presence.moc"

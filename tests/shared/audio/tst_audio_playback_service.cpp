@@ -1,6 +1,7 @@
 #include "shared/audio/audio_playback_service_provider.h"
 #include "shared/audio/idle_audio_playback_service.h"
 #include "support/await_task.h"
+#include "support/test_main.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -45,5 +46,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAudioPlaybackService)
+KOVA_TEST_GUILESS_MAIN(TestAudioPlaybackService)
 #include "tst_audio_playback_service.moc"

@@ -1,4 +1,5 @@
 #include "shared/audio/m4a_duration.h"
+#include "support/test_main.h"
 
 #include <QTest>
 #include <QtEndian>
@@ -188,5 +189,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestM4aDuration)
+KOVA_TEST_APPLESS_MAIN(TestM4aDuration)
 #include "tst_m4a_duration.moc"

@@ -1,5 +1,6 @@
 #include "shared/navigation/pedido_de_foco.h"
 #include "shared/navigation/pedido_de_foco_provider.h"
+#include "support/test_main.h"
 
 #include <QSet>
 #include <QSignalSpy>
@@ -78,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPedidoDeFoco)
+KOVA_TEST_GUILESS_MAIN(TestPedidoDeFoco)
 #include "tst_pedido_de_foco.moc"

@@ -21,11 +21,6 @@ bool isTrue(const QJsonObject& payload, const QString& key)
     return payload.value(key) == QJsonValue(true);
 }
 
-AppLogger& log()
-{
-    return AppLogger::instance();
-}
-
 } // namespace
 
 AuthRepository::AuthRepository(std::shared_ptr<AuthApi> api)
@@ -52,10 +47,10 @@ QCoro::Task<Result<std::optional<User>>> AuthRepository::restore()
             co_return Ok(std::optional<User>());
         co_return Ok(std::optional<User>(_userFromPayload(status)));
     } catch (const AppException& e) {
-        log().w(QStringLiteral("auth.restore failed"), e);
+        appLog().w(QStringLiteral("auth.restore failed"), e);
         co_return Err(e.message(), ErrorCause::fromCurrentException());
     } catch (...) {
-        log().e(QStringLiteral("auth.restore unexpected"), std::current_exception());
+        appLog().e(QStringLiteral("auth.restore unexpected"), std::current_exception());
         co_return Err(QStringLiteral("Falha ao verificar sessão."), ErrorCause::fromCurrentException());
     }
 }
@@ -80,7 +75,7 @@ QCoro::Task<Result<User>> AuthRepository::login(QString name, QString password)
     } catch (const AppException& e) {
         co_return Err(e.message(), ErrorCause::ofValue(AuthErrorMapping::fromBackend(e.message())));
     } catch (...) {
-        log().e(QStringLiteral("auth.login unexpected"), std::current_exception());
+        appLog().e(QStringLiteral("auth.login unexpected"), std::current_exception());
         co_return Err(QStringLiteral("Falha inesperada ao entrar."), ErrorCause::fromCurrentException());
     }
 }
@@ -100,7 +95,7 @@ QCoro::Task<Result<QString>> AuthRepository::registerUser(QString firstName, QSt
     } catch (const AppException& e) {
         co_return Err(e.message(), ErrorCause::fromCurrentException());
     } catch (...) {
-        log().e(QStringLiteral("auth.register unexpected"), std::current_exception());
+        appLog().e(QStringLiteral("auth.register unexpected"), std::current_exception());
         co_return Err(QStringLiteral("Falha inesperada ao cadastrar."), ErrorCause::fromCurrentException());
     }
 }
@@ -114,7 +109,7 @@ QCoro::Task<Result<UsernameAvailability>> AuthRepository::checkUsername(QString 
     } catch (const AppException& e) {
         co_return Err(e.message(), ErrorCause::fromCurrentException());
     } catch (...) {
-        log().e(QStringLiteral("auth.checkUsername unexpected"), std::current_exception());
+        appLog().e(QStringLiteral("auth.checkUsername unexpected"), std::current_exception());
         co_return Err(QStringLiteral("Falha ao verificar nome."), ErrorCause::fromCurrentException());
     }
 }
@@ -131,7 +126,7 @@ QCoro::Task<Result<ForgotCheckResult>> AuthRepository::forgotCheck(QString name)
     } catch (const AppException& e) {
         co_return Err(e.message(), ErrorCause::ofValue(AuthErrorMapping::fromBackend(e.message())));
     } catch (...) {
-        log().e(QStringLiteral("auth.forgotCheck unexpected"), std::current_exception());
+        appLog().e(QStringLiteral("auth.forgotCheck unexpected"), std::current_exception());
         co_return Err(QStringLiteral("Falha inesperada."), ErrorCause::fromCurrentException());
     }
 }
@@ -145,7 +140,7 @@ QCoro::Task<Result<void>> AuthRepository::forgotReset(QString name, QString newP
     } catch (const AppException& e) {
         co_return Err(e.message(), ErrorCause::fromCurrentException());
     } catch (...) {
-        log().e(QStringLiteral("auth.forgotReset unexpected"), std::current_exception());
+        appLog().e(QStringLiteral("auth.forgotReset unexpected"), std::current_exception());
         co_return Err(QStringLiteral("Falha inesperada."), ErrorCause::fromCurrentException());
     }
 }
@@ -157,10 +152,10 @@ QCoro::Task<Result<void>> AuthRepository::logout()
         co_await pending;
         co_return Ok();
     } catch (const AppException& e) {
-        log().w(QStringLiteral("auth.logout failed"), e);
+        appLog().w(QStringLiteral("auth.logout failed"), e);
         co_return Err(e.message(), ErrorCause::fromCurrentException());
     } catch (...) {
-        log().e(QStringLiteral("auth.logout unexpected"), std::current_exception());
+        appLog().e(QStringLiteral("auth.logout unexpected"), std::current_exception());
         co_return Err(QStringLiteral("Falha ao sair."), ErrorCause::fromCurrentException());
     }
 }

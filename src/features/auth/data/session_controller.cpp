@@ -12,15 +12,6 @@
 
 #include <QPointer>
 
-namespace {
-
-AppLogger& log()
-{
-    return AppLogger::instance();
-}
-
-} // namespace
-
 SessionController::SessionController(ProviderContainer& container, std::shared_ptr<AuthRepository> repository,
                                      std::shared_ptr<SecureStorageService> storage, QObject* parent)
     : QObject(parent)
@@ -63,7 +54,7 @@ QCoro::Task<> SessionController::_lembrar(std::shared_ptr<SecureStorageService> 
         auto pending = storage->setSessionUser(std::move(user));
         co_await pending;
     } catch (...) {
-        log().w(QStringLiteral("session: gravação local falhou"), std::current_exception());
+        appLog().w(QStringLiteral("session: gravação local falhou"), std::current_exception());
     }
 }
 
@@ -73,7 +64,7 @@ QCoro::Task<std::optional<User>> SessionController::_sessaoGuardada(std::shared_
         auto pending = storage->getSessionUser();
         co_return co_await pending;
     } catch (...) {
-        log().w(QStringLiteral("session: leitura local falhou"), std::current_exception());
+        appLog().w(QStringLiteral("session: leitura local falhou"), std::current_exception());
     }
     co_return std::nullopt;
 }
@@ -99,7 +90,7 @@ QCoro::Task<> SessionController::restore()
         co_return;
     }
 
-    log().w(QStringLiteral("session.restore error: ") + result.error());
+    appLog().w(QStringLiteral("session.restore error: ") + result.error());
     if (result.cause().holds<UnauthorizedException>()) {
         setState(SessionAnonymous{});
         auto forgetting = _lembrar(storage, std::nullopt);
@@ -114,7 +105,7 @@ QCoro::Task<> SessionController::restore()
         co_return;
     if (stored) {
         setState(SessionAuthenticated{*stored});
-        log().i(QStringLiteral("[auth] sem confirmação do servidor — abrindo com a sessão local"));
+        appLog().i(QStringLiteral("[auth] sem confirmação do servidor — abrindo com a sessão local"));
     } else {
         setState(SessionAnonymous{});
     }
@@ -131,7 +122,7 @@ QCoro::Task<bool> SessionController::forgetOtherUsersData(ProviderContainer& con
         const std::optional<QString> last = co_await reading;
         sameUser = !last || last->compare(name, Qt::CaseInsensitive) == 0;
     } catch (...) {
-        log().w(QStringLiteral("session: leitura local falhou"), std::current_exception());
+        appLog().w(QStringLiteral("session: leitura local falhou"), std::current_exception());
     }
     if (sameUser)
         co_return true;
@@ -141,7 +132,7 @@ QCoro::Task<bool> SessionController::forgetOtherUsersData(ProviderContainer& con
         co_await clearing;
         co_return true;
     } catch (...) {
-        log().w(QStringLiteral("login: clearOfflineData failed"), std::current_exception());
+        appLog().w(QStringLiteral("login: clearOfflineData failed"), std::current_exception());
     }
     co_return false;
 }
@@ -170,7 +161,7 @@ QCoro::Task<Result<User>> SessionController::login(QString name, QString passwor
         co_await writing;
     } catch (...) {
         // Only the pre-filled name of the next sign-in form is lost.
-        log().w(QStringLiteral("session: gravação local falhou"), std::current_exception());
+        appLog().w(QStringLiteral("session: gravação local falhou"), std::current_exception());
     }
     auto remembering = _lembrar(storage, user);
     co_await remembering;
@@ -215,9 +206,9 @@ void SessionController::deleteServerCookies(ProviderContainer& container)
     try {
         const QUrl server = container.read(apiClientProvider)->baseUrl();
         if (!container.read(cookieJarProvider)->removeCookiesFor(server))
-            log().w(QStringLiteral("logout: the session cookies could not be removed from disk"));
+            appLog().w(QStringLiteral("logout: the session cookies could not be removed from disk"));
     } catch (...) {
-        log().w(QStringLiteral("logout: the session cookies could not be removed"), std::current_exception());
+        appLog().w(QStringLiteral("logout: the session cookies could not be removed"), std::current_exception());
     }
 }
 
@@ -232,7 +223,7 @@ QCoro::Task<> SessionController::logout()
         auto stopping = audio->parar();
         co_await stopping;
     } catch (...) {
-        log().w(QStringLiteral("logout: parar áudio falhou"), std::current_exception());
+        appLog().w(QStringLiteral("logout: parar áudio falhou"), std::current_exception());
     }
     if (!self)
         co_return;
@@ -242,7 +233,7 @@ QCoro::Task<> SessionController::logout()
         auto clearing = database->clearOfflineData();
         co_await clearing;
     } catch (...) {
-        log().w(QStringLiteral("logout: clearOfflineData failed"), std::current_exception());
+        appLog().w(QStringLiteral("logout: clearOfflineData failed"), std::current_exception());
     }
     if (!self)
         co_return;

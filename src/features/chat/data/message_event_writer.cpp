@@ -8,8 +8,6 @@
 
 namespace {
 
-const QString kSent = QStringLiteral("sent");
-
 bool hasAny(const QJsonObject& payload, std::initializer_list<const char*> keys)
 {
     for (const char* k : keys)
@@ -103,7 +101,7 @@ QCoro::Task<> MessageEventWriter::store(std::shared_ptr<AppDatabase> db, std::sh
                         keepWhatTheEventLacks(entry.payload, o, map);
                     o.insertMessage(map);
                     if (entry.id)
-                        o.bumpMessageStatus(*entry.id, kSent);
+                        o.bumpMessageStatus(*entry.id, QStringLiteral("sent"));
                 });
             } catch (...) {
                 errors[i] = std::current_exception();

@@ -7,6 +7,7 @@
 #include "support/fake_auth_endpoints.h"
 #include "support/fake_endpoints.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 
@@ -34,13 +35,6 @@ FakeChatServer::Handler replying(QJsonObject body, int status = 200)
 FakeChatServer::Handler replyingText(QByteArray body, int status = 200)
 {
     return [body, status](const FakeRequest&, FakeServerState&) { return FakeResponse::text(body, status); };
-}
-
-FakeChatServer::Fault dropped()
-{
-    FakeChatServer::Fault fault;
-    fault.drop = true;
-    return fault;
 }
 
 // How a failure should look: its text, and the kind of its cause.
@@ -323,7 +317,7 @@ private slots:
 
     void loginWithoutAConnection()
     {
-        server().injectFault("/api/auth.php", dropped());
+        server().injectFault("/api/auth.php", FakeChatServer::Fault{.drop = true});
         const Result<User> result = awaitTask(repository().login("Maria", "segredo1"));
         QCOMPARE(result.error(), QStringLiteral("Falha de conexão."));
         verifyCause(result.cause(), CauseKind::Kind, AuthError::generic);
@@ -388,7 +382,7 @@ private slots:
         QCOMPARE(invalid.error(), QStringLiteral("Resposta inválida do servidor."));
         QVERIFY(invalid.cause().holds<ServerException>());
 
-        server().injectFault("/api/auth.php", dropped());
+        server().injectFault("/api/auth.php", FakeChatServer::Fault{.drop = true});
         const Result<QString> offline = awaitTask(repository().registerUser("A", "B", "ana", "x", "x"));
         QCOMPARE(offline.error(), QStringLiteral("Falha de conexão."));
         QVERIFY(offline.cause().holds<NetworkException>());
@@ -418,7 +412,7 @@ private slots:
         server().handle("/api/auth.php", replying({{"available", 1}}));
         QCOMPARE(awaitTask(repository().checkUsername("ana")).value().available, false);
 
-        server().injectFault("/api/auth.php", dropped());
+        server().injectFault("/api/auth.php", FakeChatServer::Fault{.drop = true});
         const Result<UsernameAvailability> offline = awaitTask(repository().checkUsername("ana"));
         QCOMPARE(offline.error(), QStringLiteral("Falha de conexão."));
         QVERIFY(offline.cause().holds<NetworkException>());
@@ -482,7 +476,7 @@ private slots:
                  QStringLiteral("Não foi possível redefinir a senha."));
         installFakeEndpoints(server());
 
-        server().injectFault("/api/auth.php", dropped());
+        server().injectFault("/api/auth.php", FakeChatServer::Fault{.drop = true});
         const Result<void> offline = awaitTask(repository().forgotReset("bruno", "novasenha1"));
         QCOMPARE(offline.error(), QStringLiteral("Falha de conexão."));
         QVERIFY(offline.cause().holds<NetworkException>());
@@ -506,7 +500,7 @@ private slots:
         if (AppLogger::enabled())
             QVERIFY(m_log.join('\n').contains(QStringLiteral("auth.restore unexpected")));
 
-        server().injectFault("/api/auth.php", dropped());
+        server().injectFault("/api/auth.php", FakeChatServer::Fault{.drop = true});
         const Result<std::optional<User>> offline = awaitTask(repository().restore());
         QCOMPARE(offline.error(), QStringLiteral("Falha de conexão."));
         QVERIFY(offline.cause().holds<NetworkException>());
@@ -521,7 +515,7 @@ private slots:
         QVERIFY(server().state().auth.sessions.isEmpty());
         QVERIFY(m_rig->jar().cookies().isEmpty()); // the server expired its cookie
 
-        server().injectFault("/api/auth.php", dropped());
+        server().injectFault("/api/auth.php", FakeChatServer::Fault{.drop = true});
         const Result<void> offline = awaitTask(repository().logout());
         QCOMPARE(offline.error(), QStringLiteral("Falha de conexão."));
         if (AppLogger::enabled())
@@ -538,5 +532,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuthRepository)
+KOVA_TEST_GUILESS_MAIN(TestAuthRepository)
 #include "tst_auth_repository.moc"

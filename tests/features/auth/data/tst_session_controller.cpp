@@ -15,6 +15,7 @@
 #include "support/fake_auth_endpoints.h"
 #include "support/in_memory_key_value_store.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -22,19 +23,12 @@
 
 namespace {
 
-QStringList* g_log = nullptr;
+QStringList* g_sessionLog = nullptr;
 
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& text)
+void captureSessionLog(QtMsgType, const QMessageLogContext&, const QString& text)
 {
-    if (g_log)
-        g_log->append(text);
-}
-
-FakeChatServer::Fault dropped()
-{
-    FakeChatServer::Fault fault;
-    fault.drop = true;
-    return fault;
+    if (g_sessionLog)
+        g_sessionLog->append(text);
 }
 
 FakeChatServer::Fault failing(int status)
@@ -134,13 +128,13 @@ private slots:
         seedDemoAccounts(server().state());
 
         m_log.clear();
-        g_log = &m_log;
-        m_previousHandler = qInstallMessageHandler(captureLog);
+        g_sessionLog = &m_log;
+        m_previousHandler = qInstallMessageHandler(captureSessionLog);
     }
     void cleanup()
     {
         qInstallMessageHandler(m_previousHandler);
-        g_log = nullptr;
+        g_sessionLog = nullptr;
         m_rig.reset();
         m_audio.reset();
         m_store.reset();
@@ -183,7 +177,7 @@ private slots:
         if (server == "signed in")
             signedInOnTheServerEarlier();
         else if (server == "offline")
-            this->server().injectFault("/api/auth.php", dropped());
+            this->server().injectFault("/api/auth.php", FakeChatServer::Fault{.drop = true});
         else if (server == "503")
             this->server().injectFault("/api/auth.php", failing(503));
 
@@ -207,7 +201,7 @@ private slots:
 
     void restoreOfflineWithAnUnreadableStore()
     {
-        server().injectFault("/api/auth.php", dropped());
+        server().injectFault("/api/auth.php", FakeChatServer::Fault{.drop = true});
         m_store->failReads = true;
         awaitTask(session().restore());
         QCOMPARE(session().state(), SessionState(SessionAnonymous{}));
@@ -240,7 +234,7 @@ private slots:
         QCOMPARE(session().state(), SessionState(SessionExpired{}));
         QVERIFY(!m_store->values.contains(StorageKeys::lastUsername));
 
-        server().injectFault("/api/auth.php", dropped());
+        server().injectFault("/api/auth.php", FakeChatServer::Fault{.drop = true});
         QCOMPARE(awaitTask(session().login("demo", "demo1234")).error(), QStringLiteral("Falha de conexão."));
         QCOMPARE(session().state(), SessionState(SessionExpired{}));
     }
@@ -349,7 +343,7 @@ private slots:
     {
         QVERIFY(awaitTask(session().login("demo", "demo1234")).isOk());
         putSomethingInTheCache();
-        server().injectFault("/api/auth.php", dropped());
+        server().injectFault("/api/auth.php", FakeChatServer::Fault{.drop = true});
 
         awaitTask(session().logout());
         QCOMPARE(session().state(), SessionState(SessionAnonymous{}));
@@ -452,5 +446,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSessionController)
+KOVA_TEST_GUILESS_MAIN(TestSessionController)
 #include "tst_session_controller.moc"

@@ -5,6 +5,7 @@
 #include "features/auth/domain/forgot_check_result.h"
 #include "features/auth/domain/session_state.h"
 #include "features/auth/domain/username_availability.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -107,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuthDomain)
+KOVA_TEST_GUILESS_MAIN(TestAuthDomain)
 #include "tst_auth_domain.moc"

@@ -1,4 +1,5 @@
 #include "features/auth/domain/user.h"
+#include "support/test_main.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -71,5 +72,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUser)
+KOVA_TEST_GUILESS_MAIN(TestUser)
 #include "tst_user.moc"

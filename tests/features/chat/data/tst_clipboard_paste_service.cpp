@@ -7,6 +7,7 @@
 #include "support/fake_known_folders.h"
 #include "support/file_mode.h"
 #include "support/log_capture.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -382,5 +383,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClipboardPasteService)
+KOVA_TEST_GUILESS_MAIN(TestClipboardPasteService)
 #include "tst_clipboard_paste_service.moc"

@@ -10,6 +10,7 @@
 #include "support/file_mode.h"
 #include "core/logger/app_logger.h"
 #include "support/log_capture.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -410,5 +411,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMediaUploadService)
+KOVA_TEST_GUILESS_MAIN(TestMediaUploadService)
 #include "tst_media_upload_service.moc"

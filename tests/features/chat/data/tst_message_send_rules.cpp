@@ -9,6 +9,7 @@
 #include "support/await_task.h"
 #include "support/fake_clock.h"
 #include "support/test_cache.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -312,5 +313,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMessageSendRules)
+KOVA_TEST_GUILESS_MAIN(TestMessageSendRules)
 #include "tst_message_send_rules.moc"

@@ -21,6 +21,7 @@
 #include "support/fake_connectivity_source.h"
 #include "support/log_capture.h"
 #include "support/server_test_rig.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>
@@ -860,5 +861,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMessagesRepository)
+KOVA_TEST_GUILESS_MAIN(TestMessagesRepository)
 #include "tst_messages_repository.moc"

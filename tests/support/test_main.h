@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QtTest/QtTest>
+
+// A test program holds the test classes of one folder. Each class registers itself under the
+// name of its file ("tst_outbox_drain.cpp" is "outbox_drain"); the program runs the class
+// named by its first argument, with the rest of the arguments going to QtTest, so CTest still
+// runs every class as a process of its own.
+//
+// Use these in place of QtTest's QTEST_MAIN, QTEST_GUILESS_MAIN and QTEST_APPLESS_MAIN.
+namespace kova::test {
+
+using TestRunner = int (*)(int argc, char* argv[]);
+
+class TestRegistration {
+public:
+    TestRegistration(const char* sourceFile, TestRunner runner);
+};
+
+} // namespace kova::test
+
+#define KOVA_TEST_ENTRY_(TestObject, ...)                                                      \
+    static int kovaRunTest_##TestObject(int argc, char* argv[])                                \
+    {                                                                                          \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                     \
+        __VA_ARGS__                                                                            \
+        TestObject tc;                                                                         \
+        QTEST_SET_MAIN_SOURCE_PATH                                                             \
+        return QTest::qExec(&tc, argc, argv);                                                  \
+    }                                                                                          \
+    static const kova::test::TestRegistration kovaTestRegistration_##TestObject(              \
+        __FILE__, &kovaRunTest_##TestObject);
+
+#define KOVA_TEST_MAIN(TestObject) KOVA_TEST_ENTRY_(TestObject, QTEST_QAPP_SETUP(QGuiApplication))
+#define KOVA_TEST_GUILESS_MAIN(TestObject)                                                     \
+    KOVA_TEST_ENTRY_(TestObject, QTEST_QAPP_SETUP(QCoreApplication))
+#define KOVA_TEST_APPLESS_MAIN(TestObject) KOVA_TEST_ENTRY_(TestObject)
