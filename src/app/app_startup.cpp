@@ -3,18 +3,18 @@
 #include "app/app_controller.h"
 #include "app/app_theme.h"
 #include "app/load_app_fonts.h"
-#include "app/qml_services.h"
+#include "app/notification_click_navigation.h"
+#include "app/router/follow_session.h"
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
 #include "app/theme_mode_provider.h"
 #include "core/logger/app_logger.h"
 #include "core/providers/provider_container.h"
+#include "core/providers/qml_services.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/settings/font_scale_provider.h"
 #include "data/tray/tray_service.h"
 #include "data/ws/ws_client_provider.h"
-#include "data/ws/ws_event_router_provider.h"
-#include "app/router/follow_session.h"
 #include "features/auth/data/auth_providers.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop_notifier.h"
@@ -23,6 +23,7 @@
 #include "platform/status_notifier_tray.h"
 #include "platform/system_color_scheme.h"
 #include "platform/window_controller_provider.h"
+#include "services/ws/ws_event_router_provider.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -183,4 +184,5 @@ void AppStartup::wireRealtime()
     });
     connect(router.get(), &WsEventRouter::callEnded, controller, &AppController::onCallEnded);
     connect(router.get(), &WsEventRouter::ringDismissed, controller, &AppController::onCallEnded);
+    followNotificationClicks(*m_container, *router);
 }

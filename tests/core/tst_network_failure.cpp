@@ -1,6 +1,6 @@
 #include "core/errors/app_exception.h"
+#include "core/errors/http_error.h"
 #include "core/errors/network_failure.h"
-#include "data/http/http_error.h"
 #include "support/test_main.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "core/errors/app_exception.h"
+#include "core/errors/http_error.h"
 #include "core/result/result.h"
-#include "data/http/http_error.h"
 #include "support/test_main.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "qml_harness.h"
 
 #include "app/load_app_fonts.h"
-#include "app/qml_services.h"
+#include "core/providers/qml_services.h"
 #include "l10n/app_localizations_delegate.h"
 
 #include <QLocale>

@@ -1,9 +1,9 @@
 #include "app/shell/navigation_host.h"
 
-#include "app/qml_services.h"
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
 #include "app/shell/screen_registry.h"
+#include "core/providers/qml_services.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/shell/shell_view_model.h"
 
-#include "app/qml_services.h"
 #include "app/shell/navigation_host.h"
 #include "app/shell/shell_destinations.h"
+#include "core/providers/qml_services.h"
 #include "core/version/app_version_provider.h"
 #include "data/settings/sidebar_width_provider.h"
 #include "data/updater/updater_providers.h"

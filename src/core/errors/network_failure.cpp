@@ -1,7 +1,7 @@
 #include "core/errors/network_failure.h"
 
 #include "core/errors/app_exception.h"
-#include "data/http/http_error.h"
+#include "core/errors/http_error.h"
 
 #include <system_error>
 

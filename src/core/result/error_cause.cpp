@@ -1,7 +1,7 @@
 #include "core/result/error_cause.h"
 
 #include "core/errors/app_exception.h"
-#include "data/http/http_error.h"
+#include "core/errors/http_error.h"
 
 ErrorCause ErrorCause::fromException(std::exception_ptr exception)
 {

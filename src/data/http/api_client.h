@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/errors/http_error.h"
 #include "core/time/clock.h"
-#include "data/http/http_error.h"
 #include "data/http/http_interceptor.h"
 #include "data/http/http_request.h"
 #include "data/http/request_options.h"

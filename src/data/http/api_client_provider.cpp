@@ -1,12 +1,12 @@
 #include "data/http/api_client_provider.h"
 
 #include "core/time/clock_provider.h"
-#include "core/time/server_clock_interceptor.h"
 #include "data/http/auth_events.h"
 #include "data/http/auth_interceptor.h"
 #include "data/http/cookie_interceptor.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/http/server_base_url.h"
+#include "data/http/server_clock_interceptor.h"
 
 const Provider<ApiClient> apiClientProvider("apiClientProvider", [](Ref& ref) {
     auto jar = ref.watch(cookieJarProvider);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/http/http_error.h"
+#include "core/errors/http_error.h"
 #include "data/http/http_request.h"
 
 // A step of the shared HTTP client's chain. The client runs every request hook in the

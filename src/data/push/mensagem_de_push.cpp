@@ -1,8 +1,8 @@
 #include "data/push/mensagem_de_push.h"
 
+#include "core/conversation/dm_conversation_id.h"
 #include "core/text/ecma_text.h"
 #include "data/push/push_data.h"
-#include "features/conversations/domain/dm_conversation_id.h"
 
 QVariantMap MensagemDePush::paraLinhaDoCache() const
 {

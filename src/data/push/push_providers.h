@@ -2,12 +2,9 @@
 
 #include "core/providers/provider_container.h"
 #include "data/push/push_handler.h"
-#include "data/push/push_register_controller.h"
 #include "data/push/push_register_service.h"
 #include "platform/local_notifications.h"
 #include "platform/push_token_source.h"
-
-#include <QCoro/QCoroTask>
 
 /// The one local-notification component (on the desktop: one that sets up and never
 /// shows; see NullLocalNotifications).
@@ -18,9 +15,6 @@ extern const Provider<PushTokenSource> pushTokenStreamProvider;
 
 extern const Provider<PushHandler> pushHandlerProvider;
 extern const Provider<PushRegisterService> pushRegisterServiceProvider;
-/// Follows the session (sessionWatchProvider) and the token once started.
-extern const Provider<PushRegisterController> pushRegisterControllerProvider;
 
-/// Start-up of push handling, once after the first frame: sets up the local notifications,
-/// then starts the registration controller. A failure is logged.
-QCoro::Task<> bootstrapPush(ProviderContainer& container);
+// The registration controller and the push start-up follow the session:
+// services/push/push_register_controller_provider.h.

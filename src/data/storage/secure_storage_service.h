@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/provider_container.h"
-#include "features/auth/domain/user.h"
+#include "core/user/user.h"
 #include "platform/key_value_store.h"
 
 #include <QCoro/QCoroTask>

@@ -1,12 +1,11 @@
+#include "core/conversation/dm_conversation_id.h"
 #include "data/push/deep_link_do_push.h"
 #include "data/push/mensagem_de_push.h"
 #include "data/push/notification_actions.h"
 #include "data/push/push_data.h"
 #include "data/push/push_providers.h"
-#include "data/session/session_watch_provider.h"
 #include "data/storage/secure_storage_service.h"
 #include "data/storage/storage_keys.h"
-#include "features/conversations/domain/dm_conversation_id.h"
 #include "platform/key_value_store_provider.h"
 #include "platform/local_notifications_unavailable.h"
 #include "platform/null_local_notifications.h"
@@ -35,25 +34,6 @@ private:
     std::optional<QString> m_token;
 };
 
-// Records the set-up; fails it when told to.
-class RecordingNotifications final : public LocalNotifications {
-public:
-    QCoro::Task<bool> initialize(LocalNotificationSettings s, ResponseHandler) override
-    {
-        ++initializations;
-        settings = s;
-        if (fail)
-            throw std::runtime_error("no notification service");
-        co_return true;
-    }
-    QCoro::Task<> show(LocalNotification) override { co_return; }
-    QCoro::Task<> cancel(int) override { co_return; }
-
-    int initializations = 0;
-    bool fail = false;
-    LocalNotificationSettings settings;
-};
-
 QVariantMap map(std::initializer_list<std::pair<QString, QVariant>> members)
 {
     QVariantMap m;
@@ -64,8 +44,8 @@ QVariantMap map(std::initializer_list<std::pair<QString, QVariant>> members)
 
 } // namespace
 
-// Push: the readers of push data and deep links, the null platform components, the
-// registration and the controller that follows the session.
+// Push: the readers of push data and deep links, the null platform components and the
+// registration (the controller that follows the session: tests/services/push).
 class TestPush : public QObject {
     Q_OBJECT
 
@@ -77,7 +57,6 @@ class TestPush : public QObject {
     FakeServerState& state() { return m_rig->server->state(); }
     ProviderContainer& container() { return *m_rig->container; }
     PushRegisterService& service() { return *container().read(pushRegisterServiceProvider); }
-    SessionWatch& session() { return *container().read(sessionWatchProvider); }
     QList<FakeRequest> pushRequests() { return server().requestsTo("/api/native_fcm_register.php"); }
     std::optional<QString> storedToken()
     {
@@ -316,77 +295,6 @@ private slots:
         awaitTask(service().revoke());
         QVERIFY(!service().lastRegistered());
         QVERIFY(!storedToken());
-    }
-
-    // --- The controller -----------------------------------------------------------------
-
-    void registrationFollowsTheSession()
-    {
-        auto controller = container().read(pushRegisterControllerProvider);
-        controller->start();
-        controller->start();
-        session().set(SessionPhase::Authenticated, "ana");
-        QCoreApplication::processEvents();
-        QVERIFY(pushRequests().isEmpty()); // signed in, no token yet
-
-        m_tokens->hand(QString("tok-1")); // registered at once
-        QTRY_COMPARE(storedToken(), std::optional<QString>("tok-1"));
-        m_tokens->hand(QString("tok-1"));
-        QCoreApplication::processEvents();
-        QCOMPARE(pushRequests().size(), 1); // the same token is not sent again
-
-        session().set(SessionPhase::Anonymous);
-        QTRY_VERIFY(!storedToken());
-        QCOMPARE(pushRequests().last().method, QByteArray("DELETE"));
-
-        m_tokens->hand(QString("tok-2")); // signed out: remembered only
-        QCoreApplication::processEvents();
-        QCOMPARE(pushRequests().size(), 2);
-        session().set(SessionPhase::Authenticated, "carla");
-        QTRY_COMPARE(storedToken(), std::optional<QString>("tok-2"));
-        QCOMPARE(pushRequests().last().json().value("token"), QJsonValue("tok-2"));
-
-        session().set(SessionPhase::Expired);
-        QTRY_VERIFY(!storedToken());
-        QCOMPARE(pushRequests().size(), 4);
-    }
-
-    void aSessionEndingAtStartUpRevokesTheStoredToken()
-    {
-        m_store->values.insert(StorageKeys::fcmDeviceToken, "tok-old");
-        container().overrideWithValue<PushTokenSource>(pushTokenStreamProvider, std::make_shared<NullPushTokenSource>());
-        session().set(SessionPhase::Anonymous);
-        awaitTask(bootstrapPush(container()));
-        QTRY_VERIFY(!storedToken());
-        QCOMPARE(pushRequests().size(), 1);
-        QCOMPARE(pushRequests()[0].method, QByteArray("DELETE"));
-
-        session().set(SessionPhase::Authenticated, "ana"); // no token on this platform
-        QCoreApplication::processEvents();
-        QCOMPARE(pushRequests().size(), 1);
-    }
-
-    void bootstrapSetsUpNotificationsOnceThenFollowsTheSession()
-    {
-        auto notifications = std::make_shared<RecordingNotifications>();
-        notifications->fail = true;
-        container().overrideWithValue<LocalNotifications>(localNotificationsProvider, notifications);
-        m_tokens->hand(QString("tok-9"));
-        session().set(SessionPhase::Authenticated, "ana");
-
-        QTest::ignoreMessage(QtWarningMsg, "LocalNotifications.initialize failed\n  error: no notification service");
-        awaitTask(bootstrapPush(container()));
-        QCOMPARE(notifications->initializations, 1);
-        QCOMPARE(notifications->settings.smallIcon, QString("@mipmap/ic_launcher"));
-        QCOMPARE(notifications->settings.categories.size(), 3);
-        QCOMPARE(notifications->settings.categories[0].actions.size(), 3);
-        QVERIFY(notifications->settings.categories[0].actions[1].textInput);
-        QCOMPARE(notifications->settings.categories[2].actions[3].id, QString("CALL_QUICK_3"));
-        QCOMPARE(notifications->settings.categories[2].actions[3].title, QString("Te ligo mais tarde"));
-        QTRY_COMPARE(storedToken(), std::optional<QString>("tok-9")); // the controller started anyway
-
-        awaitTask(container().read(pushHandlerProvider)->initialize());
-        QCOMPARE(notifications->initializations, 1); // once, even after a failure
     }
 };
 

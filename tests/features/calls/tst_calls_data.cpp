@@ -1,5 +1,5 @@
 #include "core/json/json_type_error.h"
-#include "data/session/session_watch_provider.h"
+#include "features/auth/data/session_watch_provider.h"
 #include "features/calls/data/calls_providers.h"
 #include "features/calls/domain/call_reply_target.h"
 #include "support/await_task.h"

@@ -1,7 +1,7 @@
 #include "core/json/json_type_error.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
-#include "data/session/session_watch_provider.h"
+#include "features/auth/data/session_watch_provider.h"
 #include "features/contacts/data/contact_from_sent_request_row.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "features/contacts/data/parse_ts_de_contato.h"

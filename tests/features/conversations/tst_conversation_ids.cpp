@@ -1,5 +1,5 @@
+#include "core/conversation/dm_conversation_id.h"
 #include "features/chat/data/temp_id_for_nonce.h"
-#include "features/conversations/domain/dm_conversation_id.h"
 #include "support/test_main.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
+#include "core/errors/http_error.h"
 #include "data/http/api_client_provider.h"
-#include "data/http/http_error.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/conversations/domain/sidebar_action_exception.h"
 #include "support/await_task.h"

@@ -1,6 +1,6 @@
+#include "core/conversation/dm_conversation_id.h"
 #include "data/local/app_database_provider.h"
 #include "features/conversations/data/conversations_providers.h"
-#include "features/conversations/domain/dm_conversation_id.h"
 #include "support/await_task.h"
 #include "support/server_test_rig.h"
 #include "support/test_main.h"

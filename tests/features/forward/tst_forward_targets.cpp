@@ -1,7 +1,7 @@
+#include "core/conversation/dm_conversation_id.h"
 #include "data/http/api_client.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
-#include "features/conversations/domain/dm_conversation_id.h"
 #include "features/forward/data/frequentes_api_provider.h"
 #include "features/forward/data/frequentes_do_seletor.h"
 #include "features/forward/domain/forward_target_rules.h"

@@ -1,7 +1,7 @@
 #include "core/json/json_type_error.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
-#include "data/session/session_watch_provider.h"
+#include "features/auth/data/session_watch_provider.h"
 #include "features/groups/data/groups_providers.h"
 #include "features/groups/domain/data_url_de_imagem.h"
 #include "support/await_task.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/errors/http_error.h"
 #include "data/http/api_client.h"
-#include "data/http/http_error.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

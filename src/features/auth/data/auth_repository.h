@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/result/result.h"
+#include "core/user/user.h"
 #include "features/auth/data/auth_api.h"
 #include "features/auth/domain/forgot_check_result.h"
-#include "features/auth/domain/user.h"
 #include "features/auth/domain/username_availability.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/domain/user.h"
+#include "core/user/user.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "features/auth/presentation/register_view_model.h"
 
-#include "app/qml_services.h"
+#include "core/providers/qml_services.h"
 #include "core/time/clock_provider.h"
 #include "features/auth/domain/auth_actions_provider.h"
 #include "features/auth/presentation/auth_validators.h"

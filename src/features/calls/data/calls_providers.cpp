@@ -1,7 +1,7 @@
 #include "features/calls/data/calls_providers.h"
 
 #include "data/http/api_client_provider.h"
-#include "data/session/session_watch_provider.h"
+#include "features/auth/data/session_watch_provider.h"
 
 namespace {
 

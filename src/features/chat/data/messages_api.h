@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/errors/http_error.h"
 #include "data/http/api_client.h"
-#include "data/http/http_error.h"
 #include "features/chat/data/message_send_exception.h"
 #include "features/chat/data/upload_media_request.h"
 #include "features/chat/domain/message.h"

@@ -1,5 +1,6 @@
 #include "features/chat/data/messages_repository.h"
 
+#include "core/conversation/dm_conversation_id.h"
 #include "core/errors/app_exception.h"
 #include "core/json/json_read.h"
 #include "core/logger/app_logger.h"
@@ -22,10 +23,11 @@
 #include "features/chat/data/temp_id_for_nonce.h"
 #include "features/chat/data/upload_media_request.h"
 #include "features/chat/domain/previa_da_citacao.h"
-#include "features/conversations/domain/dm_conversation_id.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QPromise>
 #include <QRegularExpression>
 
 namespace {
@@ -713,6 +715,36 @@ QCoro::Task<> MessagesRepository::persistirEventoWs(QJsonObject event)
     const QString name = JsonRead::textOrEmpty(firstPresent(event, {key("event"), key("type")}));
     if (name != QLatin1String("message:new") && name != QLatin1String("message") && name != QLatin1String("msg:new"))
         co_return;
+    auto self = shared_from_this();
+    // One write per event: a second call for the same event joins the first.
+    const QByteArray eventKey = QJsonDocument(event).toJson(QJsonDocument::Compact);
+    if (const auto running = m_eventWrites.constFind(eventKey); running != m_eventWrites.cend()) {
+        QFuture<std::exception_ptr> joined = *running;
+        const std::exception_ptr failure = co_await joined;
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return;
+    }
+    auto done = std::make_shared<QPromise<std::exception_ptr>>();
+    done->start();
+    m_eventWrites.insert(eventKey, done->future());
+    std::exception_ptr failure;
+    try {
+        auto storing = _storeMessageEvent(std::move(event));
+        co_await storing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_eventWrites.remove(eventKey);
+    done->addResult(failure);
+    done->finish();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> MessagesRepository::_storeMessageEvent(QJsonObject event)
+{
+    const QString name = JsonRead::textOrEmpty(firstPresent(event, {key("event"), key("type")}));
     QJsonObject payload;
     if (const QJsonValue data = event.value(key("data")); data.isObject()) {
         payload = data.toObject();

@@ -58,8 +58,9 @@ using MessagesWatch = CacheQueryWatch<QList<Message>>;
 /// acknowledgements of other users' messages go out in 500 ms batches.
 ///
 /// What the WebSocket event router calls:
-/// - `persistirEventoWs(event)` to store a message event before it notifies (the
-///   repository also stores every event it hears; both writes are insert-or-update);
+/// - `persistirEventoWs(event)` to have a message event stored before it notifies: the
+///   repository's own subscription stores every event it hears, and a call for an event
+///   whose write is under way joins that write, so each event is parsed and written once;
 /// - `applyReceiptStatus(id, status, played)` for a "receipt:status" event;
 /// - `onServerReachable()` after each "ws:ready": the server answers again, so the outbox
 ///   drains even when the device's link never went down;
@@ -167,7 +168,9 @@ public:
     // --- Receiving -------------------------------------------------------------------------
 
     /// Stores a message event ("message:new", "message" or "msg:new"); other events are
-    /// ignored, as are events without a usable payload or peer.
+    /// ignored, as are events without a usable payload or peer. While an equal event is
+    /// being stored (the subscription and the event router ask within one emission, in
+    /// either order) the call joins that write and shares its outcome.
     QCoro::Task<> persistirEventoWs(QJsonObject event);
     /// A delivery receipt for one of the user's own messages: raises its status (never
     /// lowers it); when the message is not cached yet the strongest status waits for it.
@@ -232,6 +235,7 @@ private:
     QCoro::Task<> _drenarAposArranque();
 
     void _onWsEvent(const QJsonObject& event);
+    QCoro::Task<> _storeMessageEvent(QJsonObject event);
     QCoro::Task<> _insertAll(QList<QJsonObject> page, qint64 conversationId);
     void _dispararEfeitosPosGravacao(const QList<Message>& messages);
     void _scheduleMediaDownload(const Message& message);
@@ -258,5 +262,8 @@ private:
     QHash<QString, qint64> m_nonceToId;
     QHash<qint64, QString> m_dmPeers;
     QHash<qint64, QString> m_pendingReceipts;
+    // The message events being stored, by their compact JSON text: null when stored, the
+    // failure otherwise.
+    QHash<QByteArray, QFuture<std::exception_ptr>> m_eventWrites;
     QSet<qint64> m_playedReported;
 };

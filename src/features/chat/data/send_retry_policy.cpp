@@ -1,9 +1,9 @@
 #include "features/chat/data/send_retry_policy.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/http_error.h"
 #include "core/errors/network_failure.h"
 #include "core/logger/app_logger.h"
-#include "data/http/http_error.h"
 
 SendRetryPolicy::SendRetryPolicy(std::shared_ptr<Clock> clock, std::function<bool()> stopped)
     : m_clock(std::move(clock))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/app_exception.h"
-#include "data/http/http_error.h"
+#include "core/errors/http_error.h"
 #include "data/http/http_request.h"
 
 #include <QCoro/QCoroTask>

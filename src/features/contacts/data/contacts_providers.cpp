@@ -5,8 +5,8 @@
 #include "core/text/ecma_text.h"
 #include "data/http/api_client_provider.h"
 #include "data/local/app_database_provider.h"
-#include "data/session/session_watch_provider.h"
 #include "data/storage/secure_storage_service.h"
+#include "features/auth/data/session_watch_provider.h"
 #include "features/contacts/data/contact_from_sent_request_row.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "features/conversations/data/conversations_repository.h"
 
+#include "core/conversation/dm_conversation_id.h"
 #include "core/json/json_read.h"
 #include "core/logger/app_logger.h"
 #include "core/text/ecma_text.h"
 #include "data/local/app_database.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/conversations/domain/conversation_preview.h"
-#include "features/conversations/domain/dm_conversation_id.h"
 #include "features/conversations/domain/sidebar_action_exception.h"
 
 #include <QDateTime>

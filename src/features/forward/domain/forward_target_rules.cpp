@@ -1,7 +1,7 @@
 #include "features/forward/domain/forward_target_rules.h"
 
+#include "core/conversation/dm_conversation_id.h"
 #include "core/text/ecma_text.h"
-#include "features/conversations/domain/dm_conversation_id.h"
 
 std::optional<qint64> conversaAposEncaminhar(const ForwardTargets& targets)
 {

@@ -1,8 +1,8 @@
 #include "features/forward/domain/frequentes.h"
 
+#include "core/conversation/dm_conversation_id.h"
 #include "core/json/json_read.h"
 #include "core/text/ecma_text.h"
-#include "features/conversations/domain/dm_conversation_id.h"
 
 #include <QHash>
 

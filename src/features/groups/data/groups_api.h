@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/http/http_error.h"
+#include "core/errors/http_error.h"
 #include "features/groups/domain/group.h"
 #include "features/groups/domain/group_permissions.h"
 

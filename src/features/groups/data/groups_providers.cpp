@@ -3,7 +3,7 @@
 #include "core/time/clock_provider.h"
 #include "data/http/api_client_provider.h"
 #include "data/local/app_database_provider.h"
-#include "data/session/session_watch_provider.h"
+#include "features/auth/data/session_watch_provider.h"
 
 namespace {
 

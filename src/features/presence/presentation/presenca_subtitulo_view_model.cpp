@@ -1,6 +1,6 @@
 #include "features/presence/presentation/presenca_subtitulo_view_model.h"
 
-#include "app/qml_services.h"
+#include "core/providers/qml_services.h"
 #include "core/time/server_clock.h"
 #include "features/presence/data/presence_providers.h"
 #include "features/presence/domain/format_presence.h"

@@ -1,4 +1,4 @@
-#include "features/auth/domain/user.h"
+#include "core/user/user.h"
 #include "support/test_main.h"
 
 #include <QJsonDocument>

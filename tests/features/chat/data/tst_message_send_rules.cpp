@@ -1,5 +1,5 @@
 #include "core/errors/app_exception.h"
-#include "data/http/http_error.h"
+#include "core/errors/http_error.h"
 #include "data/local/invalid_data_exception.h"
 #include "features/chat/data/client_nonce.h"
 #include "features/chat/data/delivered_receipt_batcher.h"

@@ -1,24 +1,24 @@
+#include "core/conversation/dm_conversation_id.h"
 #include "core/time/server_clock.h"
 #include "data/http/api_client.h"
+#include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/cache_watch_link.h"
 #include "data/net/connectivity_network_monitor.h"
 #include "data/ws/ws_client_presence.h"
+#include "data/ws/ws_client_provider.h"
+#include "features/auth/data/auth_providers.h"
 #include "features/chat/data/message_send_exception.h"
 #include "features/chat/data/messages_api.h"
 #include "features/chat/data/messages_api_provider.h"
-#include "features/auth/data/auth_providers.h"
 #include "features/chat/data/messages_repository.h"
 #include "features/chat/data/messages_repository_provider.h"
-#include "data/http/cookie_jar_provider.h"
-#include "data/ws/ws_client_provider.h"
-#include "platform/connectivity_source_provider.h"
-#include "support/fake_ws_endpoints.h"
 #include "features/chat/data/temp_id_for_nonce.h"
-#include "features/conversations/domain/dm_conversation_id.h"
+#include "platform/connectivity_source_provider.h"
 #include "support/await_task.h"
 #include "support/fake_connectivity_source.h"
+#include "support/fake_ws_endpoints.h"
 #include "support/log_capture.h"
 #include "support/server_test_rig.h"
 #include "support/test_main.h"
@@ -576,6 +576,41 @@ private slots:
         awaitTask(std::move(receipt));
         awaitTask(std::move(event));
         QCOMPARE(h.row(88)->status, QStringLiteral("read"));
+    }
+
+    // The repository's own subscription and the event router ask for the same event within
+    // one emission, in either order: the later call joins the write under way and
+    // completes with it, once the row is stored.
+    void aMessageEventAskedForTwiceJoinsOneWrite_data()
+    {
+        QTest::addColumn<bool>("askedFirst");
+        QTest::newRow("heard, then asked for") << false;
+        QTest::newRow("asked for, then heard") << true;
+    }
+    void aMessageEventAskedForTwiceJoinsOneWrite()
+    {
+        QFETCH(bool, askedFirst);
+        Harness h;
+        const QJsonObject event = messageEvent({{"id", 40}, {"conversation_id", kGroup}, {"sender", "bia"}, {"message", "oi"}});
+        std::optional<QCoro::Task<>> asked;
+        if (askedFirst)
+            asked.emplace(h.repo->persistirEventoWs(event));
+        emit h.events->events(event);
+        if (!askedFirst)
+            asked.emplace(h.repo->persistirEventoWs(event));
+        QVERIFY(!asked->isReady()); // the write lands one turn later
+        awaitTask(std::move(*asked));
+        QVERIFY(h.row(40));
+        QCOMPARE(h.row(40)->body, std::optional<QString>("oi"));
+        QCOMPARE(h.rows().size(), 1);
+
+        // A different event of the same turn is a write of its own.
+        const QJsonObject other = messageEvent({{"id", 41}, {"conversation_id", kGroup}, {"sender", "bia"}, {"message", "oi"}});
+        emit h.events->events(event);
+        emit h.events->events(other);
+        awaitTask(h.repo->persistirEventoWs(other));
+        QVERIFY(h.row(41));
+        QCOMPARE(h.rows().size(), 2);
     }
 
     void eventShapes()

@@ -1,7 +1,0 @@
-#include "data/sync/offline_sync_providers.h"
-
-const Provider<OfflineSyncService> offlineSyncServiceProvider("offlineSyncServiceProvider", [](Ref& ref) {
-    auto service = std::make_shared<OfflineSyncService>(ref.container());
-    ref.onDispose([s = service.get()] { s->dispose(); });
-    return service;
-});

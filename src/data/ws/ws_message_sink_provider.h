@@ -1,7 +1,0 @@
-#pragma once
-
-#include "core/providers/provider_container.h"
-#include "data/ws/ws_message_sink.h"
-
-/// The messages engine as the event router reaches it.
-extern const Provider<WsMessageSink> wsMessageSinkProvider;

@@ -1,0 +1,175 @@
+#include "services/sync/offline_sync_service.h"
+
+#include "core/logger/app_logger.h"
+#include "core/providers/provider_container.h"
+#include "core/time/clock.h"
+#include "core/time/clock_provider.h"
+#include "data/local/app_database.h"
+#include "data/local/app_database_provider.h"
+#include "data/local/sync_state_companion.h"
+#include "features/chat/data/messages_repository.h"
+#include "features/chat/data/messages_repository_provider.h"
+#include "features/conversations/data/conversations_providers.h"
+#include "features/conversations/data/conversations_repository.h"
+
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+
+#include <stdexcept>
+
+OfflineSyncService::OfflineSyncService(ProviderContainer& container, QObject* parent)
+    : QObject(parent)
+    , m_container(&container)
+{
+}
+
+OfflineSyncService::~OfflineSyncService() = default;
+
+void OfflineSyncService::dispose()
+{
+    m_cancelled = true;
+    m_closed = true;
+}
+
+QString OfflineSyncService::_labelFor(const Conversation& conversation)
+{
+    if (!conversation.title.isEmpty())
+        return conversation.title;
+    if (conversation.type == ConversationType::dm)
+        return conversation.peer && !conversation.peer->isEmpty() ? *conversation.peer : QStringLiteral("dm");
+    return QStringLiteral("group:") + QString::number(conversation.id);
+}
+
+void OfflineSyncService::publish(const OfflineSyncProgress& progress)
+{
+    m_progress = progress;
+    if (!m_closed)
+        emit progressChanged(progress);
+}
+
+QCoro::Task<> OfflineSyncService::runFullSync(std::chrono::seconds window)
+{
+    auto self = shared_from_this();
+    if (m_running) {
+        QFuture<void> running = *m_running;
+        co_await running;
+        co_return;
+    }
+    QPromise<void> completion;
+    completion.start();
+    m_running = completion.future();
+    m_cancelled = false;
+
+    std::exception_ptr failure;
+    try {
+        auto running = run(window);
+        co_await running;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    publish(m_progress.finished());
+    m_running.reset();
+    completion.finish();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> OfflineSyncService::run(std::chrono::seconds window)
+{
+    if (!m_container)
+        throw std::runtime_error("the provider container is gone");
+    const std::shared_ptr<ConversationsRepository> sidebar = m_container->read(conversationsRepositoryProvider);
+    const std::shared_ptr<MessagesRepository> messages = m_container->read(messagesRepositoryProvider);
+    const std::shared_ptr<AppDatabase> db = m_container->read(appDatabaseProvider);
+    AppLogger& log = AppLogger::instance();
+
+    try {
+        auto refreshing = sidebar->refresh();
+        co_await refreshing;
+    } catch (...) {
+        log.w(QStringLiteral("[offline-sync] sidebar refresh failed; using stale cache"), std::current_exception());
+    }
+
+    auto reading = sidebarConversations(db, sidebar, messages);
+    const QList<Conversation> conversations = co_await reading;
+    const int total = int(conversations.size());
+    publish(OfflineSyncProgress{total, 0, std::nullopt, true});
+    if (conversations.isEmpty() || m_cancelled)
+        co_return;
+
+    int done = 0;
+    for (const Conversation& conversation : conversations) {
+        if (m_cancelled)
+            break;
+        const QString label = _labelFor(conversation);
+        const QString targetKey = conversation.targetKey();
+        try {
+            if (conversation.type == ConversationType::group) {
+                auto fetching = messages->refresh(conversation.id);
+                co_await fetching;
+            } else if (conversation.peer && !conversation.peer->isEmpty()) {
+                auto fetching = messages->refreshByPeer(*conversation.peer);
+                co_await fetching;
+            }
+            auto recording = _markSynced(db, targetKey);
+            co_await recording;
+        } catch (...) {
+            log.w(QStringLiteral("[offline-sync] failed for ") + targetKey, std::current_exception());
+        }
+        ++done;
+        publish(OfflineSyncProgress{total, done, label, !m_cancelled && done < total});
+    }
+    log.d(QStringLiteral("[offline-sync] done (window=%1d, processed=%2/%3, cancelled=%4)")
+              .arg(window.count() / 86400)
+              .arg(done)
+              .arg(total)
+              .arg(m_cancelled ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+QCoro::Task<QList<Conversation>> OfflineSyncService::sidebarConversations(std::shared_ptr<AppDatabase> db,
+                                                                          std::shared_ptr<ConversationsRepository> sidebar,
+                                                                          std::shared_ptr<MessagesRepository> messages)
+{
+    // Every cached conversation, read after the refresh has written the sidebar: neither
+    // the sidebar's first (possibly not yet loaded) list nor the active custom list's
+    // narrower one.
+    auto reading = db->execute([](CacheOperations& ops) { return ops.conversations(); });
+    const QList<ConversationCacheRow> rows = co_await reading;
+    QList<Conversation> conversations;
+    conversations.reserve(rows.size());
+    for (const ConversationCacheRow& row : rows) {
+        Conversation c;
+        c.id = row.id;
+        c.type = conversationTypeFromText(row.type);
+        c.title = row.title;
+        if (row.lastMsgTs)
+            c.lastMessageAt = QDateTime::fromMSecsSinceEpoch(*row.lastMsgTs, Qt::LocalTime);
+        c.isPinned = row.isPinned;
+        if (c.type == ConversationType::dm) {
+            c.peer = sidebar->peerFor(row.id);
+            if (!c.peer || c.peer->isEmpty()) {
+                auto resolving = messages->_resolveDmPeer(row.id);
+                c.peer = co_await resolving;
+            }
+        }
+        conversations.append(std::move(c));
+    }
+    co_return ConversationsRepository::_sortPinnedFirst(std::move(conversations));
+}
+
+QCoro::Task<> OfflineSyncService::_markSynced(std::shared_ptr<AppDatabase> db, QString targetKey)
+{
+    try {
+        const qint64 now = m_container ? m_container->read(clockProvider)->nowMs() : QDateTime::currentMSecsSinceEpoch();
+        auto record = [targetKey, now](CacheOperations& ops) {
+            SyncStateCompanion row = SyncStateCompanion::insert(targetKey);
+            row.lastSyncTs = now;
+            ops.insertOnConflictUpdate(row);
+        };
+        auto writing = db->execute(record);
+        co_await writing;
+    } catch (...) {
+        AppLogger::instance().w(QStringLiteral("[offline-sync] failed to persist lastFullSyncTs for ") + targetKey,
+                                std::current_exception());
+    }
+}

@@ -1,0 +1,140 @@
+#include "services/ws/ws_call_events.h"
+
+#include "core/logger/app_logger.h"
+#include "core/providers/provider_container.h"
+#include "data/push/push_providers.h"
+#include "features/calls/data/webrtc_call_service_provider.h"
+#include "features/calls/domain/call_signaling.h"
+#include "platform/native_channel_provider.h"
+#include "services/ws/ws_event_fields.h"
+#include "services/ws/ws_route_context.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace WsEventFields;
+
+namespace {
+
+AppLogger& log()
+{
+    return AppLogger::instance();
+}
+
+/// The call object of a call event: its "chamada" object, else the payload itself when it
+/// carries an "id" or a "conversation_id"; absent otherwise. A call object that cannot be
+/// read throws.
+std::optional<Call> extractCall(const QJsonObject& event)
+{
+    const QJsonObject payload = payloadOf(event);
+    const QJsonValue nested = payload.value(QLatin1String("chamada"));
+    if (nested.isObject())
+        return Call::fromJson(nested.toObject());
+    if (!payload.contains(QLatin1String("id")) && !payload.contains(QLatin1String("conversation_id")))
+        return std::nullopt;
+    return Call::fromJson(payload);
+}
+
+QCoro::Task<> cancelCallNotification(std::shared_ptr<LocalNotifications> notifications, int id)
+{
+    try {
+        co_await notifications->cancel(id);
+    } catch (const std::exception& error) {
+        log().w(QStringLiteral("[ws-router] cancel call notif failed"), error);
+    }
+}
+
+} // namespace
+
+WsCallEvents::WsCallEvents(WsRouteContext& context, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+{
+}
+
+void WsCallEvents::onCallRing(const QJsonObject& event)
+{
+    const std::optional<Call> call = extractCall(event);
+    if (!call || call->id == 0) {
+        log().d(QStringLiteral("[ws-router] ring event without a usable call: %1")
+                    .arg(QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact))));
+        return;
+    }
+    const QString me = m_context.currentUsername();
+    if (!me.isEmpty() && call->initiatedBy && *call->initiatedBy == me)
+        return;
+    emit incomingCall(*call);
+}
+
+void WsCallEvents::onCallEnded(const QJsonObject& event)
+{
+    const std::optional<Call> call = extractCall(event);
+    const qint64 callId = call ? call->id : 0;
+    if (callId <= 0)
+        return;
+    emit callEnded(callId);
+    if (m_context.disposed)
+        return;
+
+    try {
+        ignoreFailure(m_context.container.read(nativeChannelProvider(QStringLiteral("kova/call")))
+                          ->invokeMethod(QStringLiteral("stop"),
+                                         QVariantMap{{QStringLiteral("call_id"), QString::number(callId)}}));
+    } catch (const std::exception&) {
+        // No native side stops ringing on the desktop.
+    }
+
+    // The engine's hang-up takes no id: only a call the engine actually holds under this
+    // id is hung up, so a late end event of an earlier call cannot end the current one.
+    const std::shared_ptr<WebrtcCallService> engine = m_context.container.read(webrtcCallServiceProvider);
+    if (engine->currentCallId() == callId)
+        ignoreFailure(engine->hangup());
+
+    try {
+        cancelCallNotification(m_context.container.read(localNotificationsProvider), static_cast<int>(callId & 0x7FFFFFFF));
+    } catch (const std::exception& error) {
+        log().w(QStringLiteral("[ws-router] cancel call notif failed"), error);
+    }
+}
+
+void WsCallEvents::onCallParticipant(const QJsonObject& event)
+{
+    const QJsonObject payload = payloadOf(event);
+    const QString user = readText(payload, QStringLiteral("usuario"));
+    const QString state = readText(payload, QStringLiteral("estado"));
+    const qint64 callId = readInt(payload, QStringLiteral("chamada_id")).value_or(0);
+    if (callId <= 0 || user.isEmpty())
+        return;
+    const QString me = m_context.currentUsername();
+    if (me.isEmpty())
+        return;
+    if (user == me) {
+        if (state == QLatin1String("aceito") || state == QLatin1String("recusado"))
+            emit ringDismissed(callId);
+        return;
+    }
+    if (state == QLatin1String("recusado"))
+        emit callDeclined(CallDecline{callId, user});
+    if (m_context.disposed)
+        return;
+    if (state == QLatin1String("recusado") || state == QLatin1String("encerrado") || state == QLatin1String("perdido")) {
+        const QJsonArray one{QJsonObject{{QStringLiteral("usuario"), user}, {QStringLiteral("estado"), state}}};
+        m_context.container.read(webrtcCallServiceProvider)->syncParticipants(callId, one);
+    }
+}
+
+void WsCallEvents::onCallParticipants(const QJsonObject& event)
+{
+    const QJsonObject payload = payloadOf(event);
+    const qint64 callId = readInt(payload, QStringLiteral("chamada_id")).value_or(0);
+    const QJsonValue list = payload.value(QLatin1String("participantes"));
+    if (callId > 0 && list.isArray())
+        m_context.container.read(webrtcCallServiceProvider)->syncParticipants(callId, list.toArray());
+}
+
+void WsCallEvents::onCallSignal(const QJsonObject& event)
+{
+    const std::optional<CallSignal> signal = CallSignaling::fromWsEvent(event);
+    if (signal)
+        ignoreFailure(m_context.container.read(webrtcCallServiceProvider)->onSignal(*signal));
+}

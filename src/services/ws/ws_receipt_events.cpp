@@ -1,0 +1,44 @@
+#include "services/ws/ws_receipt_events.h"
+
+#include "core/logger/app_logger.h"
+#include "services/ws/ws_event_fields.h"
+#include "services/ws/ws_message_sink.h"
+#include "services/ws/ws_route_context.h"
+
+using namespace WsEventFields;
+
+WsReceiptEvents::WsReceiptEvents(WsRouteContext& context)
+    : m_context(context)
+{
+}
+
+void WsReceiptEvents::onReceiptStatus(const QJsonObject& event)
+{
+    const QJsonObject payload = payloadOf(event);
+    m_context.storeSequence(readInt(payload, QStringLiteral("_seq")));
+    const std::optional<qint64> messageId = readInt(payload, QStringLiteral("message_id"));
+    const QString status = readText(payload, QStringLiteral("status"));
+    const QJsonValue playedValue = payload.value(QLatin1String("played"));
+    const bool played = (playedValue.isBool() && playedValue.toBool())
+                        || (playedValue.isDouble() && playedValue.toDouble() == 1.0);
+    if (!messageId || *messageId <= 0)
+        return;
+    if (status != QLatin1String("delivered") && status != QLatin1String("read"))
+        return;
+    try {
+        ignoreFailure(m_context.sink()->applyReceiptStatus(*messageId, status, played));
+    } catch (const std::exception& error) {
+        AppLogger::instance().w(QStringLiteral("[ws-router] receipt:status failed"), error);
+    }
+}
+
+void WsReceiptEvents::onReactionUpdate()
+{
+    if (m_context.activeConversationId <= 0)
+        return;
+    try {
+        ignoreFailure(m_context.sink()->refreshActive(m_context.activeConversationId));
+    } catch (const std::exception& error) {
+        AppLogger::instance().w(QStringLiteral("[ws-router] reaction:update refetch failed"), error);
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QJsonObject>
+
+class WsRouteContext;
+
+/// The router's receipt and reaction family. A "receipt:status" of "delivered" or "read"
+/// for a message id above 0 raises the cached message's status ("played" true or 1 marks a
+/// voice message played) and records the event's sequence number; a "reaction:update"
+/// refetches the open conversation.
+class WsReceiptEvents {
+public:
+    explicit WsReceiptEvents(WsRouteContext& context);
+
+    void onReceiptStatus(const QJsonObject& event);
+    void onReactionUpdate();
+
+private:
+    WsRouteContext& m_context;
+};
