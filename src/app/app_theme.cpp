@@ -96,11 +96,24 @@ void AppTheme::update()
     emit changed();
 }
 
+int AppTheme::scaledPixels(int size) const
+{
+    return std::max(1, int(std::lround(size * m_fontScale)));
+}
+
 QFont AppTheme::font(int size, int weight) const
 {
     QFont f(m_data.fontFamily);
-    f.setPixelSize(std::max(1, int(std::lround(size * m_fontScale))));
+    f.setPixelSize(scaledPixels(size));
     f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+QFont AppTheme::textStyle(int size) const
+{
+    QFont f;
+    f.setFamily(m_data.fontFamily);
+    f.setPixelSize(scaledPixels(size));
     return f;
 }
 

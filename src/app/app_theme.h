@@ -21,8 +21,15 @@ class FontScaleNotifier;
 ///
 ///   import Kova
 ///   Rectangle { color: AppTheme.background }
-///   Text { font.family: AppTheme.fontFamily; font.pixelSize: Math.round(11 * AppTheme.fontScale) }
+///   Text { font: AppTheme.caption }
+///   Text { font.family: AppTheme.title.family; font.pixelSize: AppTheme.title.pixelSize; font.weight: Font.Bold }
 ///   ApplicationWindow { Material.theme: AppTheme.isDark ? Material.Dark : Material.Light }
+///
+/// The text styles (`headline` ... `captionSmall`) are the theme's family at the style's
+/// size times the font scale, rounded. They set the family and the size only, so a
+/// control's own font fills in the rest. QML refuses a `font:` binding beside a
+/// `font.weight:` one on the same item, so a text that adds to its style takes the
+/// style's family and size one by one, as in the second line above.
 class AppTheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -54,6 +61,18 @@ class AppTheme : public QObject {
     Q_PROPERTY(int dividerThickness READ dividerThickness CONSTANT)
     Q_PROPERTY(QFont listTitleFont READ listTitleFont NOTIFY changed)
     Q_PROPERTY(QFont listSubtitleFont READ listSubtitleFont NOTIFY changed)
+
+    Q_PROPERTY(QFont headline READ headline NOTIFY changed)           // 26: sign-in titles, brand
+    Q_PROPERTY(QFont headlineSmall READ headlineSmall NOTIFY changed) // 22: empty pane titles
+    Q_PROPERTY(QFont titleLarge READ titleLarge NOTIFY changed)       // 20: app bar glyphs
+    Q_PROPERTY(QFont title READ title NOTIFY changed)                 // 18: app bar and screen titles
+    Q_PROPERTY(QFont titleSmall READ titleSmall NOTIFY changed)       // 16: menu rows
+    Q_PROPERTY(QFont bodyLarge READ bodyLarge NOTIFY changed)         // 15: input, buttons, messages
+    Q_PROPERTY(QFont body READ body NOTIFY changed)                   // 14: paragraphs, links
+    Q_PROPERTY(QFont bodySmall READ bodySmall NOTIFY changed)         // 13: secondary lines
+    Q_PROPERTY(QFont label READ label NOTIFY changed)                 // 12: field labels and hints
+    Q_PROPERTY(QFont caption READ caption NOTIFY changed)             // 11: navigation labels, status
+    Q_PROPERTY(QFont captionSmall READ captionSmall NOTIFY changed)   // 10: footnotes
 
 public:
     // No default argument: Qt 6.4 would then build the QML singleton with the default
@@ -96,6 +115,18 @@ public:
     QFont listTitleFont() const;
     QFont listSubtitleFont() const;
 
+    QFont headline() const { return textStyle(m_data.headlineSize); }
+    QFont headlineSmall() const { return textStyle(m_data.headlineSmallSize); }
+    QFont titleLarge() const { return textStyle(m_data.titleLargeSize); }
+    QFont title() const { return textStyle(m_data.titleSize); }
+    QFont titleSmall() const { return textStyle(m_data.titleSmallSize); }
+    QFont bodyLarge() const { return textStyle(m_data.bodyLargeSize); }
+    QFont body() const { return textStyle(m_data.bodySize); }
+    QFont bodySmall() const { return textStyle(m_data.bodySmallSize); }
+    QFont label() const { return textStyle(m_data.labelSize); }
+    QFont caption() const { return textStyle(m_data.captionSize); }
+    QFont captionSmall() const { return textStyle(m_data.captionSmallSize); }
+
     /// The family at `size` logical pixels times the font scale, with the given weight.
     QFont font(int size, int weight = QFont::Normal) const;
 
@@ -114,6 +145,11 @@ signals:
 
 private:
     void update();
+    /// `size` logical pixels times the font scale, rounded, and at least one pixel.
+    int scaledPixels(int size) const;
+    /// The application's default font with the theme's family at `size` scaled pixels;
+    /// only the family and the size are set, so a control's own font fills in the rest.
+    QFont textStyle(int size) const;
 
     ThemeMode m_mode = ThemeMode::System;
     bool m_systemDark = false;

@@ -31,5 +31,18 @@ struct AppThemeData {
     int listTitleWeight = 600;
     int listSubtitleSize = 13;
 
+    // The text styles, largest first (see AppTheme).
+    int headlineSize = 26;
+    int headlineSmallSize = 22;
+    int titleLargeSize = 20;
+    int titleSize = 18;
+    int titleSmallSize = 16;
+    int bodyLargeSize = 15;
+    int bodySize = 14;
+    int bodySmallSize = 13;
+    int labelSize = 12;
+    int captionSize = 11;
+    int captionSmallSize = 10;
+
     friend bool operator==(const AppThemeData&, const AppThemeData&) = default;
 };

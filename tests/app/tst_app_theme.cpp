@@ -9,6 +9,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,6 +18,12 @@
 class TestAppTheme : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // As the application: a Material control has a font weight of its own.
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    }
+
     void colourRoles_data()
     {
         QTest::addColumn<bool>("dark");
@@ -103,6 +110,48 @@ private slots:
         QCOMPARE(theme.listSubtitleFont().weight(), QFont::Normal);
     }
 
+    // Each text style is the theme's family at its size times the user's font scale,
+    // rounded as the screens rounded by hand before the styles existed.
+    void textStylesCarryTheScale_data()
+    {
+        QTest::addColumn<QByteArray>("style");
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<int>("pixels");
+
+        const QList<std::pair<const char*, int>> sizes{
+            {"headline", 26}, {"headlineSmall", 22}, {"titleLarge", 20}, {"title", 18},
+            {"titleSmall", 16}, {"bodyLarge", 15}, {"body", 14},         {"bodySmall", 13},
+            {"label", 12},    {"caption", 11},       {"captionSmall", 10},
+        };
+        for (const auto& [style, size] : sizes)
+            QTest::addRow("%s at 1.0", style) << QByteArray(style) << 1.0 << size;
+        QTest::newRow("headline at 1.15") << QByteArray("headline") << 1.15 << 30;   // 29.9
+        QTest::newRow("title at 1.3") << QByteArray("title") << 1.3 << 23;           // 23.4
+        QTest::newRow("bodyLarge at 0.85") << QByteArray("bodyLarge") << 0.85 << 13; // 12.75
+        QTest::newRow("body at 0.85") << QByteArray("body") << 0.85 << 12;           // 11.9
+        QTest::newRow("caption at 1.15") << QByteArray("caption") << 1.15 << 13;     // 12.65
+        QTest::newRow("captionSmall at 1.3") << QByteArray("captionSmall") << 1.3 << 13;
+        QTest::newRow("label at 0.85") << QByteArray("label") << 0.85 << 10;         // 10.2
+        QTest::newRow("half rounds up") << QByteArray("body") << 1.25 << 18;         // 17.5
+    }
+
+    void textStylesCarryTheScale()
+    {
+        QFETCH(QByteArray, style);
+        QFETCH(qreal, scale);
+        QFETCH(int, pixels);
+
+        AppTheme theme(nullptr);
+        theme.setFontScale(scale);
+        const QVariant value = theme.property(style.constData());
+        QVERIFY2(value.isValid(), style.constData());
+        const QFont font = value.value<QFont>();
+        QCOMPARE(font.pixelSize(), pixels);
+        QCOMPARE(font.family(), QStringLiteral("Nunito"));
+        // The weight is left to the text: a style never overrides a control's own.
+        QVERIFY(!(font.resolveMask() & QFont::WeightResolved));
+    }
+
     void changesAreAnnouncedOnce()
     {
         AppTheme theme(nullptr);
@@ -126,6 +175,75 @@ private slots:
         semiBold.setWeight(QFont::DemiBold);
         QCOMPARE(QFontInfo(semiBold).family(), QStringLiteral("Nunito"));
         QCOMPARE(QFontDatabase::styles(QStringLiteral("Nunito")).size(), 5);
+    }
+
+    // QML texts follow their style's size when the font scale changes: a text in the style
+    // as it is, a text that adds a weight and a decoration (which stay), and a control,
+    // which keeps its own weight.
+    void qmlTextStylesFollowTheScale()
+    {
+        loadAppFonts();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath(QStringLiteral("Styled.qml")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"(
+import QtQuick
+import QtQuick.Controls
+import Kova
+
+Column {
+    Text {
+        objectName: "plain"
+        text: "a"
+        font: AppTheme.bodySmall
+    }
+    Text {
+        objectName: "link"
+        text: "b"
+        font.family: AppTheme.body.family
+        font.pixelSize: AppTheme.body.pixelSize
+        font.weight: Font.Bold
+        font.underline: true
+    }
+    Button {
+        objectName: "button"
+        text: "c"
+        font: AppTheme.bodyLarge
+    }
+    Button {
+        objectName: "reference"
+        text: "d"
+    }
+}
+)");
+        file.close();
+
+        AppTheme theme(nullptr);
+        QQuickView view;
+        AppTheme::attachTo(view.engine(), &theme);
+        view.setSource(QUrl::fromLocalFile(file.fileName()));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        auto* root = view.rootObject();
+        const auto fontOf = [root](const char* name) {
+            auto* item = root->findChild<QQuickItem*>(QString::fromLatin1(name));
+            return item ? item->property("font").value<QFont>() : QFont();
+        };
+
+        QVERIFY(fontOf("reference").weight() != QFont::Normal); // Material's button weight
+
+        for (const auto& [scale, small, body, large] :
+             QList<std::tuple<qreal, int, int, int>>{{1.0, 13, 14, 15}, {1.3, 17, 18, 20}, {0.85, 11, 12, 13}}) {
+            theme.setFontScale(scale);
+            QCOMPARE(fontOf("plain").pixelSize(), small);
+            QCOMPARE(fontOf("plain").weight(), QFont::Normal);
+            QCOMPARE(QFontInfo(fontOf("plain")).family(), QStringLiteral("Nunito"));
+            QCOMPARE(fontOf("link").pixelSize(), body);
+            QCOMPARE(fontOf("link").weight(), QFont::Bold);
+            QVERIFY(fontOf("link").underline());
+            QCOMPARE(fontOf("button").pixelSize(), large);
+            QCOMPARE(fontOf("button").weight(), fontOf("reference").weight());
+        }
     }
 
     // QML reads the theme and the catalogue attached to its engine, and follows changes.

@@ -6,13 +6,9 @@ import Kova
 // The frame of every shell page: the desktop shell on a window of 720 pixels or more,
 // else the narrow shell. The routed views live in one stack that moves between the
 // frames' slots, so a switch keeps the open page.
-Item {
+RoutedScreen {
     id: shellRoot
     objectName: "adaptiveShell"
-    property string routeKey: ""
-    property var routeArguments: ({})
-    property string routeLocation: ""
-    property var navigation: null
     readonly property bool desktop: Breakpoints.isDesktop(Window.width > 0 ? Window.width : width)
 
     ShellViewModel {

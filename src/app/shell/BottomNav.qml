@@ -61,8 +61,8 @@ Rectangle {
                         text: item.modelData.label
                         textFormat: Text.PlainText
                         color: item.tint
-                        font.family: "Nunito"
-                        font.pixelSize: Math.round(11 * AppTheme.fontScale)
+                        font.family: AppTheme.caption.family
+                        font.pixelSize: AppTheme.caption.pixelSize
                         font.weight: item.highlighted ? Font.Bold : Font.Medium
                     }
                 }

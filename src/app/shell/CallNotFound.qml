@@ -4,15 +4,14 @@ import QtQuick.Layouts
 import Kova
 
 // "/call/active/<id>" without a call to show.
-Rectangle {
+RoutedScreen {
     id: screen
     objectName: "callNotFound"
-    property string routeKey: ""
-    property var routeArguments: ({})
-    property string routeLocation: ""
-    property var navigation: null
-    color: AppTheme.background
 
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.background
+    }
     ToolBar {
         id: bar
         anchors.left: parent.left
@@ -22,7 +21,7 @@ Rectangle {
         ToolButton {
             anchors.verticalCenter: parent.verticalCenter
             text: "\u2190"
-            font.pixelSize: Math.round(20 * AppTheme.fontScale)
+            font.pixelSize: AppTheme.titleLarge.pixelSize
             enabled: screen.navigation && screen.navigation.canPop
             onClicked: screen.navigation.pop()
         }
@@ -32,7 +31,6 @@ Rectangle {
         text: "Chamada não disponível."
         textFormat: Text.PlainText
         color: AppTheme.onSurface
-        font.family: AppTheme.fontFamily
-        font.pixelSize: Math.round(15 * AppTheme.fontScale)
+        font: AppTheme.bodyLarge
     }
 }

@@ -27,8 +27,8 @@ Rectangle {
             text: AppLocalizations.noConversationTitle
             textFormat: Text.PlainText
             color: AppTheme.onSurface
-            font.family: AppTheme.fontFamily
-            font.pixelSize: Math.round(22 * AppTheme.fontScale)
+            font.family: AppTheme.headlineSmall.family
+            font.pixelSize: AppTheme.headlineSmall.pixelSize
             font.weight: Font.Bold
         }
         Item { implicitHeight: 8 }
@@ -39,8 +39,7 @@ Rectangle {
             text: AppLocalizations.noConversationHint
             textFormat: Text.PlainText
             color: AppTheme.onSurfaceVariant
-            font.family: AppTheme.fontFamily
-            font.pixelSize: Math.round(14 * AppTheme.fontScale)
+            font: AppTheme.body
         }
     }
 }

@@ -30,8 +30,8 @@ Rectangle {
             text: "Kova Messenger"
             textFormat: Text.PlainText
             color: AppTheme.onSurface
-            font.family: "Nunito"
-            font.pixelSize: Math.round(18 * AppTheme.fontScale)
+            font.family: AppTheme.title.family
+            font.pixelSize: AppTheme.title.pixelSize
             font.weight: Font.ExtraBold
         }
         Item { Layout.fillWidth: true }

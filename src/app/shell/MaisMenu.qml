@@ -58,8 +58,8 @@ Drawer {
                         text: modelData.label
                         textFormat: Text.PlainText
                         color: AppTheme.onSurface
-                        font.family: "Nunito"
-                        font.pixelSize: Math.round(16 * AppTheme.fontScale)
+                        font.family: AppTheme.titleSmall.family
+                        font.pixelSize: AppTheme.titleSmall.pixelSize
                         font.weight: Font.DemiBold
                     }
                 }

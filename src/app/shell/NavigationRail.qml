@@ -101,8 +101,7 @@ Rectangle {
             text: rail.shell ? rail.shell.versionText : ""
             textFormat: Text.PlainText
             color: AppTheme.outline
-            font.family: AppTheme.fontFamily
-            font.pixelSize: Math.round(10 * AppTheme.fontScale)
+            font: AppTheme.captionSmall
         }
         Item { implicitHeight: 8 }
     }

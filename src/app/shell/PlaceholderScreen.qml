@@ -2,16 +2,15 @@ import QtQuick
 import Kova
 
 // Stands in for a screen whose view comes with a later part of the program.
-Rectangle {
+RoutedScreen {
     id: placeholder
     objectName: "placeholder:" + screenName
     property string screenName: ""
-    property string routeKey: ""
-    property var routeArguments: ({})
-    property string routeLocation: ""
-    property var navigation: null
 
-    color: AppTheme.background
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.background
+    }
 
     Column {
         anchors.centerIn: parent
@@ -24,8 +23,8 @@ Rectangle {
             text: placeholder.screenName
             textFormat: Text.PlainText
             color: AppTheme.onSurface
-            font.family: AppTheme.fontFamily
-            font.pixelSize: Math.round(18 * AppTheme.fontScale)
+            font.family: AppTheme.title.family
+            font.pixelSize: AppTheme.title.pixelSize
             font.weight: Font.Bold
         }
         Text {
@@ -36,8 +35,7 @@ Rectangle {
             text: placeholder.routeLocation
             textFormat: Text.PlainText
             color: AppTheme.onSurfaceVariant
-            font.family: AppTheme.fontFamily
-            font.pixelSize: Math.round(13 * AppTheme.fontScale)
+            font: AppTheme.bodySmall
         }
     }
 }

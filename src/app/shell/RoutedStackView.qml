@@ -2,75 +2,54 @@ import QtQuick
 import QtQuick.Controls
 import Kova
 
-// A stack of routed views that follows one of the navigation host's stacks. Views whose
-// keys still stand at the same position stay (and receive their new arguments); the rest
-// are built. Pages without transition come and go at once.
+// A stack of routed views that follows one of the navigation host's stacks. The planner
+// decides which views stay (they receive their new arguments) and what to build; this
+// view applies its plan. Pages without transition come and go at once.
 StackView {
     id: stack
     property var navigation: null
     property bool shellStack: false
     property bool desktop: true
-    property var kinds: []
 
-    function entryList() {
-        if (!navigation)
-            return []
-        return shellStack ? navigation.shellEntries : navigation.rootEntries
+    RoutedStackPlanner {
+        id: planner
+        navigation: stack.navigation
+        shellStack: stack.shellStack
+        desktop: stack.desktop
     }
-    function kindOf(entry) {
-        return desktop ? entry.desktopPageKind : entry.narrowPageKind
-    }
-    function propertiesFor(entry) {
-        const properties = {
-            routeKey: entry.key,
-            routeArguments: entry.arguments,
-            routeLocation: entry.location,
-            navigation: stack.navigation
+
+    function shownViews() {
+        const shown = []
+        for (let i = 0; i < depth; ++i) {
+            const item = get(i, StackView.DontLoad)
+            shown.push(item ? { key: item.routeKey, arguments: item.routeArguments, location: item.routeLocation }
+                            : null)
         }
-        if (!ScreenRegistry.hasView(entry.screen))
-            properties.screenName = entry.screen
-        return properties
+        return shown
     }
     function sync() {
-        const list = entryList()
-        let keep = 0
-        while (keep < depth && keep < list.length) {
-            const item = get(keep, StackView.DontLoad)
-            if (!item || item.routeKey !== list[keep].key)
-                break
-            ++keep
+        const plan = planner.plan(shownViews())
+        for (const refresh of plan.refreshed) {
+            const kept = get(refresh.index, StackView.DontLoad)
+            kept.routeArguments = refresh.arguments
+            kept.routeLocation = refresh.location
         }
-        for (let i = 0; i < keep; ++i) {
-            const kept = get(i, StackView.DontLoad)
-            kept.routeArguments = list[i].arguments
-            kept.routeLocation = list[i].location
+        const keep = plan.keep
+        switch (plan.change) {
+        case "push":
+            push(plan.build, plan.immediate ? StackView.Immediate : StackView.PushTransition)
+            break
+        case "replace":
+            replace(keep > 0 ? get(keep, StackView.DontLoad) : null, plan.build,
+                    plan.immediate ? StackView.Immediate : StackView.ReplaceTransition)
+            break
+        case "pop":
+            pop(get(keep - 1, StackView.DontLoad), plan.immediate ? StackView.Immediate : StackView.PopTransition)
+            break
+        case "clear":
+            clear(plan.immediate ? StackView.Immediate : StackView.PopTransition)
+            break
         }
-        const newKinds = kinds.slice(0, keep)
-        const items = []
-        for (let i = keep; i < list.length; ++i) {
-            items.push(list[i].view)
-            items.push(propertiesFor(list[i]))
-            newKinds.push(kindOf(list[i]))
-        }
-        if (items.length === 0) {
-            if (depth > keep) {
-                const immediate = kinds.length > 0 && kinds[kinds.length - 1] === "none"
-                const operation = immediate ? StackView.Immediate : StackView.PopTransition
-                if (keep > 0)
-                    pop(get(keep - 1, StackView.DontLoad), operation)
-                else
-                    clear(operation)
-            }
-        } else {
-            const immediate = newKinds[newKinds.length - 1] === "none"
-            if (depth > keep) {
-                replace(keep > 0 ? get(keep, StackView.DontLoad) : null, items,
-                        immediate ? StackView.Immediate : StackView.ReplaceTransition)
-            } else {
-                push(items, immediate || depth === 0 ? StackView.Immediate : StackView.PushTransition)
-            }
-        }
-        kinds = newKinds
     }
 
     Component.onCompleted: sync()

@@ -9,8 +9,8 @@
 /// Which QML view shows each screen the route table names. A screen whose view has not
 /// been built yet is shown by the generic placeholder, which names it.
 ///
-/// Every routed view declares `property var routeArguments` (the page's arguments by
-/// name), `property string routeLocation` and `property var navigation` (the
+/// Every routed view derives from `RoutedScreen`, which declares `routeKey`,
+/// `routeArguments` (the page's arguments by name), `routeLocation` and `navigation` (the
 /// NavigationHost); a view that stays on screen while its location changes receives the
 /// new arguments in place.
 class ScreenRegistry : public QObject {

@@ -17,8 +17,8 @@ ColumnLayout {
             textFormat: Text.StyledText
             color: AppTheme.onSurface
             text: "Kova <font color=\"" + AppTheme.primary + "\">Messenger</font>"
-            font.family: AppTheme.fontFamily
-            font.pixelSize: Math.round(26 * AppTheme.fontScale)
+            font.family: AppTheme.headline.family
+            font.pixelSize: AppTheme.headline.pixelSize
             font.weight: Font.ExtraBold
         }
     }
@@ -30,8 +30,7 @@ ColumnLayout {
             text: "Mensagens que aproximam."
             textFormat: Text.PlainText
             color: AppTheme.onSurfaceVariant
-            font.family: AppTheme.fontFamily
-            font.pixelSize: Math.round(13 * AppTheme.fontScale)
+            font: AppTheme.bodySmall
         }
         Rectangle { implicitWidth: 18; implicitHeight: 2; radius: 1; color: AppTheme.primary }
     }

@@ -35,8 +35,7 @@ Rectangle {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: AppTheme.onSurface
-            font.family: AppTheme.fontFamily
-            font.pixelSize: Math.round(14 * AppTheme.fontScale)
+            font: AppTheme.body
         }
     }
 }

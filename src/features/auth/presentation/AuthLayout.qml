@@ -3,10 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kova
 
-// The page of the sign-in screens: background, brand, a card with the title, subtitle,
-// optional error banner and the form, and the footer links under the card. The column
-// is at most 420 pixels wide on a page of 480 pixels or more, else the page's width.
-Rectangle {
+// The routed page of the sign-in screens: background, brand, a card with the title,
+// subtitle, optional error banner and the form, and the footer links under the card. The
+// column is at most 420 pixels wide on a page of 480 pixels or more, else the page's width.
+RoutedScreen {
     id: layout
     property string title: ""
     property string subtitle: ""
@@ -17,14 +17,17 @@ Rectangle {
     readonly property bool wide: width >= 480
     readonly property real columnWidth: wide ? Math.min(420, width - 48) : width - 32
 
-    color: AppTheme.isDark ? AppTheme.background : "#eef1fb"
-    gradient: AppTheme.isDark ? null : lightGradient
-    Gradient {
-        id: lightGradient
-        orientation: Gradient.Horizontal
-        GradientStop { position: 0.0; color: "#e6f6ef" }
-        GradientStop { position: 0.5; color: "#eef1fb" }
-        GradientStop { position: 1.0; color: "#e9e4fb" }
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.isDark ? AppTheme.background : "#eef1fb"
+        gradient: AppTheme.isDark ? null : lightGradient
+        Gradient {
+            id: lightGradient
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0.0; color: "#e6f6ef" }
+            GradientStop { position: 0.5; color: "#eef1fb" }
+            GradientStop { position: 1.0; color: "#e9e4fb" }
+        }
     }
 
     Flickable {
@@ -68,8 +71,8 @@ Rectangle {
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: AppTheme.onSurface
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: Math.round(26 * AppTheme.fontScale)
+                        font.family: AppTheme.headline.family
+                        font.pixelSize: AppTheme.headline.pixelSize
                         font.weight: Font.ExtraBold
                     }
                     Text {
@@ -80,8 +83,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: AppTheme.onSurfaceVariant
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: Math.round(14 * AppTheme.fontScale)
+                        font: AppTheme.body
                     }
                     AuthErrorBanner {
                         objectName: "authErrorBanner"

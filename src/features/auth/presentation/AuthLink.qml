@@ -12,8 +12,8 @@ AbstractButton {
     contentItem: Text {
         text: link.label
         textFormat: Text.PlainText
-        font.family: AppTheme.fontFamily
-        font.pixelSize: Math.round(14 * AppTheme.fontScale)
+        font.family: AppTheme.body.family
+        font.pixelSize: AppTheme.body.pixelSize
         font.weight: Font.Bold
         font.underline: true
         color: AppTheme.primary

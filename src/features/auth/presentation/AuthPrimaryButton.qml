@@ -20,8 +20,8 @@ AbstractButton {
             text: button.label
             textFormat: Text.PlainText
             color: AppTheme.onPrimary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: Math.round(15 * AppTheme.fontScale)
+            font.family: AppTheme.bodyLarge.family
+            font.pixelSize: AppTheme.bodyLarge.pixelSize
             font.weight: Font.Bold
         }
         BusyRing {

@@ -29,8 +29,8 @@ ColumnLayout {
     Text {
         text: field.label
         textFormat: Text.PlainText
-        font.family: AppTheme.fontFamily
-        font.pixelSize: Math.round(12 * AppTheme.fontScale)
+        font.family: AppTheme.label.family
+        font.pixelSize: AppTheme.label.pixelSize
         font.weight: Font.DemiBold
         color: field.errorText.length > 0 ? AppTheme.error
              : input.activeFocus ? AppTheme.primary : AppTheme.onSurfaceVariant
@@ -44,8 +44,7 @@ ColumnLayout {
         echoMode: field.obscure ? TextInput.Password : TextInput.Normal
         enabled: field.enabled
         selectByMouse: true
-        font.family: AppTheme.fontFamily
-        font.pixelSize: Math.round(15 * AppTheme.fontScale)
+        font: AppTheme.bodyLarge
         color: AppTheme.onSurface
         placeholderTextColor: AppTheme.onSurfaceVariant
         leftPadding: prefix.visible ? 44 : 14
@@ -90,8 +89,7 @@ ColumnLayout {
         text: field.errorText.length > 0 ? field.errorText : field.supportingText
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.family: AppTheme.fontFamily
-        font.pixelSize: Math.round(12 * AppTheme.fontScale)
+        font: AppTheme.label
         color: field.errorText.length > 0 ? AppTheme.error : AppTheme.onSurfaceVariant
     }
 

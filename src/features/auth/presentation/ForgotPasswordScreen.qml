@@ -6,10 +6,6 @@ import Kova
 AuthLayout {
     id: screen
     objectName: "forgotScreen"
-    property string routeKey: ""
-    property var routeArguments: ({})
-    property string routeLocation: ""
-    property var navigation: null
 
     AppIcons { id: icons }
     ForgotPasswordViewModel { id: vm }
@@ -109,8 +105,7 @@ AuthLayout {
             text: "Sua senha foi atualizada. Você já pode entrar com a nova senha."
             textFormat: Text.PlainText
             color: AppTheme.onSurface
-            font.family: AppTheme.fontFamily
-            font.pixelSize: Math.round(14 * AppTheme.fontScale)
+            font: AppTheme.body
         }
         Item { implicitHeight: 22 }
         AuthPrimaryButton {

@@ -7,10 +7,6 @@ import Kova
 AuthLayout {
     id: screen
     objectName: "loginScreen"
-    property string routeKey: ""
-    property var routeArguments: ({})
-    property string routeLocation: ""
-    property var navigation: null
 
     AppIcons { id: icons }
     LoginViewModel { id: vm }

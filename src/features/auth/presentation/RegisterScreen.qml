@@ -6,10 +6,6 @@ import Kova
 AuthLayout {
     id: screen
     objectName: "registerScreen"
-    property string routeKey: ""
-    property var routeArguments: ({})
-    property string routeLocation: ""
-    property var navigation: null
 
     AppIcons { id: icons }
     RegisterViewModel { id: vm }

@@ -25,8 +25,8 @@ RowLayout {
         elide: Text.ElideRight
         maximumLineCount: 1
         color: AppTheme.onSurfaceVariant
-        font.family: AppTheme.fontFamily
-        font.pixelSize: Math.round(11 * AppTheme.fontScale)
+        font.family: AppTheme.caption.family
+        font.pixelSize: AppTheme.caption.pixelSize
         font.weight: Font.Medium
     }
 }
