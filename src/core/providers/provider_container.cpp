@@ -1,6 +1,7 @@
 #include "core/providers/provider_container.h"
 
 #include <algorithm>
+#include <utility>
 
 void Ref::onDispose(std::function<void()> callback)
 {
@@ -37,7 +38,7 @@ ProviderContainer::~ProviderContainer()
     // Leases that end from here on (held by overrides' values, or by objects that outlive
     // the container) find nothing to release.
     m_leases.clear();
-    m_overrides.clear();
+    const auto overrides = std::exchange(m_overrides, {});
 }
 
 std::shared_ptr<void> ProviderContainer::readErased(const ProviderBase& provider, const ErasedFactory& factory,
