@@ -492,18 +492,19 @@ private slots:
 
         container().invalidate(groupProvider(40));
         QCOMPARE(awaitTask(screen.get()->result()).title, QString("Mudou"));
-
-        container().read(sessionWatchProvider)->set(SessionPhase::Anonymous);
-        QVERIFY(!container().exists(groupProvider(40)));
         screen.reset();
-        QVERIFY(container().exists(groupProvider(40)));
-        details.reset(); // the last screen closed
+        QVERIFY(container().exists(groupProvider(40))); // the other screen still shows it
+        details.reset();                                 // the last screen closed
+        QVERIFY(!container().exists(groupProvider(40)));
+
+        auto reopened = container().lease(groupProvider(40)); // loads afresh
+        QCOMPARE(awaitTask(reopened.get()->result()).title, QString("Mudou"));
+        container().read(sessionWatchProvider)->set(SessionPhase::Anonymous);
         QVERIFY(!container().exists(groupProvider(40)));
 
         state().groups[40].insert("permissions", QJsonObject{{"approve_members_required", "2"}});
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^groups.get failed"));
-        auto reopened = container().lease(groupProvider(40));
-        auto broken = reopened.get();
+        auto broken = reopened.get(); // rebuilt for its holder
         QVERIFY_THROWS_EXCEPTION(AppException, awaitTask(broken->result()));
         QCOMPARE(broken->errorMessage(), QString("Falha ao carregar grupo."));
     }
