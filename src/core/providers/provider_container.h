@@ -165,8 +165,8 @@ private:
     Factory m_factory;
 };
 
-/// A provider whose value is reached only through ProviderContainer::lease. Its members
-/// come from a LeasedProviderFamily.
+/// A provider whose value is reached only through ProviderContainer::lease: the members
+/// of a LeasedProviderFamily.
 template <typename T>
 class LeasedProvider : public Provider<T> {
     template <typename Member, typename Arg>
