@@ -1,6 +1,8 @@
 #include "core/providers/provider_container.h"
+#include "core/providers/provider_registry.h"
 #include "support/test_main.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -53,6 +55,18 @@ const Provider<Service> readerProvider("readerProvider", [](Ref& ref) {
 });
 const ProviderFamily<Service, int> chatFamily("chatFamily", [](Ref&, const int& id) {
     return std::make_shared<Service>("chat" + QString::number(id));
+});
+
+const LeasedProviderFamily<Service, int> screenFamily("screenFamily", [](Ref& ref, const int& id) {
+    auto s = std::make_shared<Service>("screen" + QString::number(id));
+    s->dependency = ref.watch(baseProvider);
+    return s;
+});
+const Provider<Service> leasedBaseProvider("leasedBaseProvider", [](Ref&) { return std::make_shared<Service>("leased"); });
+const Provider<Service> leasedDependentProvider("leasedDependentProvider", [](Ref& ref) {
+    auto s = std::make_shared<Service>("dependent");
+    s->dependency = ref.watch(leasedBaseProvider);
+    return s;
 });
 
 Session* g_session = nullptr;
@@ -184,6 +198,193 @@ private slots:
         static const Provider<int> selfWatching("selfWatching", [](Ref& ref) { return ref.watch(selfWatching); });
         QVERIFY_THROWS_EXCEPTION(ProviderError, c.read(selfWatching));
         QVERIFY(!c.exists(selfWatching));
+    }
+
+    // Leases
+
+    void leaseHoldersShareOneValueUntilTheLastRelease()
+    {
+        ProviderContainer c;
+        auto first = c.lease(screenFamily(1));
+        auto second = c.lease(screenFamily(1));
+        QCOMPARE(first.get().get(), second.get().get());
+        QCOMPARE(first.key(), QStringLiteral("screenFamily(1)"));
+        QCOMPARE(m_log.events.count("build screen1"), 1);
+
+        const auto copy = first; // a copy is the same hold
+        first.reset();
+        QVERIFY(!first);
+        QVERIFY(c.exists(screenFamily(1)));
+        second.reset();
+        QVERIFY(c.exists(screenFamily(1)));
+        QVERIFY(!m_log.events.contains("dispose screen1"));
+    }
+
+    void lastReleaseDisposesValueAndDropsItsWatches()
+    {
+        ProviderContainer c;
+        QSignalSpy spy(&c, &ProviderContainer::invalidated);
+        {
+            auto lease = c.lease(screenFamily(2));
+            QVERIFY(c.exists(screenFamily(2)));
+        }
+        QVERIFY(!c.exists(screenFamily(2)));
+        QVERIFY(m_log.events.contains("dispose screen2"));
+        QVERIFY(c.exists(baseProvider)); // what it watched stays
+
+        // Its watch went with it: the watched value's rebuild touches it no more.
+        spy.clear();
+        c.invalidate(baseProvider);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().first().toString(), baseProvider.key());
+    }
+
+    void lastReleaseDisposesDependentsFirst()
+    {
+        ProviderContainer c;
+        auto lease = c.lease(leasedBaseProvider);
+        c.read(leasedDependentProvider);
+        m_log.events.clear();
+        lease.reset();
+        QVERIFY(!c.exists(leasedBaseProvider));
+        QVERIFY(!c.exists(leasedDependentProvider));
+        QCOMPARE(m_log.events, QStringList({"dispose dependent", "dispose leased"}));
+    }
+
+    void leasingAgainRebuilds()
+    {
+        ProviderContainer c;
+        auto first = c.lease(screenFamily(3));
+        first.reset();
+        m_log.events.clear();
+
+        auto again = c.lease(screenFamily(3));
+        QCOMPARE(m_log.events, QStringList({"build screen3"}));
+        QCOMPARE(again.get()->name, QStringLiteral("screen3"));
+    }
+
+    void invalidatedLeasedValueIsRebuiltForItsHolders()
+    {
+        ProviderContainer c;
+        auto lease = c.lease(screenFamily(4));
+        auto old = lease.get();
+        c.invalidate(baseProvider); // disposes the watching member too
+        QVERIFY(!c.exists(screenFamily(4)));
+        auto fresh = lease.get();
+        QVERIFY(fresh != old);
+        QCOMPARE(fresh->name, QStringLiteral("screen4"));
+        lease.reset(); // the rebuilt value still goes with the last hold
+        QVERIFY(!c.exists(screenFamily(4)));
+    }
+
+    void failedLeaseHoldsNothing()
+    {
+        static const LeasedProviderFamily<int, int> failingFamily("failingFamily", [](Ref&, const int& id) -> std::shared_ptr<int> {
+            if (id == 0)
+                throw std::runtime_error("boom");
+            return std::make_shared<int>(id);
+        });
+        ProviderContainer c;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, c.lease(failingFamily(0)));
+        QVERIFY(!c.exists(failingFamily(0)));
+        auto ok = c.lease(failingFamily(1));
+        QCOMPARE(*ok.get(), 1);
+    }
+
+    void leaseOutlivingItsContainerHoldsNothing()
+    {
+        auto c = std::make_unique<ProviderContainer>();
+        auto lease = c->lease(screenFamily(5));
+        auto copy = lease;
+        c.reset();
+        QVERIFY(m_log.events.contains("dispose screen5"));
+        QVERIFY(lease); // still a hold, on nothing
+        QCOMPARE(lease.get(), nullptr);
+        lease.reset();
+        copy.reset();
+    }
+
+    void leaseEndingWhileTheContainerDisposesIsSafe()
+    {
+        // A value that holds a lease on another (a screen's state over its data): the
+        // container's end disposes both, in whichever order.
+        static const Provider<ProviderLease<Service>> holderProvider("holderProvider", [](Ref& ref) {
+            return std::make_shared<ProviderLease<Service>>(ref.container().lease(screenFamily(6)));
+        });
+        {
+            ProviderContainer c;
+            c.read(holderProvider);
+            QVERIFY(c.exists(screenFamily(6)));
+        }
+        QVERIFY(m_log.events.contains("dispose screen6"));
+
+        ProviderContainer d;
+        d.overrideWithValue(holderProvider, std::make_shared<ProviderLease<Service>>(d.lease(screenFamily(7))));
+        d.read(holderProvider);
+        d.invalidate(holderProvider); // the override still holds its lease
+        QVERIFY(d.exists(screenFamily(7)));
+    }
+
+    // Keys
+
+    void keysDeclaredTwiceAreRefused()
+    {
+        QTest::ignoreMessage(QtCriticalMsg, R"m(provider key "twin" is declared 2 times)m");
+        const Provider<int> one("twin", [](Ref&) { return std::make_shared<int>(1); });
+        const Provider<int> other("twin", [](Ref&) { return std::make_shared<int>(2); });
+        QCOMPARE(ProviderRegistry::clashes(), QStringList({"twin"}));
+
+        ProviderContainer c;
+        try {
+            c.read(other);
+            QFAIL("a value was built under a shared key");
+        } catch (const ProviderError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral(R"m(provider key "twin" is declared 2 times)m"));
+        }
+        QVERIFY_THROWS_EXCEPTION(ProviderError, c.read(one));
+        QVERIFY(!c.exists(one));
+    }
+
+    void familyNamesClashWithProvidersAndFamilies_data()
+    {
+        QTest::addColumn<QString>("providerKey");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("same name") << "kin" << R"m(provider key "kin" is declared both as a provider and as a family)m";
+        QTest::newRow("member key") << "kin(3)" << R"m(provider key "kin(3)" is also a member key of the family "kin")m";
+    }
+
+    void familyNamesClashWithProvidersAndFamilies()
+    {
+        QFETCH(QString, providerKey);
+        QFETCH(QString, message);
+        const ProviderFamily<int, int> family("kin", [](Ref&, const int& n) { return std::make_shared<int>(n); });
+        QTest::ignoreMessage(QtCriticalMsg, qPrintable(message));
+        const Provider<int> plain(providerKey, [](Ref&) { return std::make_shared<int>(0); });
+        QVERIFY(!ProviderRegistry::clashes().isEmpty());
+
+        ProviderContainer c;
+        QVERIFY_THROWS_EXCEPTION(ProviderError, c.read(family(3)));
+        QVERIFY_THROWS_EXCEPTION(ProviderError, c.read(plain));
+    }
+
+    void keyIsFreeAgainOnceTheOtherDeclarationGoes()
+    {
+        const Provider<int> kept("solo", [](Ref&) { return std::make_shared<int>(1); });
+        {
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("\"solo\" is declared 2 times"));
+            const Provider<int> passing("solo", [](Ref&) { return std::make_shared<int>(2); });
+        }
+        QVERIFY(ProviderRegistry::clashes().isEmpty());
+        ProviderContainer c;
+        QCOMPARE(*c.read(kept), 1);
+    }
+
+    void everyApplicationKeyIsDeclaredOnce()
+    {
+        const QStringList declared = ProviderRegistry::declared();
+        QVERIFY(declared.contains("apiClientProvider")); // the application's providers are in
+        QVERIFY(declared.contains("groupProvider"));
+        QCOMPARE(ProviderRegistry::clashes(), QStringList());
     }
 
 private:

@@ -1,12 +1,30 @@
 #include "core/providers/provider_container.h"
 
 #include <algorithm>
+#include <utility>
 
 void Ref::onDispose(std::function<void()> callback)
 {
     auto it = m_container.m_entries.find(m_key);
     if (it != m_container.m_entries.end())
         it->second.disposers.push_back(std::move(callback));
+}
+
+ProviderLeaseHold::ProviderLeaseHold(ProviderContainer* container, QString key)
+    : m_container(container)
+    , m_key(std::move(key))
+{
+}
+
+ProviderLeaseHold::~ProviderLeaseHold()
+{
+    if (ProviderContainer* owner = container())
+        owner->releaseLease(m_key);
+}
+
+ProviderContainer* ProviderLeaseHold::container() const
+{
+    return static_cast<ProviderContainer*>(m_container.data());
 }
 
 ProviderContainer::ProviderContainer(QObject* parent)
@@ -17,15 +35,22 @@ ProviderContainer::ProviderContainer(QObject* parent)
 ProviderContainer::~ProviderContainer()
 {
     disposeAll();
+    // Leases that end from here on (held by overrides' values, or by objects that outlive
+    // the container) find nothing to release.
+    m_leases.clear();
+    const auto overrides = std::exchange(m_overrides, {});
 }
 
-std::shared_ptr<void> ProviderContainer::readErased(const QString& key, const ErasedFactory& factory,
+std::shared_ptr<void> ProviderContainer::readErased(const ProviderBase& provider, const ErasedFactory& factory,
                                                     const QString& dependent)
 {
+    const QString& key = provider.key();
     if (m_building.contains(key))
         throw ProviderError("provider cycle through " + key.toStdString());
     auto it = m_entries.find(key);
     if (it == m_entries.end()) {
+        if (const QString clash = provider.clash(); !clash.isEmpty())
+            throw ProviderError(clash.toStdString());
         m_building.insert(key);
 
         // The entry exists while the factory runs so that onDispose and watch can record into it.
@@ -95,6 +120,17 @@ void ProviderContainer::disposeEntry(const QString& key)
     for (auto cb = entry.disposers.rbegin(); cb != entry.disposers.rend(); ++cb)
         (*cb)();
     entry.value.reset();
+}
+
+void ProviderContainer::releaseLease(const QString& key)
+{
+    auto it = m_leases.find(key);
+    if (it == m_leases.end())
+        return;
+    if (--it.value() > 0)
+        return;
+    m_leases.erase(it);
+    invalidateKey(key);
 }
 
 void ProviderContainer::disposeAll()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/providers/provider_registry.h"
+
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -21,6 +24,13 @@
 // Values are disposed in reverse order of creation. Tests and start-up replace any
 // provider with an override.
 //
+// Every key is declared once in the process (see ProviderRegistry); a value is never built
+// under a key that two declarations share.
+//
+// Data that belongs to one screen comes from a LeasedProviderFamily: it is reached only
+// through leases, and the end of the last lease disposes it, so a screen that closes
+// leaves nothing behind and a screen that opens again loads afresh.
+//
 //   const Provider<ApiClient> apiClientProvider("apiClientProvider", [](Ref& ref) {
 //       return std::make_shared<ApiClient>(ref.watch(cookieJarProvider));
 //   });
@@ -29,22 +39,50 @@
 class ProviderContainer;
 template <typename T>
 class Provider;
+template <typename T>
+class LeasedProvider;
 
 class ProviderBase {
 public:
+    /// Declares `name` in the ProviderRegistry for as long as the provider lives.
     explicit ProviderBase(QString name)
         : m_key(std::move(name))
+        , m_declaredName(m_key)
     {
+        ProviderRegistry::declare(m_declaredName, m_declaredKind, this);
     }
-    virtual ~ProviderBase() = default;
+    virtual ~ProviderBase()
+    {
+        if (m_declaredKind == ProviderRegistry::Kind::Provider)
+            ProviderRegistry::withdraw(m_declaredName, m_declaredKind, this);
+    }
     ProviderBase(const ProviderBase&) = delete;
     ProviderBase& operator=(const ProviderBase&) = delete;
 
     /// Unique key of the provider: its name, or "name(argument)" for a family member.
     const QString& key() const { return m_key; }
 
+    /// Why no value may be built under this key (it is declared twice), or "".
+    QString clash() const { return ProviderRegistry::clash(m_declaredName, m_declaredKind); }
+
+    /// Tags the constructor of a family's members.
+    struct FamilyMember {
+        QString familyName;
+    };
+
+protected:
+    /// A family's member: its family is what is declared, not each key.
+    ProviderBase(QString key, FamilyMember member)
+        : m_key(std::move(key))
+        , m_declaredName(std::move(member.familyName))
+        , m_declaredKind(ProviderRegistry::Kind::Family)
+    {
+    }
+
 private:
     QString m_key;
+    QString m_declaredName;
+    ProviderRegistry::Kind m_declaredKind = ProviderRegistry::Kind::Provider;
 };
 
 class ProviderError : public std::runtime_error {
@@ -62,6 +100,13 @@ public:
     /// Reads another provider without depending on it.
     template <typename T>
     std::shared_ptr<T> read(const Provider<T>& provider);
+
+    /// A leased value is reached only through ProviderContainer::lease: a factory that read
+    /// it would build it outside every lease, and it would never be disposed.
+    template <typename T>
+    std::shared_ptr<T> watch(const LeasedProvider<T>& provider) = delete;
+    template <typename T>
+    std::shared_ptr<T> read(const LeasedProvider<T>& provider) = delete;
 
     /// Runs when the value built by this factory is disposed (before it is released).
     void onDispose(std::function<void()> callback);
@@ -96,6 +141,7 @@ private:
 template <typename T>
 class Provider : public ProviderBase {
 public:
+    using ValueType = T;
     using Factory = std::function<std::shared_ptr<T>(Ref&)>;
 
     Provider(QString name, Factory factory)
@@ -106,30 +152,55 @@ public:
 
     const Factory& factory() const { return m_factory; }
 
-private:
-    Factory m_factory;
-};
-
-/// A family: one provider per argument ("chatControllerProvider(42)").
-/// Members are created on first use and kept for the life of the family.
-template <typename T, typename Arg>
-class ProviderFamily {
-public:
-    using Factory = std::function<std::shared_ptr<T>(Ref&, const Arg&)>;
-
-    ProviderFamily(QString name, Factory factory)
-        : m_name(std::move(name))
+protected:
+    template <typename Member, typename Arg>
+    friend class BasicProviderFamily;
+    Provider(QString key, FamilyMember member, Factory factory)
+        : ProviderBase(std::move(key), std::move(member))
         , m_factory(std::move(factory))
     {
     }
 
-    const Provider<T>& operator()(const Arg& arg) const
+private:
+    Factory m_factory;
+};
+
+/// A provider whose value is reached only through ProviderContainer::lease: the members
+/// of a LeasedProviderFamily.
+template <typename T>
+class LeasedProvider : public Provider<T> {
+    template <typename Member, typename Arg>
+    friend class BasicProviderFamily;
+    using Provider<T>::Provider;
+};
+
+/// A family: one provider per argument ("chatControllerProvider(42)"). The family's name
+/// is declared once; its members are created on first use and kept for the life of the
+/// family (the values they build live in the container, as any other value).
+template <typename Member, typename Arg>
+class BasicProviderFamily {
+public:
+    using ValueType = typename Member::ValueType;
+    using Factory = std::function<std::shared_ptr<ValueType>(Ref&, const Arg&)>;
+
+    BasicProviderFamily(QString name, Factory factory)
+        : m_name(std::move(name))
+        , m_factory(std::move(factory))
+    {
+        ProviderRegistry::declare(m_name, ProviderRegistry::Kind::Family, this);
+    }
+    ~BasicProviderFamily() { ProviderRegistry::withdraw(m_name, ProviderRegistry::Kind::Family, this); }
+    BasicProviderFamily(const BasicProviderFamily&) = delete;
+    BasicProviderFamily& operator=(const BasicProviderFamily&) = delete;
+
+    const Member& operator()(const Arg& arg) const
     {
         const QString key = m_name + QLatin1Char('(') + argumentKey(arg) + QLatin1Char(')');
         auto it = m_members.find(key);
         if (it == m_members.end()) {
             Factory factory = m_factory;
-            auto member = std::make_shared<Provider<T>>(key, [factory, arg](Ref& ref) { return factory(ref, arg); });
+            std::shared_ptr<Member> member(new Member(key, ProviderBase::FamilyMember{m_name},
+                                                      [factory, arg](Ref& ref) { return factory(ref, arg); }));
             it = m_members.insert(key, member);
         }
         return *it.value();
@@ -148,7 +219,72 @@ private:
 
     QString m_name;
     Factory m_factory;
-    mutable QHash<QString, std::shared_ptr<Provider<T>>> m_members;
+    mutable QHash<QString, std::shared_ptr<Member>> m_members;
+};
+
+template <typename T, typename Arg>
+using ProviderFamily = BasicProviderFamily<Provider<T>, Arg>;
+
+/// A family of per-screen values ("groupProvider(42)"): read only through leases, disposed
+/// with their last lease.
+template <typename T, typename Arg>
+using LeasedProviderFamily = BasicProviderFamily<LeasedProvider<T>, Arg>;
+
+/// One hold on a leased value; shared by the copies of a ProviderLease.
+class ProviderLeaseHold {
+public:
+    ProviderLeaseHold(ProviderContainer* container, QString key);
+    ~ProviderLeaseHold();
+    ProviderLeaseHold(const ProviderLeaseHold&) = delete;
+    ProviderLeaseHold& operator=(const ProviderLeaseHold&) = delete;
+
+    /// Null once the container is gone.
+    ProviderContainer* container() const;
+    const QString& key() const { return m_key; }
+
+private:
+    QPointer<QObject> m_container;
+    QString m_key;
+};
+
+/// A hold on a provider's value, from ProviderContainer::lease. Every holder of the same
+/// provider shares one value; when the last hold ends (the last lease and its copies are
+/// destroyed or reset) the container disposes the value and every value that watched it,
+/// and the next lease builds it again. A lease may outlive its container: it then holds
+/// nothing.
+template <typename T>
+class ProviderLease {
+public:
+    ProviderLease() = default;
+
+    /// The shared value, built again first when something invalidated it meanwhile (a
+    /// failing factory throws, as `read` does). Null for an empty lease and once the
+    /// container is gone.
+    std::shared_ptr<T> get() const;
+
+    /// True while this lease holds a value.
+    explicit operator bool() const { return m_hold != nullptr; }
+
+    /// The leased provider's key; "" for an empty lease.
+    QString key() const { return m_hold ? m_hold->key() : QString(); }
+
+    /// Ends this hold now, as destruction does.
+    void reset()
+    {
+        m_hold.reset();
+        m_provider = nullptr;
+    }
+
+private:
+    friend class ProviderContainer;
+    ProviderLease(std::shared_ptr<ProviderLeaseHold> hold, const Provider<T>* provider)
+        : m_hold(std::move(hold))
+        , m_provider(provider)
+    {
+    }
+
+    std::shared_ptr<ProviderLeaseHold> m_hold;
+    const Provider<T>* m_provider = nullptr;
 };
 
 class ProviderContainer : public QObject {
@@ -160,7 +296,24 @@ public:
     template <typename T>
     std::shared_ptr<T> read(const Provider<T>& provider)
     {
-        return std::static_pointer_cast<T>(readErased(provider.key(), erasedFactory(provider), QString()));
+        return std::static_pointer_cast<T>(readErased(provider, erasedFactory(provider), QString()));
+    }
+
+    /// A leased value is reached only through `lease`.
+    template <typename T>
+    std::shared_ptr<T> read(const LeasedProvider<T>& provider) = delete;
+
+    /// Holds the provider's value, building it now when it does not exist (a failing
+    /// factory throws and leaves no hold). The end of the last hold on the provider disposes
+    /// the value and, first, every value that watched it. The provider must outlive the
+    /// lease; family members do.
+    template <typename T>
+    ProviderLease<T> lease(const Provider<T>& provider)
+    {
+        readErased(provider, erasedFactory(provider), QString());
+        auto hold = std::make_shared<ProviderLeaseHold>(this, provider.key());
+        ++m_leases[provider.key()];
+        return ProviderLease<T>(std::move(hold), &provider);
     }
 
     /// Replaces the provider's value with a fixed one. Must come before its first read.
@@ -192,6 +345,9 @@ signals:
 
 private:
     friend class Ref;
+    friend class ProviderLeaseHold;
+    template <typename T>
+    friend class ProviderLease;
     using ErasedFactory = std::function<std::shared_ptr<void>(Ref&)>;
 
     template <typename T>
@@ -201,7 +357,8 @@ private:
         return [&factory](Ref& ref) -> std::shared_ptr<void> { return factory(ref); };
     }
 
-    std::shared_ptr<void> readErased(const QString& key, const ErasedFactory& factory, const QString& dependent);
+    std::shared_ptr<void> readErased(const ProviderBase& provider, const ErasedFactory& factory, const QString& dependent);
+    void releaseLease(const QString& key);
     void overrideErased(const QString& key, ErasedFactory factory);
     void invalidateKey(const QString& key);
     void disposeEntry(const QString& key);
@@ -217,7 +374,8 @@ private:
 
     std::unordered_map<QString, Entry> m_entries;
     QHash<QString, ErasedFactory> m_overrides;
-    QSet<QString> m_building; // cycle detection
+    QSet<QString> m_building;          // cycle detection
+    QHash<QString, int> m_leases;      // key -> holds
     quint64 m_nextOrder = 0;
 };
 
@@ -225,7 +383,7 @@ template <typename T>
 std::shared_ptr<T> Ref::watch(const Provider<T>& provider)
 {
     return std::static_pointer_cast<T>(
-        m_container.readErased(provider.key(), ProviderContainer::erasedFactory(provider), m_key));
+        m_container.readErased(provider, ProviderContainer::erasedFactory(provider), m_key));
 }
 
 template <typename T>
@@ -250,4 +408,14 @@ void Ref::invalidateWhenChanged(Sender* sender, Signal signal, Getter current)
         if (!(current() == built))
             this_container->invalidateKey(key);
     });
+}
+
+template <typename T>
+std::shared_ptr<T> ProviderLease<T>::get() const
+{
+    ProviderContainer* container = m_hold ? m_hold->container() : nullptr;
+    if (!container)
+        return nullptr;
+    return std::static_pointer_cast<T>(
+        container->readErased(*m_provider, ProviderContainer::erasedFactory(*m_provider), QString()));
 }

@@ -3,6 +3,7 @@
 #include "app/shell/routed_stack_planner.h"
 #include "app/shell/screen_registry.h"
 #include "app/shell/stack_reconciler.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -232,5 +233,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStackReconciler)
+KOVA_TEST_MAIN(TestStackReconciler)
 #include "tst_stack_reconciler.moc"

@@ -459,20 +459,24 @@ private slots:
     void historyProvider()
     {
         state().callHistory.insert("ana", QJsonArray{QJsonObject{{"peer", "bruno"}, {"subtitle", "Chamada conectada"}}});
-        auto all = container().read(callHistoryProvider(QString()));
+        auto screen = container().lease(callHistoryProvider(QString()));
+        auto all = screen.get();
         QCOMPARE(awaitTask(all->result()).size(), 1);
         QVERIFY(container().exists(callHistoryProvider(QString())));
-        QVERIFY(container().read(callHistoryProvider(QString())) == all);
+        QVERIFY(container().lease(callHistoryProvider(QString())).get() == all);
         state().callHistory.insert("ana", QJsonArray{});
-        QCOMPARE(container().read(callHistoryProvider(QString()))->value()->size(), 1); // cached
+        QCOMPARE(screen.get()->value()->size(), 1); // cached
 
         container().read(sessionWatchProvider)->set(SessionPhase::Authenticated, "ana");
         QVERIFY(!container().exists(callHistoryProvider(QString())));
-        QCOMPARE(awaitTask(container().read(callHistoryProvider(QString()))->result()).size(), 0);
+        QCOMPARE(awaitTask(screen.get()->result()).size(), 0);
+        screen.reset(); // the screen closed
+        QVERIFY(!container().exists(callHistoryProvider(QString())));
 
         server().injectFault("/api/call.php", {.status = 503});
         QTest::ignoreMessage(QtWarningMsg, "calls.fetchHistory failed: injected failure");
-        auto failed = container().read(callHistoryProvider(QString("bruno")));
+        auto contact = container().lease(callHistoryProvider(QString("bruno")));
+        auto failed = contact.get();
         QVERIFY_THROWS_EXCEPTION(AppException, awaitTask(failed->result()));
         QCOMPARE(failed->errorMessage(), QString("injected failure"));
     }

@@ -635,7 +635,8 @@ private slots:
         const qint64 id =
             awaitTask(api().send(textMessage(0, "i"), std::nullopt, std::nullopt, QStringLiteral("ana"))).value("id").toInteger();
         awaitTask(api().react(id, QStringLiteral("❤")));
-        auto value = m_rig->container->read(messageInfoProvider(id));
+        auto sheet = m_rig->container->lease(messageInfoProvider(id));
+        auto value = sheet.get();
         const QJsonObject info = awaitTask(value->result());
         QCOMPARE(m_server->requestsTo("/api/message_info.php").last().query.toString(), QString("message_id=%1").arg(id));
         QVERIFY(value->hasValue());
@@ -643,17 +644,21 @@ private slots:
         QCOMPARE(info.value("recipients").toArray().first().toObject().value("user_name").toString(), QString("ana"));
         QCOMPARE(info.value("reactions_detail").toArray().first().toObject().value("emoji").toString(), QString("❤"));
 
-        // Read again while held: no new request. Invalidated: the next read asks again.
-        m_rig->container->read(messageInfoProvider(id));
+        // Leased again while held: no new request. Closed and opened again: asked again.
+        QCOMPARE(m_rig->container->lease(messageInfoProvider(id)).get(), value);
         QCOMPARE(m_server->requestsTo("/api/message_info.php").size(), 1);
-        m_rig->container->invalidate(messageInfoProvider(id));
-        awaitTask(m_rig->container->read(messageInfoProvider(id))->result());
+        sheet.reset();
+        QVERIFY(!m_rig->container->exists(messageInfoProvider(id)));
+        sheet = m_rig->container->lease(messageInfoProvider(id));
+        awaitTask(sheet.get()->result());
         QCOMPARE(m_server->requestsTo("/api/message_info.php").size(), 2);
 
         // A refused id reads as a map without "success"; a server failure is the provider's error.
-        QCOMPARE(awaitTask(m_rig->container->read(messageInfoProvider(424242))->result()).value("success").toBool(), false);
+        QCOMPARE(awaitTask(m_rig->container->lease(messageInfoProvider(424242)).get()->result()).value("success").toBool(),
+                 false);
         m_server->injectFault("/api/message_info.php", {.status = 500});
-        auto failing = m_rig->container->read(messageInfoProvider(5));
+        auto failingSheet = m_rig->container->lease(messageInfoProvider(5));
+        auto failing = failingSheet.get();
         QVERIFY_THROWS_EXCEPTION(HttpError, awaitTask(failing->result()));
         QVERIFY(failing->hasError());
     }

@@ -481,22 +481,31 @@ private slots:
             QVERIFY(awaitTask(db().customSelect("SELECT id FROM conversations_cache")).isEmpty());
     }
 
-    void groupProviderCachesPerIdUntilInvalidated()
+    void groupProviderIsSharedWhileLeased()
     {
-        auto first = container().read(groupProvider(40));
+        auto screen = container().lease(groupProvider(40));
+        auto first = screen.get();
         QCOMPARE(awaitTask(first->result()).title, QString("Time"));
         state().groups[40].insert("title", "Mudou");
-        QCOMPARE(container().read(groupProvider(40))->value()->title, QString("Time"));
+        auto details = container().lease(groupProvider(40)); // a second screen shares the value
+        QCOMPARE(details.get(), first);
+        QCOMPARE(details.get()->value()->title, QString("Time"));
 
         container().invalidate(groupProvider(40));
-        QCOMPARE(awaitTask(container().read(groupProvider(40))->result()).title, QString("Mudou"));
+        QCOMPARE(awaitTask(screen.get()->result()).title, QString("Mudou"));
+        screen.reset();
+        QVERIFY(container().exists(groupProvider(40))); // the other screen still shows it
+        details.reset();                                 // the last screen closed
+        QVERIFY(!container().exists(groupProvider(40)));
 
+        auto reopened = container().lease(groupProvider(40)); // loads afresh
+        QCOMPARE(awaitTask(reopened.get()->result()).title, QString("Mudou"));
         container().read(sessionWatchProvider)->set(SessionPhase::Anonymous);
         QVERIFY(!container().exists(groupProvider(40)));
 
         state().groups[40].insert("permissions", QJsonObject{{"approve_members_required", "2"}});
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^groups.get failed"));
-        auto broken = container().read(groupProvider(40));
+        auto broken = reopened.get(); // rebuilt for its holder
         QVERIFY_THROWS_EXCEPTION(AppException, awaitTask(broken->result()));
         QCOMPARE(broken->errorMessage(), QString("Falha ao carregar grupo."));
     }

@@ -2,7 +2,27 @@
 
 #include "data/http/api_client_provider.h"
 #include "data/http/auth_events.h"
+#include "data/http/cookie_jar_provider.h"
+#include "data/local/app_database_provider.h"
 #include "data/storage/secure_storage_service.h"
+#include "shared/audio/audio_playback_service_provider.h"
+
+namespace {
+
+// The service is held until its step ends.
+QCoro::Task<> stopPlayback(std::shared_ptr<AudioPlaybackService> audio)
+{
+    auto stopping = audio->parar();
+    co_await stopping;
+}
+
+QCoro::Task<> clearOfflineData(std::shared_ptr<AppDatabase> database)
+{
+    auto clearing = database->clearOfflineData();
+    co_await clearing;
+}
+
+} // namespace
 
 const Provider<AuthApi> authApiProvider("authApiProvider", [](Ref& ref) {
     return std::make_shared<AuthApi>(ref.watch(apiClientProvider));
@@ -12,9 +32,21 @@ const Provider<AuthRepository> authRepositoryProvider("authRepositoryProvider", 
     return std::make_shared<AuthRepository>(ref.watch(authApiProvider));
 });
 
-// Read, not watched: a rebuilt HTTP client must not reset who is signed in.
+// Read, not watched: a rebuilt HTTP client must not reset who is signed in. The sign-out
+// services are looked up when a step runs: the container owns the controller, so it
+// outlives every step.
 const Provider<SessionController> sessionControllerProvider("sessionControllerProvider", [](Ref& ref) {
-    auto controller = std::make_shared<SessionController>(ref.container(), ref.read(authRepositoryProvider),
+    ProviderContainer* container = &ref.container();
+    SessionController::Housekeeping housekeeping{
+        .stopPlayback = [container] { return stopPlayback(container->read(audioPlaybackServiceProvider)); },
+        .clearOfflineData = [container] { return clearOfflineData(container->read(appDatabaseProvider)); },
+        .deleteServerCookies =
+            [container] {
+                const QUrl server = container->read(apiClientProvider)->baseUrl();
+                return container->read(cookieJarProvider)->removeCookiesFor(server);
+            },
+    };
+    auto controller = std::make_shared<SessionController>(std::move(housekeeping), ref.read(authRepositoryProvider),
                                                           ref.read(secureStorageServiceProvider));
     const std::shared_ptr<AuthEvents> events = ref.read(authEventsProvider);
     QObject::connect(events.get(), &AuthEvents::sessionExpired, controller.get(), &SessionController::markExpired);

@@ -2,20 +2,15 @@
 
 #include "core/errors/app_exception.h"
 #include "core/logger/app_logger.h"
-#include "core/providers/provider_container.h"
-#include "data/http/api_client_provider.h"
-#include "data/http/cookie_jar_provider.h"
-#include "data/local/app_database_provider.h"
 #include "data/storage/secure_storage_service.h"
 #include "features/auth/data/auth_repository.h"
-#include "shared/audio/audio_playback_service_provider.h"
 
 #include <QPointer>
 
-SessionController::SessionController(ProviderContainer& container, std::shared_ptr<AuthRepository> repository,
+SessionController::SessionController(Housekeeping housekeeping, std::shared_ptr<AuthRepository> repository,
                                      std::shared_ptr<SecureStorageService> storage, QObject* parent)
     : QObject(parent)
-    , m_container(container)
+    , m_housekeeping(std::move(housekeeping))
     , m_repository(std::move(repository))
     , m_storage(std::move(storage))
 {
@@ -111,7 +106,7 @@ QCoro::Task<> SessionController::restore()
     }
 }
 
-QCoro::Task<bool> SessionController::forgetOtherUsersData(ProviderContainer& container,
+QCoro::Task<bool> SessionController::forgetOtherUsersData(std::function<QCoro::Task<>()> clearOfflineData,
                                                           std::shared_ptr<SecureStorageService> storage, QString name)
 {
     // An expired session keeps the cache for the same user's return; anyone else must not
@@ -127,8 +122,7 @@ QCoro::Task<bool> SessionController::forgetOtherUsersData(ProviderContainer& con
     if (sameUser)
         co_return true;
     try {
-        const std::shared_ptr<AppDatabase> database = container.read(appDatabaseProvider);
-        auto clearing = database->clearOfflineData();
+        auto clearing = clearOfflineData();
         co_await clearing;
         co_return true;
     } catch (...) {
@@ -149,7 +143,7 @@ QCoro::Task<Result<User>> SessionController::login(QString name, QString passwor
         co_return result;
     const User user = result.value();
 
-    auto forgetting = forgetOtherUsersData(m_container, storage, user.name);
+    auto forgetting = forgetOtherUsersData(m_housekeeping.clearOfflineData, storage, user.name);
     const bool forgotten = co_await forgetting;
     if (!self)
         co_return result;
@@ -199,13 +193,12 @@ QCoro::Task<Result<void>> SessionController::forgotReset(QString name, QString n
     co_return co_await pending;
 }
 
-void SessionController::deleteServerCookies(ProviderContainer& container)
+void SessionController::deleteServerCookies()
 {
     // The logout request may never have reached the server (offline): the session cookie
     // must not survive on disk, or the next start would restore the session.
     try {
-        const QUrl server = container.read(apiClientProvider)->baseUrl();
-        if (!container.read(cookieJarProvider)->removeCookiesFor(server))
+        if (!m_housekeeping.deleteServerCookies())
             appLog().w(QStringLiteral("logout: the session cookies could not be removed from disk"));
     } catch (...) {
         appLog().w(QStringLiteral("logout: the session cookies could not be removed"), std::current_exception());
@@ -219,8 +212,7 @@ QCoro::Task<> SessionController::logout()
     const std::shared_ptr<SecureStorageService> storage = m_storage;
 
     try {
-        const std::shared_ptr<AudioPlaybackService> audio = m_container.read(audioPlaybackServiceProvider);
-        auto stopping = audio->parar();
+        auto stopping = m_housekeeping.stopPlayback();
         co_await stopping;
     } catch (...) {
         appLog().w(QStringLiteral("logout: parar áudio falhou"), std::current_exception());
@@ -229,8 +221,7 @@ QCoro::Task<> SessionController::logout()
         co_return;
 
     try {
-        const std::shared_ptr<AppDatabase> database = m_container.read(appDatabaseProvider);
-        auto clearing = database->clearOfflineData();
+        auto clearing = m_housekeeping.clearOfflineData();
         co_await clearing;
     } catch (...) {
         appLog().w(QStringLiteral("logout: clearOfflineData failed"), std::current_exception());
@@ -248,7 +239,7 @@ QCoro::Task<> SessionController::logout()
     if (!self)
         co_return;
 
-    deleteServerCookies(m_container);
+    deleteServerCookies();
     setState(SessionAnonymous{});
 }
 

@@ -12,11 +12,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class AuthRepository;
-class ProviderContainer;
 class SecureStorageService;
 
 /// The client's session: who is signed in, and the operations that change it.
@@ -40,9 +40,18 @@ public:
     enum class Status { Unknown, Anonymous, Authenticated, Expired };
     Q_ENUM(Status)
 
-    /// `container` gives the services sign-out needs (audio, cache, cookies) at the time
-    /// they are needed; it must outlive the controller.
-    SessionController(ProviderContainer& container, std::shared_ptr<AuthRepository> repository,
+    /// The work sign-in and sign-out hand to other services. Each step reaches its service
+    /// when it runs (they are built on first use, the cookie jar only once start-up has
+    /// installed it) and may throw; the controller logs a failure and goes on.
+    struct Housekeeping {
+        std::function<QCoro::Task<>()> stopPlayback;     // stops audio playback
+        std::function<QCoro::Task<>()> clearOfflineData; // empties the cache
+        /// Deletes the server's cookies from the jar and its file; false when the file
+        /// could not be rewritten.
+        std::function<bool()> deleteServerCookies;
+    };
+
+    SessionController(Housekeeping housekeeping, std::shared_ptr<AuthRepository> repository,
                       std::shared_ptr<SecureStorageService> storage, QObject* parent = nullptr);
     ~SessionController() override;
 
@@ -86,11 +95,11 @@ private:
     /// The saved user; a failure of the store is logged and reads as none.
     static QCoro::Task<std::optional<User>> _sessaoGuardada(std::shared_ptr<SecureStorageService> storage);
     /// Empties the cache when `name` is not the user signed in last on this device.
-    static QCoro::Task<bool> forgetOtherUsersData(ProviderContainer& container,
+    static QCoro::Task<bool> forgetOtherUsersData(std::function<QCoro::Task<>()> clearOfflineData,
                                                   std::shared_ptr<SecureStorageService> storage, QString name);
-    static void deleteServerCookies(ProviderContainer& container);
+    void deleteServerCookies();
 
-    ProviderContainer& m_container;
+    Housekeeping m_housekeeping;
     std::shared_ptr<AuthRepository> m_repository;
     std::shared_ptr<SecureStorageService> m_storage;
     SessionState m_state;

@@ -31,7 +31,7 @@ const Provider<CallsRepository> callsRepositoryProvider("callsRepositoryProvider
     return std::make_shared<CallsRepository>(ref.watch(callsApiProvider));
 });
 
-const ProviderFamily<HistoryValue, QString> callHistoryProvider("callHistoryProvider", [](Ref& ref, const QString& contact) {
+const LeasedProviderFamily<HistoryValue, QString> callHistoryProvider("callHistoryProvider", [](Ref& ref, const QString& contact) {
     auto repository = ref.watch(callsRepositoryProvider);
     ref.invalidateOn(ref.watch(sessionWatchProvider).get(), &SessionWatch::changed);
     auto value = std::make_shared<HistoryValue>();

@@ -14,6 +14,7 @@ extern const Provider<CallsApi> callsApiProvider;
 /// The calls repository; each build starts with no recording flags.
 extern const Provider<CallsRepository> callsRepositoryProvider;
 
-/// The call history by contact user name (the empty name: every call). A value stays until
-/// invalidated or until the session changes; an Err text is its error state.
-extern const ProviderFamily<AsyncValue<QList<CallHistoryEntry>>, QString> callHistoryProvider;
+/// The call history by contact user name (the empty name: every call), loaded when the first
+/// screen leases it. A value stays while leased, until invalidated or until the session
+/// changes; an Err text is its error state. The last lease's end disposes it.
+extern const LeasedProviderFamily<AsyncValue<QList<CallHistoryEntry>>, QString> callHistoryProvider;

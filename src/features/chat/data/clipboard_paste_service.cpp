@@ -2,10 +2,7 @@
 
 #include "core/async/run_on_worker.h"
 #include "core/logger/app_logger.h"
-#include "core/time/clock_provider.h"
 #include "features/chat/data/file_extension.h"
-#include "platform/media_platform_providers.h"
-#include "platform/platform_providers.h"
 #include "platform/private_files.h"
 
 #include <QDir>
@@ -31,13 +28,6 @@ ClipboardPasteService::ClipboardPasteService(std::shared_ptr<Clipboard> clipboar
     , m_clock(std::move(clock))
     , m_tempDirLookup(std::move(tempDirLookup))
 {
-}
-
-std::unique_ptr<ClipboardPasteService> ClipboardPasteService::create(ProviderContainer& container)
-{
-    std::shared_ptr<KnownFolders> folders = container.read(knownFoldersProvider);
-    return std::make_unique<ClipboardPasteService>(container.read(clipboardProvider), container.read(clockProvider),
-                                                   [folders] { return folders->temporary(); });
 }
 
 const QList<ClipboardPasteService::Format>& ClipboardPasteService::imageFormats()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/providers/provider_container.h"
 #include "core/time/clock.h"
 #include "features/chat/data/pasted_media.h"
 #include "platform/clipboard.h"
@@ -31,9 +30,6 @@ public:
 
     ClipboardPasteService(std::shared_ptr<Clipboard> clipboard, std::shared_ptr<Clock> clock,
                           std::function<QString()> tempDirLookup, QObject* parent = nullptr);
-
-    /// A service over the container's clipboard and clock, writing to the temporary folder.
-    static std::unique_ptr<ClipboardPasteService> create(ProviderContainer& container);
 
     /// Whether the clipboard holds something `readMedia` can paste: an image, a known kind
     /// of file, or a reference to a local file. False on any failure.

@@ -2,11 +2,8 @@
 
 #include "core/async/run_on_worker.h"
 #include "core/logger/app_logger.h"
-#include "core/time/clock_provider.h"
 #include "features/chat/data/file_extension.h"
 #include "features/chat/data/mic_permission_denied_exception.h"
-#include "platform/media_platform_providers.h"
-#include "platform/platform_providers.h"
 #include "platform/private_files.h"
 #include "shared/audio/m4a_duration.h"
 
@@ -45,17 +42,6 @@ MediaUploadService::MediaUploadService(Platform platform, QObject* parent)
 MediaUploadService::~MediaUploadService()
 {
     cancelStateSubscription();
-}
-
-std::unique_ptr<MediaUploadService> MediaUploadService::create(ProviderContainer& container)
-{
-    Platform platform;
-    platform.recorder = container.read(audioRecorderFactoryProvider)->create();
-    platform.picker = container.read(imagePickerProvider);
-    platform.files = container.read(filePickerProvider);
-    platform.clock = container.read(clockProvider);
-    platform.folders = container.read(knownFoldersProvider);
-    return std::make_unique<MediaUploadService>(std::move(platform));
 }
 
 QString MediaUploadService::mimeForName(const QString& name, const QString& fallback)

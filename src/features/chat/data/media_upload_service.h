@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/providers/provider_container.h"
 #include "core/time/clock.h"
 #include "features/chat/data/picked_media.h"
 #include "features/chat/data/recorded_audio.h"
@@ -24,7 +23,7 @@
 class MediaUploadService : public QObject {
     Q_OBJECT
 public:
-    /// What the service works with; `create` takes them from the container.
+    /// What the service works with (createMediaUploadService takes them from the container).
     struct Platform {
         std::unique_ptr<AudioRecorder> recorder;
         std::shared_ptr<ImagePicker> picker;
@@ -35,9 +34,6 @@ public:
 
     explicit MediaUploadService(Platform platform, QObject* parent = nullptr);
     ~MediaUploadService() override;
-
-    /// A service over the container's recorder factory, pickers, clock and folders.
-    static std::unique_ptr<MediaUploadService> create(ProviderContainer& container);
 
     /// How every voice recording is encoded.
     static const AudioRecordConfig kRecordConfig;

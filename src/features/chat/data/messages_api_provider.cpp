@@ -6,7 +6,7 @@ const Provider<MessagesApi> messagesApiProvider("messagesApiProvider", [](Ref& r
     return std::make_shared<MessagesApi>(ref.watch(apiClientProvider));
 });
 
-const ProviderFamily<AsyncValue<QJsonObject>, qint64> messageInfoProvider(
+const LeasedProviderFamily<AsyncValue<QJsonObject>, qint64> messageInfoProvider(
     "messageInfoProvider", [](Ref& ref, const qint64& id) {
         const std::shared_ptr<MessagesApi> api = ref.watch(messagesApiProvider);
         return std::make_shared<AsyncValue<QJsonObject>>(api->messageInfo(id));

@@ -9,7 +9,6 @@
 /// The one MessagesApi, over the shared HTTP client; rebuilt when that client is.
 extern const Provider<MessagesApi> messagesApiProvider;
 
-/// The information sheet of one message (MessagesApi::messageInfo), loaded when the member
-/// is first read. A view invalidates its member when it closes, so that the next opening
-/// asks the server again.
-extern const ProviderFamily<AsyncValue<QJsonObject>, qint64> messageInfoProvider;
+/// The information sheet of one message (MessagesApi::messageInfo), loaded when the first
+/// view leases it. The last lease's end disposes it, so the next opening asks the server again.
+extern const LeasedProviderFamily<AsyncValue<QJsonObject>, qint64> messageInfoProvider;

@@ -32,7 +32,7 @@ const Provider<GroupsRepository> groupsRepositoryProvider("groupsRepositoryProvi
                                               ref.watch(clockProvider));
 });
 
-const ProviderFamily<AsyncValue<Group>, qint64> groupProvider("groupProvider", [](Ref& ref, const qint64& conversationId) {
+const LeasedProviderFamily<AsyncValue<Group>, qint64> groupProvider("groupProvider", [](Ref& ref, const qint64& conversationId) {
     auto repository = ref.watch(groupsRepositoryProvider);
     ref.invalidateOn(ref.watch(sessionWatchProvider).get(), &SessionWatch::changed);
     auto value = std::make_shared<AsyncValue<Group>>();

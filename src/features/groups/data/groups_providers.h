@@ -11,6 +11,7 @@ extern const Provider<GroupsApi> groupsApiProvider;
 /// The groups repository over the API and the cache.
 extern const Provider<GroupsRepository> groupsRepositoryProvider;
 
-/// A group by conversation id, read once and kept until invalidated (the group screens do
-/// after every change) or until the session changes; an Err text is its error state.
-extern const ProviderFamily<AsyncValue<Group>, qint64> groupProvider;
+/// A group by conversation id, loaded when the first screen leases it and kept while leased,
+/// until invalidated (the group screens do after every change) or until the session
+/// changes; an Err text is its error state. The last lease's end disposes it.
+extern const LeasedProviderFamily<AsyncValue<Group>, qint64> groupProvider;
