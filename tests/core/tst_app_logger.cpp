@@ -110,8 +110,9 @@ private slots:
         QCOMPARE(observed[3].type, QtCriticalMsg);
         QVERIFY(observed[3].text.startsWith(QStringLiteral("[chat] erro\n  error: ")));
         QVERIFY(observed[3].text.contains(QStringLiteral("boom")));
-        // Printing is unchanged by the observer: debug lines were filtered out.
-        QCOMPARE(m_lines.size(), AppLogger::enabled() ? 3 : 0);
+        // Printing is unchanged by the observer: the filtered debug line was left out, the
+        // line logged after the observer went away was not.
+        QCOMPARE(m_lines.size(), AppLogger::enabled() ? 4 : 0);
     }
 
     void aThrowingObserverLosesOnlyItsLine()
