@@ -5,6 +5,10 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(kovaLog)
@@ -14,8 +18,14 @@ Q_DECLARE_LOGGING_CATEGORY(kovaLog)
 // Logging never throws: a failure while formatting a line drops the line.
 //
 // By convention a line starts with its component's tag: "[rede] agora ONLINE".
+//
+// An observer, when one is installed, receives every line at every level in any build type,
+// printed or not. The program installs none; tests install one to read what was logged.
 class AppLogger {
 public:
+    /// Receives a line's level and text (the same text a development build prints).
+    using Observer = std::function<void(QtMsgType type, const QString& line)>;
+
     static AppLogger& instance();
 
     /// Debug line, with the error when there is one.
@@ -40,10 +50,20 @@ public:
     /// The text of a line: the message, then the error on its own line.
     static QString format(const QString& message, const std::optional<LoggedError>& error);
 
+    /// Installs `observer` (an empty one removes it); returns the one it replaces. The
+    /// observer may be called from any thread that logs; what it throws is dropped.
+    Observer setObserver(Observer observer);
+
 private:
     AppLogger() = default;
     AppLogger(const AppLogger&) = delete;
     AppLogger& operator=(const AppLogger&) = delete;
+
+    void write(QtMsgType type, const QString& message, const std::optional<LoggedError>& error) noexcept;
+
+    std::atomic<bool> m_observed = false;
+    std::mutex m_observerMutex;
+    std::shared_ptr<const Observer> m_observer;
 };
 
 /// The application's logger, for short call sites: `appLog().w("[chat] ...")`.

@@ -2,7 +2,6 @@
 #include "app/router/route_table.h"
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
-#include "core/logger/app_logger.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -29,11 +28,10 @@ QVariantMap args(std::initializer_list<std::pair<QString, QVariant>> items)
 
 const QVariant none;
 
-/// The debug line of a location that matches no route (printed in development builds only).
+/// The debug line of a location that matches no route.
 void expectUnknownLocationLog(const QString& location)
 {
-    if (AppLogger::enabled())
-        QTest::ignoreMessage(QtDebugMsg, qPrintable("[router] rota desconhecida ignorada: " + location));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable("[router] rota desconhecida ignorada: " + location));
 }
 
 /// A session source as the session controller will be: a state and a change signal.

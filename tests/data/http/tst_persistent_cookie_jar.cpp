@@ -1,4 +1,3 @@
-#include "core/logger/app_logger.h"
 #include "core/time/clock_provider.h"
 #include "data/http/cookie_interceptor.h"
 #include "data/http/cookie_jar_provider.h"
@@ -192,7 +191,7 @@ private slots:
             QVERIFY(error.hasResponse());
             QCOMPARE(error.statusCode(), 200);
         }
-        QCOMPARE(logged.isEmpty(), !AppLogger::enabled());
+        QVERIFY(!logged.isEmpty());
         for (const QString& line : std::as_const(logged))
             QVERIFY2(!line.contains("secretvalue42"), qPrintable(line));
     }

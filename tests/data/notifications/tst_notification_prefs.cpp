@@ -1,4 +1,3 @@
-#include "core/logger/app_logger.h"
 #include "data/notifications/notification_prefs_provider.h"
 #include "data/notifications/ringtone_picker.h"
 #include "data/storage/secure_storage_service.h"
@@ -268,8 +267,7 @@ private slots:
         QCOMPARE(arguments.keys(), QStringList({QStringLiteral("currentUri"), QStringLiteral("kind")}));
         QVERIFY(arguments.value(QStringLiteral("currentUri")).isNull());
         QCOMPARE(arguments.value(QStringLiteral("kind")).toString(), QStringLiteral("ringtone"));
-        if (AppLogger::enabled())
-            QCOMPARE(log.has(QStringLiteral("[ringtone] pick failed")), warns);
+        QCOMPARE(log.has(QStringLiteral("[ringtone] pick failed")), warns);
     }
 
     void theCurrentSoundAndKindGoToNativeCode()

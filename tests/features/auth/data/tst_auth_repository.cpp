@@ -1,5 +1,4 @@
 #include "core/errors/app_exception.h"
-#include "core/logger/app_logger.h"
 #include "data/http/auth_events.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/auth/domain/auth_error.h"
@@ -311,7 +310,7 @@ private slots:
         }
         QCOMPARE(result.error(), expected);
         verifyCause(result.cause(), causeKind, authError);
-        if (causeKind == CauseKind::Unexpected && AppLogger::enabled())
+        if (causeKind == CauseKind::Unexpected)
             QVERIFY(m_log.join('\n').contains(QStringLiteral("auth.login unexpected")));
     }
 
@@ -497,15 +496,13 @@ private slots:
         server().handle("/api/auth.php", replying({{"loggedIn", true}, {"user", QJsonArray{}}}));
         const Result<std::optional<User>> odd = awaitTask(repository().restore());
         QCOMPARE(odd.error(), QStringLiteral("Falha ao verificar sessão."));
-        if (AppLogger::enabled())
-            QVERIFY(m_log.join('\n').contains(QStringLiteral("auth.restore unexpected")));
+        QVERIFY(m_log.join('\n').contains(QStringLiteral("auth.restore unexpected")));
 
         server().injectFault("/api/auth.php", FakeChatServer::Fault{.drop = true});
         const Result<std::optional<User>> offline = awaitTask(repository().restore());
         QCOMPARE(offline.error(), QStringLiteral("Falha de conexão."));
         QVERIFY(offline.cause().holds<NetworkException>());
-        if (AppLogger::enabled())
-            QVERIFY(m_log.join('\n').contains(QStringLiteral("auth.restore failed")));
+        QVERIFY(m_log.join('\n').contains(QStringLiteral("auth.restore failed")));
     }
 
     void logoutEndsTheServerSession()
@@ -518,8 +515,7 @@ private slots:
         server().injectFault("/api/auth.php", FakeChatServer::Fault{.drop = true});
         const Result<void> offline = awaitTask(repository().logout());
         QCOMPARE(offline.error(), QStringLiteral("Falha de conexão."));
-        if (AppLogger::enabled())
-            QVERIFY(m_log.join('\n').contains(QStringLiteral("auth.logout failed")));
+        QVERIFY(m_log.join('\n').contains(QStringLiteral("auth.logout failed")));
     }
 
     void passwordsNeverReachTheLog()

@@ -1,6 +1,5 @@
 #include "app/router/follow_session.h"
 #include "app/router/router.h"
-#include "core/logger/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "core/time/clock_provider.h"
 #include "data/http/api_client_provider.h"
@@ -192,7 +191,7 @@ private slots:
         QCOMPARE(storedUser().has_value(), !expectedStored.isEmpty());
         if (!expectedStored.isEmpty())
             QCOMPARE(storedUser()->name, expectedStored);
-        if (AppLogger::enabled() && !expectedLog.isEmpty()) {
+        if (!expectedLog.isEmpty()) {
             QVERIFY2(logged(expectedLog), qPrintable(m_log.join('\n')));
             if (expectedState == "ana")
                 QVERIFY(logged(QStringLiteral("[auth] sem confirmação do servidor — abrindo com a sessão local")));
@@ -205,8 +204,7 @@ private slots:
         m_store->failReads = true;
         awaitTask(session().restore());
         QCOMPARE(session().state(), SessionState(SessionAnonymous{}));
-        if (AppLogger::enabled())
-            QVERIFY(logged(QStringLiteral("session: leitura local falhou")));
+        QVERIFY(logged(QStringLiteral("session: leitura local falhou")));
     }
 
     void loginSignsIn()
@@ -256,8 +254,7 @@ private slots:
         const Result<User> result = awaitTask(session().login("demo", "demo1234"));
         QVERIFY(result.isOk());
         QCOMPARE(session().state(), SessionState(SessionAuthenticated{userNamed("demo")}));
-        if (AppLogger::enabled())
-            QVERIFY(logged(QStringLiteral("session: gravação local falhou")));
+        QVERIFY(logged(QStringLiteral("session: gravação local falhou")));
     }
 
     void anotherUsersSignInEmptiesTheCache_data()
@@ -304,8 +301,7 @@ private slots:
         QCOMPARE(result.error(), QStringLiteral("Falha inesperada ao entrar."));
         QCOMPARE(session().state(), SessionState(SessionUnknown{}));
         QCOMPARE(m_store->values.value(StorageKeys::lastUsername), QStringLiteral("ana"));
-        if (AppLogger::enabled())
-            QVERIFY(logged(QStringLiteral("login: clearOfflineData failed")));
+        QVERIFY(logged(QStringLiteral("login: clearOfflineData failed")));
     }
 
     void logoutInOrder()
@@ -373,10 +369,8 @@ private slots:
         QCOMPARE(session().state(), SessionState(SessionAnonymous{}));
         QVERIFY(!storedUser());
         QVERIFY(server().state().auth.sessions.isEmpty());
-        if (AppLogger::enabled()) {
-            QVERIFY(logged(QStringLiteral("logout: parar áudio falhou")));
-            QVERIFY(logged(QStringLiteral("logout: clearOfflineData failed")));
-        }
+        QVERIFY(logged(QStringLiteral("logout: parar áudio falhou")));
+        QVERIFY(logged(QStringLiteral("logout: clearOfflineData failed")));
     }
 
     void aRefusedSessionExpires()

@@ -1,4 +1,3 @@
-#include "core/logger/app_logger.h"
 #include "features/chat/data/clipboard_paste_service.h"
 #include "features/chat/data/media_upload_service.h"
 #include "support/await_task.h"
@@ -296,8 +295,7 @@ private slots:
         LogCapture log;
         m_clipboard->setUrls({QUrl::fromLocalFile(m_folders->documents())});
         QVERIFY(!awaitTask(m_service->readMedia()));
-        if (AppLogger::enabled())
-            QVERIFY(log.has(QStringLiteral("[clipboard] copia do fileUri falhou")));
+        QVERIFY(log.has(QStringLiteral("[clipboard] copia do fileUri falhou")));
         QCOMPARE(QDir(tempFolder()).entryList(QDir::Files), QStringList());
     }
 
@@ -308,10 +306,8 @@ private slots:
         m_clipboard->failRead = true;
         QVERIFY(!m_service->hasMedia());
         QVERIFY(!awaitTask(m_service->readMedia()));
-        if (AppLogger::enabled()) {
-            QVERIFY(log.has(QStringLiteral("[clipboard] hasMedia falhou")));
-            QVERIFY(log.has(QStringLiteral("[clipboard] read falhou")));
-        }
+        QVERIFY(log.has(QStringLiteral("[clipboard] hasMedia falhou")));
+        QVERIFY(log.has(QStringLiteral("[clipboard] read falhou")));
     }
 
     // A file planted at the name the paste is about to use is neither followed nor
@@ -327,8 +323,7 @@ private slots:
 
         QVERIFY(!awaitTask(m_service->readMedia()));
         QCOMPARE(readAll(victim), QByteArray("keep me"));
-        if (AppLogger::enabled())
-            QVERIFY(log.has(QStringLiteral("[clipboard] materializeFile falhou")));
+        QVERIFY(log.has(QStringLiteral("[clipboard] materializeFile falhou")));
     }
 
     void aTemporaryFolderThatIsALinkIsRefused()

@@ -8,7 +8,6 @@
 #include "support/fake_image_picker.h"
 #include "support/fake_known_folders.h"
 #include "support/file_mode.h"
-#include "core/logger/app_logger.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
 
@@ -195,8 +194,7 @@ private slots:
         m_clock->advance(1s);
         const auto audio = awaitTask(m_service->stopRecording());
         QVERIFY(audio && !audio->interrupted);
-        if (AppLogger::enabled())
-            QVERIFY(log.has(QStringLiteral("[media] onStateChanged falhou")));
+        QVERIFY(log.has(QStringLiteral("[media] onStateChanged falhou")));
     }
 
     void withoutAMicrophoneNothingIsRecorded()
@@ -275,8 +273,7 @@ private slots:
         m_recorder->failCancel = true;
         awaitTask(m_service->cancelRecording());
         QVERIFY(!QFile::exists(path));
-        if (AppLogger::enabled())
-            QVERIFY(log.has(QStringLiteral("[media] cancelRecording falhou")));
+        QVERIFY(log.has(QStringLiteral("[media] cancelRecording falhou")));
         // Nothing to stop afterwards.
         QVERIFY(!awaitTask(m_service->stopRecording()));
     }

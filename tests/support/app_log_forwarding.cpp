@@ -1,0 +1,38 @@
+// Linked into every test program (see tests/CMakeLists.txt), not into the support library.
+//
+// A release build of the application prints no log line. In a test program the lines still
+// reach Qt's message handler, at the same level and under the same "kova" category as a
+// development build prints them, so QTest::ignoreMessage, LogCapture and a test's own
+// message handler see the same lines whatever the build type.
+
+#include "core/logger/app_logger.h"
+
+#include <QtGlobal>
+
+namespace {
+
+void forwardAppLogToQt()
+{
+    if constexpr (!AppLogger::enabled()) {
+        AppLogger::instance().setObserver([](QtMsgType type, const QString& line) {
+            switch (type) {
+            case QtDebugMsg:
+                qCDebug(kovaLog).noquote() << line;
+                break;
+            case QtInfoMsg:
+                qCInfo(kovaLog).noquote() << line;
+                break;
+            case QtWarningMsg:
+                qCWarning(kovaLog).noquote() << line;
+                break;
+            default:
+                qCCritical(kovaLog).noquote() << line;
+                break;
+            }
+        });
+    }
+}
+
+} // namespace
+
+Q_CONSTRUCTOR_FUNCTION(forwardAppLogToQt)
