@@ -41,11 +41,6 @@ QThreadPool* disk()
     return QThreadPool::globalInstance();
 }
 
-AppLogger& log()
-{
-    return AppLogger::instance();
-}
-
 bool isNonEmptyFile(const QString& path)
 {
     const QFileInfo info(path);
@@ -140,7 +135,7 @@ QCoro::Task<bool> baixarValidado(std::shared_ptr<ApiClient> client, QString path
 
     if (!response.isSuccess()) {
         removeQuietly(partial);
-        log().w(QStringLiteral("MediaDownloader: HTTP %1 em %2 — descartando o corpo baixado").arg(response.statusCode).arg(url));
+        appLog().w(QStringLiteral("MediaDownloader: HTTP %1 em %2 — descartando o corpo baixado").arg(response.statusCode).arg(url));
         co_return false;
     }
     const std::optional<qint64> announced = tamanhoAnunciado(response);
@@ -152,7 +147,7 @@ QCoro::Task<bool> baixarValidado(std::shared_ptr<ApiClient> client, QString path
     if (!check.error.isEmpty())
         throw std::runtime_error("could not move the download into place: " + check.error.toStdString());
     if (check.length > 0 && announced)
-        log().w(QStringLiteral("MediaDownloader: %1 veio incompleto (%2 de %3 bytes) — descartando")
+        appLog().w(QStringLiteral("MediaDownloader: %1 veio incompleto (%2 de %3 bytes) — descartando")
                     .arg(url)
                     .arg(check.length)
                     .arg(*announced));
@@ -295,7 +290,7 @@ QCoro::Task<bool> MediaDownloader::shouldDownload(QString kind)
         const QStringList kinds = co_await connectivity->check();
         co_return kinds.contains(QLatin1String("wifi")) || kinds.contains(QLatin1String("ethernet"));
     } catch (const std::exception& e) {
-        log().d(QStringLiteral("[media] tipo de conexão desconhecido; download automático adiado"), e);
+        appLog().d(QStringLiteral("[media] tipo de conexão desconhecido; download automático adiado"), e);
     }
     co_return false;
 }
@@ -345,7 +340,7 @@ QCoro::Task<std::optional<QString>> MediaDownloader::fetchMedia(QString key, QSt
         co_return ok ? std::optional<QString>(target) : std::nullopt;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        log().w(QStringLiteral("MediaDownloader.ensureLocal failed: ") + describe(error), error);
+        appLog().w(QStringLiteral("MediaDownloader.ensureLocal failed: ") + describe(error), error);
     }
     co_return std::nullopt;
 }
@@ -379,7 +374,7 @@ QCoro::Task<std::optional<QString>> MediaDownloader::fetchAttachment(QString key
         const std::optional<ProblemaArquivo> problem = co_await avaliarArquivoNoDisco(target, isPdf, expectedSize);
         if (!problem)
             co_return target;
-        log().w(QStringLiteral("MediaDownloader: anexo %1 em cache recusado (%2) — apagando e rebaixando")
+        appLog().w(QStringLiteral("MediaDownloader: anexo %1 em cache recusado (%2) — apagando e rebaixando")
                     .arg(id)
                     .arg(problemaArquivoName(*problem)));
         const auto remove = [target] { removeQuietly(target); };
@@ -394,13 +389,13 @@ QCoro::Task<std::optional<QString>> MediaDownloader::fetchAttachment(QString key
             co_return std::nullopt;
         const std::optional<ProblemaArquivo> problem = co_await avaliarArquivoNoDisco(target, isPdf, expectedSize);
         if (problem)
-            log().w(QStringLiteral("MediaDownloader: anexo %1 baixado mas suspeito (%2) — entregando assim mesmo")
+            appLog().w(QStringLiteral("MediaDownloader: anexo %1 baixado mas suspeito (%2) — entregando assim mesmo")
                         .arg(id)
                         .arg(problemaArquivoName(*problem)));
         co_return target;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        log().w(QStringLiteral("MediaDownloader.ensureLocalFileById falhou (id=%1): %2").arg(id).arg(describe(error)), error);
+        appLog().w(QStringLiteral("MediaDownloader.ensureLocalFileById falhou (id=%1): %2").arg(id).arg(describe(error)), error);
     }
     co_return std::nullopt;
 }
@@ -448,7 +443,7 @@ QCoro::Task<std::optional<QString>> MediaDownloader::fetchAudio(QString key, QSt
         co_return ok ? std::optional<QString>(target) : std::nullopt;
     m_audioDownloading.remove(id);
     if (error) {
-        log().w(QStringLiteral("MediaDownloader.ensureLocalAudio falhou (id=%1): %2").arg(id).arg(describe(error)), error);
+        appLog().w(QStringLiteral("MediaDownloader.ensureLocalAudio falhou (id=%1): %2").arg(id).arg(describe(error)), error);
         rememberFailedAudio(id, extension);
         co_return std::nullopt;
     }
@@ -513,7 +508,7 @@ QCoro::Task<bool> MediaDownloader::invalidate(QString folder, QString fileName, 
         throw std::runtime_error(outcome->toStdString());
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        log().w(QStringLiteral("MediaDownloader.%1 falhou (id=%2): %3").arg(operation).arg(id).arg(describe(error)), error);
+        appLog().w(QStringLiteral("MediaDownloader.%1 falhou (id=%2): %3").arg(operation).arg(id).arg(describe(error)), error);
     }
     co_return false;
 }
@@ -543,7 +538,7 @@ void MediaDownloader::ativarRetryAoVoltarRede()
     try {
         m_connectivity->listen();
     } catch (const std::exception& e) {
-        log().w(QStringLiteral("[media] sem avisos de conectividade; áudios falhos só voltam quando pedidos"), e);
+        appLog().w(QStringLiteral("[media] sem avisos de conectividade; áudios falhos só voltam quando pedidos"), e);
         return;
     }
     m_networkSubscription = connect(m_connectivity.get(), &ConnectivitySource::changed, this, [this](const QStringList& kinds) {
@@ -567,7 +562,7 @@ QCoro::Task<void> MediaDownloader::retentarAudiosFalhos()
         try {
             co_await self->ensureLocalAudio(extension, id);
         } catch (const std::exception& e) {
-            log().w(QStringLiteral("MediaDownloader.ensureLocalAudio falhou (id=%1): %2").arg(id).arg(ErrorCause::describeException(e)), e);
+            appLog().w(QStringLiteral("MediaDownloader.ensureLocalAudio falhou (id=%1): %2").arg(id).arg(ErrorCause::describeException(e)), e);
         }
     }
 }

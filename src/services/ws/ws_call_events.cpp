@@ -16,11 +16,6 @@ using namespace WsEventFields;
 
 namespace {
 
-AppLogger& log()
-{
-    return AppLogger::instance();
-}
-
 /// The call object of a call event: its "chamada" object, else the payload itself when it
 /// carries an "id" or a "conversation_id"; absent otherwise. A call object that cannot be
 /// read throws.
@@ -40,7 +35,7 @@ QCoro::Task<> cancelCallNotification(std::shared_ptr<LocalNotifications> notific
     try {
         co_await notifications->cancel(id);
     } catch (const std::exception& error) {
-        log().w(QStringLiteral("[ws-router] cancel call notif failed"), error);
+        appLog().w(QStringLiteral("[ws-router] cancel call notif failed"), error);
     }
 }
 
@@ -56,7 +51,7 @@ void WsCallEvents::onCallRing(const QJsonObject& event)
 {
     const std::optional<Call> call = extractCall(event);
     if (!call || call->id == 0) {
-        log().d(QStringLiteral("[ws-router] ring event without a usable call: %1")
+        appLog().d(QStringLiteral("[ws-router] ring event without a usable call: %1")
                     .arg(QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact))));
         return;
     }
@@ -93,7 +88,7 @@ void WsCallEvents::onCallEnded(const QJsonObject& event)
     try {
         cancelCallNotification(m_context.container.read(localNotificationsProvider), static_cast<int>(callId & 0x7FFFFFFF));
     } catch (const std::exception& error) {
-        log().w(QStringLiteral("[ws-router] cancel call notif failed"), error);
+        appLog().w(QStringLiteral("[ws-router] cancel call notif failed"), error);
     }
 }
 

@@ -6,15 +6,6 @@
 #include "services/ws/ws_message_sink.h"
 #include "services/ws/ws_route_context.h"
 
-namespace {
-
-AppLogger& log()
-{
-    return AppLogger::instance();
-}
-
-} // namespace
-
 WsCatchUp::WsCatchUp(WsRouteContext& context, SidebarRefreshThrottle& sidebar)
     : m_context(context)
     , m_sidebar(sidebar)
@@ -33,7 +24,7 @@ void WsCatchUp::onReady(const QJsonObject& event)
     try {
         ignoreFailure(m_context.sink()->flushOutbox());
     } catch (const std::exception& error) {
-        log().w(QStringLiteral("[ws-router] outbox drain on reconnect failed"), error);
+        appLog().w(QStringLiteral("[ws-router] outbox drain on reconnect failed"), error);
     }
 
     if (!m_firstReadySeen) {
@@ -45,7 +36,7 @@ void WsCatchUp::onReady(const QJsonObject& event)
         try {
             ignoreFailure(m_context.sink()->refreshActive(m_context.activeConversationId));
         } catch (const std::exception& error) {
-            log().w(QStringLiteral("[ws-router] reconnect active refetch failed"), error);
+            appLog().w(QStringLiteral("[ws-router] reconnect active refetch failed"), error);
         }
     }
     if (hasGap && !gap)
@@ -56,9 +47,9 @@ void WsCatchUp::onReady(const QJsonObject& event)
     m_lastCatchUpMicros = now;
     try {
         ignoreFailure(m_context.sink()->runFullSync());
-        log().i(QStringLiteral("[ws-router] reconnect full-sync disparado (gap=%1)")
+        appLog().i(QStringLiteral("[ws-router] reconnect full-sync disparado (gap=%1)")
                     .arg(gap ? QStringLiteral("true") : QStringLiteral("false")));
     } catch (const std::exception& error) {
-        log().w(QStringLiteral("[ws-router] catch-up on reconnect failed"), error);
+        appLog().w(QStringLiteral("[ws-router] catch-up on reconnect failed"), error);
     }
 }

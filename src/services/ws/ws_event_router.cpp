@@ -14,15 +14,6 @@
 
 #include <QStringList>
 
-namespace {
-
-AppLogger& log()
-{
-    return AppLogger::instance();
-}
-
-} // namespace
-
 WsEventRouter::WsEventRouter(ProviderContainer& container, QObject* parent)
     : QObject(parent)
     , m_context(std::make_unique<WsRouteContext>(container))
@@ -62,20 +53,20 @@ void WsEventRouter::start()
     try {
         const std::shared_ptr<WsClient> client = container.read(wsClientProvider);
         m_events = connect(client.get(), &WsClient::events, this, &WsEventRouter::onEvent);
-        log().i(QStringLiteral("[ws-router] started"));
+        appLog().i(QStringLiteral("[ws-router] started"));
         try {
             // Building the messages engine now starts its own event subscription, which
             // stores every message event (once) even while no screen uses the engine; the
             // container keeps it (and rebuilds it with the session).
             container.read(wsMessageSinkProvider);
         } catch (const std::exception& error) {
-            log().w(QStringLiteral("[ws-router] repositório de mensagens indisponível no start"), error);
+            appLog().w(QStringLiteral("[ws-router] repositório de mensagens indisponível no start"), error);
         }
         const std::shared_ptr<DesktopNotifier> notifier = container.read(desktopNotifierProvider);
         m_notificationClicks = connect(notifier.get(), &DesktopNotifier::activated, this,
                                        &WsEventRouter::onNotificationActivated);
     } catch (const std::exception& error) {
-        log().w(QStringLiteral("[ws-router] start failed"), error);
+        appLog().w(QStringLiteral("[ws-router] start failed"), error);
     }
 }
 
@@ -113,7 +104,7 @@ void WsEventRouter::onEvent(const QJsonObject& event)
     try {
         dispatch(name, event);
     } catch (const std::exception& error) {
-        log().w(QStringLiteral("[ws-router] handler for \"%1\" failed").arg(name), error);
+        appLog().w(QStringLiteral("[ws-router] handler for \"%1\" failed").arg(name), error);
     }
 }
 

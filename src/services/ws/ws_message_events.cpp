@@ -27,11 +27,6 @@ namespace {
 
 const QString kSystemSender = QStringLiteral("__system__");
 
-AppLogger& log()
-{
-    return AppLogger::instance();
-}
-
 } // namespace
 
 WsMessageEvents::WsMessageEvents(WsRouteContext& context, SidebarRefreshThrottle& sidebar, QObject* parent)
@@ -104,7 +99,7 @@ QCoro::Task<> WsMessageEvents::onMessageNew(QJsonObject event)
         else if (directPeer)
             ignoreFailure(m_context.sink()->refreshByPeer(*directPeer));
     } catch (const std::exception& error) {
-        log().w(QStringLiteral("[ws-router] message refetch failed"), error);
+        appLog().w(QStringLiteral("[ws-router] message refetch failed"), error);
     }
 
     if (target && *target > 0) {
@@ -116,7 +111,7 @@ QCoro::Task<> WsMessageEvents::onMessageNew(QJsonObject event)
                                                      sender.isEmpty() ? std::nullopt : std::optional<QString>(sender),
                                                      m_context.clock->nowMs()));
         } catch (const std::exception& error) {
-            log().w(QStringLiteral("[ws-router] sidebar direct-apply failed"), error);
+            appLog().w(QStringLiteral("[ws-router] sidebar direct-apply failed"), error);
         }
     }
 
@@ -135,7 +130,7 @@ QCoro::Task<> WsMessageEvents::onMessageNew(QJsonObject event)
         QCoro::Task<> stored = m_context.sink()->messageStored(event);
         co_await stored;
     } catch (const std::exception& error) {
-        log().w(QStringLiteral("[ws-router] falha ao gravar antes de notificar; notifica mesmo assim"), error);
+        appLog().w(QStringLiteral("[ws-router] falha ao gravar antes de notificar; notifica mesmo assim"), error);
     }
     if (!self || m_context.disposed)
         co_return;
@@ -232,6 +227,6 @@ QCoro::Task<> WsMessageEvents::showMessageNotification(QJsonObject payload, QStr
         QCoro::Task<> shown = m_context.container.read(desktopNotifierProvider)->show(std::move(notification));
         co_await shown;
     } catch (const std::exception& error) {
-        log().w(QStringLiteral("[ws-router] windows toast failed"), error);
+        appLog().w(QStringLiteral("[ws-router] windows toast failed"), error);
     }
 }

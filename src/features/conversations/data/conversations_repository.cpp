@@ -27,11 +27,6 @@ QLatin1StringView key(const char* k)
     return QLatin1StringView(k);
 }
 
-AppLogger& log()
-{
-    return AppLogger::instance();
-}
-
 /// The plain text form of a server value (maps as "{key: value, ...}", lists as
 /// "[a, b]"), kept in the cache for reference only.
 QString plainText(const QJsonValue& value)
@@ -165,7 +160,7 @@ QCoro::Task<> ConversationsRepository::refresh()
         _emitCustomLists();
         _emitConversations();
     } catch (...) {
-        log().w(QStringLiteral("Falha ao atualizar sidebar de conversas"), std::current_exception());
+        appLog().w(QStringLiteral("Falha ao atualizar sidebar de conversas"), std::current_exception());
         throw;
     }
 }
@@ -452,7 +447,7 @@ QCoro::Task<> ConversationsRepository::performSidebarAction(Conversation convers
         else
             m_overrides.remove(conversation.id);
         _emitConversations();
-        log().w(failureLine, failure);
+        appLog().w(failureLine, failure);
         std::rethrow_exception(failure);
     }
 
@@ -460,14 +455,14 @@ QCoro::Task<> ConversationsRepository::performSidebarAction(Conversation convers
         auto request = api->sidebarAction(acao, target, listId);
         co_await request;
     } catch (...) {
-        log().w(failureLine, std::current_exception());
+        appLog().w(failureLine, std::current_exception());
         throw;
     }
     try {
         auto again = refresh();
         co_await again;
     } catch (...) {
-        log().w(QStringLiteral("refresh() falhou após %1 em %2 (POST já confirmado)").arg(acao, target),
+        appLog().w(QStringLiteral("refresh() falhou após %1 em %2 (POST já confirmado)").arg(acao, target),
                 std::current_exception());
     }
 }
@@ -503,7 +498,7 @@ QCoro::Task<> ConversationsRepository::markRead(qint64 id)
         auto request = api->markRead(id, peer);
         co_await request;
     } catch (...) {
-        log().w(QStringLiteral("markRead falhou (mantém otimista)"), std::current_exception());
+        appLog().w(QStringLiteral("markRead falhou (mantém otimista)"), std::current_exception());
     }
 }
 
@@ -538,7 +533,7 @@ QCoro::Task<std::optional<QString>> ConversationsRepository::_resolveDmPeer(qint
                 co_return name;
             }
     } catch (...) {
-        log().d(QStringLiteral("[conversas] resolver peer de %1 falhou").arg(id), std::current_exception());
+        appLog().d(QStringLiteral("[conversas] resolver peer de %1 falhou").arg(id), std::current_exception());
     }
     co_return std::nullopt;
 }
@@ -554,7 +549,7 @@ QCoro::Task<> ConversationsRepository::applyIncomingMessage(qint64 conversationI
         auto write = db->applyIncomingMessage(conversationId, bumpUnread, lastMsgId, preview, sender, timeMs);
         co_await write;
     } catch (...) {
-        log().w(QStringLiteral("applyIncomingMessage falhou"), std::current_exception());
+        appLog().w(QStringLiteral("applyIncomingMessage falhou"), std::current_exception());
     }
 }
 
@@ -575,7 +570,7 @@ QCoro::Task<std::optional<CustomList>> ConversationsRepository::createCustomList
         auto again = refresh();
         co_await again;
     } catch (...) {
-        log().w(QStringLiteral("refresh() falhou após createCustomList(%1) (POST já confirmado)").arg(title),
+        appLog().w(QStringLiteral("refresh() falhou após createCustomList(%1) (POST já confirmado)").arg(title),
                 std::current_exception());
         co_return std::nullopt;
     }
@@ -610,10 +605,10 @@ QCoro::Task<AddItemsResult> ConversationsRepository::addItemsToCustomList(qint64
             co_await add;
             ++result.added;
         } catch (const SidebarActionException& e) {
-            log().w(QStringLiteral("Falha ao adicionar %1 na pasta %2").arg(target, QString::number(listId)), e);
+            appLog().w(QStringLiteral("Falha ao adicionar %1 na pasta %2").arg(target, QString::number(listId)), e);
             result.failures.append({target, e.message()});
         } catch (...) {
-            log().w(QStringLiteral("Falha ao adicionar %1 na pasta %2").arg(target, QString::number(listId)), std::current_exception());
+            appLog().w(QStringLiteral("Falha ao adicionar %1 na pasta %2").arg(target, QString::number(listId)), std::current_exception());
             result.failures.append({target, QStringLiteral("Falha de conexão.")});
         }
     }
