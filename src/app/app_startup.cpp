@@ -8,6 +8,7 @@
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
 #include "app/theme_mode_provider.h"
+#include "core/async/detached.h"
 #include "core/logger/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/qml_services.h"
@@ -69,7 +70,7 @@ bool AppStartup::start(QQuickItem* rootView)
     prepareWindow();
     startTray();
     setUpNotifications();
-    startInterface(rootView);
+    detached(startInterface(rootView), QStringLiteral("[startup] interface start"));
     return true;
 }
 
@@ -157,7 +158,7 @@ void AppStartup::wireSession()
     connect(source, &SessionController::stateChanged, controller,
             [source, controller] { controller->onSessionStateChanged(routerSessionStateOf(source->state())); });
     // The session provider itself marks the session expired on every 401 reply.
-    controller->setSessionHooks({[session] { session->restore(); }, {}});
+    controller->setSessionHooks({[session] { detached(session->restore(), QStringLiteral("session.restore")); }, {}});
     wireRealtime();
 }
 

@@ -1,5 +1,6 @@
 #include "services/ws/sidebar_refresh_throttle.h"
 
+#include "core/async/detached.h"
 #include "core/logger/app_logger.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
@@ -25,11 +26,8 @@ void SidebarRefreshThrottle::request()
     if (elapsed >= kSpacingMicros) {
         m_lastRefreshMicros = now;
         m_timer.reset();
-        try {
-            ignoreFailure(m_context.container.read(conversationsRepositoryProvider)->refresh());
-        } catch (const std::exception& error) {
-            AppLogger::instance().w(QStringLiteral("[ws-router] sidebar refresh failed"), error);
-        }
+        detached([this] { return m_context.container.read(conversationsRepositoryProvider)->refresh(); },
+                 QStringLiteral("[ws-router] sidebar refresh"));
         return;
     }
     if (m_timer)

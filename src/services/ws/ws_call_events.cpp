@@ -1,11 +1,13 @@
 #include "services/ws/ws_call_events.h"
 
+#include "core/async/detached.h"
 #include "core/logger/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "data/push/push_providers.h"
 #include "features/calls/data/webrtc_call_service_provider.h"
 #include "features/calls/domain/call_signaling.h"
 #include "platform/native_channel_provider.h"
+#include "platform/no_native_handler_exception.h"
 #include "services/ws/ws_event_fields.h"
 #include "services/ws/ws_route_context.h"
 
@@ -30,12 +32,16 @@ std::optional<Call> extractCall(const QJsonObject& event)
     return Call::fromJson(payload);
 }
 
-QCoro::Task<> cancelCallNotification(std::shared_ptr<LocalNotifications> notifications, int id)
+/// Asks the native side to stop ringing for the call. No native side does that on the
+/// desktop: that answer is no failure.
+QCoro::Task<> stopNativeRinging(std::shared_ptr<NativeChannel> channel, qint64 callId)
 {
+    const QString method = QStringLiteral("stop");
+    const QVariantMap arguments{{QStringLiteral("call_id"), QString::number(callId)}};
     try {
-        co_await notifications->cancel(id);
-    } catch (const std::exception& error) {
-        appLog().w(QStringLiteral("[ws-router] cancel call notif failed"), error);
+        QCoro::Task<QVariant> stopping = channel->invokeMethod(method, arguments);
+        co_await stopping;
+    } catch (const NoNativeHandlerException&) {
     }
 }
 
@@ -71,25 +77,19 @@ void WsCallEvents::onCallEnded(const QJsonObject& event)
     if (m_context.disposed)
         return;
 
-    try {
-        ignoreFailure(m_context.container.read(nativeChannelProvider(QStringLiteral("kova/call")))
-                          ->invokeMethod(QStringLiteral("stop"),
-                                         QVariantMap{{QStringLiteral("call_id"), QString::number(callId)}}));
-    } catch (const std::exception&) {
-        // No native side stops ringing on the desktop.
-    }
+    detached([this, callId] {
+        return stopNativeRinging(m_context.container.read(nativeChannelProvider(QStringLiteral("kova/call"))), callId);
+    }, QStringLiteral("[ws-router] native ring stop"));
 
     // The engine's hang-up takes no id: only a call the engine actually holds under this
     // id is hung up, so a late end event of an earlier call cannot end the current one.
     const std::shared_ptr<WebrtcCallService> engine = m_context.container.read(webrtcCallServiceProvider);
     if (engine->currentCallId() == callId)
-        ignoreFailure(engine->hangup());
+        detached(engine->hangup(), QStringLiteral("[ws-router] hang-up on call end"));
 
-    try {
-        cancelCallNotification(m_context.container.read(localNotificationsProvider), static_cast<int>(callId & 0x7FFFFFFF));
-    } catch (const std::exception& error) {
-        appLog().w(QStringLiteral("[ws-router] cancel call notif failed"), error);
-    }
+    detached([this, id = static_cast<int>(callId & 0x7FFFFFFF)] {
+        return m_context.container.read(localNotificationsProvider)->cancel(id);
+    }, QStringLiteral("[ws-router] cancel call notif"));
 }
 
 void WsCallEvents::onCallParticipant(const QJsonObject& event)
@@ -131,5 +131,5 @@ void WsCallEvents::onCallSignal(const QJsonObject& event)
 {
     const std::optional<CallSignal> signal = CallSignaling::fromWsEvent(event);
     if (signal)
-        ignoreFailure(m_context.container.read(webrtcCallServiceProvider)->onSignal(*signal));
+        detached(m_context.container.read(webrtcCallServiceProvider)->onSignal(*signal), QStringLiteral("[ws-router] call signal"));
 }

@@ -1,5 +1,6 @@
 #include "services/ws/ws_catch_up.h"
 
+#include "core/async/detached.h"
 #include "core/logger/app_logger.h"
 #include "core/time/clock.h"
 #include "services/ws/sidebar_refresh_throttle.h"
@@ -21,11 +22,7 @@ void WsCatchUp::onReady(const QJsonObject& event)
 
     // The server is reachable again: whatever waits in the outbox can go now. The drain
     // is single-flight, so one started by start-up or the network monitor is joined.
-    try {
-        ignoreFailure(m_context.sink()->flushOutbox());
-    } catch (const std::exception& error) {
-        appLog().w(QStringLiteral("[ws-router] outbox drain on reconnect failed"), error);
-    }
+    detached([this] { return m_context.sink()->flushOutbox(); }, QStringLiteral("[ws-router] outbox drain on reconnect"));
 
     if (!m_firstReadySeen) {
         m_firstReadySeen = true;
@@ -33,11 +30,8 @@ void WsCatchUp::onReady(const QJsonObject& event)
     }
     m_sidebar.request();
     if (m_context.activeConversationId > 0) {
-        try {
-            ignoreFailure(m_context.sink()->refreshActive(m_context.activeConversationId));
-        } catch (const std::exception& error) {
-            appLog().w(QStringLiteral("[ws-router] reconnect active refetch failed"), error);
-        }
+        detached([this, id = m_context.activeConversationId] { return m_context.sink()->refreshActive(id); },
+                 QStringLiteral("[ws-router] reconnect active refetch"));
     }
     if (hasGap && !gap)
         return;
@@ -45,11 +39,12 @@ void WsCatchUp::onReady(const QJsonObject& event)
     if (now - m_lastCatchUpMicros < kSpacingMicros)
         return;
     m_lastCatchUpMicros = now;
-    try {
-        ignoreFailure(m_context.sink()->runFullSync());
-        appLog().i(QStringLiteral("[ws-router] reconnect full-sync disparado (gap=%1)")
-                    .arg(gap ? QStringLiteral("true") : QStringLiteral("false")));
-    } catch (const std::exception& error) {
-        appLog().w(QStringLiteral("[ws-router] catch-up on reconnect failed"), error);
-    }
+    detached(
+        [this, gap] {
+            QCoro::Task<> sync = m_context.sink()->runFullSync();
+            appLog().i(QStringLiteral("[ws-router] reconnect full-sync disparado (gap=%1)")
+                           .arg(gap ? QStringLiteral("true") : QStringLiteral("false")));
+            return sync;
+        },
+        QStringLiteral("[ws-router] catch-up on reconnect"));
 }

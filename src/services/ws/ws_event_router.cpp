@@ -1,5 +1,6 @@
 #include "services/ws/ws_event_router.h"
 
+#include "core/async/detached.h"
 #include "core/logger/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "data/ws/ws_client.h"
@@ -124,7 +125,7 @@ void WsEventRouter::dispatch(const QString& name, const QJsonObject& event)
     else if (name == QLatin1String("chamada:sinal"))
         m_calls->onCallSignal(event);
     else if (message.contains(name))
-        m_messages->onMessageNew(event);
+        detached(m_messages->onMessageNew(event), QStringLiteral("[ws-router] handler for \"%1\"").arg(name));
     else if (name == QLatin1String("reaction:update"))
         m_receipts->onReactionUpdate();
     else if (name == QLatin1String("receipt:status"))

@@ -1,5 +1,6 @@
 #include "services/ws/ws_message_events.h"
 
+#include "core/async/detached.h"
 #include "core/conversation/dm_conversation_id.h"
 #include "core/logger/app_logger.h"
 #include "core/providers/provider_container.h"
@@ -93,26 +94,23 @@ QCoro::Task<> WsMessageEvents::onMessageNew(QJsonObject event)
     }
     const bool open = target && *target == m_context.activeConversationId;
 
-    try {
-        if (conversationId && *conversationId > 0)
-            ignoreFailure(m_context.sink()->refresh(*conversationId));
-        else if (directPeer)
-            ignoreFailure(m_context.sink()->refreshByPeer(*directPeer));
-    } catch (const std::exception& error) {
-        appLog().w(QStringLiteral("[ws-router] message refetch failed"), error);
-    }
+    const QString refetchTag = QStringLiteral("[ws-router] message refetch");
+    if (conversationId && *conversationId > 0)
+        detached([this, id = *conversationId] { return m_context.sink()->refresh(id); }, refetchTag);
+    else if (directPeer)
+        detached([this, peer = *directPeer] { return m_context.sink()->refreshByPeer(peer); }, refetchTag);
 
     if (target && *target > 0) {
-        try {
-            const QString preview = previewOf(payload);
-            ignoreFailure(m_context.container.read(conversationsRepositoryProvider)
-                              ->applyIncomingMessage(*target, !mine && !open, readInt(payload, QStringLiteral("id")),
-                                                     preview.isEmpty() ? std::nullopt : std::optional<QString>(preview),
-                                                     sender.isEmpty() ? std::nullopt : std::optional<QString>(sender),
-                                                     m_context.clock->nowMs()));
-        } catch (const std::exception& error) {
-            appLog().w(QStringLiteral("[ws-router] sidebar direct-apply failed"), error);
-        }
+        detached(
+            [this, id = *target, bumpUnread = !mine && !open, payload, sender] {
+                const QString preview = previewOf(payload);
+                return m_context.container.read(conversationsRepositoryProvider)
+                    ->applyIncomingMessage(id, bumpUnread, readInt(payload, QStringLiteral("id")),
+                                           preview.isEmpty() ? std::nullopt : std::optional<QString>(preview),
+                                           sender.isEmpty() ? std::nullopt : std::optional<QString>(sender),
+                                           m_context.clock->nowMs());
+            },
+            QStringLiteral("[ws-router] sidebar direct-apply"));
     }
 
     m_sidebar.request();
@@ -134,7 +132,7 @@ QCoro::Task<> WsMessageEvents::onMessageNew(QJsonObject event)
     }
     if (!self || m_context.disposed)
         co_return;
-    showMessageNotification(payload, displaySender);
+    detached(showMessageNotification(payload, displaySender), QStringLiteral("[ws-router] message notification"));
 }
 
 QCoro::Task<QString> WsMessageEvents::resolveSenderDisplay(std::optional<qint64> directId, QString displaySender,

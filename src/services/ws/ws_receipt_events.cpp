@@ -1,5 +1,6 @@
 #include "services/ws/ws_receipt_events.h"
 
+#include "core/async/detached.h"
 #include "core/logger/app_logger.h"
 #include "services/ws/ws_event_fields.h"
 #include "services/ws/ws_message_sink.h"
@@ -25,20 +26,14 @@ void WsReceiptEvents::onReceiptStatus(const QJsonObject& event)
         return;
     if (status != QLatin1String("delivered") && status != QLatin1String("read"))
         return;
-    try {
-        ignoreFailure(m_context.sink()->applyReceiptStatus(*messageId, status, played));
-    } catch (const std::exception& error) {
-        AppLogger::instance().w(QStringLiteral("[ws-router] receipt:status failed"), error);
-    }
+    detached([this, id = *messageId, status, played] { return m_context.sink()->applyReceiptStatus(id, status, played); },
+             QStringLiteral("[ws-router] receipt:status"));
 }
 
 void WsReceiptEvents::onReactionUpdate()
 {
     if (m_context.activeConversationId <= 0)
         return;
-    try {
-        ignoreFailure(m_context.sink()->refreshActive(m_context.activeConversationId));
-    } catch (const std::exception& error) {
-        AppLogger::instance().w(QStringLiteral("[ws-router] reaction:update refetch failed"), error);
-    }
+    detached([this, id = m_context.activeConversationId] { return m_context.sink()->refreshActive(id); },
+             QStringLiteral("[ws-router] reaction:update refetch"));
 }

@@ -1,5 +1,6 @@
 #include "services/ws/ws_route_context.h"
 
+#include "core/async/detached.h"
 #include "core/providers/provider_container.h"
 #include "core/time/clock_provider.h"
 #include "data/local/app_database.h"
@@ -32,9 +33,7 @@ void WsRouteContext::storeSequence(std::optional<qint64> sequence) const
 {
     if (!sequence || *sequence <= 0)
         return;
-    try {
-        ignoreFailure(container.read(appDatabaseProvider)->setGlobalWsSeq(*sequence));
-    } catch (const std::exception&) {
-        // The sequence number is a hint for the next connect; losing one is harmless.
-    }
+    // The sequence number is a hint for the next connect; losing one is harmless.
+    detached([this, seq = *sequence] { return container.read(appDatabaseProvider)->setGlobalWsSeq(seq); },
+             QStringLiteral("[ws-router] storing the sequence number"));
 }

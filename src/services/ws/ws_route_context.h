@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <QCoro/QCoroTask>
-
 #include <memory>
 #include <optional>
 
@@ -33,13 +31,3 @@ public:
     /// Records the event's sequence number for the next connect (a hint: one lost is harmless).
     void storeSequence(std::optional<qint64> sequence) const;
 };
-
-/// Runs a started operation to its end; its failure is the operation's own business.
-template <typename T>
-QCoro::Task<> ignoreFailure(QCoro::Task<T> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-    }
-}

@@ -32,6 +32,7 @@
 #include "support/fake_window_controller.h"
 #include "support/fake_ws_endpoints.h"
 #include "support/in_memory_key_value_store.h"
+#include "support/log_capture.h"
 #include "support/recording_desktop_notifier.h"
 #include "support/server_test_rig.h"
 #include "support/test_main.h"
@@ -40,6 +41,8 @@
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <stdexcept>
 
 using namespace std::chrono_literals;
 
@@ -61,6 +64,8 @@ public:
     QCoro::Task<> refresh(qint64 id) override
     {
         refetches << QStringLiteral("conversation %1").arg(id);
+        if (refetchFails)
+            throw std::runtime_error("refetch offline");
         co_return;
     }
     QCoro::Task<> refreshByPeer(QString peer) override
@@ -89,6 +94,7 @@ public:
     QStringList refetches;
     int drains = 0;
     int fullSyncs = 0;
+    bool refetchFails = false;
 };
 
 // The call engine: records what it is asked and holds the call the test gives it.
@@ -333,6 +339,22 @@ private slots:
         QCOMPARE(awaitTask(m_db->conversationById(kGroup))->unreadCount, unread);
         QTRY_COMPARE(awaitTask(m_db->getGlobalWsSeq()), std::optional<qint64>(41));
         QCOMPARE(m_sink->refetches, QStringList{"conversation 77"});
+    }
+
+    void aFailedRefetchIsLoggedAndLaterEventsGoOn()
+    {
+        m_sink->refetchFails = true;
+        {
+            LogCapture log;
+            deliver(messageEvent({{"conversation_id", kGroup}, {"sender", "zeca"}, {"preview", "novidade"}}));
+            QTRY_VERIFY(log.has(QStringLiteral("[ws-router] message refetch failed")));
+            QVERIFY(log.lines().join('\n').contains(QStringLiteral("refetch offline")));
+        }
+        // The event's own handling went on past the failed refetch.
+        QTRY_COMPARE(m_notifier->shown.size(), 1);
+        QLoggingCategory::setFilterRules("qt.httpserver.warning=false\nkova.debug=false\nkova.info=false\nkova.warning=false");
+        deliverSentinel();
+        QCOMPARE(m_sink->refetches, (QStringList{"conversation 77", "conversation 901"}));
     }
 
     void directMessageTargetsTheSender()

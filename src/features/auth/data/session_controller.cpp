@@ -1,5 +1,6 @@
 #include "features/auth/data/session_controller.h"
 
+#include "core/async/detached.h"
 #include "core/errors/app_exception.h"
 #include "core/logger/app_logger.h"
 #include "data/storage/secure_storage_service.h"
@@ -247,6 +248,5 @@ void SessionController::markExpired()
 {
     setState(SessionExpired{});
     // Not awaited: the state must change now; the task finishes on its own.
-    QCoro::Task<> forget = _lembrar(m_storage, std::nullopt);
-    Q_UNUSED(forget);
+    detached(_lembrar(m_storage, std::nullopt), QStringLiteral("session: esquecer o usuário"));
 }

@@ -1,5 +1,6 @@
 #include "features/conversations/data/conversations_repository.h"
 
+#include "core/async/detached.h"
 #include "core/conversation/dm_conversation_id.h"
 #include "core/json/json_read.h"
 #include "core/logger/app_logger.h"
@@ -88,16 +89,6 @@ std::optional<ConvMeta::Changes> changesForAction(const QString& acao)
     if (acao == u"silenciar" || acao == u"dessilenciar")
         return C{.isMuted = acao == u"silenciar"};
     return std::nullopt;
-}
-
-/// Sets the cache's unread count to 0 without anyone waiting for it.
-QCoro::Task<> markCachedRead(std::shared_ptr<AppDatabase> db, qint64 id)
-{
-    try {
-        auto write = db->markConversationRead(id);
-        co_await write;
-    } catch (...) {
-    }
 }
 
 } // namespace
@@ -490,7 +481,8 @@ QCoro::Task<> ConversationsRepository::markRead(qint64 id)
     m_overrides.insert(id, next);
     _emitConversations();
 
-    markCachedRead(m_db, id); // not awaited; a failure changes nothing shown
+    // Not awaited; a failure changes nothing shown.
+    detached([db = m_db, id] { return db->markConversationRead(id); }, QStringLiteral("[conversas] markRead no cache"));
 
     auto resolve = _resolveDmPeer(id);
     const std::optional<QString> peer = co_await resolve;

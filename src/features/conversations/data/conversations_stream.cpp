@@ -1,21 +1,9 @@
 #include "features/conversations/data/conversations_stream.h"
 
+#include "core/async/detached.h"
 #include "features/conversations/data/conversations_repository.h"
 
 #include <QMetaMethod>
-
-namespace {
-
-QCoro::Task<> refreshIgnoringFailure(std::shared_ptr<ConversationsRepository> repository)
-{
-    try {
-        auto refresh = repository->refresh();
-        co_await refresh;
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 ConversationsStream::ConversationsStream(std::shared_ptr<ConversationsRepository> repository, QObject* parent)
     : QObject(parent)
@@ -39,5 +27,5 @@ ConversationsStream::~ConversationsStream() = default;
 void ConversationsStream::connectNotify(const QMetaMethod& signal)
 {
     if (signal == QMetaMethod::fromSignal(&ConversationsStream::conversationsChanged) && !m_closed)
-        refreshIgnoringFailure(m_repository);
+        detached(m_repository->refresh(), QStringLiteral("[conversas] refresh ao assinar a lista"));
 }

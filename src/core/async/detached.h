@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/logger/app_logger.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <concepts>
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace detached_detail {
+
+template <typename T>
+struct IsTask : std::false_type {};
+template <typename T>
+struct IsTask<QCoro::Task<T>> : std::true_type {};
+
+template <typename T>
+QCoro::Task<> watchTask(QCoro::Task<T> task, QString tag)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        appLog().w(tag + QStringLiteral(" failed"), std::current_exception());
+    }
+}
+
+// `start` lives in this frame until the task it starts has finished, so a coroutine lambda's
+// captures stay valid while it runs.
+template <typename F>
+QCoro::Task<> watchStart(F start, QString tag)
+{
+    try {
+        co_await start();
+    } catch (...) {
+        appLog().w(tag + QStringLiteral(" failed"), std::current_exception());
+    }
+}
+
+} // namespace detached_detail
+
+/// Lets a started task run on by itself, with nobody awaiting it. Its failure is logged once,
+/// as a warning "<tag> failed" with the error ("[ws-router] sidebar refresh failed"); its
+/// value, if any, is dropped. The caller returns at once; the task keeps running after it.
+template <typename T>
+void detached(QCoro::Task<T> task, const QString& tag)
+{
+    [[maybe_unused]] QCoro::Task<> running = detached_detail::watchTask(std::move(task), tag);
+}
+
+/// Starts the task that `start()` returns (at once, before this returns) and lets it run on as
+/// the overload above does. What `start` throws before it hands over its task is logged the
+/// same way, so one call covers reading a collaborator and starting its work. `start` is kept
+/// until the task has finished: a coroutine lambda may capture what it uses (by value).
+template <typename F>
+    requires std::invocable<F&> && detached_detail::IsTask<std::invoke_result_t<F&>>::value
+void detached(F start, const QString& tag)
+{
+    [[maybe_unused]] QCoro::Task<> running = detached_detail::watchStart(std::move(start), tag);
+}
