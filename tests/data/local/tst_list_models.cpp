@@ -2,6 +2,7 @@
 #include "data/local/cache_change_hub.h"
 #include "data/local/contact_list_model.h"
 #include "data/local/conversation_list_model.h"
+#include "features/chat/data/messages_feed.h"
 #include "features/chat/presentation/timeline_model.h"
 #include "support/test_cache.h"
 
@@ -117,6 +118,7 @@ private slots:
     void timelineLeavesRowsPastItsWindowToLaterPages();
     void timelineRereadsItemsDroppedFromItsCache();
     void timelineFollowsTheConversation();
+    void messagesWatchDeliversOnlyChangedLists();
 
     // The other lists
     void conversationListKeepsItsOrder();
@@ -383,6 +385,40 @@ void TestListModels::timelineFollowsTheConversation()
     QVERIFY(settle(cache, {w.model.get()}));
     QCOMPARE(timelineIds(*w.model), (QList<qint64>{3, 2}));
     QCOMPARE(changed.count(), 2);
+}
+
+void TestListModels::messagesWatchDeliversOnlyChangedLists()
+{
+    TestCache cache;
+    awaitTask(cache.db->insertMessage(message(2, kChat, kBase + 2000)));
+    auto watch = MessagesFeed::watch(std::shared_ptr<AppDatabase>(cache.db.get(), [](AppDatabase*) {}), kChat);
+    QSignalSpy changed(watch.get(), &CacheWatch::changed);
+    QVERIFY(QTest::qWaitFor([&] { return watch->hasValue(); }));
+    QCOMPARE(changed.count(), 1);
+    const auto ids = [&] {
+        QList<qint64> out;
+        for (const Message& m : watch->value())
+            out.append(m.id.value_or(0));
+        return out;
+    };
+    QCOMPARE(ids(), QList<qint64>{2});
+
+    // Oldest first; a write elsewhere, or one that leaves the list as it was, delivers nothing.
+    awaitTask(cache.db->insertMessage(message(1, kChat, kBase + 1000)));
+    QVERIFY(QTest::qWaitFor([&] { return changed.count() == 2; }));
+    QCOMPARE(ids(), (QList<qint64>{1, 2}));
+    awaitTask(cache.db->insertMessage(message(1, kChat, kBase + 1000)));
+    awaitTask(cache.db->insertMessage(message(9, kOtherChat, kBase + 1000)));
+    awaitTask(cache.db->deleteMessage(99));
+    const auto* feed = watch->findChild<MessagesFeed*>();
+    QVERIFY(feed);
+    QVERIFY(settle(cache, {feed}));
+    cache.sync(); // and the deliveries those reads could have queued
+    QCOMPARE(changed.count(), 2);
+
+    awaitTask(cache.db->deleteMessage(2));
+    QVERIFY(QTest::qWaitFor([&] { return changed.count() == 3; }));
+    QCOMPARE(ids(), QList<qint64>{1});
 }
 
 // ---------------------------------------------------------------------------------------

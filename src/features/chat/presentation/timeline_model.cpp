@@ -2,18 +2,10 @@
 
 #include "app/qml_services.h"
 #include "data/local/app_database_provider.h"
-#include "features/chat/data/message_cache_map.h"
 #include "features/chat/domain/message_status.h"
 #include "features/chat/domain/message_type.h"
 
-#include <algorithm>
-
 namespace {
-
-TimelineItem toItem(const MessageCacheRow& row)
-{
-    return TimelineItem{row.id, row.timestamp, MessageCacheMap::_rowToDomain(row)};
-}
 
 template <typename T>
 QVariant optional(const std::optional<T>& value)
@@ -22,29 +14,6 @@ QVariant optional(const std::optional<T>& value)
 }
 
 } // namespace
-
-QList<TimelineItem> TimelineSource::page(CacheOperations& ops, const std::optional<SortKey>& after, int limit) const
-{
-    // messagesPage gives ascending order; the list is newest first.
-    const QList<MessageCacheRow> rows = limit > 0 ? ops.messagesPage(conversationId, limit, after)
-                                                  : ops.messagesByConversation(conversationId);
-    QList<TimelineItem> items;
-    items.reserve(rows.size());
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        if (!after || before(*after, MessagePageKey{it->timestamp, it->id}))
-            items.append(toItem(*it));
-    return items;
-}
-
-QList<TimelineItem> TimelineSource::byKeys(CacheOperations& ops, const QList<qint64>& keys) const
-{
-    const QHash<qint64, MessageCacheRow> rows = ops.messagesByIds(keys);
-    QList<TimelineItem> items;
-    for (const MessageCacheRow& row : rows)
-        if (row.conversationId == conversationId)
-            items.append(toItem(row));
-    return items;
-}
 
 TimelineModel::TimelineModel(QObject* parent)
     : CachedListModel(TimelineSource{}, parent)
