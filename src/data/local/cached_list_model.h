@@ -205,6 +205,8 @@ private:
             if (result) {
                 self->setError(QString());
                 apply(std::move(*result));
+                if (!self)
+                    co_return; // a receiver of the model's signals destroyed it
             } else {
                 self->setError(failure);
                 self->m_fetching = false;

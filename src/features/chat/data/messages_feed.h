@@ -1,13 +1,11 @@
 #pragma once
 
-#include "data/local/cache_query_watch.h"
 #include "data/local/cached_list_model.h"
+#include "features/chat/data/messages_watch.h"
 #include "features/chat/data/timeline_source.h"
 
 #include <memory>
 #include <optional>
-
-using MessagesWatch = CacheQueryWatch<QList<Message>>;
 
 /// Keeps a MessagesWatch (every message of one conversation, in ascending (timestamp, id)
 /// order) current from the cache's change hub: the conversation is read once, then a write

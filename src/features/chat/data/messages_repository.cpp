@@ -17,6 +17,7 @@
 #include "features/chat/data/message_event_writer.h"
 #include "features/chat/data/message_send_exception.h"
 #include "features/chat/data/messages_api.h"
+#include "features/chat/data/messages_feed.h"
 #include "features/chat/data/outbox_drain.h"
 #include "features/chat/data/send_retry_policy.h"
 #include "features/chat/data/temp_id_for_nonce.h"

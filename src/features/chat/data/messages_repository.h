@@ -2,7 +2,7 @@
 
 #include "core/time/clock.h"
 #include "data/local/cache_query_watch.h"
-#include "features/chat/data/messages_feed.h"
+#include "features/chat/data/messages_watch.h"
 #include "data/local/message_cache_row.h"
 #include "features/chat/domain/message.h"
 
