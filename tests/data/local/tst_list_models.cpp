@@ -5,6 +5,7 @@
 #include "features/chat/data/messages_feed.h"
 #include "features/chat/presentation/timeline_model.h"
 #include "support/test_cache.h"
+#include "support/test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -20,13 +21,13 @@ constexpr qint64 kBase = 1'700'000'000'000LL;
 constexpr qint64 kChat = 7;
 constexpr qint64 kOtherChat = 8;
 
-QVariantMap message(qint64 id, qint64 conversation, qint64 timestamp, const QString& body = QStringLiteral("oi"))
+QVariantMap listedMessage(qint64 id, qint64 conversation, qint64 timestamp, const QString& body = QStringLiteral("oi"))
 {
     return {{"id", id},           {"conversation_id", conversation}, {"sender", "ana"},       {"msg_type", "text"},
             {"timestamp", timestamp}, {"status", "delivered"},       {"message", body}};
 }
 
-QVariantMap conversation(qint64 id, std::optional<qint64> lastMsgTs, const QString& title = QStringLiteral("c"))
+QVariantMap listedConversation(qint64 id, std::optional<qint64> lastMsgTs, const QString& title = QStringLiteral("c"))
 {
     QVariantMap m{{"id", id}, {"type", "group"}, {"title", title}};
     if (lastMsgTs)
@@ -34,7 +35,7 @@ QVariantMap conversation(qint64 id, std::optional<qint64> lastMsgTs, const QStri
     return m;
 }
 
-QVariantMap contact(qint64 id, const QString& name)
+QVariantMap listedContact(qint64 id, const QString& name)
 {
     return {{"id", id}, {"owner_name", "ana"}, {"contact_name", name}, {"status", "accepted"}};
 }
@@ -134,7 +135,7 @@ private slots:
 void TestListModels::hubReportsRowsOnceATurn()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(message(1, kChat, kBase + 1)));
+    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1)));
     cache.sync();
     QSignalSpy tables(cache.db->changes(), &CacheChangeHub::tableChanged);
     QSignalSpy turns(cache.db->changes(), &CacheChangeHub::changed);
@@ -142,12 +143,12 @@ void TestListModels::hubReportsRowsOnceATurn()
     // A burst of separate jobs, all done before this thread's next turn: insert, update of
     // the new row, update, insert and delete, another table.
     std::promise<void> done;
-    auto a = cache.db->insertMessage(message(2, kChat, kBase + 2));
+    auto a = cache.db->insertMessage(listedMessage(2, kChat, kBase + 2));
     auto b = cache.db->markAudioPlayedLocal(2);
     auto c = cache.db->setMessageStatus(1, QStringLiteral("read"));
-    auto d = cache.db->insertMessage(message(3, kChat, kBase + 3));
+    auto d = cache.db->insertMessage(listedMessage(3, kChat, kBase + 3));
     auto e = cache.db->deleteMessage(3);
-    auto f = cache.db->upsertConversation(conversation(kChat, kBase));
+    auto f = cache.db->upsertConversation(listedConversation(kChat, kBase));
     auto g = cache.db->read([promise = &done](CacheOperations&) {
         promise->set_value();
         return 0;
@@ -174,7 +175,7 @@ void TestListModels::hubDropsRolledBackWrites()
     QSignalSpy tables(cache.db->changes(), &CacheChangeHub::tableChanged);
     try {
         awaitTask(cache.db->transaction([](CacheOperations& ops) {
-            ops.insertMessage(message(1, kChat, kBase + 1));
+            ops.insertMessage(listedMessage(1, kChat, kBase + 1));
             throw std::runtime_error("rolled back");
         }));
         QFAIL("the transaction should fail");
@@ -182,10 +183,10 @@ void TestListModels::hubDropsRolledBackWrites()
     }
     // A savepoint that rolls back inside a transaction that commits.
     awaitTask(cache.db->transaction([](CacheOperations& ops) {
-        ops.insertMessage(message(2, kChat, kBase + 2));
+        ops.insertMessage(listedMessage(2, kChat, kBase + 2));
         try {
             ops.inTransaction([](CacheOperations& inner) {
-                inner.insertMessage(message(3, kChat, kBase + 3));
+                inner.insertMessage(listedMessage(3, kChat, kBase + 3));
                 throw std::runtime_error("savepoint rolled back");
             });
         } catch (const std::runtime_error&) {
@@ -199,7 +200,7 @@ void TestListModels::hubDropsRolledBackWrites()
 void TestListModels::hubReportsAnEmptiedTableAsReset()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(message(1, kChat, kBase + 1)));
+    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1)));
     cache.sync();
     QSignalSpy tables(cache.db->changes(), &CacheChangeHub::tableChanged);
     awaitTask(cache.db->customStatement(QStringLiteral("DELETE FROM messages_cache"), {}, CacheTable::MessagesCache));
@@ -219,8 +220,8 @@ void TestListModels::timelineReadsNewestPageThenOlderByKey()
     // Equal timestamps too: the order falls back on the id.
     awaitTask(cache.db->transaction([](CacheOperations& ops) {
         for (qint64 id = 1; id <= 25; ++id)
-            ops.insertMessage(message(id, kChat, kBase + (id / 2) * 1000));
-        ops.insertMessage(message(100, kOtherChat, kBase + 99'000));
+            ops.insertMessage(listedMessage(id, kChat, kBase + (id / 2) * 1000));
+        ops.insertMessage(listedMessage(100, kOtherChat, kBase + 99'000));
     }));
     auto model = std::make_unique<TimelineModel>();
     model->setPageSize(10);
@@ -261,16 +262,16 @@ void TestListModels::timelineAppliesWritesRowByRow_data()
     QTest::addColumn<int>("moves");
     QTest::addColumn<int>("removes");
 
-    QTest::newRow("new newest message") << message(6, kChat, kBase + 6000) << false << QList<qint64>{6, 5, 4, 3, 2, 1} << 1
+    QTest::newRow("new newest message") << listedMessage(6, kChat, kBase + 6000) << false << QList<qint64>{6, 5, 4, 3, 2, 1} << 1
                                         << 0 << 0;
-    QTest::newRow("new message in the middle") << message(9, kChat, kBase + 3500) << false
+    QTest::newRow("new message in the middle") << listedMessage(9, kChat, kBase + 3500) << false
                                                << QList<qint64>{5, 4, 9, 3, 2, 1} << 1 << 0 << 0;
-    QTest::newRow("edited body stays in place") << message(3, kChat, kBase + 3000, QStringLiteral("novo")) << false
+    QTest::newRow("edited body stays in place") << listedMessage(3, kChat, kBase + 3000, QStringLiteral("novo")) << false
                                                 << QList<qint64>{5, 4, 3, 2, 1} << 0 << 0 << 0;
-    QTest::newRow("new time moves the row") << message(2, kChat, kBase + 9000) << false << QList<qint64>{2, 5, 4, 3, 1}
+    QTest::newRow("new time moves the row") << listedMessage(2, kChat, kBase + 9000) << false << QList<qint64>{2, 5, 4, 3, 1}
                                             << 0 << 1 << 0;
     QTest::newRow("deleted message") << QVariantMap{{"id", 4}} << true << QList<qint64>{5, 3, 2, 1} << 0 << 0 << 1;
-    QTest::newRow("other conversation") << message(50, kOtherChat, kBase + 9000) << false
+    QTest::newRow("other conversation") << listedMessage(50, kOtherChat, kBase + 9000) << false
                                         << QList<qint64>{5, 4, 3, 2, 1} << 0 << 0 << 0;
 }
 
@@ -285,7 +286,7 @@ void TestListModels::timelineAppliesWritesRowByRow()
 
     TestCache cache;
     for (qint64 id = 1; id <= 5; ++id)
-        awaitTask(cache.db->insertMessage(message(id, kChat, kBase + id * 1000)));
+        awaitTask(cache.db->insertMessage(listedMessage(id, kChat, kBase + id * 1000)));
     auto model = std::make_unique<TimelineModel>();
     model->setConversationId(kChat);
     Watched<TimelineModel> w(cache, std::move(model));
@@ -315,7 +316,7 @@ void TestListModels::timelineLeavesRowsPastItsWindowToLaterPages()
 {
     TestCache cache;
     for (qint64 id = 1; id <= 6; ++id)
-        awaitTask(cache.db->insertMessage(message(id, kChat, kBase + id * 1000)));
+        awaitTask(cache.db->insertMessage(listedMessage(id, kChat, kBase + id * 1000)));
     auto model = std::make_unique<TimelineModel>();
     model->setPageSize(3);
     model->setConversationId(kChat);
@@ -324,8 +325,8 @@ void TestListModels::timelineLeavesRowsPastItsWindowToLaterPages()
     QCOMPARE(timelineIds(*w.model), (QList<qint64>{6, 5, 4}));
 
     // Older than the window: nothing now; a shown row moving past the end leaves.
-    awaitTask(cache.db->insertMessage(message(10, kChat, kBase + 500)));
-    awaitTask(cache.db->insertMessage(message(5, kChat, kBase + 2500)));
+    awaitTask(cache.db->insertMessage(listedMessage(10, kChat, kBase + 500)));
+    awaitTask(cache.db->insertMessage(listedMessage(5, kChat, kBase + 2500)));
     QVERIFY(settle(cache, {w.model.get()}));
     QCOMPARE(timelineIds(*w.model), (QList<qint64>{6, 4}));
 
@@ -338,7 +339,7 @@ void TestListModels::timelineLeavesRowsPastItsWindowToLaterPages()
     QVERIFY(w.model->isComplete());
 
     // Once everything is read, an old message joins at once.
-    awaitTask(cache.db->insertMessage(message(11, kChat, kBase + 100)));
+    awaitTask(cache.db->insertMessage(listedMessage(11, kChat, kBase + 100)));
     QVERIFY(settle(cache, {w.model.get()}));
     QCOMPARE(timelineIds(*w.model).last(), 11);
     QCOMPARE(w.resets.count(), 0);
@@ -348,7 +349,7 @@ void TestListModels::timelineRereadsItemsDroppedFromItsCache()
 {
     TestCache cache;
     for (qint64 id = 1; id <= 8; ++id)
-        awaitTask(cache.db->insertMessage(message(id, kChat, kBase + id * 1000, QStringLiteral("m%1").arg(id))));
+        awaitTask(cache.db->insertMessage(listedMessage(id, kChat, kBase + id * 1000, QStringLiteral("m%1").arg(id))));
     auto model = std::make_unique<TimelineModel>();
     model->setValueLimit(3);
     model->setConversationId(kChat);
@@ -369,9 +370,9 @@ void TestListModels::timelineRereadsItemsDroppedFromItsCache()
 void TestListModels::timelineFollowsTheConversation()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(message(1, kChat, kBase + 1000)));
-    awaitTask(cache.db->insertMessage(message(2, kOtherChat, kBase + 2000)));
-    awaitTask(cache.db->insertMessage(message(3, kOtherChat, kBase + 3000)));
+    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1000)));
+    awaitTask(cache.db->insertMessage(listedMessage(2, kOtherChat, kBase + 2000)));
+    awaitTask(cache.db->insertMessage(listedMessage(3, kOtherChat, kBase + 3000)));
     // Pages of one row: the tester reads every page through fetchMore.
     auto model = std::make_unique<TimelineModel>();
     model->setPageSize(1);
@@ -392,7 +393,7 @@ void TestListModels::timelineFollowsTheConversation()
 void TestListModels::messagesWatchDeliversOnlyChangedLists()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(message(2, kChat, kBase + 2000)));
+    awaitTask(cache.db->insertMessage(listedMessage(2, kChat, kBase + 2000)));
     auto watch = MessagesFeed::watch(std::shared_ptr<AppDatabase>(cache.db.get(), [](AppDatabase*) {}), kChat);
     QSignalSpy changed(watch.get(), &CacheWatch::changed);
     QVERIFY(QTest::qWaitFor([&] { return watch->hasValue(); }));
@@ -406,11 +407,11 @@ void TestListModels::messagesWatchDeliversOnlyChangedLists()
     QCOMPARE(ids(), QList<qint64>{2});
 
     // Oldest first; a write elsewhere, or one that leaves the list as it was, delivers nothing.
-    awaitTask(cache.db->insertMessage(message(1, kChat, kBase + 1000)));
+    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1000)));
     QVERIFY(QTest::qWaitFor([&] { return changed.count() == 2; }));
     QCOMPARE(ids(), (QList<qint64>{1, 2}));
-    awaitTask(cache.db->insertMessage(message(1, kChat, kBase + 1000)));
-    awaitTask(cache.db->insertMessage(message(9, kOtherChat, kBase + 1000)));
+    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1000)));
+    awaitTask(cache.db->insertMessage(listedMessage(9, kOtherChat, kBase + 1000)));
     awaitTask(cache.db->deleteMessage(99));
     const auto* feed = watch->findChild<MessagesFeed*>();
     QVERIFY(feed);
@@ -429,9 +430,9 @@ void TestListModels::messagesWatchDeliversOnlyChangedLists()
 void TestListModels::conversationListKeepsItsOrder()
 {
     TestCache cache;
-    awaitTask(cache.db->upsertConversation(conversation(1, kBase + 1000)));
-    awaitTask(cache.db->upsertConversation(conversation(2, kBase + 2000)));
-    awaitTask(cache.db->upsertConversation(conversation(3, std::nullopt)));
+    awaitTask(cache.db->upsertConversation(listedConversation(1, kBase + 1000)));
+    awaitTask(cache.db->upsertConversation(listedConversation(2, kBase + 2000)));
+    awaitTask(cache.db->upsertConversation(listedConversation(3, std::nullopt)));
     Watched<ConversationListModel> w(cache);
     QVERIFY(settle(cache, {w.model.get()}));
     QCOMPARE(keysOf(*w.model), (QList<qint64>{2, 1, 3}));
@@ -447,7 +448,7 @@ void TestListModels::conversationListKeepsItsOrder()
     QCOMPARE(w.model->index(0).data(roles.key("lastPreview")).toString(), QStringLiteral("oi"));
 
     awaitTask(cache.db->markConversationRead(1));
-    awaitTask(cache.db->upsertConversation(conversation(4, kBase + 1500)));
+    awaitTask(cache.db->upsertConversation(listedConversation(4, kBase + 1500)));
     awaitTask(cache.db->customStatement(QStringLiteral("DELETE FROM conversations_cache WHERE id = ?"), {2},
                                         CacheTable::ConversationsCache));
     QVERIFY(settle(cache, {w.model.get()}));
@@ -461,7 +462,7 @@ void TestListModels::conversationListKeepsItsOrder()
 void TestListModels::contactListAppliesWrites()
 {
     TestCache cache;
-    awaitTask(cache.db->upsertContacts({contact(2, "bia"), contact(1, "caio")}));
+    awaitTask(cache.db->upsertContacts({listedContact(2, "bia"), listedContact(1, "caio")}));
     Watched<ContactListModel> w(cache);
     QVERIFY(settle(cache, {w.model.get()}));
     const QHash<int, QByteArray> roles = w.model->roleNames();
@@ -471,7 +472,7 @@ void TestListModels::contactListAppliesWrites()
     w.clearSpies();
 
     // Rows written whole (INSERT OR REPLACE) are updates of the rows shown.
-    awaitTask(cache.db->upsertContacts({contact(1, "caio2"), contact(3, "dora")}));
+    awaitTask(cache.db->upsertContacts({listedContact(1, "caio2"), listedContact(3, "dora")}));
     QVERIFY(settle(cache, {w.model.get()}));
     QCOMPARE(w.model->rowCount(), 3);
     QCOMPARE(w.model->index(0).data(name).toString(), QStringLiteral("caio2"));
@@ -486,9 +487,9 @@ void TestListModels::contactListAppliesWrites()
 void TestListModels::sessionChangeEmptiesEveryModel()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(message(1, kChat, kBase + 1000)));
-    awaitTask(cache.db->upsertConversation(conversation(kChat, kBase + 1000)));
-    awaitTask(cache.db->upsertContacts({contact(1, "bia")}));
+    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1000)));
+    awaitTask(cache.db->upsertConversation(listedConversation(kChat, kBase + 1000)));
+    awaitTask(cache.db->upsertContacts({listedContact(1, "bia")}));
     auto timelineModel = std::make_unique<TimelineModel>();
     timelineModel->setConversationId(kChat);
     Watched<TimelineModel> timeline(cache, std::move(timelineModel));
@@ -508,8 +509,8 @@ void TestListModels::sessionChangeEmptiesEveryModel()
     QCOMPARE(timeline.resets.count(), 1);
 
     // The next user's data arrives as rows.
-    awaitTask(cache.db->insertMessage(message(5, kChat, kBase + 5000)));
-    awaitTask(cache.db->upsertConversation(conversation(kChat, kBase + 5000, QStringLiteral("outra"))));
+    awaitTask(cache.db->insertMessage(listedMessage(5, kChat, kBase + 5000)));
+    awaitTask(cache.db->upsertConversation(listedConversation(kChat, kBase + 5000, QStringLiteral("outra"))));
     QVERIFY(settle(cache, {timeline.model.get(), conversations.model.get(), contacts.model.get()}));
     QCOMPARE(timelineIds(*timeline.model), QList<qint64>{5});
     QCOMPARE(conversations.model->rowCount(), 1);
@@ -521,5 +522,5 @@ void TestListModels::sessionChangeEmptiesEveryModel()
     QVERIFY(!timeline.model->canFetchMore(QModelIndex()));
 }
 
-QTEST_GUILESS_MAIN(TestListModels)
+KOVA_TEST_GUILESS_MAIN(TestListModels)
 #include "tst_list_models.moc"
