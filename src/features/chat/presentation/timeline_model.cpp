@@ -1,6 +1,6 @@
 #include "features/chat/presentation/timeline_model.h"
 
-#include "app/qml_services.h"
+#include "core/providers/qml_services.h"
 #include "data/local/app_database_provider.h"
 #include "features/chat/domain/message_status.h"
 #include "features/chat/domain/message_type.h"
