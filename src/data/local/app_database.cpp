@@ -20,7 +20,8 @@
 using JobKind = DatabaseConnection::JobKind;
 
 AppDatabase::AppDatabase(std::unique_ptr<DatabaseConnection> connection, std::shared_ptr<Clock> clock)
-    : m_connection(std::move(connection))
+    : m_changes(std::make_unique<CacheChangeHub>())
+    , m_connection(std::move(connection))
     , m_clock(std::move(clock))
 {
     DatabaseConnection::Hooks hooks;
@@ -93,6 +94,9 @@ void AppDatabase::runOnWorker(SQLite::Database* db, std::exception_ptr openError
     const CacheTables touched = m_operations->takeTouchedTables();
     if (touched)
         m_watches.markDirty(touched);
+    const CacheChangeSet rows = m_operations->takeRowChanges();
+    if (!rows.isEmpty())
+        m_changes->post(rows);
 }
 
 void AppDatabase::registerWatch(CacheTables tables, std::shared_ptr<CacheWatchLink> link, WatchRegistry::Refresh refresh)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/local/cache_change_hub.h"
 #include "data/local/cache_operations.h"
 #include "data/local/callback_context.h"
 #include "data/local/cache_query_watch.h"
@@ -157,6 +158,14 @@ public:
         return run<R>([block](CacheOperations& ops) mutable -> R { return ops.inTransaction(block); },
                       DatabaseConnection::JobKind::Write);
     }
+    /// Runs a reading `block(CacheOperations&)` on the worker, after the watches have seen
+    /// every earlier write. The block must only read.
+    template <typename F>
+    auto read(F block) -> QCoro::Task<std::invoke_result_t<F&, CacheOperations&>>
+    {
+        using R = std::invoke_result_t<F&, CacheOperations&>;
+        return run<R>([block](CacheOperations& ops) mutable -> R { return block(ops); }, DatabaseConnection::JobKind::Read);
+    }
     /// Runs `block(CacheOperations&)` on the worker without a transaction.
     template <typename F>
     auto execute(F block) -> QCoro::Task<std::invoke_result_t<F&, CacheOperations&>>
@@ -181,6 +190,9 @@ public:
         });
         return watch;
     }
+
+    /// The row-level change notifications of this database (on the owner's thread).
+    CacheChangeHub* changes() const { return m_changes.get(); }
 
     /// Runs the queued operations, closes the connection and ends the worker. A closed
     /// database cannot be opened again; later operations fail.
@@ -213,6 +225,7 @@ private:
     void registerWatch(CacheTables tables, std::shared_ptr<CacheWatchLink> link, WatchRegistry::Refresh refresh);
     static std::exception_ptr closedError();
 
+    std::unique_ptr<CacheChangeHub> m_changes; // outlives the worker: declared before the connection
     std::unique_ptr<DatabaseConnection> m_connection;
     std::shared_ptr<Clock> m_clock;
 

@@ -10,11 +10,13 @@
 #include "data/local/sync_state.h"
 
 #include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -134,16 +136,57 @@ CacheOperations::CacheOperations(SQLite::Database& db, std::shared_ptr<Clock> cl
     , m_clock(std::move(clock))
     , m_statements(std::make_unique<StatementCache>(db))
 {
+    sqlite3_update_hook(m_db.getHandle(), &CacheOperations::rowWritten, this);
 }
 
-CacheOperations::~CacheOperations() = default;
+CacheOperations::~CacheOperations() { sqlite3_update_hook(m_db.getHandle(), nullptr, nullptr); }
+
+void CacheOperations::rowWritten(void* self, int operation, const char*, const char* table, long long rowid)
+{
+    auto* ops = static_cast<CacheOperations*>(self);
+    ++ops->m_rowsWritten;
+    // The tables keyed by an integer id, whose id is the rowid. sync_state is keyed by
+    // text: its writes are reported through the table-level touch only.
+    CacheTable which;
+    if (std::strcmp(table, "messages_cache") == 0)
+        which = CacheTable::MessagesCache;
+    else if (std::strcmp(table, "conversations_cache") == 0)
+        which = CacheTable::ConversationsCache;
+    else if (std::strcmp(table, "contacts_cache") == 0)
+        which = CacheTable::ContactsCache;
+    else if (std::strcmp(table, "pending_outbox") == 0)
+        which = CacheTable::PendingOutbox;
+    else
+        return;
+    const CacheRowChange change = operation == SQLITE_INSERT   ? CacheRowChange::Inserted
+                                  : operation == SQLITE_DELETE ? CacheRowChange::Deleted
+                                                               : CacheRowChange::Updated;
+    ops->currentChanges().record(which, qint64(rowid), change);
+}
+
+CacheChangeSet& CacheOperations::currentChanges() { return m_open.empty() ? m_committed : m_open.back(); }
+
+void CacheOperations::resetTable(CacheTable table)
+{
+    currentChanges().reset(table);
+    m_touched |= table;
+}
+
+CacheChangeSet CacheOperations::takeRowChanges()
+{
+    CacheChangeSet out = std::move(m_committed);
+    m_committed = CacheChangeSet();
+    return out;
+}
 
 qint64 CacheOperations::now() const { return m_clock->nowMs(); }
 
 void CacheOperations::touch(CacheTable table, int changes)
 {
-    if (changes > 0)
+    if (changes > 0) {
         m_touched |= table;
+        currentChanges().touch(table);
+    }
 }
 
 CacheTables CacheOperations::takeTouchedTables()
@@ -176,6 +219,19 @@ QList<Row> CacheOperations::selectRows(const QString& sql, Bind&& bind)
     while (st.step())
         row_reflection::read(st, rows.emplace_back());
     return rows;
+}
+
+template <typename Row>
+QList<Row> CacheOperations::rowsByIds(const QString& sql, const QList<qint64>& ids)
+{
+    if (ids.isEmpty())
+        return {};
+    // Any number of ids in one query, as one bound JSON array.
+    QJsonArray array;
+    for (qint64 id : ids)
+        array.append(id);
+    const QString json = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    return selectRows<Row>(sql, [&](SqlStatement& st) { bindText(st, 1, json); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -242,13 +298,8 @@ QHash<qint64, MessageCacheRow> CacheOperations::messagesByIds(const QList<qint64
     QHash<qint64, MessageCacheRow> found;
     if (ids.isEmpty())
         return found;
-    // Any number of ids in one query, as one bound JSON array.
     static const QString sql = messageSelect() + QStringLiteral(" WHERE \"id\" IN (SELECT value FROM json_each(?))");
-    QJsonArray array;
-    for (qint64 id : ids)
-        array.append(id);
-    const QString json = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    const auto rows = selectRows<MessageCacheRow>(sql, [&](SqlStatement& st) { bindText(st, 1, json); });
+    const auto rows = rowsByIds<MessageCacheRow>(sql, ids);
     for (const MessageCacheRow& row : rows)
         found.insert(row.id, row);
     return found;
@@ -585,6 +636,12 @@ QList<ConversationCacheRow> CacheOperations::conversations()
     return selectRows<ConversationCacheRow>(sql, [](SqlStatement&) {});
 }
 
+QList<ConversationCacheRow> CacheOperations::conversationsByIds(const QList<qint64>& ids)
+{
+    static const QString sql = conversationSelect() + QStringLiteral(" WHERE \"id\" IN (SELECT value FROM json_each(?))");
+    return rowsByIds<ConversationCacheRow>(sql, ids);
+}
+
 void CacheOperations::markConversationRead(qint64 conversationId)
 {
     static const QString sql = QStringLiteral("UPDATE \"conversations_cache\" SET \"unread_count\" = 0 WHERE \"id\" = ?");
@@ -645,6 +702,13 @@ QList<ContactCacheRow> CacheOperations::contacts()
     return selectRows<ContactCacheRow>(sql, [](SqlStatement&) {});
 }
 
+QList<ContactCacheRow> CacheOperations::contactsByIds(const QList<qint64>& ids)
+{
+    static const QString sql =
+        ContactsCache::instance().selectSql() + QStringLiteral(" WHERE \"id\" IN (SELECT value FROM json_each(?))");
+    return rowsByIds<ContactCacheRow>(sql, ids);
+}
+
 // ---------------------------------------------------------------------------------------
 // Sync state
 
@@ -700,8 +764,9 @@ void CacheOperations::clearOfflineData()
             {"contacts_cache", CacheTable::ContactsCache},
         };
         for (const auto& [name, table] : tables) {
+            // A DELETE without WHERE empties the table without reporting its rows.
             ops.m_db.exec((QStringLiteral("DELETE FROM ") + quoted(name)).toStdString());
-            ops.m_touched |= table;
+            ops.resetTable(table);
         }
     });
 }
@@ -742,9 +807,19 @@ int CacheOperations::customStatement(const QString& sql, const QVariantList& par
     StatementScope scope{st};
     for (int i = 0; i < parameters.size(); ++i)
         bindVariant(st, i + 1, parameters[i]);
+    const int rowsBefore = m_rowsWritten;
     const int changes = st.exec();
-    if (changes > 0)
+    if (changes > 0) {
         m_touched |= writes;
+        // A statement whose rows the update hook did not see (a DELETE without WHERE)
+        // changed its tables as a whole.
+        const bool followed = m_rowsWritten != rowsBefore;
+        for (int i = 0; i < CacheChangeSet::tableCount; ++i) {
+            const CacheTable table = CacheChangeSet::tableAt(i);
+            if (writes.testFlag(table))
+                followed ? currentChanges().touch(table) : resetTable(table);
+        }
+    }
     return changes;
 }
 
@@ -758,6 +833,7 @@ void CacheOperations::begin()
     else
         m_db.exec(QStringLiteral("SAVEPOINT s%1").arg(m_transactionDepth).toStdString());
     ++m_transactionDepth;
+    m_open.emplace_back();
 }
 
 void CacheOperations::commit()
@@ -767,6 +843,9 @@ void CacheOperations::commit()
     else
         m_db.exec(QStringLiteral("RELEASE s%1").arg(m_transactionDepth - 1).toStdString());
     --m_transactionDepth;
+    CacheChangeSet done = std::move(m_open.back());
+    m_open.pop_back();
+    currentChanges().merge(done);
 }
 
 void CacheOperations::rollback()
@@ -778,4 +857,5 @@ void CacheOperations::rollback()
         m_db.tryExec(QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(name).toStdString().c_str());
     }
     --m_transactionDepth;
+    m_open.pop_back();
 }

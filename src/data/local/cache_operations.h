@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/local/cache_row_changes.h"
 #include "data/local/cache_table.h"
 #include "data/local/contact_cache_row.h"
 #include "data/local/contacts_cache_companion.h"
@@ -24,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -66,12 +68,16 @@ public:
     int applyIncomingMessage(qint64 conversationId, bool bumpUnread, std::optional<qint64> lastMsgId,
                              const std::optional<QString>& preview, const std::optional<QString>& sender, qint64 timeMs);
     QList<ConversationCacheRow> conversations();
+    /// The rows among these ids, in no particular order.
+    QList<ConversationCacheRow> conversationsByIds(const QList<qint64>& ids);
     void markConversationRead(qint64 conversationId);
 
     // Contacts
     QStringList contactNames();
     void upsertContacts(const QList<QVariantMap>& contacts);
     QList<ContactCacheRow> contacts();
+    /// The rows among these ids, in no particular order.
+    QList<ContactCacheRow> contactsByIds(const QList<qint64>& ids);
 
     // Sync state
     std::optional<SyncStateData> getSyncState();
@@ -139,6 +145,10 @@ public:
 
     /// The tables written since the last call.
     CacheTables takeTouchedTables();
+    /// The rows written since the last call, by table, of the writes that were committed
+    /// (or made outside a transaction); the writes of a rolled-back transaction or
+    /// savepoint are dropped with it.
+    CacheChangeSet takeRowChanges();
 
     /// The text a LIKE pattern needs so that "%", "_" and "\" in it match only themselves
     /// (with ESCAPE '\').
@@ -157,10 +167,24 @@ private:
 
     template <typename Row, typename Bind>
     QList<Row> selectRows(const QString& sql, Bind&& bind);
+    /// The rows of `select` (a statement ending in a WHERE on the key) among any number of
+    /// ids, bound as one JSON array.
+    template <typename Row>
+    QList<Row> rowsByIds(const QString& sqlWithIdsParameter, const QList<qint64>& ids);
+
+    /// SQLite's update hook: one call per row written by this connection.
+    static void rowWritten(void* self, int operation, const char* database, const char* table, long long rowid);
+    /// Where the row changes go now: the innermost open transaction's, or the committed set.
+    CacheChangeSet& currentChanges();
+    /// A whole-table change that names no rows.
+    void resetTable(CacheTable table);
 
     SQLite::Database& m_db;
     std::shared_ptr<Clock> m_clock;
     std::unique_ptr<StatementCache> m_statements;
     CacheTables m_touched;
     int m_transactionDepth = 0;
+    CacheChangeSet m_committed;
+    std::vector<CacheChangeSet> m_open; // one per open transaction or savepoint, innermost last
+    int m_rowsWritten = 0;              // rows the update hook reported, for customStatement
 };

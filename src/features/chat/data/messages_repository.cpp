@@ -18,6 +18,7 @@
 #include "features/chat/data/message_event_writer.h"
 #include "features/chat/data/message_send_exception.h"
 #include "features/chat/data/messages_api.h"
+#include "features/chat/data/messages_feed.h"
 #include "features/chat/data/outbox_drain.h"
 #include "features/chat/data/send_retry_policy.h"
 #include "features/chat/data/temp_id_for_nonce.h"
@@ -1003,15 +1004,8 @@ void MessagesRepository::_scheduleMediaDownload(const Message& message)
 
 std::unique_ptr<MessagesWatch> MessagesRepository::watch(qint64 conversationId)
 {
-    // The rows become messages on the database worker; the UI thread only takes the list.
-    return m_db->watch<QList<Message>>(CacheTable::MessagesCache, [conversationId](CacheOperations& ops) {
-        const QList<MessageCacheRow> rows = ops.messagesByConversation(conversationId);
-        QList<Message> messages;
-        messages.reserve(rows.size());
-        for (const MessageCacheRow& row : rows)
-            messages.append(MessageCacheMap::_rowToDomain(row));
-        return messages;
-    });
+    // Read once; then each write re-reads only the rows it names (parsed on the worker).
+    return MessagesFeed::watch(m_db, conversationId);
 }
 
 // ---------------------------------------------------------------------------------------

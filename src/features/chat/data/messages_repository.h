@@ -2,6 +2,7 @@
 
 #include "core/time/clock.h"
 #include "data/local/cache_query_watch.h"
+#include "features/chat/data/messages_watch.h"
 #include "data/local/message_cache_row.h"
 #include "features/chat/domain/message.h"
 
@@ -31,9 +32,6 @@ class NetworkMonitor;
 class OutboxDrain;
 class ServerClock;
 class WsClientPresence;
-
-/// The live list of one conversation's messages, oldest first (ties by id).
-using MessagesWatch = CacheQueryWatch<QList<Message>>;
 
 /// The one object through which the application writes and reads chat messages, for one
 /// signed-in user. It shows nothing itself: every change is a write to the message cache,

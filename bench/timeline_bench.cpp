@@ -1,0 +1,303 @@
+// The timeline model against plain sqlite3 calls doing the same reads and writes.
+//
+// A cache file holds one conversation of 100,000 messages among 500 conversations. Two
+// figures, each beside its raw counterpart in the same run:
+//   - opening the big conversation: from setting the model's conversation to its first
+//     page of rows inserted (the newest 50, parsed into messages), against stepping the
+//     same page query with sqlite3;
+//   - one incoming message: from the write to the model's row insert (through the change
+//     hub and a read by key), against writing the row and reading it back by id with sqlite3.
+
+#include "data/local/app_database.h"
+#include "data/local/app_database_provider.h"
+#include "data/local/messages_cache.h"
+#include "data/local/schema_migration.h"
+#include "features/chat/presentation/timeline_model.h"
+#include "support/harness/await_task.h"
+#include "support/platform/fake_clock.h"
+#include "support/platform/fake_known_folders.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int kConversations = 500;
+constexpr qint64 kBig = 1;
+constexpr int kBigMessages = 100'000;
+constexpr int kOtherMessages = 40;
+constexpr int kPage = TimelineModel::defaultPageSize;
+constexpr qint64 kBaseTime = 1'700'000'000'000LL;
+
+std::map<std::string, double> g_micros;
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+std::string upsertSql()
+{
+    MessagesCacheCompanion c = MessagesCacheCompanion::insert(1, QStringLiteral("a"), QStringLiteral("text"), 1);
+    c.id = 1;
+    c.receiver = QStringLiteral("b");
+    c.body = QStringLiteral("c");
+    c.isRead = true;
+    c.clientNonce = QStringLiteral("n");
+    c.status = QStringLiteral("delivered");
+    return MessagesCache::instance().insertSql(row_reflection::writesOf(c), InsertMode::OnConflictUpdate).toStdString();
+}
+
+/// Binds in the statement's column order: id, conversation_id, sender, receiver, body,
+/// msg_type, is_read, timestamp, client_nonce, status.
+void bindMessage(sqlite3_stmt* st, qint64 id, qint64 conversation, qint64 timestamp)
+{
+    const std::string sender = "usuario" + std::to_string(id % 7);
+    const std::string receiver = "contato" + std::to_string(conversation);
+    const std::string body = "Mensagem número " + std::to_string(id) + ": combinado, nos vemos amanhã às dez na entrada.";
+    const std::string nonce = "nonce-" + std::to_string(id);
+    sqlite3_bind_int64(st, 1, id);
+    sqlite3_bind_int64(st, 2, conversation);
+    sqlite3_bind_text(st, 3, sender.data(), int(sender.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, receiver.data(), int(receiver.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 5, body.data(), int(body.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 6, "text", 4, SQLITE_STATIC);
+    sqlite3_bind_int64(st, 7, 1);
+    sqlite3_bind_int64(st, 8, timestamp);
+    sqlite3_bind_text(st, 9, nonce.data(), int(nonce.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 10, "delivered", 9, SQLITE_STATIC);
+}
+
+QVariantMap messageMap(qint64 id, qint64 conversation, qint64 timestamp)
+{
+    return {{"id", id},
+            {"conversation_id", conversation},
+            {"sender", QStringLiteral("usuario%1").arg(id % 7)},
+            {"receiver", QStringLiteral("contato%1").arg(conversation)},
+            {"message", QStringLiteral("Mensagem número %1: combinado, nos vemos amanhã às dez na entrada.").arg(id)},
+            {"msg_type", "text"},
+            {"timestamp", timestamp},
+            {"status", "delivered"},
+            {"is_read", 1},
+            {"client_nonce", QStringLiteral("nonce-%1").arg(id)}};
+}
+
+struct History {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/kova-timeline-bench-XXXXXX")};
+    std::shared_ptr<FakeKnownFolders> folders = std::make_shared<FakeKnownFolders>();
+    QString path;
+    qint64 nextId = 0;
+    qint64 nextTime = 0;
+};
+History* g_history = nullptr;
+
+sqlite3* openRaw()
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(g_history->path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
+          db, "open");
+    check(sqlite3_exec(db, "PRAGMA busy_timeout = 5000", nullptr, nullptr, nullptr), db, "busy");
+    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), db, "wal");
+    check(sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr), db, "sync");
+    return db;
+}
+
+void buildHistory()
+{
+    g_history = new History;
+    {
+        auto db = abrirBancoDoApp(g_history->folders, std::make_shared<SystemClock>());
+        awaitTask(db->getSyncState()); // creates the file, the tables and the page index
+    }
+    g_history->path = QDir(g_history->folders->applicationSupport()).filePath(QStringLiteral("tembrix_chat.db"));
+    sqlite3* db = openRaw();
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, upsertSql().c_str(), -1, &st, nullptr), db, "prepare");
+    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+    qint64 id = 1;
+    for (int i = 0; i < kBigMessages; ++i, ++id) {
+        bindMessage(st, id, kBig, kBaseTime + qint64(i) * 1000);
+        check(sqlite3_step(st), db, "step");
+        sqlite3_reset(st);
+    }
+    for (int c = 2; c <= kConversations; ++c) {
+        for (int i = 0; i < kOtherMessages; ++i, ++id) {
+            bindMessage(st, id, c, kBaseTime + (qint64(i) * 997 + c) * 1000);
+            check(sqlite3_step(st), db, "step");
+            sqlite3_reset(st);
+        }
+    }
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    check(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), db, "checkpoint");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    g_history->nextId = id + 1'000'000;
+    g_history->nextTime = kBaseTime + qint64(kBigMessages) * 1000;
+}
+
+/// Steps a statement to the end, reading every column as a plain value.
+int readAll(sqlite3_stmt* st)
+{
+    int rows = 0;
+    std::int64_t sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_INTEGER)
+                sink += sqlite3_column_int64(st, c);
+            else if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                sink += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
+        }
+        ++rows;
+    }
+    sqlite3_reset(st);
+    benchmark::DoNotOptimize(sink);
+    return rows;
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening the conversation
+
+void BM_OpenRaw(benchmark::State& state)
+{
+    sqlite3* db = openRaw();
+    const std::string sql = MessagesCache::instance().selectSql().toStdString() +
+                            " WHERE \"conversation_id\" = ?1 ORDER BY \"timestamp\" DESC, \"id\" DESC LIMIT ?2";
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
+    double micros = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_bind_int64(st, 1, kBig);
+        sqlite3_bind_int(st, 2, kPage);
+        if (readAll(st) != kPage)
+            state.SkipWithError("short page");
+        micros += timer.nsecsElapsed() / 1e3;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    g_micros["open raw"] = micros / double(state.iterations());
+}
+
+void BM_OpenModel(benchmark::State& state)
+{
+    auto db = std::shared_ptr<AppDatabase>(abrirBancoDoApp(g_history->folders, std::make_shared<SystemClock>()));
+    awaitTask(db->messagesPage(kBig, kPage)); // opened, statements prepared
+    double micros = 0;
+    for (auto _ : state) {
+        TimelineModel model;
+        model.setDatabase(db);
+        QEventLoop loop;
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &loop, &QEventLoop::quit);
+        QElapsedTimer timer;
+        timer.start();
+        model.setConversationId(kBig);
+        loop.exec();
+        micros += timer.nsecsElapsed() / 1e3;
+        if (model.rowCount() != kPage)
+            state.SkipWithError("short page");
+    }
+    g_micros["open model"] = micros / double(state.iterations());
+}
+
+// ---------------------------------------------------------------------------------------
+// One incoming message
+
+void BM_IncomingRaw(benchmark::State& state)
+{
+    sqlite3* db = openRaw();
+    sqlite3_stmt* write = nullptr;
+    sqlite3_stmt* read = nullptr;
+    check(sqlite3_prepare_v2(db, upsertSql().c_str(), -1, &write, nullptr), db, "prepare");
+    const std::string select = MessagesCache::instance().selectSql().toStdString() + " WHERE \"id\" = ?";
+    check(sqlite3_prepare_v2(db, select.c_str(), -1, &read, nullptr), db, "prepare");
+    double micros = 0;
+    for (auto _ : state) {
+        const qint64 id = ++g_history->nextId;
+        g_history->nextTime += 1000;
+        QElapsedTimer timer;
+        timer.start();
+        bindMessage(write, id, kBig, g_history->nextTime);
+        check(sqlite3_step(write), db, "write");
+        sqlite3_reset(write);
+        sqlite3_bind_int64(read, 1, id);
+        if (readAll(read) != 1)
+            state.SkipWithError("row missing");
+        micros += timer.nsecsElapsed() / 1e3;
+    }
+    sqlite3_finalize(write);
+    sqlite3_finalize(read);
+    sqlite3_close(db);
+    g_micros["incoming raw"] = micros / double(state.iterations());
+}
+
+void BM_IncomingModel(benchmark::State& state)
+{
+    auto db = std::shared_ptr<AppDatabase>(abrirBancoDoApp(g_history->folders, std::make_shared<SystemClock>()));
+    TimelineModel model;
+    model.setDatabase(db);
+    QEventLoop loop;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &loop, &QEventLoop::quit);
+    model.setConversationId(kBig);
+    loop.exec(); // the first page
+    double micros = 0;
+    for (auto _ : state) {
+        const QVariantMap message = messageMap(++g_history->nextId, kBig, g_history->nextTime += 1000);
+        QElapsedTimer timer;
+        timer.start();
+        auto writing = db->insertMessage(message);
+        loop.exec(); // until the model inserts the row
+        micros += timer.nsecsElapsed() / 1e3;
+        awaitTask(std::move(writing));
+        if (model.rowOf(message.value(QStringLiteral("id")).toLongLong()) != 0)
+            state.SkipWithError("not inserted at the top");
+    }
+    g_micros["incoming model"] = micros / double(state.iterations());
+}
+
+BENCHMARK(BM_OpenRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenModel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IncomingRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IncomingModel)->Unit(benchmark::kMicrosecond);
+
+void printSummary()
+{
+    const std::pair<const char*, const char*> pairs[] = {{"open", "open a 100,000-message conversation to its first page (us)"},
+                                                         {"incoming", "one incoming message to its row (us)"}};
+    std::printf("\n%-62s %10s %12s %8s\n", "figure", "model", "raw sqlite3", "ratio");
+    for (const auto& [key, title] : pairs) {
+        const std::string model = std::string(key) + " model";
+        const std::string raw = std::string(key) + " raw";
+        if (!g_micros.count(model) || !g_micros.count(raw))
+            continue;
+        std::printf("%-62s %10.1f %12.1f %7.2fx\n", title, g_micros[model], g_micros[raw], g_micros[model] / g_micros[raw]);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    buildHistory();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printSummary();
+    delete g_history;
+    return 0;
+}

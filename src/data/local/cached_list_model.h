@@ -1,0 +1,370 @@
+#pragma once
+
+#include "data/local/app_database.h"
+#include "data/local/cached_list_model_base.h"
+
+#include <QCache>
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSet>
+
+#include <QCoro/QCoroTask>
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+/// A list model over one table of the cache: a window of its rows in the list's order,
+/// read page by page on the database worker and kept current from the change hub as row
+/// inserts, moves, `dataChanged` and removals. Only a reset of the table itself (the
+/// cache emptied at sign-out, say) or a new database resets the model.
+///
+/// `Source` says what the list is. It is a small copyable value that runs on the worker
+/// (it must not touch objects of the model's thread):
+///
+///     using Item = ...;                      // what a row shows (parsed on the worker)
+///     using SortKey = ...;                   // where a row stands, unique per row
+///     static constexpr CacheTable table = ...;
+///     static bool before(const SortKey& a, const SortKey& b);  // a comes first
+///     qint64 key(const Item&) const;          // the row's key in the table
+///     SortKey sortKey(const Item&) const;
+///     // Up to `limit` items (all when limit <= 0) in list order, after `after` when given.
+///     QList<Item> page(CacheOperations&, const std::optional<SortKey>& after, int limit) const;
+///     // The items among these keys that belong to the list, in any order.
+///     QList<Item> byKeys(CacheOperations&, const QList<qint64>& keys) const;
+///
+/// The window: the first page is read at once; `fetchMore` reads the next one by key
+/// (after the last sort key read, never by offset). A changed row that sorts past the
+/// window's end is left for a later page. Parsed items are kept in a cache of
+/// `valueLimit` entries (0: all); a row whose item was dropped is read again when a view
+/// asks for it, and its roles are empty until then.
+template <typename Source>
+class CachedListModel : public CachedListModelBase {
+public:
+    using Item = typename Source::Item;
+    using SortKey = typename Source::SortKey;
+
+    explicit CachedListModel(Source source, QObject* parent = nullptr)
+        : CachedListModelBase(parent)
+        , m_source(std::move(source))
+    {
+        m_values.setMaxCost(INT_MAX);
+    }
+
+    /// Rows per page; 0 reads the whole list at once.
+    void setPageSize(int rows) { m_pageSize = std::max(rows, 0); }
+    int pageSize() const { return m_pageSize; }
+    /// Parsed items kept at most; 0 keeps every loaded one.
+    void setValueLimit(int items)
+    {
+        m_valueLimit = std::max(items, 0);
+        m_values.setMaxCost(m_valueLimit == 0 ? INT_MAX : m_valueLimit);
+    }
+    int valueLimit() const { return m_valueLimit; }
+
+    /// Replaces what the list shows (another conversation, say): the list resets.
+    void setSource(Source source)
+    {
+        m_source = std::move(source);
+        if (database())
+            reload();
+    }
+    const Source& source() const { return m_source; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+
+    bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return !parent.isValid() && database() && m_started && !m_complete && !m_fetching;
+    }
+
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override
+    {
+        if (!canFetchMore(parent))
+            return;
+        m_fetching = true;
+        readPage(m_floor);
+    }
+
+    /// The key of a row, or nothing out of range.
+    std::optional<qint64> keyAt(int row) const
+    {
+        if (row < 0 || row >= int(m_rows.size()))
+            return std::nullopt;
+        return m_rows[size_t(row)].key;
+    }
+    /// The row showing a key, or -1.
+    int rowOf(qint64 key) const
+    {
+        const auto it = m_sortOf.constFind(key);
+        return it == m_sortOf.constEnd() ? -1 : indexOf(*it);
+    }
+    /// The parsed item of a row, when it is in the item cache (without asking for it).
+    const Item* itemAt(int row) const
+    {
+        const std::optional<qint64> key = keyAt(row);
+        return key ? m_values.object(*key) : nullptr;
+    }
+    /// True when every row of the list has been read.
+    bool isComplete() const { return m_complete; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(m_rows.size()))
+            return {};
+        const qint64 key = m_rows[size_t(index.row())].key;
+        if (const Item* item = m_values.object(key))
+            return itemData(*item, role);
+        const_cast<CachedListModel*>(this)->requestItem(key);
+        return {};
+    }
+
+protected:
+    /// A role's value for a parsed item.
+    virtual QVariant itemData(const Item& item, int role) const = 0;
+
+    CacheTable followedTable() const override { return Source::table; }
+
+    void restart() override
+    {
+        m_rows.clear();
+        m_sortOf.clear();
+        m_values.clear();
+        m_missing.clear();
+        m_floor.reset();
+        m_complete = false;
+        m_fetching = false;
+        m_started = false;
+        setError(QString());
+        setLoading(bool(database()));
+        if (database())
+            readPage(std::nullopt);
+    }
+
+    void applyChanges(const CacheTableChanges& changes) override
+    {
+        QList<qint64> keys = changes.upserted();
+        for (qint64 key : changes.deleted)
+            if (m_sortOf.contains(key) || pendingReads() > 0)
+                keys.append(key);
+        if (keys.isEmpty())
+            return;
+        readKeys(keys);
+    }
+
+private:
+    struct Row {
+        qint64 key;
+        SortKey sort;
+    };
+
+    static bool rowBefore(const Row& row, const SortKey& sort) { return Source::before(row.sort, sort); }
+
+    int indexOf(const SortKey& sort) const
+    {
+        const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), sort, rowBefore);
+        return int(it - m_rows.begin());
+    }
+
+    /// Whether a row standing at `sort` is inside the window read so far.
+    bool inWindow(const SortKey& sort) const { return m_complete || !m_floor || !Source::before(*m_floor, sort); }
+
+    template <typename R>
+    void submit(std::function<R(CacheOperations&)> job, std::function<void(R)> apply)
+    {
+        readStarted();
+        runRead<R>(database(), QPointer<CachedListModel>(this), generation(), std::move(job), std::move(apply));
+    }
+
+    template <typename R>
+    static QCoro::Task<> runRead(std::shared_ptr<AppDatabase> db, QPointer<CachedListModel> self, quint64 generation,
+                                 std::function<R(CacheOperations&)> job, std::function<void(R)> apply)
+    {
+        std::optional<R> result;
+        QString failure;
+        try {
+            auto reading = db->read(std::move(job));
+            result.emplace(co_await reading);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            failure = QStringLiteral("The cache read failed");
+        }
+        if (!self)
+            co_return;
+        if (self->generation() == generation) {
+            if (result) {
+                self->setError(QString());
+                apply(std::move(*result));
+                if (!self)
+                    co_return; // a receiver of the model's signals destroyed it
+            } else {
+                self->setError(failure);
+                self->m_fetching = false;
+                self->setLoading(false);
+            }
+        }
+        self->readFinished();
+    }
+
+    void readPage(std::optional<SortKey> after)
+    {
+        const Source source = m_source;
+        const int limit = m_pageSize;
+        submit<QList<Item>>([source, after, limit](CacheOperations& ops) { return source.page(ops, after, limit); },
+                            [this, limit](QList<Item> items) { applyPage(std::move(items), limit); });
+    }
+
+    void readKeys(const QList<qint64>& keys)
+    {
+        const Source source = m_source;
+        submit<QList<Item>>([source, keys](CacheOperations& ops) { return source.byKeys(ops, keys); },
+                            [this, keys](QList<Item> items) { applyRows(keys, std::move(items)); });
+    }
+
+    void requestItem(qint64 key)
+    {
+        if (m_missing.contains(key))
+            return;
+        const bool first = m_missing.isEmpty();
+        m_missing.insert(key);
+        if (!first)
+            return;
+        // Every row a view asks for during this turn, in one read.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QList<qint64> keys = m_missing.values();
+                if (database() && !keys.isEmpty())
+                    readKeys(keys);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void applyPage(QList<Item> items, int limit)
+    {
+        const int before = rowCount();
+        const bool first = !m_started;
+        m_started = true;
+        m_fetching = false;
+        if (limit <= 0 || items.size() < limit)
+            m_complete = true;
+        if (!items.isEmpty())
+            m_floor = m_source.sortKey(items.last());
+        // A page continues the list: its rows go after the window's end in one insert.
+        // (A row that is already shown was moved there by a change: it is updated instead.)
+        QList<Item> fresh;
+        for (Item& item : items) {
+            const qint64 key = m_source.key(item);
+            if (m_sortOf.contains(key))
+                upsert(std::move(item));
+            else
+                fresh.append(std::move(item));
+        }
+        if (!fresh.isEmpty()) {
+            const int at = int(m_rows.size());
+            beginInsertRows(QModelIndex(), at, at + int(fresh.size()) - 1);
+            for (Item& item : fresh) {
+                const qint64 key = m_source.key(item);
+                const SortKey sort = m_source.sortKey(item);
+                m_rows.push_back(Row{key, sort});
+                m_sortOf.insert(key, sort);
+                m_values.insert(key, new Item(std::move(item)));
+            }
+            endInsertRows();
+        }
+        if (first)
+            setLoading(false);
+        emitCountChangedIf(before);
+    }
+
+    void applyRows(const QList<qint64>& keys, QList<Item> items)
+    {
+        const int before = rowCount();
+        QSet<qint64> found;
+        for (Item& item : items) {
+            const qint64 key = m_source.key(item);
+            found.insert(key);
+            m_missing.remove(key);
+            if (inWindow(m_source.sortKey(item)))
+                upsert(std::move(item));
+            else
+                remove(key);
+        }
+        for (qint64 key : keys) {
+            if (!found.contains(key)) {
+                m_missing.remove(key);
+                remove(key);
+            }
+        }
+        emitCountChangedIf(before);
+    }
+
+    void upsert(Item item)
+    {
+        const qint64 key = m_source.key(item);
+        const SortKey sort = m_source.sortKey(item);
+        const auto known = m_sortOf.constFind(key);
+        if (known == m_sortOf.constEnd()) {
+            const int at = indexOf(sort);
+            beginInsertRows(QModelIndex(), at, at);
+            m_rows.insert(m_rows.begin() + at, Row{key, sort});
+            m_sortOf.insert(key, sort);
+            m_values.insert(key, new Item(std::move(item)));
+            endInsertRows();
+            return;
+        }
+        const int from = indexOf(*known);
+        m_values.insert(key, new Item(std::move(item)));
+        // Where the row goes among the others (its own place left out).
+        int to = indexOf(sort);
+        if (to > from)
+            --to;
+        if (to != from) {
+            beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+            m_rows.erase(m_rows.begin() + from);
+            m_rows.insert(m_rows.begin() + to, Row{key, sort});
+            m_sortOf.insert(key, sort);
+            endMoveRows();
+        } else {
+            m_rows[size_t(from)].sort = sort;
+            m_sortOf.insert(key, sort);
+        }
+        const QModelIndex changed = index(to);
+        emit dataChanged(changed, changed);
+    }
+
+    void remove(qint64 key)
+    {
+        const auto known = m_sortOf.constFind(key);
+        if (known == m_sortOf.constEnd())
+            return;
+        const int at = indexOf(*known);
+        beginRemoveRows(QModelIndex(), at, at);
+        m_rows.erase(m_rows.begin() + at);
+        m_sortOf.remove(key);
+        m_values.remove(key);
+        endRemoveRows();
+    }
+
+    Source m_source;
+    std::vector<Row> m_rows;           // in list order
+    QHash<qint64, SortKey> m_sortOf;    // key -> where it stands
+    mutable QCache<qint64, Item> m_values;
+    QSet<qint64> m_missing;            // rows a view asked for whose item was dropped
+    std::optional<SortKey> m_floor;    // the last sort key read: the window's end
+    int m_pageSize = 0;
+    int m_valueLimit = 0;
+    bool m_started = false;
+    bool m_complete = false;
+    bool m_fetching = false;
+};

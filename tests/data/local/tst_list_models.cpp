@@ -1,0 +1,526 @@
+#include "data/local/app_database.h"
+#include "data/local/cache_change_hub.h"
+#include "data/local/contact_list_model.h"
+#include "data/local/conversation_list_model.h"
+#include "features/chat/data/messages_feed.h"
+#include "features/chat/presentation/timeline_model.h"
+#include "support/harness/test_cache.h"
+#include "support/harness/test_main.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <future>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr qint64 kBase = 1'700'000'000'000LL;
+constexpr qint64 kChat = 7;
+constexpr qint64 kOtherChat = 8;
+
+QVariantMap listedMessage(qint64 id, qint64 conversation, qint64 timestamp, const QString& body = QStringLiteral("oi"))
+{
+    return {{"id", id},           {"conversation_id", conversation}, {"sender", "ana"},       {"msg_type", "text"},
+            {"timestamp", timestamp}, {"status", "delivered"},       {"message", body}};
+}
+
+QVariantMap listedConversation(qint64 id, std::optional<qint64> lastMsgTs, const QString& title = QStringLiteral("c"))
+{
+    QVariantMap m{{"id", id}, {"type", "group"}, {"title", title}};
+    if (lastMsgTs)
+        m.insert(QStringLiteral("last_msg_ts"), *lastMsgTs);
+    return m;
+}
+
+QVariantMap listedContact(qint64 id, const QString& name)
+{
+    return {{"id", id}, {"owner_name", "ana"}, {"contact_name", name}, {"status", "accepted"}};
+}
+
+/// A model fed from the cache, with spies on the signals that tell how it changed and,
+/// unless asked not to, under the item-model tester. (The tester asks for every page at
+/// once through fetchMore, so the tests of the window itself run without it.)
+template <typename Model>
+struct Watched {
+    explicit Watched(TestCache& cache, std::unique_ptr<Model> m = std::make_unique<Model>(), bool tested = true)
+        : model(std::move(m))
+        , resets(model.get(), &QAbstractItemModel::modelReset)
+        , inserts(model.get(), &QAbstractItemModel::rowsInserted)
+        , removes(model.get(), &QAbstractItemModel::rowsRemoved)
+        , moves(model.get(), &QAbstractItemModel::rowsMoved)
+        , updates(model.get(), &QAbstractItemModel::dataChanged)
+    {
+        if (tested)
+            tester.emplace(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // The cache outlives the model: a share that does not own it.
+        model->setDatabase(std::shared_ptr<AppDatabase>(cache.db.get(), [](AppDatabase*) {}));
+        clearSpies(); // the start is a reset
+    }
+    void clearSpies()
+    {
+        resets.clear();
+        inserts.clear();
+        removes.clear();
+        moves.clear();
+        updates.clear();
+    }
+
+    std::unique_ptr<Model> model;
+    QSignalSpy resets, inserts, removes, moves, updates;
+    std::optional<QAbstractItemModelTester> tester;
+};
+
+/// Every write so far reached the models and every read they asked for was applied.
+bool settle(TestCache& cache, std::initializer_list<const CachedListModelBase*> models)
+{
+    cache.sync();
+    return QTest::qWaitFor([&] {
+        for (const CachedListModelBase* m : models)
+            if (m->pendingReads() > 0)
+                return false;
+        return true;
+    });
+}
+
+QList<qint64> timelineIds(const TimelineModel& model)
+{
+    QList<qint64> ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids.append(model.index(row).data(TimelineModel::IdRole).toLongLong());
+    return ids;
+}
+
+QList<qint64> keysOf(const CachedListModel<ConversationListSource>& model)
+{
+    QList<qint64> ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids.append(*model.keyAt(row));
+    return ids;
+}
+
+} // namespace
+
+class TestListModels : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The change hub
+    void hubReportsRowsOnceATurn();
+    void hubDropsRolledBackWrites();
+    void hubReportsAnEmptiedTableAsReset();
+
+    // The timeline
+    void timelineReadsNewestPageThenOlderByKey();
+    void timelineAppliesWritesRowByRow_data();
+    void timelineAppliesWritesRowByRow();
+    void timelineLeavesRowsPastItsWindowToLaterPages();
+    void timelineRereadsItemsDroppedFromItsCache();
+    void timelineFollowsTheConversation();
+    void messagesWatchDeliversOnlyChangedLists();
+
+    // The other lists
+    void conversationListKeepsItsOrder();
+    void contactListAppliesWrites();
+
+    // Sign-out and the next sign-in
+    void sessionChangeEmptiesEveryModel();
+};
+
+// ---------------------------------------------------------------------------------------
+// The change hub
+
+void TestListModels::hubReportsRowsOnceATurn()
+{
+    TestCache cache;
+    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1)));
+    cache.sync();
+    QSignalSpy tables(cache.db->changes(), &CacheChangeHub::tableChanged);
+    QSignalSpy turns(cache.db->changes(), &CacheChangeHub::changed);
+
+    // A burst of separate jobs, all done before this thread's next turn: insert, update of
+    // the new row, update, insert and delete, another table.
+    std::promise<void> done;
+    auto a = cache.db->insertMessage(listedMessage(2, kChat, kBase + 2));
+    auto b = cache.db->markAudioPlayedLocal(2);
+    auto c = cache.db->setMessageStatus(1, QStringLiteral("read"));
+    auto d = cache.db->insertMessage(listedMessage(3, kChat, kBase + 3));
+    auto e = cache.db->deleteMessage(3);
+    auto f = cache.db->upsertConversation(listedConversation(kChat, kBase));
+    auto g = cache.db->read([promise = &done](CacheOperations&) {
+        promise->set_value();
+        return 0;
+    });
+    done.get_future().wait(); // no event loop runs meanwhile
+    for (auto* task : {&a, &b, &c, &d, &e, &f})
+        awaitTask(std::move(*task));
+    awaitTask(std::move(g));
+
+    QCOMPARE(turns.count(), 1);
+    QCOMPARE(tables.count(), 2);
+    QCOMPARE(tables.at(0).at(0).value<CacheTable>(), CacheTable::ConversationsCache);
+    QCOMPARE(tables.at(1).at(0).value<CacheTable>(), CacheTable::MessagesCache);
+    const auto messages = tables.at(1).at(1).value<CacheTableChanges>();
+    QCOMPARE(messages.inserted, QList<qint64>{2});
+    QCOMPARE(messages.updated, QList<qint64>{1});
+    QCOMPARE(messages.deleted, QList<qint64>{3});
+    QVERIFY(!messages.reset);
+}
+
+void TestListModels::hubDropsRolledBackWrites()
+{
+    TestCache cache;
+    QSignalSpy tables(cache.db->changes(), &CacheChangeHub::tableChanged);
+    try {
+        awaitTask(cache.db->transaction([](CacheOperations& ops) {
+            ops.insertMessage(listedMessage(1, kChat, kBase + 1));
+            throw std::runtime_error("rolled back");
+        }));
+        QFAIL("the transaction should fail");
+    } catch (const std::runtime_error&) {
+    }
+    // A savepoint that rolls back inside a transaction that commits.
+    awaitTask(cache.db->transaction([](CacheOperations& ops) {
+        ops.insertMessage(listedMessage(2, kChat, kBase + 2));
+        try {
+            ops.inTransaction([](CacheOperations& inner) {
+                inner.insertMessage(listedMessage(3, kChat, kBase + 3));
+                throw std::runtime_error("savepoint rolled back");
+            });
+        } catch (const std::runtime_error&) {
+        }
+    }));
+    cache.sync();
+    QCOMPARE(tables.count(), 1);
+    QCOMPARE(tables.at(0).at(1).value<CacheTableChanges>().inserted, QList<qint64>{2});
+}
+
+void TestListModels::hubReportsAnEmptiedTableAsReset()
+{
+    TestCache cache;
+    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1)));
+    cache.sync();
+    QSignalSpy tables(cache.db->changes(), &CacheChangeHub::tableChanged);
+    awaitTask(cache.db->customStatement(QStringLiteral("DELETE FROM messages_cache"), {}, CacheTable::MessagesCache));
+    cache.sync();
+    // SQLite empties the table without naming its rows: a reader must learn of it anyway.
+    QCOMPARE(tables.count(), 1);
+    const auto changes = tables.at(0).at(1).value<CacheTableChanges>();
+    QVERIFY(changes.reset || changes.deleted == QList<qint64>{1});
+}
+
+// ---------------------------------------------------------------------------------------
+// The timeline
+
+void TestListModels::timelineReadsNewestPageThenOlderByKey()
+{
+    TestCache cache;
+    // Equal timestamps too: the order falls back on the id.
+    awaitTask(cache.db->transaction([](CacheOperations& ops) {
+        for (qint64 id = 1; id <= 25; ++id)
+            ops.insertMessage(listedMessage(id, kChat, kBase + (id / 2) * 1000));
+        ops.insertMessage(listedMessage(100, kOtherChat, kBase + 99'000));
+    }));
+    auto model = std::make_unique<TimelineModel>();
+    model->setPageSize(10);
+    model->setConversationId(kChat);
+    Watched<TimelineModel> w(cache, std::move(model), false);
+    TimelineModel& m = *w.model;
+    QVERIFY(m.isLoading());
+    QVERIFY(settle(cache, {&m}));
+    QVERIFY(!m.isLoading());
+
+    QList<qint64> expected;
+    for (qint64 id = 25; id >= 1; --id)
+        expected.append(id);
+    QCOMPARE(timelineIds(m), expected.mid(0, 10));
+    QVERIFY(m.canFetchMore(QModelIndex()));
+    m.loadOlder();
+    QVERIFY(!m.canFetchMore(QModelIndex())); // one page at a time
+    QVERIFY(settle(cache, {&m}));
+    QCOMPARE(timelineIds(m), expected.mid(0, 20));
+    m.fetchMore(QModelIndex());
+    QVERIFY(settle(cache, {&m}));
+    QCOMPARE(timelineIds(m), expected);
+    QCOMPARE(w.inserts.count(), 3); // one insert per page
+    QVERIFY(m.isComplete());
+    QVERIFY(!m.canFetchMore(QModelIndex()));
+    QCOMPARE(m.index(0).data(TimelineModel::BodyRole).toString(), QStringLiteral("oi"));
+    QCOMPARE(m.messageAt(0)->id, std::optional<qint64>(25));
+    QCOMPARE(w.resets.count(), 0); // the first page and the later ones are inserts
+}
+
+void TestListModels::timelineAppliesWritesRowByRow_data()
+{
+    // The conversation holds ids 1..5 at kBase + id seconds; row 0 is id 5.
+    QTest::addColumn<QVariantMap>("write");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QList<qint64>>("ids");
+    QTest::addColumn<int>("inserts");
+    QTest::addColumn<int>("moves");
+    QTest::addColumn<int>("removes");
+
+    QTest::newRow("new newest message") << listedMessage(6, kChat, kBase + 6000) << false << QList<qint64>{6, 5, 4, 3, 2, 1} << 1
+                                        << 0 << 0;
+    QTest::newRow("new message in the middle") << listedMessage(9, kChat, kBase + 3500) << false
+                                               << QList<qint64>{5, 4, 9, 3, 2, 1} << 1 << 0 << 0;
+    QTest::newRow("edited body stays in place") << listedMessage(3, kChat, kBase + 3000, QStringLiteral("novo")) << false
+                                                << QList<qint64>{5, 4, 3, 2, 1} << 0 << 0 << 0;
+    QTest::newRow("new time moves the row") << listedMessage(2, kChat, kBase + 9000) << false << QList<qint64>{2, 5, 4, 3, 1}
+                                            << 0 << 1 << 0;
+    QTest::newRow("deleted message") << QVariantMap{{"id", 4}} << true << QList<qint64>{5, 3, 2, 1} << 0 << 0 << 1;
+    QTest::newRow("other conversation") << listedMessage(50, kOtherChat, kBase + 9000) << false
+                                        << QList<qint64>{5, 4, 3, 2, 1} << 0 << 0 << 0;
+}
+
+void TestListModels::timelineAppliesWritesRowByRow()
+{
+    QFETCH(QVariantMap, write);
+    QFETCH(bool, remove);
+    QFETCH(QList<qint64>, ids);
+    QFETCH(int, inserts);
+    QFETCH(int, moves);
+    QFETCH(int, removes);
+
+    TestCache cache;
+    for (qint64 id = 1; id <= 5; ++id)
+        awaitTask(cache.db->insertMessage(listedMessage(id, kChat, kBase + id * 1000)));
+    auto model = std::make_unique<TimelineModel>();
+    model->setConversationId(kChat);
+    Watched<TimelineModel> w(cache, std::move(model));
+    QVERIFY(settle(cache, {w.model.get()}));
+    w.clearSpies();
+
+    const qint64 id = write.value(QStringLiteral("id")).toLongLong();
+    if (remove)
+        awaitTask(cache.db->deleteMessage(id));
+    else
+        awaitTask(cache.db->insertMessage(write));
+    QVERIFY(settle(cache, {w.model.get()}));
+
+    QCOMPARE(timelineIds(*w.model), ids);
+    QCOMPARE(w.resets.count(), 0);
+    QCOMPARE(w.inserts.count(), inserts);
+    QCOMPARE(w.moves.count(), moves);
+    QCOMPARE(w.removes.count(), removes);
+    const int row = w.model->rowOf(id);
+    if (row >= 0) {
+        QCOMPARE(w.updates.count(), inserts == 0 ? 1 : 0);
+        QCOMPARE(w.model->index(row).data(TimelineModel::BodyRole), write.value(QStringLiteral("message")));
+    }
+}
+
+void TestListModels::timelineLeavesRowsPastItsWindowToLaterPages()
+{
+    TestCache cache;
+    for (qint64 id = 1; id <= 6; ++id)
+        awaitTask(cache.db->insertMessage(listedMessage(id, kChat, kBase + id * 1000)));
+    auto model = std::make_unique<TimelineModel>();
+    model->setPageSize(3);
+    model->setConversationId(kChat);
+    Watched<TimelineModel> w(cache, std::move(model), false);
+    QVERIFY(settle(cache, {w.model.get()}));
+    QCOMPARE(timelineIds(*w.model), (QList<qint64>{6, 5, 4}));
+
+    // Older than the window: nothing now; a shown row moving past the end leaves.
+    awaitTask(cache.db->insertMessage(listedMessage(10, kChat, kBase + 500)));
+    awaitTask(cache.db->insertMessage(listedMessage(5, kChat, kBase + 2500)));
+    QVERIFY(settle(cache, {w.model.get()}));
+    QCOMPARE(timelineIds(*w.model), (QList<qint64>{6, 4}));
+
+    w.model->fetchMore(QModelIndex());
+    QVERIFY(settle(cache, {w.model.get()}));
+    QCOMPARE(timelineIds(*w.model), (QList<qint64>{6, 4, 3, 5, 2}));
+    w.model->fetchMore(QModelIndex());
+    QVERIFY(settle(cache, {w.model.get()}));
+    QCOMPARE(timelineIds(*w.model), (QList<qint64>{6, 4, 3, 5, 2, 1, 10}));
+    QVERIFY(w.model->isComplete());
+
+    // Once everything is read, an old message joins at once.
+    awaitTask(cache.db->insertMessage(listedMessage(11, kChat, kBase + 100)));
+    QVERIFY(settle(cache, {w.model.get()}));
+    QCOMPARE(timelineIds(*w.model).last(), 11);
+    QCOMPARE(w.resets.count(), 0);
+}
+
+void TestListModels::timelineRereadsItemsDroppedFromItsCache()
+{
+    TestCache cache;
+    for (qint64 id = 1; id <= 8; ++id)
+        awaitTask(cache.db->insertMessage(listedMessage(id, kChat, kBase + id * 1000, QStringLiteral("m%1").arg(id))));
+    auto model = std::make_unique<TimelineModel>();
+    model->setValueLimit(3);
+    model->setConversationId(kChat);
+    Watched<TimelineModel> w(cache, std::move(model), false);
+    QVERIFY(settle(cache, {w.model.get()}));
+    QCOMPARE(w.model->rowCount(), 8);
+
+    const int row = w.model->rowOf(8);
+    QVERIFY(!w.model->itemAt(row)); // dropped: only the last three parsed are kept
+    QVERIFY(!w.model->index(row).data(TimelineModel::BodyRole).isValid());
+    QVERIFY(QTest::qWaitFor([&] { return w.model->itemAt(row) != nullptr; }));
+    QVERIFY(settle(cache, {w.model.get()}));
+    QCOMPARE(w.model->index(row).data(TimelineModel::BodyRole).toString(), QStringLiteral("m8"));
+    QCOMPARE(w.resets.count(), 0);
+    QCOMPARE(w.model->rowCount(), 8);
+}
+
+void TestListModels::timelineFollowsTheConversation()
+{
+    TestCache cache;
+    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1000)));
+    awaitTask(cache.db->insertMessage(listedMessage(2, kOtherChat, kBase + 2000)));
+    awaitTask(cache.db->insertMessage(listedMessage(3, kOtherChat, kBase + 3000)));
+    // Pages of one row: the tester reads every page through fetchMore.
+    auto model = std::make_unique<TimelineModel>();
+    model->setPageSize(1);
+    Watched<TimelineModel> w(cache, std::move(model));
+    QVERIFY(settle(cache, {w.model.get()}));
+    QCOMPARE(w.model->rowCount(), 0); // no conversation: nothing
+
+    QSignalSpy changed(w.model.get(), &TimelineModel::conversationIdChanged);
+    w.model->setConversationId(kChat);
+    QVERIFY(settle(cache, {w.model.get()}));
+    QCOMPARE(timelineIds(*w.model), QList<qint64>{1});
+    w.model->setConversationId(kOtherChat);
+    QVERIFY(settle(cache, {w.model.get()}));
+    QCOMPARE(timelineIds(*w.model), (QList<qint64>{3, 2}));
+    QCOMPARE(changed.count(), 2);
+}
+
+void TestListModels::messagesWatchDeliversOnlyChangedLists()
+{
+    TestCache cache;
+    awaitTask(cache.db->insertMessage(listedMessage(2, kChat, kBase + 2000)));
+    auto watch = MessagesFeed::watch(std::shared_ptr<AppDatabase>(cache.db.get(), [](AppDatabase*) {}), kChat);
+    QSignalSpy changed(watch.get(), &CacheWatch::changed);
+    QVERIFY(QTest::qWaitFor([&] { return watch->hasValue(); }));
+    QCOMPARE(changed.count(), 1);
+    const auto ids = [&] {
+        QList<qint64> out;
+        for (const Message& m : watch->value())
+            out.append(m.id.value_or(0));
+        return out;
+    };
+    QCOMPARE(ids(), QList<qint64>{2});
+
+    // Oldest first; a write elsewhere, or one that leaves the list as it was, delivers nothing.
+    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1000)));
+    QVERIFY(QTest::qWaitFor([&] { return changed.count() == 2; }));
+    QCOMPARE(ids(), (QList<qint64>{1, 2}));
+    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1000)));
+    awaitTask(cache.db->insertMessage(listedMessage(9, kOtherChat, kBase + 1000)));
+    awaitTask(cache.db->deleteMessage(99));
+    const auto* feed = watch->findChild<MessagesFeed*>();
+    QVERIFY(feed);
+    QVERIFY(settle(cache, {feed}));
+    cache.sync(); // and the deliveries those reads could have queued
+    QCOMPARE(changed.count(), 2);
+
+    awaitTask(cache.db->deleteMessage(2));
+    QVERIFY(QTest::qWaitFor([&] { return changed.count() == 3; }));
+    QCOMPARE(ids(), QList<qint64>{1});
+}
+
+// ---------------------------------------------------------------------------------------
+// The other lists
+
+void TestListModels::conversationListKeepsItsOrder()
+{
+    TestCache cache;
+    awaitTask(cache.db->upsertConversation(listedConversation(1, kBase + 1000)));
+    awaitTask(cache.db->upsertConversation(listedConversation(2, kBase + 2000)));
+    awaitTask(cache.db->upsertConversation(listedConversation(3, std::nullopt)));
+    Watched<ConversationListModel> w(cache);
+    QVERIFY(settle(cache, {w.model.get()}));
+    QCOMPARE(keysOf(*w.model), (QList<qint64>{2, 1, 3}));
+    w.clearSpies();
+
+    // A new message in conversation 1 moves it to the top.
+    awaitTask(cache.db->applyIncomingMessage(1, true, 10, QStringLiteral("oi"), QStringLiteral("bia"), kBase + 3000));
+    QVERIFY(settle(cache, {w.model.get()}));
+    QCOMPARE(keysOf(*w.model), (QList<qint64>{1, 2, 3}));
+    QCOMPARE(w.moves.count(), 1);
+    const QHash<int, QByteArray> roles = w.model->roleNames();
+    QCOMPARE(w.model->index(0).data(roles.key("unreadCount")).toLongLong(), 1);
+    QCOMPARE(w.model->index(0).data(roles.key("lastPreview")).toString(), QStringLiteral("oi"));
+
+    awaitTask(cache.db->markConversationRead(1));
+    awaitTask(cache.db->upsertConversation(listedConversation(4, kBase + 1500)));
+    awaitTask(cache.db->customStatement(QStringLiteral("DELETE FROM conversations_cache WHERE id = ?"), {2},
+                                        CacheTable::ConversationsCache));
+    QVERIFY(settle(cache, {w.model.get()}));
+    QCOMPARE(keysOf(*w.model), (QList<qint64>{1, 4, 3}));
+    QCOMPARE(w.model->index(0).data(roles.key("unreadCount")).toLongLong(), 0);
+    QCOMPARE(w.resets.count(), 0);
+    QCOMPARE(w.inserts.count(), 1);
+    QCOMPARE(w.removes.count(), 1);
+}
+
+void TestListModels::contactListAppliesWrites()
+{
+    TestCache cache;
+    awaitTask(cache.db->upsertContacts({listedContact(2, "bia"), listedContact(1, "caio")}));
+    Watched<ContactListModel> w(cache);
+    QVERIFY(settle(cache, {w.model.get()}));
+    const QHash<int, QByteArray> roles = w.model->roleNames();
+    const int name = roles.key("contactName");
+    QCOMPARE(w.model->rowCount(), 2);
+    QCOMPARE(w.model->index(0).data(name).toString(), QStringLiteral("caio"));
+    w.clearSpies();
+
+    // Rows written whole (INSERT OR REPLACE) are updates of the rows shown.
+    awaitTask(cache.db->upsertContacts({listedContact(1, "caio2"), listedContact(3, "dora")}));
+    QVERIFY(settle(cache, {w.model.get()}));
+    QCOMPARE(w.model->rowCount(), 3);
+    QCOMPARE(w.model->index(0).data(name).toString(), QStringLiteral("caio2"));
+    QCOMPARE(w.model->index(2).data(name).toString(), QStringLiteral("dora"));
+    QCOMPARE(w.inserts.count(), 1);
+    QCOMPARE(w.resets.count(), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Sign-out and the next sign-in
+
+void TestListModels::sessionChangeEmptiesEveryModel()
+{
+    TestCache cache;
+    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1000)));
+    awaitTask(cache.db->upsertConversation(listedConversation(kChat, kBase + 1000)));
+    awaitTask(cache.db->upsertContacts({listedContact(1, "bia")}));
+    auto timelineModel = std::make_unique<TimelineModel>();
+    timelineModel->setConversationId(kChat);
+    Watched<TimelineModel> timeline(cache, std::move(timelineModel));
+    Watched<ConversationListModel> conversations(cache);
+    Watched<ContactListModel> contacts(cache);
+    QVERIFY(settle(cache, {timeline.model.get(), conversations.model.get(), contacts.model.get()}));
+    QCOMPARE(timeline.model->rowCount(), 1);
+    QCOMPARE(conversations.model->rowCount(), 1);
+    QCOMPARE(contacts.model->rowCount(), 1);
+
+    // Signing out empties the cache: every list empties.
+    awaitTask(cache.db->clearOfflineData());
+    QVERIFY(settle(cache, {timeline.model.get(), conversations.model.get(), contacts.model.get()}));
+    QCOMPARE(timeline.model->rowCount(), 0);
+    QCOMPARE(conversations.model->rowCount(), 0);
+    QCOMPARE(contacts.model->rowCount(), 0);
+    QCOMPARE(timeline.resets.count(), 1);
+
+    // The next user's data arrives as rows.
+    awaitTask(cache.db->insertMessage(listedMessage(5, kChat, kBase + 5000)));
+    awaitTask(cache.db->upsertConversation(listedConversation(kChat, kBase + 5000, QStringLiteral("outra"))));
+    QVERIFY(settle(cache, {timeline.model.get(), conversations.model.get(), contacts.model.get()}));
+    QCOMPARE(timelineIds(*timeline.model), QList<qint64>{5});
+    QCOMPARE(conversations.model->rowCount(), 1);
+    QCOMPARE(timeline.resets.count(), 1);
+
+    // A model without a database is empty.
+    timeline.model->setDatabase(nullptr);
+    QCOMPARE(timeline.model->rowCount(), 0);
+    QVERIFY(!timeline.model->canFetchMore(QModelIndex()));
+}
+
+KOVA_TEST_GUILESS_MAIN(TestListModels)
+#include "tst_list_models.moc"
