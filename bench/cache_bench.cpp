@@ -9,9 +9,9 @@
 #include "data/local/app_database_provider.h"
 #include "data/local/messages_cache.h"
 #include "data/local/schema_migration.h"
-#include "support/await_task.h"
-#include "support/fake_clock.h"
-#include "support/fake_known_folders.h"
+#include "support/harness/await_task.h"
+#include "support/platform/fake_clock.h"
+#include "support/platform/fake_known_folders.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -15,12 +15,12 @@
 #include "features/chat/data/messages_api_provider.h"
 #include "features/chat/data/messages_repository.h"
 #include "features/chat/data/messages_repository_provider.h"
-#include "platform/connectivity_source_provider.h"
+#include "platform/connectivity/connectivity_source_provider.h"
 #include "services/sync/offline_sync_providers.h"
-#include "support/await_task.h"
-#include "support/fake_connectivity_source.h"
-#include "support/fake_ws_endpoints.h"
-#include "support/server_test_rig.h"
+#include "support/fake_server/fake_ws_endpoints.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/platform/fake_connectivity_source.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -11,11 +11,11 @@
 #include "core/time/clock_provider.h"
 #include "data/local/app_database.h"
 #include "features/auth/domain/auth_actions_provider.h"
-#include "platform/key_value_store_provider.h"
-#include "support/fake_auth_actions.h"
-#include "support/in_memory_key_value_store.h"
-#include "support/qml_harness.h"
-#include "support/test_cache.h"
+#include "platform/storage/key_value_store_provider.h"
+#include "support/fake_server/fake_auth_actions.h"
+#include "support/harness/qml_harness.h"
+#include "support/harness/test_cache.h"
+#include "support/platform/in_memory_key_value_store.h"
 
 #include <benchmark/benchmark.h>
 

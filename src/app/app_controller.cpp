@@ -9,7 +9,7 @@
 #include "data/updater/updater_providers.h"
 #include "data/updater/windows_updater_provider.h"
 #include "features/presence/data/presence_providers.h"
-#include "platform/window_controller.h"
+#include "platform/window/window_controller.h"
 
 AppController::AppController(ProviderContainer& container, std::shared_ptr<WindowController> window, QObject* parent)
     : QObject(parent)

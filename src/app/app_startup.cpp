@@ -18,12 +18,12 @@
 #include "data/ws/ws_client_provider.h"
 #include "features/auth/data/auth_providers.h"
 #include "l10n/app_localizations.h"
-#include "platform/desktop_notifier.h"
-#include "platform/desktop_notifier_provider.h"
-#include "platform/quick_window_controller.h"
-#include "platform/status_notifier_tray.h"
-#include "platform/system_color_scheme.h"
-#include "platform/window_controller_provider.h"
+#include "platform/notifications/desktop_notifier.h"
+#include "platform/notifications/desktop_notifier_provider.h"
+#include "platform/tray/status_notifier_tray.h"
+#include "platform/window/quick_window_controller.h"
+#include "platform/window/system_color_scheme.h"
+#include "platform/window/window_controller_provider.h"
 #include "services/ws/ws_event_router_provider.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
 #include "core/providers/provider_container.h"
-#include "platform/window_controller_provider.h"
+#include "platform/window/window_controller_provider.h"
 #include "services/ws/ws_event_router.h"
 
 #include <QPointer>

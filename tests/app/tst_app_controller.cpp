@@ -7,9 +7,9 @@
 #include "data/updater/updater_providers.h"
 #include "data/updater/windows_updater_provider.h"
 #include "features/presence/data/presence_providers.h"
-#include "support/fake_clock.h"
-#include "support/fake_window_controller.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
+#include "support/platform/fake_clock.h"
+#include "support/platform/fake_window_controller.h"
 
 #include <QTest>
 

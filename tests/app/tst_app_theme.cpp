@@ -1,7 +1,7 @@
 #include "app/app_theme.h"
 #include "app/load_app_fonts.h"
 #include "l10n/app_localizations_delegate.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

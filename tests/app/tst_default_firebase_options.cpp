@@ -1,6 +1,6 @@
 #include "app/default_firebase_options.h"
 #include "core/errors/unsupported_operation_error.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QTest>
 

@@ -3,10 +3,10 @@
 #include "app/router/router_provider.h"
 #include "core/providers/provider_container.h"
 #include "features/auth/data/auth_providers.h"
-#include "support/fake_auth_endpoints.h"
-#include "support/fake_chat_server.h"
-#include "support/qml_harness.h"
-#include "support/test_main.h"
+#include "support/fake_server/fake_auth_endpoints.h"
+#include "support/fake_server/fake_chat_server.h"
+#include "support/harness/qml_harness.h"
+#include "support/harness/test_main.h"
 
 #include <QDir>
 #include <QQmlComponent>

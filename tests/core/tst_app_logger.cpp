@@ -1,6 +1,6 @@
 #include "core/errors/app_exception.h"
 #include "core/logger/app_logger.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "support/await_task.h"
-#include "support/test_main.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
 
 #include <QTest>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 #include "core/responsive/orientacao.h"
 #include "core/text/sanitize.h"
 #include "core/version/app_version_provider.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "core/async/detached.h"
 #include "core/async/wake_signal.h"
-#include "support/log_capture.h"
-#include "support/test_main.h"
+#include "support/harness/log_capture.h"
+#include "support/harness/test_main.h"
 
 #include <QCoro/QCoroSignal>
 

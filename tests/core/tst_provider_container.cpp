@@ -1,6 +1,6 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_registry.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/http_error.h"
 #include "core/result/result.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QTest>
 

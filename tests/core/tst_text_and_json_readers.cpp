@@ -1,8 +1,8 @@
 #include "core/json/json_read.h"
 #include "core/text/ecma_text.h"
 #include "core/time/iso_date_time.h"
-#include "support/test_main.h"
-#include "support/test_metatypes.h"
+#include "support/harness/test_main.h"
+#include "support/harness/test_metatypes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "core/time/http_date.h"
-#include "support/fake_chat_server.h"
-#include "support/fake_clock.h"
-#include "support/test_main.h"
+#include "support/fake_server/fake_chat_server.h"
+#include "support/harness/test_main.h"
+#include "support/platform/fake_clock.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
-#include "support/fake_chat_server.h"
-#include "support/fake_clock.h"
-#include "support/fake_ws_endpoints.h"
-#include "support/test_main.h"
+#include "support/fake_server/fake_chat_server.h"
+#include "support/fake_server/fake_ws_endpoints.h"
+#include "support/harness/test_main.h"
+#include "support/platform/fake_clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

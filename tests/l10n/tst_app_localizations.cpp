@@ -1,6 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_delegate.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QTest>
 

@@ -4,7 +4,7 @@
 #include "platform/dpi_scale.h"
 #include "platform/linux/linux_host_platform.h"
 #include "platform/utf8.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // The built program, run as separate processes on a stand-in application module.
 
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "platform/platform_services.h"
 #include "quick_engine_view.h"
 #include "quick_host_window.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QLibrary>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // One program per user session: the guard, and the request that brings the first forward.
 
 #include "platform/linux/single_instance_guard.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QDir>
 #include <QFile>

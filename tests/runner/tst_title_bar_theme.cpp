@@ -1,7 +1,7 @@
 // The title bar follows the desktop's colour scheme, read from the desktop portal.
 
 #include "platform/linux/title_bar_theme.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>

@@ -2,7 +2,7 @@
 
 #include "core/time/clock_provider.h"
 #include "data/storage/migracao_pastas.h"
-#include "platform/platform_providers.h"
+#include "platform/storage/known_folders_provider.h"
 
 #include <QDir>
 #include <QUrl>

@@ -10,7 +10,7 @@
 #include "data/local/pending_outbox.h"
 #include "data/local/schema_migration.h"
 #include "data/local/sync_state.h"
-#include "platform/known_folders.h"
+#include "platform/storage/known_folders.h"
 
 #include <QDir>
 

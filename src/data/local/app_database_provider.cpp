@@ -1,7 +1,7 @@
 #include "data/local/app_database_provider.h"
 
 #include "core/time/clock_provider.h"
-#include "platform/platform_providers.h"
+#include "platform/storage/known_folders_provider.h"
 
 const Provider<AppDatabase> appDatabaseProvider("appDatabaseProvider", [](Ref& ref) {
     auto db = std::make_shared<AppDatabase>(AppDatabase::_openConnection(ref.read(knownFoldersProvider)),

@@ -2,8 +2,8 @@
 
 #include "data/http/api_client.h"
 #include "data/media/download_policy.h"
-#include "platform/connectivity_source.h"
-#include "platform/known_folders.h"
+#include "platform/connectivity/connectivity_source.h"
+#include "platform/storage/known_folders.h"
 
 #include <QFuture>
 #include <QHash>

@@ -3,8 +3,8 @@
 #include "core/logger/app_logger.h"
 #include "data/http/api_client_provider.h"
 #include "data/media/download_policy_repository.h"
-#include "platform/connectivity_source_provider.h"
-#include "platform/platform_providers.h"
+#include "platform/connectivity/connectivity_source_provider.h"
+#include "platform/storage/known_folders_provider.h"
 
 #include <QPointer>
 

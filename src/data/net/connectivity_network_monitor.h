@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/net/network_monitor.h"
-#include "platform/connectivity_source.h"
+#include "platform/connectivity/connectivity_source.h"
 
 #include <QCoro/QCoroTask>
 

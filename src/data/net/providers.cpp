@@ -1,7 +1,7 @@
 #include "data/net/providers.h"
 
 #include "data/net/connectivity_network_monitor.h"
-#include "platform/connectivity_source_provider.h"
+#include "platform/connectivity/connectivity_source_provider.h"
 
 const Provider<NetworkMonitor> networkMonitorProvider("networkMonitorProvider", [](Ref& ref) {
     auto monitor = std::make_shared<ConnectivityNetworkMonitor>(ref.watch(connectivitySourceProvider));

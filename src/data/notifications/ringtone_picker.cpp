@@ -1,8 +1,8 @@
 #include "data/notifications/ringtone_picker.h"
 
 #include "core/logger/app_logger.h"
-#include "platform/no_native_handler_exception.h"
-#include "platform/native_channel_provider.h"
+#include "platform/channels/no_native_handler_exception.h"
+#include "platform/channels/native_channel_provider.h"
 
 #include <stdexcept>
 

@@ -3,7 +3,7 @@
 #include "core/providers/provider_container.h"
 #include "data/notifications/ringtone_choice.h"
 #include "data/notifications/ringtone_kind.h"
-#include "platform/native_channel.h"
+#include "platform/channels/native_channel.h"
 
 #include <QCoro/QCoroTask>
 

@@ -2,7 +2,7 @@
 
 #include "core/logger/app_logger.h"
 #include "data/push/notification_actions.h"
-#include "platform/local_notifications.h"
+#include "platform/notifications/local_notifications.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "data/http/api_client_provider.h"
 #include "data/storage/secure_storage_service.h"
-#include "platform/null_local_notifications.h"
-#include "platform/null_push_token_source.h"
+#include "platform/notifications/null_local_notifications.h"
+#include "platform/notifications/null_push_token_source.h"
 
 const Provider<LocalNotifications> localNotificationsProvider("localNotificationsProvider", [](Ref&) {
     return std::make_shared<NullLocalNotifications>();

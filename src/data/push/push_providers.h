@@ -3,8 +3,8 @@
 #include "core/providers/provider_container.h"
 #include "data/push/push_handler.h"
 #include "data/push/push_register_service.h"
-#include "platform/local_notifications.h"
-#include "platform/push_token_source.h"
+#include "platform/notifications/local_notifications.h"
+#include "platform/notifications/push_token_source.h"
 
 /// The one local-notification component (on the desktop: one that sets up and never
 /// shows; see NullLocalNotifications).

@@ -1,7 +1,7 @@
 #include "data/storage/secure_storage_service.h"
 
 #include "data/storage/storage_keys.h"
-#include "platform/key_value_store_provider.h"
+#include "platform/storage/key_value_store_provider.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

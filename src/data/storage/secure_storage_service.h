@@ -2,7 +2,7 @@
 
 #include "core/providers/provider_container.h"
 #include "core/user/user.h"
-#include "platform/key_value_store.h"
+#include "platform/storage/key_value_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/system_tray.h"
-#include "platform/window_controller.h"
+#include "platform/tray/system_tray.h"
+#include "platform/window/window_controller.h"
 
 #include <QObject>
 #include <QString>

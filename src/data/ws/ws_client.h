@@ -2,7 +2,7 @@
 
 #include "core/time/clock.h"
 #include "data/ws/ws_client_presence.h"
-#include "platform/connectivity_source.h"
+#include "platform/connectivity/connectivity_source.h"
 
 #include <QJsonObject>
 #include <QNetworkCookie>

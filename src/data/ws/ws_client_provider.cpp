@@ -3,7 +3,7 @@
 #include "core/time/clock_provider.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database_provider.h"
-#include "platform/connectivity_source_provider.h"
+#include "platform/connectivity/connectivity_source_provider.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "data/push/push_register_service.h"
 #include "data/session/session_watch.h"
-#include "platform/push_token_source.h"
+#include "platform/notifications/push_token_source.h"
 
 PushRegisterController::PushRegisterController(std::shared_ptr<PushRegisterService> service,
                                                std::shared_ptr<SessionWatch> session, std::shared_ptr<PushTokenSource> tokens,

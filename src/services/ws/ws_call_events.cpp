@@ -6,8 +6,8 @@
 #include "data/push/push_providers.h"
 #include "features/calls/data/webrtc_call_service_provider.h"
 #include "features/calls/domain/call_signaling.h"
-#include "platform/native_channel_provider.h"
-#include "platform/no_native_handler_exception.h"
+#include "platform/channels/native_channel_provider.h"
+#include "platform/channels/no_native_handler_exception.h"
 #include "services/ws/ws_event_fields.h"
 #include "services/ws/ws_route_context.h"
 

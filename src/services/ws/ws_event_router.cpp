@@ -5,7 +5,7 @@
 #include "core/providers/provider_container.h"
 #include "data/ws/ws_client.h"
 #include "data/ws/ws_client_provider.h"
-#include "platform/desktop_notifier_provider.h"
+#include "platform/notifications/desktop_notifier_provider.h"
 #include "services/ws/ws_call_events.h"
 #include "services/ws/ws_event_fields.h"
 #include "services/ws/ws_message_events.h"

@@ -13,7 +13,7 @@
 #include "features/contacts/data/contacts_providers.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
-#include "platform/desktop_notifier_provider.h"
+#include "platform/notifications/desktop_notifier_provider.h"
 #include "services/ws/sidebar_refresh_throttle.h"
 #include "services/ws/ws_event_fields.h"
 #include "services/ws/ws_message_sink.h"

@@ -2,7 +2,7 @@
 #include "app/router/route_table.h"
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>

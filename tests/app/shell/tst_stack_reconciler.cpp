@@ -3,7 +3,7 @@
 #include "app/shell/routed_stack_planner.h"
 #include "app/shell/screen_registry.h"
 #include "app/shell/stack_reconciler.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "core/time/http_date.h"
 #include "core/time/server_clock.h"
-#include "support/fake_clock.h"
-#include "support/server_test_rig.h"
-#include "support/await_task.h"
-#include "support/test_main.h"
+#include "support/platform/fake_clock.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
 
 #include <QJsonObject>
 #include <QTest>

@@ -3,10 +3,10 @@
 #include "data/http/auth_events.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/http/server_base_url.h"
-#include "support/self_signed_tls.h"
-#include "support/server_test_rig.h"
-#include "support/await_task.h"
-#include "support/test_main.h"
+#include "support/harness/self_signed_tls.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 #include "core/time/clock_provider.h"
 #include "data/http/cookie_interceptor.h"
 #include "data/http/cookie_jar_provider.h"
-#include "platform/platform_providers.h"
-#include "support/server_test_rig.h"
-#include "support/await_task.h"
-#include "support/test_main.h"
+#include "platform/storage/known_folders_provider.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "data/local/app_database.h"
 #include "data/local/invalid_data_exception.h"
-#include "support/test_cache.h"
-#include "support/failure_of.h"
-#include "support/test_main.h"
+#include "support/harness/test_cache.h"
+#include "support/harness/failure_of.h"
+#include "support/harness/test_main.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -8,10 +8,10 @@
 #include "data/local/messages_cache.h"
 #include "data/local/pending_outbox.h"
 #include "data/local/sync_state.h"
-#include "platform/platform_providers.h"
-#include "support/test_cache.h"
-#include "support/failure_of.h"
-#include "support/test_main.h"
+#include "platform/storage/known_folders_provider.h"
+#include "support/harness/test_cache.h"
+#include "support/harness/failure_of.h"
+#include "support/harness/test_main.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "data/local/app_database.h"
-#include "support/test_cache.h"
-#include "support/test_main.h"
+#include "support/harness/test_cache.h"
+#include "support/harness/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>

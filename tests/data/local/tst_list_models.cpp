@@ -4,8 +4,8 @@
 #include "data/local/conversation_list_model.h"
 #include "features/chat/data/messages_feed.h"
 #include "features/chat/presentation/timeline_model.h"
-#include "support/test_cache.h"
-#include "support/test_main.h"
+#include "support/harness/test_cache.h"
+#include "support/harness/test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

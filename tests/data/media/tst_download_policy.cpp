@@ -2,11 +2,11 @@
 #include "data/media/download_policy_repository.h"
 #include "data/media/providers.h"
 #include "data/storage/storage_keys.h"
-#include "platform/key_value_store_provider.h"
-#include "support/await_task.h"
-#include "support/in_memory_key_value_store.h"
-#include "support/test_main.h"
-#include "support/test_metatypes.h"
+#include "platform/storage/key_value_store_provider.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
+#include "support/harness/test_metatypes.h"
+#include "support/platform/in_memory_key_value_store.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

@@ -3,14 +3,14 @@
 #include "data/media/media_downloader.h"
 #include "data/media/providers.h"
 #include "data/storage/storage_keys.h"
-#include "platform/connectivity_source_provider.h"
-#include "platform/key_value_store_provider.h"
-#include "platform/platform_providers.h"
-#include "support/await_task.h"
-#include "support/fake_connectivity_source.h"
-#include "support/in_memory_key_value_store.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
+#include "platform/connectivity/connectivity_source_provider.h"
+#include "platform/storage/key_value_store_provider.h"
+#include "platform/storage/known_folders_provider.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
+#include "support/platform/fake_connectivity_source.h"
+#include "support/platform/in_memory_key_value_store.h"
 
 #include <QDirIterator>
 #include <QFile>

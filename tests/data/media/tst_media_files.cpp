@@ -1,8 +1,8 @@
 #include "data/media/integridade_arquivo.h"
 #include "data/media/media_file_names.h"
-#include "support/await_task.h"
-#include "support/test_main.h"
-#include "support/test_metatypes.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
+#include "support/harness/test_metatypes.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "data/net/always_online_network_monitor.h"
 #include "data/net/connectivity_network_monitor.h"
 #include "data/net/providers.h"
-#include "platform/connectivity_source_provider.h"
-#include "support/fake_connectivity_source.h"
-#include "support/test_main.h"
+#include "platform/connectivity/connectivity_source_provider.h"
+#include "support/harness/test_main.h"
+#include "support/platform/fake_connectivity_source.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,14 +2,14 @@
 #include "data/notifications/ringtone_picker.h"
 #include "data/storage/secure_storage_service.h"
 #include "data/storage/storage_keys.h"
-#include "platform/key_value_store_error.h"
-#include "platform/no_native_handler_exception.h"
-#include "platform/native_channel_provider.h"
-#include "support/await_task.h"
-#include "support/fake_native_channel.h"
-#include "support/in_memory_key_value_store.h"
-#include "support/log_capture.h"
-#include "support/test_main.h"
+#include "platform/storage/key_value_store_error.h"
+#include "platform/channels/no_native_handler_exception.h"
+#include "platform/channels/native_channel_provider.h"
+#include "support/harness/await_task.h"
+#include "support/platform/fake_native_channel.h"
+#include "support/platform/in_memory_key_value_store.h"
+#include "support/harness/log_capture.h"
+#include "support/harness/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -6,14 +6,14 @@
 #include "data/push/push_providers.h"
 #include "data/storage/secure_storage_service.h"
 #include "data/storage/storage_keys.h"
-#include "platform/key_value_store_provider.h"
-#include "platform/local_notifications_unavailable.h"
-#include "platform/null_local_notifications.h"
-#include "platform/null_push_token_source.h"
-#include "support/await_task.h"
-#include "support/in_memory_key_value_store.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
+#include "platform/notifications/local_notifications_unavailable.h"
+#include "platform/notifications/null_local_notifications.h"
+#include "platform/notifications/null_push_token_source.h"
+#include "platform/storage/key_value_store_provider.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
+#include "support/platform/in_memory_key_value_store.h"
 
 #include <QTest>
 

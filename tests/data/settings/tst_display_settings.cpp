@@ -3,9 +3,9 @@
 #include "data/settings/font_scale_provider.h"
 #include "data/settings/sidebar_width_provider.h"
 #include "data/storage/secure_storage_service.h"
-#include "support/await_task.h"
-#include "support/in_memory_key_value_store.h"
-#include "support/test_main.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
+#include "support/platform/in_memory_key_value_store.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>

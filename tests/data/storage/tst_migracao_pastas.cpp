@@ -1,7 +1,7 @@
-#include "support/await_task.h"
+#include "support/harness/await_task.h"
 #include "data/storage/migracao_pastas.h"
-#include "support/fake_known_folders.h"
-#include "support/test_main.h"
+#include "support/platform/fake_known_folders.h"
+#include "support/harness/test_main.h"
 
 #include <QDir>
 #include <QDirIterator>

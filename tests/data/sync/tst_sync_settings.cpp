@@ -2,9 +2,9 @@
 #include "data/storage/storage_keys.h"
 #include "data/sync/offline_sync_progress.h"
 #include "data/sync/sync_settings_providers.h"
-#include "support/await_task.h"
-#include "support/in_memory_key_value_store.h"
-#include "support/test_main.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
+#include "support/platform/in_memory_key_value_store.h"
 
 #include <QSignalSpy>
 #include <QTest>

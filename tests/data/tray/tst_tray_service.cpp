@@ -1,7 +1,7 @@
 #include "data/tray/tray_service.h"
-#include "support/fake_system_tray.h"
-#include "support/fake_window_controller.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
+#include "support/platform/fake_system_tray.h"
+#include "support/platform/fake_window_controller.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "data/updater/manifest_client.h"
 #include "data/updater/update_format_error.h"
 #include "data/updater/update_plain_error.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QTest>
 

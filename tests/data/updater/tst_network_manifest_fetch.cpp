@@ -1,7 +1,7 @@
 #include "data/updater/network_manifest_fetch.h"
-#include "support/await_task.h"
-#include "support/fake_chat_server.h"
-#include "support/test_main.h"
+#include "support/fake_server/fake_chat_server.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
 
 #include <QTest>
 

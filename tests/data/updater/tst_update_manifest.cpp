@@ -5,7 +5,7 @@
 #include "data/updater/update_manifest.h"
 #include "data/updater/update_plain_error.h"
 #include "data/updater/updater_providers.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -4,12 +4,12 @@
 #include "data/ws/web_socket_address.h"
 #include "data/ws/ws_client.h"
 #include "data/ws/ws_client_provider.h"
-#include "platform/connectivity_source_provider.h"
-#include "support/await_task.h"
-#include "support/fake_connectivity_source.h"
-#include "support/fake_ws_endpoints.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
+#include "platform/connectivity/connectivity_source_provider.h"
+#include "support/fake_server/fake_ws_endpoints.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
+#include "support/platform/fake_connectivity_source.h"
 
 #include <QCoro/QCoroSignal>
 #include <QJsonDocument>

@@ -2,9 +2,9 @@
 #include "features/auth/presentation/forgot_password_view_model.h"
 #include "features/auth/presentation/register_view_model.h"
 #include "features/auth/presentation/username_input.h"
-#include "support/fake_auth_actions.h"
-#include "support/fake_clock.h"
-#include "support/test_main.h"
+#include "support/fake_server/fake_auth_actions.h"
+#include "support/harness/test_main.h"
+#include "support/platform/fake_clock.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

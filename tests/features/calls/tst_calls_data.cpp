@@ -2,9 +2,9 @@
 #include "features/auth/data/session_watch_provider.h"
 #include "features/calls/data/calls_providers.h"
 #include "features/calls/domain/call_reply_target.h"
-#include "support/await_task.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
 
 #include <QJsonArray>
 #include <QTest>

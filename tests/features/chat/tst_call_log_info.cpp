@@ -1,7 +1,7 @@
 #include "features/chat/domain/call_log_info.h"
 #include "features/chat/domain/system_event_line.h"
-#include "support/test_main.h"
-#include "support/test_metatypes.h"
+#include "support/harness/test_main.h"
+#include "support/harness/test_metatypes.h"
 
 #include <QTest>
 

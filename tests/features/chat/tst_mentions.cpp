@@ -1,5 +1,5 @@
 #include "features/chat/domain/mentions.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "features/chat/domain/message.h"
 #include "features/chat/domain/previa_da_citacao.h"
-#include "support/test_main.h"
-#include "support/test_metatypes.h"
+#include "support/harness/test_main.h"
+#include "support/harness/test_metatypes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
 #include "data/http/api_client_provider.h"
 #include "features/chat/data/messages_api.h"
 #include "features/chat/data/messages_api_provider.h"
-#include "support/await_task.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
-#include "support/test_metatypes.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
+#include "support/harness/test_metatypes.h"
 
 #include <QFile>
 #include <QJsonArray>

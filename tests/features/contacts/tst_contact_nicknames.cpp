@@ -1,10 +1,10 @@
 #include "data/storage/secure_storage_service.h"
 #include "data/storage/storage_keys.h"
 #include "features/contacts/data/contacts_providers.h"
-#include "platform/key_value_store_provider.h"
-#include "support/await_task.h"
-#include "support/in_memory_key_value_store.h"
-#include "support/test_main.h"
+#include "platform/storage/key_value_store_provider.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
+#include "support/platform/in_memory_key_value_store.h"
 
 #include <QCoro/QCoroSignal>
 #include <QJsonDocument>

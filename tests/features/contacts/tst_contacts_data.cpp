@@ -5,11 +5,11 @@
 #include "features/contacts/data/contact_from_sent_request_row.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "features/contacts/data/parse_ts_de_contato.h"
-#include "platform/key_value_store_provider.h"
-#include "support/await_task.h"
-#include "support/in_memory_key_value_store.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
+#include "platform/storage/key_value_store_provider.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
+#include "support/platform/in_memory_key_value_store.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

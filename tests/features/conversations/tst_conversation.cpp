@@ -1,8 +1,8 @@
 #include "features/conversations/domain/conversation.h"
 #include "features/conversations/domain/conversation_preview.h"
 #include "features/conversations/domain/custom_list.h"
-#include "support/test_main.h"
-#include "support/test_metatypes.h"
+#include "support/harness/test_main.h"
+#include "support/harness/test_metatypes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

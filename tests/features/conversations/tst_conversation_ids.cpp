@@ -1,6 +1,6 @@
 #include "core/conversation/dm_conversation_id.h"
 #include "features/chat/data/temp_id_for_nonce.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QTest>
 

@@ -2,10 +2,10 @@
 #include "data/http/api_client_provider.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/conversations/domain/sidebar_action_exception.h"
-#include "support/await_task.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
-#include "support/test_metatypes.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
+#include "support/harness/test_metatypes.h"
 
 #include <QJsonArray>
 #include <QTest>

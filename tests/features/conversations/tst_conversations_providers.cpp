@@ -1,9 +1,9 @@
 #include "core/conversation/dm_conversation_id.h"
 #include "data/local/app_database_provider.h"
 #include "features/conversations/data/conversations_providers.h"
-#include "support/await_task.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -7,9 +7,9 @@
 #include "features/forward/domain/forward_target_rules.h"
 #include "features/forward/domain/forward_texts.h"
 #include "features/forward/domain/frequentes.h"
-#include "support/await_task.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -4,9 +4,9 @@
 #include "features/auth/data/session_watch_provider.h"
 #include "features/groups/data/groups_providers.h"
 #include "features/groups/domain/data_url_de_imagem.h"
-#include "support/await_task.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -4,10 +4,10 @@
 #include "features/presence/data/presence_repository.h"
 #include "features/presence/domain/format_presence.h"
 #include "features/presence/presentation/presenca_subtitulo_view_model.h"
-#include "support/await_task.h"
-#include "support/fake_clock.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
+#include "support/platform/fake_clock.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

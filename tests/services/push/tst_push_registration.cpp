@@ -1,13 +1,13 @@
 #include "data/push/push_providers.h"
 #include "data/storage/storage_keys.h"
 #include "features/auth/data/session_watch_provider.h"
-#include "platform/key_value_store_provider.h"
-#include "platform/null_push_token_source.h"
+#include "platform/notifications/null_push_token_source.h"
+#include "platform/storage/key_value_store_provider.h"
 #include "services/push/push_register_controller_provider.h"
-#include "support/await_task.h"
-#include "support/in_memory_key_value_store.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
+#include "support/platform/in_memory_key_value_store.h"
 
 #include <QTest>
 

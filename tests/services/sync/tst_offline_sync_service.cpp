@@ -4,13 +4,13 @@
 #include "features/auth/data/auth_providers.h"
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/conversations/data/conversations_providers.h"
-#include "platform/connectivity_source_provider.h"
+#include "platform/connectivity/connectivity_source_provider.h"
 #include "services/sync/offline_sync_providers.h"
-#include "support/await_task.h"
-#include "support/fake_connectivity_source.h"
-#include "support/log_capture.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/log_capture.h"
+#include "support/harness/test_main.h"
+#include "support/platform/fake_connectivity_source.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #include "shared/audio/audio_playback_service_provider.h"
 #include "shared/audio/idle_audio_playback_service.h"
-#include "support/await_task.h"
-#include "support/test_main.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 #include "shared/audio/m4a_duration.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QTest>
 #include <QtEndian>

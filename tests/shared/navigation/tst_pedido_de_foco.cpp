@@ -1,6 +1,6 @@
 #include "shared/navigation/pedido_de_foco.h"
 #include "shared/navigation/pedido_de_foco_provider.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QSet>
 #include <QSignalSpy>

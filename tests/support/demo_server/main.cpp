@@ -1,9 +1,9 @@
 // The fake chat server on a fixed loopback port, serving every endpoint it knows.
 //   kova_demo_server --port 8787
 
-#include "support/fake_auth_endpoints.h"
-#include "support/fake_chat_server.h"
-#include "support/fake_data_demo.h"
+#include "support/fake_server/fake_auth_endpoints.h"
+#include "support/fake_server/fake_chat_server.h"
+#include "support/fake_server/fake_data_demo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

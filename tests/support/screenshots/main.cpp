@@ -6,11 +6,11 @@
 #include "app/router/router_provider.h"
 #include "core/time/clock_provider.h"
 #include "features/auth/domain/auth_actions_provider.h"
-#include "platform/key_value_store_provider.h"
-#include "support/fake_auth_actions.h"
-#include "support/fake_clock.h"
-#include "support/in_memory_key_value_store.h"
-#include "support/qml_harness.h"
+#include "platform/storage/key_value_store_provider.h"
+#include "support/fake_server/fake_auth_actions.h"
+#include "support/harness/qml_harness.h"
+#include "support/platform/fake_clock.h"
+#include "support/platform/in_memory_key_value_store.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 
 #include "core/providers/provider_container.h"
 #include "core/time/clock_provider.h"
-#include "platform/media_platform_providers.h"
-#include "platform/platform_providers.h"
+#include "platform/media/media_platform_providers.h"
+#include "platform/storage/known_folders_provider.h"
 
 std::unique_ptr<MediaUploadService> createMediaUploadService(ProviderContainer& container)
 {

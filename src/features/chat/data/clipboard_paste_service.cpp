@@ -3,7 +3,7 @@
 #include "core/async/run_on_worker.h"
 #include "core/logger/app_logger.h"
 #include "features/chat/data/file_extension.h"
-#include "platform/private_files.h"
+#include "platform/storage/private_files.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "core/time/clock.h"
 #include "features/chat/data/pasted_media.h"
-#include "platform/clipboard.h"
+#include "platform/media/clipboard.h"
 
 #include <QByteArray>
 #include <QList>

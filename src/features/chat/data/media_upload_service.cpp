@@ -4,7 +4,7 @@
 #include "core/logger/app_logger.h"
 #include "features/chat/data/file_extension.h"
 #include "features/chat/data/mic_permission_denied_exception.h"
-#include "platform/private_files.h"
+#include "platform/storage/private_files.h"
 #include "shared/audio/m4a_duration.h"
 
 #include <QDir>

@@ -3,10 +3,10 @@
 #include "core/time/clock.h"
 #include "features/chat/data/picked_media.h"
 #include "features/chat/data/recorded_audio.h"
-#include "platform/audio_recorder.h"
-#include "platform/file_picker.h"
-#include "platform/image_picker.h"
-#include "platform/known_folders.h"
+#include "platform/media/audio_recorder.h"
+#include "platform/media/file_picker.h"
+#include "platform/media/image_picker.h"
+#include "platform/storage/known_folders.h"
 
 #include <QMetaObject>
 #include <QObject>

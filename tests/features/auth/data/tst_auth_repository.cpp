@@ -2,11 +2,11 @@
 #include "data/http/auth_events.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/auth/domain/auth_error.h"
-#include "support/await_task.h"
-#include "support/fake_auth_endpoints.h"
-#include "support/fake_endpoints.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
+#include "support/fake_server/fake_auth_endpoints.h"
+#include "support/fake_server/fake_endpoints.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
 
 #include <QSignalSpy>
 

@@ -7,14 +7,14 @@
 #include "data/local/app_database_provider.h"
 #include "data/storage/storage_keys.h"
 #include "features/auth/data/auth_providers.h"
-#include "platform/key_value_store_provider.h"
-#include "platform/platform_providers.h"
+#include "platform/storage/key_value_store_provider.h"
+#include "platform/storage/known_folders_provider.h"
 #include "shared/audio/audio_playback_service_provider.h"
-#include "support/await_task.h"
-#include "support/fake_auth_endpoints.h"
-#include "support/in_memory_key_value_store.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
+#include "support/fake_server/fake_auth_endpoints.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
+#include "support/platform/in_memory_key_value_store.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

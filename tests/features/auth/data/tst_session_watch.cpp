@@ -2,12 +2,12 @@
 #include "features/auth/data/auth_providers.h"
 #include "features/auth/data/session_watch_provider.h"
 #include "features/contacts/data/contacts_providers.h"
-#include "platform/key_value_store_provider.h"
-#include "support/await_task.h"
-#include "support/fake_auth_endpoints.h"
-#include "support/in_memory_key_value_store.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
+#include "platform/storage/key_value_store_provider.h"
+#include "support/fake_server/fake_auth_endpoints.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
+#include "support/platform/in_memory_key_value_store.h"
 
 #include <QSignalSpy>
 #include <QTest>

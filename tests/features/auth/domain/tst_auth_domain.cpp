@@ -5,7 +5,7 @@
 #include "features/auth/domain/forgot_check_result.h"
 #include "features/auth/domain/session_state.h"
 #include "features/auth/domain/username_availability.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "core/user/user.h"
-#include "support/test_main.h"
+#include "support/harness/test_main.h"
 
 #include <QJsonDocument>
 #include <QTest>

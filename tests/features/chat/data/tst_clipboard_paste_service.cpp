@@ -1,12 +1,12 @@
 #include "features/chat/data/clipboard_paste_service.h"
 #include "features/chat/data/media_upload_service.h"
-#include "support/await_task.h"
-#include "support/fake_clipboard.h"
-#include "support/fake_clock.h"
-#include "support/fake_known_folders.h"
-#include "support/file_mode.h"
-#include "support/log_capture.h"
-#include "support/test_main.h"
+#include "support/harness/await_task.h"
+#include "support/harness/file_mode.h"
+#include "support/harness/log_capture.h"
+#include "support/harness/test_main.h"
+#include "support/platform/fake_clipboard.h"
+#include "support/platform/fake_clock.h"
+#include "support/platform/fake_known_folders.h"
 
 #include <QDir>
 #include <QFile>

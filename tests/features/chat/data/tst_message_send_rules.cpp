@@ -6,10 +6,10 @@
 #include "features/chat/data/message_cache_map.h"
 #include "features/chat/data/message_event_writer.h"
 #include "features/chat/data/send_retry_policy.h"
-#include "support/await_task.h"
-#include "support/fake_clock.h"
-#include "support/test_cache.h"
-#include "support/test_main.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_cache.h"
+#include "support/harness/test_main.h"
+#include "support/platform/fake_clock.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -15,13 +15,13 @@
 #include "features/chat/data/messages_repository.h"
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/chat/data/temp_id_for_nonce.h"
-#include "platform/connectivity_source_provider.h"
-#include "support/await_task.h"
-#include "support/fake_connectivity_source.h"
-#include "support/fake_ws_endpoints.h"
-#include "support/log_capture.h"
-#include "support/server_test_rig.h"
-#include "support/test_main.h"
+#include "platform/connectivity/connectivity_source_provider.h"
+#include "support/fake_server/fake_ws_endpoints.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/log_capture.h"
+#include "support/harness/test_main.h"
+#include "support/platform/fake_connectivity_source.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>

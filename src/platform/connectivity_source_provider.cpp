@@ -1,6 +1,0 @@
-#include "platform/connectivity_source_provider.h"
-
-#include "platform/qt_connectivity_source.h"
-
-const Provider<ConnectivitySource> connectivitySourceProvider(
-    "connectivitySourceProvider", [](Ref&) { return std::make_shared<QtConnectivitySource>(); });

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "platform/clipboard.h"
-
-/// The clipboard of the running GUI application (X11 or Wayland selection "CLIPBOARD").
-class QtClipboard final : public Clipboard {
-public:
-    const QMimeData* mimeData() const override;
-};

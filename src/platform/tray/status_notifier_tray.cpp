@@ -1,0 +1,229 @@
+#include "platform/tray/status_notifier_tray.h"
+
+#include "platform/tray/dbus_menu_adaptor.h"
+#include "platform/tray/status_notifier_item_adaptor.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QImage>
+#include <QtEndian>
+
+namespace {
+
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString kWatcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+DBusTrayImage toTrayImage(const QImage& source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    DBusTrayImage out;
+    out.width = image.width();
+    out.height = image.height();
+    out.pixels.resize(qsizetype(image.width()) * image.height() * 4);
+    auto* target = reinterpret_cast<quint32*>(out.pixels.data());
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            *target++ = qToBigEndian(line[x]);
+    }
+    return out;
+}
+
+} // namespace
+
+StatusNotifierTray::StatusNotifierTray(QDBusConnection bus, QObject* parent)
+    : SystemTray(parent)
+    , m_bus(std::move(bus))
+{
+    registerDBusTrayTypes();
+}
+
+StatusNotifierTray::~StatusNotifierTray()
+{
+    destroy();
+}
+
+void StatusNotifierTray::setIcon(const QString& path)
+{
+    if (m_destroyed)
+        throw SystemTrayError("the tray icon was removed");
+    QImage image(path);
+    if (image.isNull())
+        throw SystemTrayError(("cannot read the tray icon " + path).toStdString());
+    DBusTrayImageList pictures;
+    for (int size : {16, 22, 32, 48}) {
+        if (image.width() >= size || size == 16)
+            pictures << toTrayImage(image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    m_icon = pictures;
+    exportItem();
+    if (m_itemAdaptor)
+        emit m_itemAdaptor->NewIcon();
+}
+
+void StatusNotifierTray::setToolTip(const QString& text)
+{
+    m_toolTip = text;
+    if (m_itemAdaptor) {
+        emit m_itemAdaptor->NewToolTip();
+        emit m_itemAdaptor->NewTitle();
+    }
+}
+
+void StatusNotifierTray::setContextMenu(const QList<MenuItem>& items)
+{
+    m_menu.clear();
+    int id = 0;
+    for (MenuItem item : items) {
+        item.id = ++id;
+        m_menu << item;
+    }
+    ++m_revision;
+    if (m_menuAdaptor)
+        emit m_menuAdaptor->LayoutUpdated(m_revision, 0);
+}
+
+void StatusNotifierTray::destroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (m_exported) {
+        m_bus.unregisterObject(QString::fromLatin1(kItemPath));
+        m_bus.unregisterObject(QString::fromLatin1(kMenuPath));
+        m_bus.unregisterService(m_serviceName);
+    }
+    delete m_watcherWatch;
+    m_watcherWatch = nullptr;
+    delete m_itemObject;
+    delete m_menuObject;
+    m_itemObject = m_menuObject = nullptr;
+    m_itemAdaptor = nullptr;
+    m_menuAdaptor = nullptr;
+    setShown(false);
+}
+
+DBusTrayToolTip StatusNotifierTray::toolTip() const
+{
+    DBusTrayToolTip tip;
+    tip.title = m_toolTip;
+    return tip;
+}
+
+DBusMenuLayoutItem StatusNotifierTray::layout(int parentId, int depth) const
+{
+    DBusMenuLayoutItem root;
+    root.id = parentId;
+    if (parentId == 0) {
+        root.properties.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
+        if (depth != 0) {
+            for (const MenuItem& item : m_menu)
+                root.children << DBusMenuLayoutItem{item.id, itemProperties(item.id), {}};
+        }
+    } else {
+        root.properties = itemProperties(parentId);
+    }
+    return root;
+}
+
+QVariantMap StatusNotifierTray::itemProperties(int id) const
+{
+    if (id == 0)
+        return {{QStringLiteral("children-display"), QStringLiteral("submenu")}};
+    for (const MenuItem& item : m_menu) {
+        if (item.id != id)
+            continue;
+        if (item.separator)
+            return {{QStringLiteral("type"), QStringLiteral("separator")}};
+        return {{QStringLiteral("label"), item.label}, {QStringLiteral("enabled"), item.enabled}};
+    }
+    return {};
+}
+
+void StatusNotifierTray::activated()
+{
+    emit leftButtonDown();
+    emit leftButtonUp();
+}
+
+void StatusNotifierTray::contextMenuAsked()
+{
+    emit rightButtonDown();
+    emit rightButtonUp();
+}
+
+void StatusNotifierTray::menuEvent(int id, const QString& eventId)
+{
+    if (eventId == QLatin1String("clicked"))
+        emit menuItemClicked(id);
+}
+
+void StatusNotifierTray::exportItem()
+{
+    if (m_exported || !m_bus.isConnected())
+        return;
+    static int counter = 0;
+    m_serviceName = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
+                        .arg(QCoreApplication::applicationPid())
+                        .arg(++counter);
+    m_itemObject = new QObject(this);
+    m_itemAdaptor = new StatusNotifierItemAdaptor(m_itemObject, this);
+    m_menuObject = new QObject(this);
+    m_menuAdaptor = new DBusMenuAdaptor(m_menuObject, this);
+    if (!m_bus.registerObject(QString::fromLatin1(kItemPath), m_itemObject)
+        || !m_bus.registerObject(QString::fromLatin1(kMenuPath), m_menuObject)
+        || !m_bus.registerService(m_serviceName)) {
+        throw SystemTrayError(("cannot export the tray icon: " + m_bus.lastError().message()).toStdString());
+    }
+    m_exported = true;
+
+    // A tray that starts (or restarts) later takes the icon then.
+    m_watcherWatch = new QDBusServiceWatcher(QString::fromLatin1(kWatcherService), m_bus,
+                                             QDBusServiceWatcher::WatchForRegistration
+                                                 | QDBusServiceWatcher::WatchForUnregistration,
+                                             this);
+    connect(m_watcherWatch, &QDBusServiceWatcher::serviceRegistered, this, [this] { registerWithWatcher(); });
+    connect(m_watcherWatch, &QDBusServiceWatcher::serviceUnregistered, this, [this] { setShown(false); });
+    registerWithWatcher();
+}
+
+void StatusNotifierTray::registerWithWatcher()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kWatcherService), kWatcherPath,
+                                                       kWatcherInterface, QStringLiteral("RegisterStatusNotifierItem"));
+    call << m_serviceName;
+    auto* registration = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(registration, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        if (m_destroyed || done->isError()) {
+            setShown(false);
+            return;
+        }
+        // A watcher without any tray host shows nothing.
+        QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(kWatcherService), kWatcherPath,
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << kWatcherInterface << QStringLiteral("IsStatusNotifierHostRegistered");
+        auto* hostQuery = new QDBusPendingCallWatcher(m_bus.asyncCall(get), this);
+        connect(hostQuery, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answered) {
+            answered->deleteLater();
+            if (m_destroyed)
+                return;
+            const QDBusMessage reply = answered->reply();
+            bool host = true; // a watcher that does not say is taken at its word
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                host = reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+            setShown(host);
+        });
+    });
+}
+
+void StatusNotifierTray::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    emit shownChanged(shown);
+}

@@ -1,5 +1,0 @@
-#include "platform/window_controller_provider.h"
-
-const Provider<WindowController> windowControllerProvider(
-    QStringLiteral("windowControllerProvider"),
-    [](Ref&) -> std::shared_ptr<WindowController> { throw ProviderError("no application window"); });
