@@ -4,27 +4,6 @@
 #include "app/shell/screen_registry.h"
 #include "app/shell/stack_reconciler.h"
 
-namespace {
-
-QString changeName(StackOperations::Change change)
-{
-    switch (change) {
-    case StackOperations::Change::None:
-        return QStringLiteral("none");
-    case StackOperations::Change::Push:
-        return QStringLiteral("push");
-    case StackOperations::Change::Replace:
-        return QStringLiteral("replace");
-    case StackOperations::Change::PopTo:
-        return QStringLiteral("pop");
-    case StackOperations::Change::Clear:
-        return QStringLiteral("clear");
-    }
-    return QStringLiteral("none");
-}
-
-} // namespace
-
 void RoutedStackPlanner::setNavigation(NavigationHost* navigation)
 {
     if (navigation == m_navigation)
@@ -117,7 +96,7 @@ QVariantMap RoutedStackPlanner::plan(const QVariantList& shown)
     return {
         {QStringLiteral("keep"), ops.keep},
         {QStringLiteral("refreshed"), refreshed},
-        {QStringLiteral("change"), changeName(ops.change)},
+        {QStringLiteral("change"), stackChangeName(ops.change)},
         {QStringLiteral("immediate"), ops.immediate},
         {QStringLiteral("build"), build},
     };

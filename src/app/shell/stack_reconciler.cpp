@@ -41,3 +41,20 @@ StackOperations StackReconciler::reconcile(const QList<ShownView>& shown, const 
     }
     return ops;
 }
+
+QString stackChangeName(StackOperations::Change change)
+{
+    switch (change) {
+    case StackOperations::Change::None:
+        return QStringLiteral("none");
+    case StackOperations::Change::Push:
+        return QStringLiteral("push");
+    case StackOperations::Change::Replace:
+        return QStringLiteral("replace");
+    case StackOperations::Change::PopTo:
+        return QStringLiteral("pop");
+    case StackOperations::Change::Clear:
+        return QStringLiteral("clear");
+    }
+    return QStringLiteral("none");
+}

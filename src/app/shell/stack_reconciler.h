@@ -42,6 +42,9 @@ struct StackOperations {
     friend bool operator==(const StackOperations&, const StackOperations&) = default;
 };
 
+/// The change's name as QML reads it: "none", "push", "replace", "pop" or "clear".
+QString stackChangeName(StackOperations::Change change);
+
 /// Reconciles a stack of routed views with the entries it should show.
 ///
 /// A built view stays while its key stands at the same position, counted from the bottom,

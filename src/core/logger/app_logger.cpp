@@ -58,20 +58,7 @@ void AppLogger::write(QtMsgType type, const QString& message, const std::optiona
     try {
         const QString line = format(message, error);
         if constexpr (enabled()) {
-            switch (type) {
-            case QtDebugMsg:
-                qCDebug(kovaLog).noquote() << line;
-                break;
-            case QtInfoMsg:
-                qCInfo(kovaLog).noquote() << line;
-                break;
-            case QtWarningMsg:
-                qCWarning(kovaLog).noquote() << line;
-                break;
-            default:
-                qCCritical(kovaLog).noquote() << line;
-                break;
-            }
+            printToQt(type, line);
         }
         if (!observed)
             return;
@@ -83,5 +70,23 @@ void AppLogger::write(QtMsgType type, const QString& message, const std::optiona
         if (observer)
             (*observer)(type, line);
     } catch (...) {
+    }
+}
+
+void AppLogger::printToQt(QtMsgType type, const QString& line)
+{
+    switch (type) {
+    case QtDebugMsg:
+        qCDebug(kovaLog).noquote() << line;
+        break;
+    case QtInfoMsg:
+        qCInfo(kovaLog).noquote() << line;
+        break;
+    case QtWarningMsg:
+        qCWarning(kovaLog).noquote() << line;
+        break;
+    default:
+        qCCritical(kovaLog).noquote() << line;
+        break;
     }
 }

@@ -50,6 +50,9 @@ public:
     /// The text of a line: the message, then the error on its own line.
     static QString format(const QString& message, const std::optional<LoggedError>& error);
 
+    /// Hands a formatted line to Qt's message handler under the "kova" category at `type`.
+    static void printToQt(QtMsgType type, const QString& line);
+
     /// Installs `observer` (an empty one removes it); returns the one it replaces. The
     /// observer may be called from any thread that logs; what it throws is dropped.
     Observer setObserver(Observer observer);

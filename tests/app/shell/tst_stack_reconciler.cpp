@@ -47,23 +47,6 @@ QList<StackEntry> entries(const QString& text)
     return list;
 }
 
-QString changeName(StackOperations::Change change)
-{
-    switch (change) {
-    case StackOperations::Change::None:
-        return QStringLiteral("none");
-    case StackOperations::Change::Push:
-        return QStringLiteral("push");
-    case StackOperations::Change::Replace:
-        return QStringLiteral("replace");
-    case StackOperations::Change::PopTo:
-        return QStringLiteral("pop");
-    case StackOperations::Change::Clear:
-        return QStringLiteral("clear");
-    }
-    return {};
-}
-
 QVariantMap shownFrom(const QVariantMap& properties)
 {
     return {{QStringLiteral("key"), properties.value(QStringLiteral("routeKey"))},
@@ -140,7 +123,7 @@ private slots:
         const StackOperations ops = StackReconciler::reconcile(parse(shown), entries(wanted));
         QCOMPARE(ops.keep, keep);
         QCOMPARE(ops.refreshed, refreshed);
-        QCOMPARE(changeName(ops.change), change);
+        QCOMPARE(stackChangeName(ops.change), change);
         QCOMPARE(ops.immediate, immediate);
     }
 

@@ -14,22 +14,7 @@ namespace {
 void forwardAppLogToQt()
 {
     if constexpr (!AppLogger::enabled()) {
-        AppLogger::instance().setObserver([](QtMsgType type, const QString& line) {
-            switch (type) {
-            case QtDebugMsg:
-                qCDebug(kovaLog).noquote() << line;
-                break;
-            case QtInfoMsg:
-                qCInfo(kovaLog).noquote() << line;
-                break;
-            case QtWarningMsg:
-                qCWarning(kovaLog).noquote() << line;
-                break;
-            default:
-                qCCritical(kovaLog).noquote() << line;
-                break;
-            }
-        });
+        AppLogger::instance().setObserver(&AppLogger::printToQt);
     }
 }
 
