@@ -48,8 +48,9 @@ class TestChatTextViews : public QObject {
             QMetaObject::invokeMethod(label, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x), Q_ARG(qreal, y));
             if (link.isEmpty())
                 continue;
-            QTest::mouseClick(harness->view(), Qt::LeftButton, Qt::NoModifier,
-                              label->mapToScene(QPointF(x + 3, y)).toPoint());
+            const QPoint point = label->mapToScene(QPointF(x + 3, y)).toPoint();
+            QTest::mouseMove(harness->view(), point);
+            QTest::mouseClick(harness->view(), Qt::LeftButton, Qt::NoModifier, point);
             return true;
         }
         return false;
@@ -84,7 +85,9 @@ private slots:
                                                                      {QStringLiteral("linkify"), true}});
         QVERIFY(root);
         QSignalSpy notices(root, SIGNAL(notice(QString)));
-        QVERIFY(clickFirstAnchor(harness->find(QStringLiteral("vortelText.label"))));
+        QQuickItem* label = harness->find(QStringLiteral("vortelText.label"));
+        QVERIFY(clickFirstAnchor(label));
+        QVERIFY(!label->property("hoveredLink").toString().isEmpty()); // the pointer shows a link
         QTRY_COMPARE(system->opened, QList<QUrl>{QUrl(QStringLiteral("https://www.host.com/a"))});
         QCOMPARE(notices.count(), 0);
     }

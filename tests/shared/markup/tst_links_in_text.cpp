@@ -1,4 +1,5 @@
 #include "shared/markup/links_in_text.h"
+#include "shared/markup/vortel_spans.h"
 #include "support/harness/test_main.h"
 #include "markup_runs_text.h"
 
@@ -88,6 +89,21 @@ private slots:
         QFETCH(QList<MarkupRun>, runs);
         QFETCH(QString, linked);
         QCOMPARE(markupRunsText(withLinks(runs)), linked);
+    }
+
+    void markupRunsBeforeLinks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("linked");
+        QTest::newRow("italic cuts the link") << "http://h.io/_x_/y" << "http://h.io/{>http://h.io/}|x{i}|/y";
+        QTest::newRow("link inside code stays monospaced") << "`ver www.h.io`" << "ver {c}|www.h.io{c>https://www.h.io}";
+        QTest::newRow("bold link") << "*www.h.io*" << "www.h.io{b>https://www.h.io}";
+    }
+    void markupRunsBeforeLinks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, linked);
+        QCOMPARE(markupRunsText(withLinks(buildVortelSpans(text))), linked);
     }
 };
 
