@@ -33,6 +33,7 @@ public:
     struct SessionHooks {
         std::function<void()> restore;     // starts restoring the saved session (not awaited)
         std::function<void()> markExpired; // the server refused the session
+        std::function<void()> followSignIn; // starts filling the cache after each sign-in
     };
     /// The real-time channel.
     struct RealtimeHooks {
@@ -48,6 +49,8 @@ public:
 
     void setSessionHooks(SessionHooks hooks) { m_session = std::move(hooks); }
     void setRealtimeHooks(RealtimeHooks hooks) { m_realtime = std::move(hooks); }
+    /// Starts the push handling and its registration (not awaited).
+    void setPushBootstrap(std::function<void()> bootstrap) { m_bootstrapPush = std::move(bootstrap); }
     void setUpdateDialog(UpdateDialog dialog) { m_updateDialog = std::move(dialog); }
 
     /// The work of the first frame: runs once; later calls return at once.
@@ -80,6 +83,7 @@ private:
     std::shared_ptr<Clock> m_clock;
     SessionHooks m_session;
     RealtimeHooks m_realtime;
+    std::function<void()> m_bootstrapPush;
     UpdateDialog m_updateDialog;
 
     bool m_once = false;

@@ -24,6 +24,8 @@
 #include "platform/window/quick_window_controller.h"
 #include "platform/window/system_color_scheme.h"
 #include "platform/window/window_controller_provider.h"
+#include "services/push/push_register_controller_provider.h"
+#include "services/sync/offline_sync_providers.h"
 #include "services/ws/ws_event_router_provider.h"
 
 #include <QCoreApplication>
@@ -158,7 +160,13 @@ void AppStartup::wireSession()
     connect(source, &SessionController::stateChanged, controller,
             [source, controller] { controller->onSessionStateChanged(routerSessionStateOf(source->state())); });
     // The session provider itself marks the session expired on every 401 reply.
-    controller->setSessionHooks({[session] { detached(session->restore(), QStringLiteral("session.restore")); }, {}});
+    ProviderContainer* container = m_container.get();
+    controller->setSessionHooks({
+        [session] { detached(session->restore(), QStringLiteral("session.restore")); },
+        {},
+        [container] { container->read(signInSyncProvider)->start(); },
+    });
+    controller->setPushBootstrap([container] { detached(bootstrapPush(*container), QStringLiteral("bootstrapPush")); });
     wireRealtime();
 }
 

@@ -81,7 +81,9 @@ private slots:
         app = std::make_unique<AppController>(*container, window);
         calls.clear();
         app->setSessionHooks({[this] { calls << QStringLiteral("restore"); },
-                              [this] { calls << QStringLiteral("markExpired"); }});
+                              [this] { calls << QStringLiteral("markExpired"); },
+                              [this] { calls << QStringLiteral("signInSync"); }});
+        app->setPushBootstrap([this] { calls << QStringLiteral("push"); });
         app->setRealtimeHooks({[this] { calls << QStringLiteral("eventRouter"); },
                                [this] { calls << QStringLiteral("connect"); },
                                [this] { calls << QStringLiteral("disconnect"); }});
@@ -96,7 +98,8 @@ private slots:
     {
         app->onFirstFrame();
         app->onFirstFrame();
-        QCOMPARE(calls, (QStringList{QStringLiteral("restore"), QStringLiteral("eventRouter")}));
+        QCOMPARE(calls, (QStringList{QStringLiteral("restore"), QStringLiteral("signInSync"), QStringLiteral("push"),
+                                     QStringLiteral("eventRouter")}));
         // Restore has only begun: neither the connection nor presence is touched.
         QCOMPARE(pings->pings, 0);
 

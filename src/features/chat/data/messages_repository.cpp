@@ -916,7 +916,7 @@ QCoro::Task<bool> MessagesRepository::loadOlder(qint64 conversationId, qint64 be
 
 QCoro::Task<> MessagesRepository::_insertAll(QList<QJsonObject> page, qint64 conversationId)
 {
-    if (page.isEmpty())
+    if (page.isEmpty() || m_disposed) // a disposed repository never writes
         co_return;
     auto self = shared_from_this();
     QList<Message> messages;
