@@ -63,7 +63,7 @@ struct SignInSyncHarness {
         message.insert("message", QStringLiteral("mensagem %1").arg(offset));
         message.insert("msg_type", "text");
         message.insert("status", "sent");
-        message.insert("ts", kSeededTs + offset);
+        message.insert("ts", kSeededTs + offset * 1000LL);
         messages.messages.append(message);
     }
 
@@ -166,7 +166,7 @@ private slots:
         const QVariantMap messages = cached.value("messages").toMap();
         QCOMPARE(messages.size(), 2);
         // The group's newest page of 50: its ten oldest messages stay on the server.
-        QCOMPARE(messages.value("10").toList(), (QVariantList{50, 50, kSeededTs + 10}));
+        QCOMPARE(messages.value("10").toList(), (QVariantList{50, 50, kSeededTs + 10 * 1000LL}));
         QVERIFY(cached.value("sync").toStringList().contains("group:10"));
         QVERIFY(cached.value("sync").toStringList().contains("dm:ana"));
         QVERIFY(cached.value("sync").toStringList().contains(CacheSession::ownerKey("demo")));
