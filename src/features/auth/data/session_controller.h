@@ -48,7 +48,7 @@ public:
         std::function<QCoro::Task<>()> clearOfflineData; // empties the cache
         /// Deletes the server's cookies from the jar and its file; false when the file
         /// could not be rewritten.
-        std::function<bool()> deleteServerCookies;
+        std::function<QCoro::Task<bool>()> deleteServerCookies;
     };
 
     SessionController(Housekeeping housekeeping, std::shared_ptr<AuthRepository> repository,
@@ -97,7 +97,7 @@ private:
     /// Empties the cache when `name` is not the user signed in last on this device.
     static QCoro::Task<bool> forgetOtherUsersData(std::function<QCoro::Task<>()> clearOfflineData,
                                                   std::shared_ptr<SecureStorageService> storage, QString name);
-    void deleteServerCookies();
+    QCoro::Task<> deleteServerCookies();
 
     Housekeeping m_housekeeping;
     std::shared_ptr<AuthRepository> m_repository;
