@@ -112,6 +112,33 @@ private slots:
         QVERIFY(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("no repository")));
     }
 
+    // Lines whose words are fixed are logged as given, at the level given, with the error.
+    void aFailureLineIsLoggedAsWritten_data()
+    {
+        QTest::addColumn<bool>("debugLevel");
+        QTest::addColumn<QtMsgType>("expectedType");
+        QTest::newRow("debug") << true << QtDebugMsg;
+        QTest::newRow("warning") << false << QtWarningMsg;
+    }
+    void aFailureLineIsLoggedAsWritten()
+    {
+        QFETCH(bool, debugLevel);
+        QFETCH(QtMsgType, expectedType);
+        QList<QPair<QtMsgType, QString>> seen;
+        const AppLogger::Observer previous = AppLogger::instance().setObserver(
+            [&seen](QtMsgType type, const QString& line) { seen.append({type, line}); });
+        const QString text = QStringLiteral("[test] markDelivered falhou");
+
+        detached(failsAtOnce(), debugLevel ? FailureLine::debug(text) : FailureLine::warning(text));
+        AppLogger::instance().setObserver(previous);
+
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.front().first, expectedType);
+        QVERIFY2(seen.front().second.startsWith(text), qPrintable(seen.front().second));
+        QVERIFY2(!seen.front().second.contains(QStringLiteral("falhou failed")), qPrintable(seen.front().second));
+        QVERIFY2(seen.front().second.contains(QStringLiteral("disk full")), qPrintable(seen.front().second));
+    }
+
     void aTaskThatFinishesLogsNothingAndKeepsRunningAfterTheCaller_data()
     {
         QTest::addColumn<Start>("start");

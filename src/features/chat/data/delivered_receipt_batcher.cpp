@@ -39,7 +39,7 @@ void DeliveredReceiptBatcher::flush()
     m_pending.clear();
     m_pendingSet.clear();
     // Runs on; guarded by the QPointer. A failed batch is dropped (see the class).
-    detached(sendBatch(this, m_send, std::move(ids)), QStringLiteral("[chat] markDelivered falhou"));
+    detached(sendBatch(this, m_send, std::move(ids)), FailureLine::debug(QStringLiteral("[chat] markDelivered falhou")));
 }
 
 void DeliveredReceiptBatcher::dispose()

@@ -49,16 +49,16 @@ void StoredMessageEffects::scheduleMediaDownload(const Message& message)
         detached([downloader, ext = MessageRules::_extFor(message, QStringLiteral("webm")), id] {
             return downloader->ensureLocalAudio(ext, id);
         },
-                 QStringLiteral("[messages_repo] falha ao baixar áudio offline"));
+                 FailureLine::warning(QStringLiteral("[messages_repo] falha ao baixar áudio offline")));
     } else if (message.type == MessageType::file && id > 0) {
         detached([downloader, ext = MessageRules::_extFor(message, QString()), id] {
             return downloader->ensureLocalFileById(ext, id, std::nullopt);
         },
-                 QStringLiteral("[messages_repo] falha ao baixar anexo offline"));
+                 FailureLine::warning(QStringLiteral("[messages_repo] falha ao baixar anexo offline")));
     } else if (message.type == MessageType::image && message.fileName && !EcmaText::isBlank(*message.fileName)) {
         detached([downloader, name = *message.fileName] {
             return downloader->ensureLocal(name, QStringLiteral("chat_images"));
         },
-                 QStringLiteral("[messages_repo] falha ao baixar midia offline"));
+                 FailureLine::warning(QStringLiteral("[messages_repo] falha ao baixar midia offline")));
     }
 }
