@@ -1,5 +1,7 @@
 #include "shared/avatar/avatar_style.h"
 
+#include "shared/images/auth_image_source.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextBoundaryFinder>
@@ -82,6 +84,12 @@ QColor AvatarStyle::fromHsl(double hue, double saturation, double lightness)
     }
     const auto channel = [m](double v) { return int(std::lround(std::clamp((v + m) * 255.0, 0.0, 255.0))); };
     return QColor(channel(r), channel(g), channel(b));
+}
+
+QUrl AvatarStyle::pictureSource(const QString& url)
+{
+    const QUrl source(url.trimmed(), QUrl::StrictMode);
+    return AuthImageSource::isFetchable(source) ? source : QUrl();
 }
 
 qreal AvatarStyle::edgeFor(int size, qreal diameter)

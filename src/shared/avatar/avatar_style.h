@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 /// The three standard avatar sizes, for QML: `AvatarSize.Small`, `.Medium`, `.Large`.
@@ -40,6 +41,10 @@ public:
 
     /// HSL to RGB with every channel rounded to the nearest 0..255; hue in degrees.
     static QColor fromHsl(double hue, double saturation, double lightness);
+
+    /// The address an avatar loads its picture from: `url` when it is an absolute http or
+    /// https address, else nothing (no local files, no other schemes).
+    Q_INVOKABLE static QUrl pictureSource(const QString& url);
 
     /// The edge length in pixels: `diameter` when above zero, else the size's (32, 44, 72).
     Q_INVOKABLE static qreal edgeFor(int size, qreal diameter);

@@ -3,13 +3,14 @@ import Kova
 
 // A picture on the server that only the signed-in user may load: fetched with the
 // session's cookies (scoped by the cookie jar, so other hosts get none). `placeholder` is
-// shown while it loads, `errorView` when it fails (both optional components).
+// shown while it loads, `errorBuilder` when it fails (both optional components; they may
+// read `url` and `errorString` of the AuthImage).
 Item {
     id: authImage
     required property string url
     property int fit: Image.PreserveAspectCrop
     property Component placeholder: null
-    property Component errorView: null
+    property Component errorBuilder: null
     readonly property int status: picture.status
     readonly property string errorString: picture.status === Image.Error ? "Falha ao carregar a imagem" : ""
 
@@ -39,7 +40,7 @@ Item {
     Loader {
         anchors.fill: parent
         active: picture.status === Image.Error || picture.source.toString().length === 0
-        sourceComponent: authImage.errorView ? authImage.errorView : defaultError
+        sourceComponent: authImage.errorBuilder ? authImage.errorBuilder : defaultError
     }
 
     Component {

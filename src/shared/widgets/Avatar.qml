@@ -29,7 +29,7 @@ Item {
         id: picture
         visible: false
         asynchronous: true
-        source: avatar.imageUrl.trim().length > 0 ? avatar.imageUrl.trim() : ""
+        source: AvatarStyle.pictureSource(avatar.imageUrl)
         sourceSize.width: Math.ceil(avatar.edge * 2)
         sourceSize.height: Math.ceil(avatar.edge * 2)
         fillMode: Image.PreserveAspectCrop

@@ -9,6 +9,8 @@ import Kova
 Rectangle {
     id: picker
     signal picked(string emoji)
+    // The category shown: 0 the recent emoji (where the picker opens), 1 to 9 the groups.
+    property alias category: emojiModel.category
 
     readonly property int columns: 8
     readonly property int emojiSize: 28

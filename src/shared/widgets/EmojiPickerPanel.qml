@@ -4,21 +4,20 @@ import Kova
 
 // Opens the emoji picker above the window's content: a floating panel at the bottom right
 // on a desktop-wide window, a bottom sheet otherwise. Each pick emits `selected`; with
-// `dismissOnSelect` the panel closes first. A click outside closes it (`dismissed`).
+// `dismissOnSelect` the panel closes first. A click outside, or Escape, closes it (`closed`).
 //   EmojiPickerPanel { id: emojiPanel; onSelected: emoji => composer.insert(emoji) }
-//   emojiPanel.show(false)
+//   emojiPanel.showEmojiPickerPanel(false)
 Popup {
     id: panel
     objectName: "emojiPickerPanel"
     property bool dismissOnSelect: false
     signal selected(string emoji)
-    signal dismissed()
 
     readonly property real hostWidth: Overlay.overlay ? Overlay.overlay.width : 0
     readonly property real hostHeight: Overlay.overlay ? Overlay.overlay.height : 0
     readonly property bool desktop: Breakpoints.isDesktop(hostWidth)
 
-    function show(dismiss) {
+    function showEmojiPickerPanel(dismiss) {
         dismissOnSelect = dismiss === true
         open()
     }
@@ -33,7 +32,6 @@ Popup {
     height: desktop ? 380 : 320 + 20
     x: desktop ? hostWidth - width - 16 : 0
     y: desktop ? hostHeight - height - 76 : hostHeight - height
-    onClosed: dismissed()
 
     background: Rectangle {
         color: AppTheme.surfaceContainer

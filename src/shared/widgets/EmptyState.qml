@@ -47,13 +47,32 @@ Column {
         wrapMode: Text.Wrap
     }
 
-    Button {
+    AbstractButton {
+        id: actionButton
         objectName: "emptyStateAction"
         anchors.horizontalCenter: parent.horizontalCenter
         visible: emptyState.actionLabel.length > 0 && emptyState.actionEnabled
         text: emptyState.actionLabel
-        highlighted: true
-        font.pixelSize: AppTheme.body.pixelSize
+        hoverEnabled: true
+        implicitHeight: Math.round(40 * AppTheme.fontScale)
+        implicitWidth: actionText.implicitWidth + 48
         onClicked: emptyState.action()
+
+        contentItem: Text {
+            id: actionText
+            text: actionButton.text
+            textFormat: Text.PlainText
+            color: AppTheme.onPrimary
+            font.family: AppTheme.body.family
+            font.pixelSize: AppTheme.body.pixelSize
+            font.weight: Font.DemiBold
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: height / 2
+            color: actionButton.down ? Qt.darker(AppTheme.primary, 1.1) : AppTheme.primary
+        }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
 }

@@ -95,6 +95,26 @@ private slots:
         QCOMPARE(AvatarStyle::fromHsl(hue, saturation, lightness).name(), expected);
     }
 
+    void pictureSource_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("https") << " https://chat.example/api/serve_avatar.php?user=ana " << "https://chat.example/api/serve_avatar.php?user=ana";
+        QTest::newRow("http") << "http://127.0.0.1:8080/a.png" << "http://127.0.0.1:8080/a.png";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blank") << "   " << "";
+        QTest::newRow("local file") << "file:///home/ana/.ssh/id_rsa" << "";
+        QTest::newRow("resource") << "qrc:/qt/qml/Kova/assets/images/kova_icon.png" << "";
+        QTest::newRow("relative") << "/api/serve_avatar.php?user=ana" << "";
+    }
+
+    void pictureSource()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, source);
+        QCOMPARE(AvatarStyle::pictureSource(url).toString(), source);
+    }
+
     void measures_data()
     {
         QTest::addColumn<int>("size");

@@ -243,7 +243,7 @@ private slots:
                                     " root.picks = root.picks.concat([emoji]) } }")));
         QObject* panel = harness->findObject(QStringLiteral("panel"));
         QVERIFY(panel);
-        QMetaObject::invokeMethod(panel, "show", Q_ARG(QVariant, dismissOnSelect));
+        QMetaObject::invokeMethod(panel, "showEmojiPickerPanel", Q_ARG(QVariant, dismissOnSelect));
         QTRY_VERIFY(panel->property("opened").toBool());
         QQuickItem* smileys = harness->find(QStringLiteral("emojiCategory1"));
         QVERIFY(smileys);

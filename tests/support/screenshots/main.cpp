@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QTest>
 #include <QTextStream>
 
 namespace {
@@ -62,6 +63,7 @@ bool renderGallery(const QString& folder, const char* name, bool dark, const QSi
     const QString file = QStringLiteral(KOVA_GALLERIES_DIR "/%1.qml").arg(QLatin1String(name));
     if (!harness.load(QUrl::fromLocalFile(file).toString(), {}, size))
         return false;
+    QTest::qWait(400); // let the views' opening animations finish
     return save(folder, harness, name, dark, sizeName);
 }
 

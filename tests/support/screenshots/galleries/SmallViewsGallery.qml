@@ -59,6 +59,11 @@ Rectangle {
                     width: Math.min(340, content.width)
                     height: 320
                 }
+                EmojiPicker {
+                    width: Math.min(340, content.width)
+                    height: 320
+                    category: 1
+                }
             }
         }
     }
