@@ -33,6 +33,9 @@ public:
     struct SessionHooks {
         std::function<void()> restore;     // starts restoring the saved session (not awaited)
         std::function<void()> markExpired; // the server refused the session
+        /// A user is signed in (restored or signed in): builds that user's messaging engine,
+        /// which resumes the sends an earlier run left half-done.
+        std::function<void()> signedIn;
     };
     /// The real-time channel.
     struct RealtimeHooks {
@@ -53,8 +56,9 @@ public:
     /// The work of the first frame: runs once; later calls return at once.
     void onFirstFrame();
 
-    /// Every new session state: signed in connects and switches presence on; signed out
-    /// or expired disconnects and switches it off; unknown changes nothing.
+    /// Every new session state: signed in connects, switches presence on and, once the
+    /// current turn of the event loop has ended, starts the user's messaging (`signedIn`);
+    /// signed out or expired disconnects and switches it off; unknown changes nothing.
     void onSessionStateChanged(RouterSessionState state);
     RouterSessionState sessionState() const { return m_sessionState; }
 
@@ -73,6 +77,7 @@ public:
 
 private:
     void atualizarHeartbeatPresenca(bool active);
+    void startSignedInWork();
     void scheduleUpdateChecks();
 
     ProviderContainer& m_container;

@@ -18,6 +18,7 @@
 #include "data/ws/ws_client_provider.h"
 #include "features/auth/data/auth_image_loader_provider.h"
 #include "features/auth/data/auth_providers.h"
+#include "features/chat/data/messages_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "platform/notifications/desktop_notifier.h"
 #include "platform/notifications/desktop_notifier_provider.h"
@@ -160,7 +161,14 @@ void AppStartup::wireSession()
     connect(source, &SessionController::stateChanged, controller,
             [source, controller] { controller->onSessionStateChanged(routerSessionStateOf(source->state())); });
     // The session provider itself marks the session expired on every 401 reply.
-    controller->setSessionHooks({[session] { detached(session->restore(), QStringLiteral("session.restore")); }, {}});
+    ProviderContainer* container = m_container.get();
+    controller->setSessionHooks({
+        [session] { detached(session->restore(), QStringLiteral("session.restore")); },
+        {},
+        // The user's messages engine: its own event subscription, and the one recovery of
+        // this run's interrupted sends (see messagesRepositoryProvider).
+        [container] { container->read(messagesRepositoryProvider); },
+    });
     wireRealtime();
 }
 
