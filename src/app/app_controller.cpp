@@ -32,6 +32,17 @@ void AppController::onFirstFrame()
 
     if (m_session.restore)
         m_session.restore();
+    // Restore changes the state only after its first wait: following it from here sees
+    // the session become signed in.
+    if (m_session.followSignIn) {
+        try {
+            m_session.followSignIn();
+        } catch (const std::exception& error) {
+            AppLogger::instance().w(QStringLiteral("offline full sync failed"), error);
+        }
+    }
+    if (m_bootstrapPush)
+        m_bootstrapPush();
     if (m_realtime.startEventRouter) {
         try {
             m_realtime.startEventRouter();

@@ -36,6 +36,7 @@ public:
         /// A user is signed in (restored or signed in): builds that user's messaging engine,
         /// which resumes the sends an earlier run left half-done.
         std::function<void()> signedIn;
+        std::function<void()> followSignIn; // starts filling the cache after each sign-in
     };
     /// The real-time channel.
     struct RealtimeHooks {
@@ -51,6 +52,8 @@ public:
 
     void setSessionHooks(SessionHooks hooks) { m_session = std::move(hooks); }
     void setRealtimeHooks(RealtimeHooks hooks) { m_realtime = std::move(hooks); }
+    /// Starts the push handling and its registration (not awaited).
+    void setPushBootstrap(std::function<void()> bootstrap) { m_bootstrapPush = std::move(bootstrap); }
     void setUpdateDialog(UpdateDialog dialog) { m_updateDialog = std::move(dialog); }
 
     /// The work of the first frame: runs once; later calls return at once.
@@ -85,6 +88,7 @@ private:
     std::shared_ptr<Clock> m_clock;
     SessionHooks m_session;
     RealtimeHooks m_realtime;
+    std::function<void()> m_bootstrapPush;
     UpdateDialog m_updateDialog;
 
     bool m_once = false;

@@ -26,6 +26,8 @@
 #include "platform/window/quick_window_controller.h"
 #include "platform/window/system_color_scheme.h"
 #include "platform/window/window_controller_provider.h"
+#include "services/push/push_register_controller_provider.h"
+#include "services/sync/offline_sync_providers.h"
 #include "services/ws/ws_event_router_provider.h"
 
 #include <QCoreApplication>
@@ -168,7 +170,9 @@ void AppStartup::wireSession()
         // The user's messages engine: its own event subscription, and the one recovery of
         // this run's interrupted sends (see messagesRepositoryProvider).
         [container] { container->read(messagesRepositoryProvider); },
+        [container] { container->read(signInSyncProvider)->start(); },
     });
+    controller->setPushBootstrap([container] { detached(bootstrapPush(*container), QStringLiteral("bootstrapPush")); });
     wireRealtime();
 }
 

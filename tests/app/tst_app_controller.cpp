@@ -82,7 +82,9 @@ private slots:
         calls.clear();
         app->setSessionHooks({[this] { calls << QStringLiteral("restore"); },
                               [this] { calls << QStringLiteral("markExpired"); },
-                              [this] { calls << QStringLiteral("signedIn"); }});
+                              [this] { calls << QStringLiteral("signedIn"); },
+                              [this] { calls << QStringLiteral("signInSync"); }});
+        app->setPushBootstrap([this] { calls << QStringLiteral("push"); });
         app->setRealtimeHooks({[this] { calls << QStringLiteral("eventRouter"); },
                                [this] { calls << QStringLiteral("connect"); },
                                [this] { calls << QStringLiteral("disconnect"); }});
@@ -97,7 +99,8 @@ private slots:
     {
         app->onFirstFrame();
         app->onFirstFrame();
-        QCOMPARE(calls, (QStringList{QStringLiteral("restore"), QStringLiteral("eventRouter")}));
+        QCOMPARE(calls, (QStringList{QStringLiteral("restore"), QStringLiteral("signInSync"), QStringLiteral("push"),
+                                     QStringLiteral("eventRouter")}));
         // Restore has only begun: neither the connection nor presence is touched.
         QCOMPARE(pings->pings, 0);
 

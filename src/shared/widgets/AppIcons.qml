@@ -44,4 +44,5 @@ QtObject {
     readonly property string emojiObjects: "\uea24"
     readonly property string emojiSymbols: "\uea1e"
     readonly property string emojiFlags: "\uea1a"
+    readonly property string contentCopy: "\ue14d"
 }

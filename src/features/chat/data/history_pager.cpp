@@ -103,7 +103,7 @@ QCoro::Task<bool> HistoryPager::loadOlder(qint64 conversationId, qint64 beforeId
 
 QCoro::Task<> HistoryPager::_insertAll(QList<QJsonObject> page, qint64 conversationId)
 {
-    if (page.isEmpty())
+    if (page.isEmpty() || (m_parts.stopped && m_parts.stopped())) // a disposed engine never writes
         co_return;
     QList<Message> messages;
     QList<QVariantMap> maps;

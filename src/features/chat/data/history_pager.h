@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 
 class AppDatabase;
@@ -30,6 +31,8 @@ public:
         std::shared_ptr<ServerClock> serverClock;
         DmPeerDirectory* peers = nullptr;
         StoredMessageEffects* effects = nullptr;
+        /// True once the owner is disposed: a page that arrives later is not written.
+        std::function<bool()> stopped;
     };
 
     explicit HistoryPager(Parts parts);

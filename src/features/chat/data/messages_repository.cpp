@@ -96,6 +96,7 @@ MessagesRepository::MessagesRepository(std::shared_ptr<MessagesApi> api, QString
     history.serverClock = m_options.serverClock;
     history.peers = m_peers.get();
     history.effects = m_effects.get();
+    history.stopped = stopped;
     m_history = std::make_unique<HistoryPager>(std::move(history));
 
     MessageFlagsWriter::Parts flags;
