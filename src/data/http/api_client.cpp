@@ -1,8 +1,9 @@
 #include "data/http/api_client.h"
 
+#include "data/http/reply_file_writer.h"
 #include "data/http/server_base_url.h"
 
-#include <QFile>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaEnum>
@@ -80,12 +81,20 @@ HttpErrorKind kindOfTransportFailure(QNetworkReply::NetworkError error)
 }
 
 enum class Phase { Connecting, Sending, Receiving };
-enum class Abort { None, ConnectTimeout, SendTimeout, ReceiveTimeout, Cancelled, SaveFailed };
+enum class Abort { None, ConnectTimeout, SendTimeout, ReceiveTimeout, Cancelled, SaveFailed, TooLarge };
 
-// Writes all of the bytes or reports that it could not.
-bool writeAll(QFile& file, const QByteArray& bytes)
+// A download is read from the reply in pieces of this size and handed to the disk writer;
+// no more than kMaxUnwrittenBytes wait for the disk: past that the reply is left unread (its
+// own buffer is as small) until the writer catches up.
+constexpr qint64 kDownloadChunkBytes = 256 * 1024;
+constexpr qint64 kMaxUnwrittenBytes = 4 * 1024 * 1024;
+
+// The length a reply announced for its body, when it announced one.
+std::optional<qint64> announcedLength(const QNetworkReply* reply)
 {
-    return bytes.isEmpty() || file.write(bytes) == bytes.size();
+    bool ok = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    return ok && length >= 0 ? std::optional<qint64>(length) : std::nullopt;
 }
 
 } // namespace
@@ -205,6 +214,8 @@ QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request, RequestOptions op
         for (std::size_t i = 0; i < chain.size() && !failure; ++i) {
             try {
                 chain[i]->onResponse(request, response);
+                auto settling = chain[i]->settle(request, &response);
+                co_await settling;
             } catch (const HttpError& error) {
                 failure = error;
                 firstErrorHook = i + 1;
@@ -216,6 +227,9 @@ QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request, RequestOptions op
         for (std::size_t i = firstErrorHook; i < chain.size(); ++i) {
             try {
                 chain[i]->onError(request, *failure);
+                const HttpError current = *failure; // what settle reads, whatever replaces it
+                auto settling = chain[i]->settle(request, current.response() ? &*current.response() : nullptr);
+                co_await settling;
             } catch (const HttpError& replacement) {
                 failure = replacement;
             }
@@ -295,16 +309,22 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
     if (!request.body.isEmpty() && !request.hasHeader("Content-Type"))
         networkRequest.setRawHeader("Content-Type", "application/octet-stream");
 
-    // A body saved to a file goes there as it arrives; it is never held whole in memory.
-    // Unbuffered, so that every write is checked where it happens.
-    std::unique_ptr<QFile> sink;
+    // A body saved to a file goes there as it arrives, written on a worker thread; it is
+    // never held whole in memory.
+    std::unique_ptr<ReplyFileWriter> sink;
     if (!options.saveTo.isEmpty()) {
-        sink = std::make_unique<QFile>(options.saveTo);
-        if (!sink->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        sink = std::make_unique<ReplyFileWriter>(options.saveTo);
+        auto opening = sink->open();
+        const bool opened = co_await opening;
+        if (!opened)
             throw fail(HttpErrorKind::Other, QStringLiteral("the file to save the reply in could not be opened"));
+        if (options.cancelToken && options.cancelToken->isCancelled())
+            throw fail(HttpErrorKind::Cancelled, QStringLiteral("cancelled before it was sent"));
     }
 
     QNetworkReply* reply = start(networkRequest, request.method, request.body);
+    if (sink)
+        reply->setReadBufferSize(kMaxUnwrittenBytes);
 
     // Every connection below has the timer as its context: they all end with this frame.
     Phase phase = Phase::Connecting;
@@ -343,17 +363,6 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
         if (phase != Phase::Receiving)
             arm(bodySent ? Phase::Receiving : Phase::Sending);
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer.get(), [&] { arm(Phase::Receiving); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, timer.get(), [&](qint64, qint64) { arm(Phase::Receiving); });
-    if (sink)
-        QObject::connect(reply, &QNetworkReply::readyRead, timer.get(), [&] {
-            if (abort == Abort::None && !writeAll(*sink, reply->readAll()))
-                abortWith(Abort::SaveFailed);
-        });
-    QObject::connect(reply, &QNetworkReply::sslErrors, timer.get(), [&](const QList<QSslError>&) {
-        // Never ignored: the handshake fails and the reply finishes with an error.
-        certificateRejected = true;
-    });
     // Everything needed from the reply is taken when it finishes: the reply may be gone by
     // the time this coroutine resumes (the client is being destroyed).
     struct Outcome {
@@ -361,20 +370,72 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
         HttpResponse response;
         QByteArray contentType;
     } outcome;
+    // A body held in memory has a cap: a reply that announces more is refused at its
+    // headers, one that sends more is refused as soon as it has.
+    const bool headOnly = request.method == "HEAD";
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer.get(), [&] {
+        arm(Phase::Receiving);
+        const std::optional<qint64> length = announcedLength(reply);
+        if (!sink && !headOnly && length && *length > kMaxReplyBytes)
+            abortWith(Abort::TooLarge);
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, timer.get(), [&](qint64, qint64) { arm(Phase::Receiving); });
+
+    // A download moves from the reply to the disk writer while the writer keeps up; when it
+    // falls behind, the rest waits in the reply until the writer has caught up.
+    QFutureWatcher<void> diskCaughtUp;
+    bool waitingForDisk = false;
+    bool replyDone = false; // the reply is finished and may be deleted
+    const auto pump = [&] {
+        while (!replyDone && abort == Abort::None && !waitingForDisk && reply->bytesAvailable() > 0) {
+            if (sink->failed()) {
+                abortWith(Abort::SaveFailed);
+                return;
+            }
+            if (sink->pendingBytes() >= kMaxUnwrittenBytes) {
+                waitingForDisk = true;
+                diskCaughtUp.setFuture(sink->written());
+                return;
+            }
+            sink->write(reply->read(kDownloadChunkBytes));
+        }
+    };
+    QObject::connect(&diskCaughtUp, &QFutureWatcherBase::finished, timer.get(), [&] {
+        waitingForDisk = false;
+        pump();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, timer.get(), [&] {
+        if (sink) {
+            pump();
+            return;
+        }
+        if (abort != Abort::None)
+            return;
+        outcome.response.body.append(reply->readAll());
+        if (outcome.response.body.size() > kMaxReplyBytes)
+            abortWith(Abort::TooLarge);
+    });
+    QObject::connect(reply, &QNetworkReply::sslErrors, timer.get(), [&](const QList<QSslError>&) {
+        // Never ignored: the handshake fails and the reply finishes with an error.
+        certificateRejected = true;
+    });
     QPromise<void> finishing;
     QFuture<void> finished = finishing.future();
     finishing.start();
     const auto collect = [&] {
+        replyDone = true;
         timer->stop();
         outcome.error = reply->error();
         outcome.response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         outcome.response.headers = reply->rawHeaderPairs();
         if (sink) {
-            if (abort == Abort::None && reply->isOpen() && !writeAll(*sink, reply->readAll()))
-                abort = Abort::SaveFailed;
-            sink->close();
-        } else if (reply->isOpen()) {
-            outcome.response.body = reply->readAll();
+            // What is left is at most the reply's own small buffer.
+            if (abort == Abort::None && reply->isOpen())
+                sink->write(reply->readAll());
+        } else if (abort == Abort::None && reply->isOpen()) {
+            outcome.response.body.append(reply->readAll());
+            if (outcome.response.body.size() > kMaxReplyBytes)
+                abort = Abort::TooLarge;
         }
         outcome.contentType = reply->rawHeader("Content-Type");
         reply->deleteLater();
@@ -389,6 +450,13 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
     if (reply->isFinished())
         collect();
     co_await finished;
+    if (sink) {
+        // The file is closed on every outcome, once the last chunk is on disk.
+        auto closing = sink->close();
+        const bool whole = co_await closing;
+        if (!whole && abort == Abort::None)
+            abort = Abort::SaveFailed;
+    }
 
     switch (abort) {
     case Abort::ConnectTimeout:
@@ -401,6 +469,9 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
         throw fail(HttpErrorKind::Cancelled, QStringLiteral("cancelled"));
     case Abort::SaveFailed:
         throw fail(HttpErrorKind::Other, QStringLiteral("the reply could not be written to its file"));
+    case Abort::TooLarge:
+        throw fail(HttpErrorKind::Other,
+                   QStringLiteral("the reply is larger than %1 MiB").arg(kMaxReplyBytes / (1024 * 1024)));
     case Abort::None:
         break;
     }

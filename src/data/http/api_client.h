@@ -32,8 +32,10 @@ class QNetworkRequest;
 //   auto reply = co_await api.post("/api/auth.php", QJsonObject{{"action", "status"}});
 //   if (reply.statusCode == 200 && reply.json.isObject()) ...
 //
-// A download names a file in RequestOptions::saveTo: the body streams into it, never held
-// whole in memory, and the status rule is the same.
+// A download names a file in RequestOptions::saveTo: the body streams into it, written on
+// a worker thread and never held whole in memory, and the status rule is the same. Any
+// other body is held in memory and has a cap, kMaxReplyBytes: a reply that announces or
+// sends more fails with an HttpError of kind Other as soon as that is known.
 //
 // Time-outs: 30 s to connect, 30 s without progress while sending the body, 30 s without
 // progress while waiting for and reading the reply. They run on the injected clock.
@@ -44,6 +46,7 @@ public:
     static constexpr std::chrono::milliseconds kSendTimeout = std::chrono::seconds(30);
     static constexpr std::chrono::milliseconds kReceiveTimeout = std::chrono::seconds(30);
     static constexpr int kMaxRedirects = 5;
+    static constexpr qint64 kMaxReplyBytes = 32 * 1024 * 1024;
 
     ApiClient(QUrl baseUrl, std::shared_ptr<Clock> clock, std::vector<std::shared_ptr<HttpInterceptor>> interceptors,
               QObject* parent = nullptr);

@@ -29,11 +29,8 @@ void CookieInterceptor::storeFrom(const HttpRequest& request, const HttpResponse
     QList<QNetworkCookie> cookies;
     for (const QByteArray& value : response.headerValues("Set-Cookie"))
         cookies << QNetworkCookie::parseCookies(value);
-    if (cookies.isEmpty())
-        return;
-    if (!m_jar->store(cookies, request.url))
-        throw HttpError(HttpErrorKind::Other, QStringLiteral("the reply's cookies could not be saved"), request.method,
-                        request.path, response);
+    if (!cookies.isEmpty())
+        m_jar->store(cookies, request.url);
 }
 
 void CookieInterceptor::onRequest(HttpRequest& request)
@@ -56,4 +53,19 @@ void CookieInterceptor::onError(const HttpRequest& request, HttpError& error)
 {
     if (error.response())
         storeFrom(request, *error.response());
+}
+
+QCoro::Task<> CookieInterceptor::settle(const HttpRequest& request, const HttpResponse* reply)
+{
+    if (!reply || reply->headerValues("Set-Cookie").isEmpty())
+        co_return;
+    const std::shared_ptr<PersistentCookieJar> jar = m_jar;
+    const QByteArray method = request.method;
+    const QString path = request.path;
+    const HttpResponse response = *reply;
+    auto flushing = jar->flush();
+    const bool written = co_await flushing;
+    if (!written)
+        throw HttpError(HttpErrorKind::Other, QStringLiteral("the reply's cookies could not be saved"), method, path,
+                        response);
 }

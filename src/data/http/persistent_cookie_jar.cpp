@@ -1,8 +1,10 @@
 #include "data/http/persistent_cookie_jar.h"
 
+#include "core/async/detached.h"
 #include "core/async/run_on_worker.h"
 #include "core/logger/app_logger.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,10 +12,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkCookie>
+#include <QPointer>
 #include <QSaveFile>
 #include <QThreadPool>
 
 #include <QCoro/QCoroFuture>
+
+#include <algorithm>
 
 namespace {
 
@@ -68,6 +73,32 @@ ReadResult readJar(const QString& folder, const QString& path)
     return result;
 }
 
+// The jars' file writes, one at a time and in the order they were asked for: a later
+// write never lands before an earlier one. The pool goes with the application object,
+// which waits for the writes still running.
+QThreadPool* cookieFileWriter()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+    }
+    return pool;
+}
+
+// Replaces the jar's file with `content`. Answers what went wrong, "" when written. Runs on
+// the writer thread.
+QString writeJarFile(const QString& folder, const QString& path, const QByteArray& content)
+{
+    if (!makePrivateFolder(folder))
+        return QStringLiteral("cannot make the cookie folder private");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !file.setPermissions(kPrivateFile) ||
+        file.write(content) != content.size() || !file.commit())
+        return QStringLiteral("cannot write the cookie file: ") + file.errorString();
+    return {};
+}
+
 } // namespace
 
 PersistentCookieJar::PersistentCookieJar(QString folder, std::shared_ptr<Clock> clock, QObject* parent)
@@ -75,6 +106,24 @@ PersistentCookieJar::PersistentCookieJar(QString folder, std::shared_ptr<Clock> 
     , m_folder(std::move(folder))
     , m_clock(std::move(clock))
 {
+}
+
+PersistentCookieJar::~PersistentCookieJar()
+{
+    // Changes not written yet go to the writer thread, behind any write still running.
+    const QByteArray content = m_changes > m_written ? serialize() : m_saved;
+    if (content != m_saved) {
+        auto write = [folder = m_folder, path = filePath(), content] {
+            const QString error = writeJarFile(folder, path, content);
+            if (!error.isEmpty())
+                AppLogger::instance().w(QStringLiteral("[cookies] ") + error);
+        };
+        cookieFileWriter()->start(std::move(write));
+    }
+    for (const FlushWaiter& waiter : m_waiters) {
+        waiter.answer->addResult(false);
+        waiter.answer->finish();
+    }
 }
 
 QString PersistentCookieJar::filePath() const
@@ -103,7 +152,7 @@ QCoro::Task<void> PersistentCookieJar::load()
     m_saved = result.fileContent;
     // Drops expired cookies from the file as well.
     if (!m_saved.isEmpty())
-        save();
+        changed();
 }
 
 bool PersistentCookieJar::isExpired(const QNetworkCookie& cookie) const
@@ -125,7 +174,7 @@ QList<QNetworkCookie> PersistentCookieJar::cookiesForUrl(const QUrl& url) const
     return matching;
 }
 
-bool PersistentCookieJar::removeCookiesFor(const QUrl& server)
+QCoro::Task<bool> PersistentCookieJar::removeCookiesFor(QUrl server)
 {
     const QString host = server.host().toLower();
     const auto belongsToServer = [&host](const QNetworkCookie& cookie) {
@@ -138,13 +187,24 @@ bool PersistentCookieJar::removeCookiesFor(const QUrl& server)
     QList<QNetworkCookie> kept = allCookies();
     kept.removeIf(belongsToServer);
     setAllCookies(kept);
-    if (save())
-        return true;
-    QFile file(filePath());
-    if (file.exists() && !file.remove())
-        return false;
-    m_saved.clear();
-    return true;
+    changed();
+
+    const QPointer<PersistentCookieJar> self(this);
+    const QString path = filePath();
+    auto flushing = flush();
+    const bool written = co_await flushing;
+    if (written)
+        co_return true;
+    // The file could not be rewritten: it goes instead, so the cookies cannot come back.
+    auto remove = [path] {
+        QFile file(path);
+        return !file.exists() || file.remove();
+    };
+    QFuture<bool> removing = runOnWorker(cookieFileWriter(), std::move(remove));
+    const bool removed = co_await removing;
+    if (removed && self)
+        self->m_saved.clear();
+    co_return removed;
 }
 
 bool PersistentCookieJar::put(const QNetworkCookie& cookie)
@@ -165,7 +225,8 @@ bool PersistentCookieJar::store(const QList<QNetworkCookie>& cookieList, const Q
         if (validateCookie(cookie, url))
             put(cookie); // an expired cookie removes the one it names
     }
-    return save();
+    changed();
+    return !m_lastWriteFailed;
 }
 
 bool PersistentCookieJar::setCookiesFromUrl(const QList<QNetworkCookie>& cookieList, const QUrl& url)
@@ -176,14 +237,14 @@ bool PersistentCookieJar::setCookiesFromUrl(const QList<QNetworkCookie>& cookieL
         if (validateCookie(cookie, url) && put(cookie))
             added = true;
     }
-    save();
+    changed();
     return added;
 }
 
 bool PersistentCookieJar::insertCookie(const QNetworkCookie& cookie)
 {
     const bool alive = put(cookie);
-    save();
+    changed();
     return alive;
 }
 
@@ -196,7 +257,7 @@ bool PersistentCookieJar::deleteCookie(const QNetworkCookie& cookie)
 {
     const bool removed = QNetworkCookieJar::deleteCookie(cookie);
     if (removed)
-        save();
+        changed();
     return removed;
 }
 
@@ -208,23 +269,80 @@ QByteArray PersistentCookieJar::serialize() const
     return QJsonDocument(QJsonObject{{QStringLiteral("cookies"), lines}}).toJson(QJsonDocument::Indented);
 }
 
-// Writes the jar when its content changed. The file is small and only changes when the
-// server sets or clears a cookie, so it is written in place of the call.
-bool PersistentCookieJar::save()
+// A change waits for the end of the event-loop turn, so that the changes of one turn are
+// written once; while a write runs, the changes after it wait for it to end.
+void PersistentCookieJar::changed()
 {
+    ++m_changes;
+    if (m_writeQueued || m_writing)
+        return;
+    m_writeQueued = true;
+    QMetaObject::invokeMethod(this, [this] { startWrite(); }, Qt::QueuedConnection);
+}
+
+void PersistentCookieJar::startWrite()
+{
+    m_writeQueued = false;
+    if (m_writing)
+        return;
+    const quint64 change = m_changes;
     const QByteArray content = serialize();
-    if (content == m_saved)
-        return true;
-    if (!makePrivateFolder(m_folder)) {
-        AppLogger::instance().w(QStringLiteral("[cookies] cannot make the cookie folder private"));
-        return false;
+    if (content == m_saved) {
+        m_lastWriteFailed = false;
+        settleWaiters(change, true);
+        return;
     }
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !file.setPermissions(kPrivateFile) || file.write(content) != content.size() ||
-        !file.commit()) {
-        AppLogger::instance().w(QStringLiteral("[cookies] cannot write the cookie file"), file.errorString());
-        return false;
+    m_writing = true;
+    detached(writeFile(content, change), QStringLiteral("[cookies] writing the cookie file"));
+}
+
+QCoro::Task<> PersistentCookieJar::writeFile(QByteArray content, quint64 change)
+{
+    const QPointer<PersistentCookieJar> self(this);
+    auto write = [folder = m_folder, path = filePath(), content] { return writeJarFile(folder, path, content); };
+    QFuture<QString> writing = runOnWorker(cookieFileWriter(), std::move(write));
+    const QString error = co_await writing;
+    if (!self)
+        co_return;
+    m_writing = false;
+    m_lastWriteFailed = !error.isEmpty();
+    if (error.isEmpty()) {
+        m_saved = content;
+        emit fileWritten();
+    } else {
+        AppLogger::instance().w(QStringLiteral("[cookies] ") + error);
     }
-    m_saved = content;
-    return true;
+    settleWaiters(change, error.isEmpty());
+    if (self && m_changes > change && !m_writeQueued)
+        startWrite();
+}
+
+void PersistentCookieJar::settleWaiters(quint64 change, bool written)
+{
+    if (written)
+        m_written = std::max(m_written, change);
+    std::vector<FlushWaiter> answered;
+    const auto covered = [change](const FlushWaiter& waiter) { return waiter.change <= change; };
+    std::copy_if(m_waiters.begin(), m_waiters.end(), std::back_inserter(answered), covered);
+    std::erase_if(m_waiters, covered);
+    for (const FlushWaiter& waiter : answered) {
+        waiter.answer->addResult(written);
+        waiter.answer->finish();
+    }
+}
+
+QCoro::Task<bool> PersistentCookieJar::flush()
+{
+    const quint64 change = m_changes;
+    if (m_written >= change)
+        co_return true;
+    auto answer = std::make_shared<QPromise<bool>>();
+    answer->start();
+    QFuture<bool> written = answer->future();
+    m_waiters.push_back(FlushWaiter{change, answer});
+    // Nothing under way (a change waiting for its turn, or a write that failed): write now.
+    if (!m_writing)
+        startWrite();
+    const bool ok = co_await written;
+    co_return ok;
 }

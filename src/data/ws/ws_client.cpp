@@ -231,7 +231,16 @@ void WsClient::openChannel(const QUrl& uri, const QByteArray& cookie)
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, this, &WsClient::onBinary);
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
                      [this, socket](QAbstractSocket::SocketError) { onChannelError(socket->errorString()); });
-    QObject::connect(socket, &QWebSocket::disconnected, this, &WsClient::onChannelDone);
+    QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        // The socket itself closes a connection whose message or frame passes the cap.
+        if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+            AppLogger::instance().w(QStringLiteral("[ws] the server sent a message larger than %1 MiB; the connection was closed")
+                                        .arg(kMaxIncomingMessageBytes / (1024 * 1024)));
+        onChannelDone();
+    });
+    // Events are small: a message past the cap is refused instead of being gathered whole.
+    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
     m_channel = socket;
     m_handshakeDone = false;
 

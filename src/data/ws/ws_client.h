@@ -66,6 +66,9 @@ public:
     static constexpr std::chrono::milliseconds kWatchdogInterval{20000};
     static constexpr std::chrono::milliseconds kCookieHeaderTimeout{8000};
     static constexpr std::chrono::milliseconds kHandshakeTimeout{30000};
+    /// The largest message (and frame) taken from the server; a larger one closes the
+    /// connection (logged), which is then restarted like any other drop.
+    static constexpr qint64 kMaxIncomingMessageBytes = 16 * 1024 * 1024;
     static constexpr std::array<std::chrono::milliseconds, 5> kBackoff{
         std::chrono::milliseconds{1000}, std::chrono::milliseconds{2000}, std::chrono::milliseconds{5000},
         std::chrono::milliseconds{10000}, std::chrono::milliseconds{30000}};

@@ -9,6 +9,7 @@
 #include "support/harness/test_main.h"
 
 #include <QCoro/QCoroTask>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QSslServer>
@@ -383,6 +384,72 @@ private slots:
         QVERIFY(reply.json.isUndefined());
         QCOMPARE(reply.headerValues("Content-Length").value(0), QByteArray::number(body.size()));
         QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() == body);
+    }
+
+    // A body held in memory stops at the cap with a clear error, by the length the reply
+    // announced or as soon as more has arrived; a download into a file has no such cap.
+    void replyPastTheCapFailsCleanly_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QByteArray>("announced"); // "": the body's own length; "chunked": none
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<bool>("fails");
+        const qint64 cap = ApiClient::kMaxReplyBytes;
+        QTest::newRow("at the cap") << cap << QByteArray() << false << false;
+        QTest::newRow("at the cap, chunked") << cap << QByteArray("chunked") << false << false;
+        QTest::newRow("one byte past, announced") << cap + 1 << QByteArray() << false << true;
+        QTest::newRow("one byte past, chunked") << cap + 1 << QByteArray("chunked") << false << true;
+        QTest::newRow("announced past, short body") << qint64(16) << QByteArray::number(cap * 4) << false << true;
+        QTest::newRow("download past the cap") << cap + 1 << QByteArray("chunked") << true << false;
+    }
+    void replyPastTheCapFailsCleanly()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QByteArray, announced);
+        QFETCH(bool, toFile);
+        QFETCH(bool, fails);
+        m_server->handle("/api/big.php", [size, announced](const FakeRequest&, FakeServerState&) {
+            FakeResponse r = FakeResponse::text(QByteArray(size, 'x'), 200, "application/octet-stream");
+            if (announced == "chunked") {
+                r.header("Transfer-Encoding", "chunked");
+            } else if (!announced.isEmpty()) {
+                r.header("Content-Length", announced);
+                r.closeAfterWrite = true;
+            }
+            return r;
+        });
+        QTemporaryDir dir;
+        RequestOptions options;
+        if (toFile)
+            options.saveTo = dir.filePath("big.bin");
+        if (!fails) {
+            const HttpResponse reply = awaitTask(api().get("/api/big.php", {}, options));
+            QCOMPARE(toFile ? QFileInfo(options.saveTo).size() : reply.body.size(), size);
+            return;
+        }
+        const auto error = errorOf(api().get("/api/big.php", {}, options));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::Other);
+        QCOMPARE(error->message(), QStringLiteral("the reply is larger than 32 MiB"));
+        QVERIFY(!error->hasResponse());
+    }
+
+    // A download larger than what may wait for the disk arrives whole and in order.
+    void largeDownloadArrivesWhole()
+    {
+        QByteArray body(12 * 1024 * 1024 + 11, Qt::Uninitialized);
+        for (qsizetype i = 0; i < body.size(); ++i)
+            body[i] = char((i * 7) % 251);
+        m_server->handle("/uploads/big.bin", [&](const FakeRequest&, FakeServerState&) {
+            return FakeResponse::text(body, 200, "application/octet-stream");
+        });
+        QTemporaryDir dir;
+        RequestOptions options;
+        options.saveTo = dir.filePath("big.bin");
+        QCOMPARE(awaitTask(api().get("/uploads/big.bin", {}, options)).statusCode, 200);
+        QFile saved(options.saveTo);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll() == body);
     }

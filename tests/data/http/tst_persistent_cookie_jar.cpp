@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QSignalSpy>
+#include <QUrlQuery>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -42,12 +44,22 @@ FakeResponse ok(const FakeRequest&, FakeServerState&)
     return FakeResponse::json(QJsonObject{{"success", true}});
 }
 
+// A new jar over the rig's folder, as at the next start, once its own rewrite of the file
+// (dropping expired cookies) is done.
 std::shared_ptr<PersistentCookieJar> reopen(ServerTestRig& rig)
 {
     ProviderContainer fresh;
     fresh.overrideWithValue<Clock>(clockProvider, rig.clock);
     fresh.overrideWithValue<KnownFolders>(knownFoldersProvider, rig.folders);
-    return awaitTask(buildCookieJar(fresh));
+    auto jar = awaitTask(buildCookieJar(fresh));
+    awaitTask(jar->flush());
+    return jar;
+}
+
+QByteArray fileOf(const PersistentCookieJar& jar)
+{
+    QFile file(jar.filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList names(const QList<QNetworkCookie>& cookies)
@@ -200,6 +212,7 @@ private slots:
     {
         ServerTestRig rig;
         rig.jar().store(QNetworkCookie::parseCookies("a=1; Path=/"), rig.server->baseUrl());
+        QVERIFY(awaitTask(rig.jar().flush()));
         QFile file(rig.jar().filePath());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("{ this is not a jar");
@@ -232,6 +245,7 @@ private slots:
             PersistentCookieJar old(QDir(legacy).filePath("cookies"), rig.clock);
             awaitTask(old.load());
             QVERIFY(old.store(QNetworkCookie::parseCookies("PHPSESSID=kept; Path=/"), rig.server->baseUrl()));
+            QVERIFY(awaitTask(old.flush()));
         }
         QDir(rig.jar().folder()).removeRecursively();
 
@@ -270,13 +284,90 @@ private slots:
         QVERIFY(jar.insertCookie(cookie("wide", ".example.com")));
         QVERIFY(jar.insertCookie(cookie("elsewhere", "other.test")));
 
-        QVERIFY(jar.removeCookiesFor(rig.server->baseUrl()));
+        QVERIFY(awaitTask(jar.removeCookiesFor(rig.server->baseUrl())));
         QCOMPARE(names(jar.cookies()), (QStringList{"elsewhere", "wide"}));
         QCOMPARE(names(reopen(rig)->cookies()), (QStringList{"elsewhere", "wide"}));
 
         // A domain cookie belongs to the domain and every host below it.
-        QVERIFY(jar.removeCookiesFor(QUrl("https://chat.example.com/")));
+        QVERIFY(awaitTask(jar.removeCookiesFor(QUrl("https://chat.example.com/"))));
         QCOMPARE(names(reopen(rig)->cookies()), QStringList{"elsewhere"});
+    }
+
+    // The jar is written off the UI thread, and a burst of changes is written far fewer
+    // times than it has changes; once it settles the file holds the jar exactly.
+    void burstOfChangesIsWrittenInFewWritesAndEndsCorrect_data()
+    {
+        QTest::addColumn<int>("turns");      // event-loop turns the burst is spread over
+        QTest::addColumn<int>("maxWrites");
+        QTest::newRow("one turn") << 1 << 1;
+        QTest::newRow("many turns") << 50 << 51; // at most one a turn, and the last one
+    }
+    void burstOfChangesIsWrittenInFewWritesAndEndsCorrect()
+    {
+        QFETCH(int, turns);
+        QFETCH(int, maxWrites);
+        ServerTestRig rig;
+        PersistentCookieJar& jar = rig.jar();
+        QSignalSpy writes(&jar, &PersistentCookieJar::fileWritten);
+        const int changes = 200;
+        for (int i = 0; i < changes; ++i) {
+            // Each change replaces a cookie, adds one, and from time to time drops one.
+            jar.store(QNetworkCookie::parseCookies("n=" + QByteArray::number(i) + "; Path=/"), rig.server->baseUrl());
+            jar.store(QNetworkCookie::parseCookies("c" + QByteArray::number(i) + "=1; Path=/"), rig.server->baseUrl());
+            if (i % 3 == 0)
+                jar.store(QNetworkCookie::parseCookies("c" + QByteArray::number(i) +
+                                                       "=; Expires=Thu, 01 Jan 1970 00:00:01 GMT; Path=/"),
+                          rig.server->baseUrl());
+            if (i == 0) // the call wrote nothing itself
+                QVERIFY(!QFile::exists(jar.filePath()));
+            if ((i + 1) % (changes / turns) == 0)
+                QCoreApplication::processEvents();
+        }
+
+        QVERIFY(awaitTask(jar.flush()));
+        QVERIFY2(writes.count() >= 1 && writes.count() <= maxWrites, qPrintable(QString::number(writes.count())));
+
+        // The file is the jar: a new start reads exactly the cookies held, values included.
+        const auto reopened = reopen(rig);
+        QStringList expected;
+        expected << "n";
+        for (int i = 0; i < changes; ++i)
+            if (i % 3 != 0)
+                expected << "c" + QString::number(i);
+        expected.sort();
+        QCOMPARE(names(reopened->cookies()), expected);
+        for (const QNetworkCookie& c : reopened->cookies())
+            if (c.name() == "n")
+                QCOMPARE(c.value(), QByteArray::number(changes - 1));
+        QCOMPARE(fileOf(*reopened), fileOf(jar));
+        QCOMPARE(QFile::permissions(jar.filePath()), privateFile());
+    }
+
+    // A reply waits for its cookies to reach the file: once it is handed over, a new start
+    // finds them, however many replies set cookies at once.
+    void concurrentRepliesEachFindTheirCookiesOnDisk()
+    {
+        ServerTestRig rig;
+        rig.server->handle("/api/x.php", [](const FakeRequest& request, FakeServerState&) {
+            FakeResponse r = FakeResponse::json(QJsonObject{{"success", true}});
+            r.setCookie("k" + request.queryValue("n").toLatin1() + "=v; Path=/");
+            return r;
+        });
+        QSignalSpy writes(&rig.jar(), &PersistentCookieJar::fileWritten);
+        std::vector<QCoro::Task<HttpResponse>> replies;
+        const int count = 8;
+        for (int i = 0; i < count; ++i) {
+            QUrlQuery query;
+            query.addQueryItem("n", QString::number(i));
+            replies.push_back(rig.api().get("/api/x.php", query));
+        }
+        for (auto& reply : replies)
+            awaitTask(std::move(reply));
+        QVERIFY(writes.count() <= count);
+        ProviderContainer fresh;
+        fresh.overrideWithValue<Clock>(clockProvider, rig.clock);
+        fresh.overrideWithValue<KnownFolders>(knownFoldersProvider, rig.folders);
+        QCOMPARE(awaitTask(buildCookieJar(fresh))->cookies().size(), count);
     }
 };
 

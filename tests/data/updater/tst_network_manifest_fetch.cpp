@@ -67,6 +67,49 @@ private slots:
         const HttpResponse response = awaitTask(networkManifestFetch(network)(request));
         QCOMPARE(response.statusCode, 404);
     }
+
+    // A manifest past the cap fails with a clear error as soon as that is known, by the
+    // announced length or by what has arrived; one at the cap arrives whole.
+    void replyPastTheCapFails_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("chunked");     // no announced length
+        QTest::addColumn<qint64>("announced"); // -1: the body's own length
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("at the cap") << kMaxManifestBytes << false << qint64(-1) << false;
+        QTest::newRow("at the cap, chunked") << kMaxManifestBytes << true << qint64(-1) << false;
+        QTest::newRow("one byte past, chunked") << kMaxManifestBytes + 1 << true << qint64(-1) << true;
+        QTest::newRow("one byte past, announced") << kMaxManifestBytes + 1 << false << qint64(-1) << true;
+        QTest::newRow("announced past, short body") << qint64(10) << false << kMaxManifestBytes + 1 << true;
+    }
+    void replyPastTheCapFails()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, chunked);
+        QFETCH(qint64, announced);
+        QFETCH(bool, fails);
+        FakeResponse response = FakeResponse::text(QByteArray(size, 'x'), 200, "application/json");
+        if (chunked)
+            response.header("Transfer-Encoding", "chunked");
+        if (announced >= 0) {
+            response.header("Content-Length", QByteArray::number(announced));
+            response.closeAfterWrite = true;
+        }
+        server->handle(QStringLiteral("/big.json"), FakeChatServer::replyWith(response));
+        ManifestRequest request;
+        request.url = QUrl(server->baseUrl().toString() + QStringLiteral("/big.json"));
+        if (!fails) {
+            QCOMPARE(awaitTask(networkManifestFetch(network)(request)).body.size(), size);
+            return;
+        }
+        try {
+            awaitTask(networkManifestFetch(network)(request));
+            QFAIL("a manifest past the cap must fail");
+        } catch (const HttpError& error) {
+            QCOMPARE(error.kind(), HttpErrorKind::Other);
+            QCOMPARE(error.message(), QStringLiteral("the update manifest is larger than 1024 KiB"));
+        }
+    }
 };
 
 KOVA_TEST_MAIN(TestNetworkManifestFetch)

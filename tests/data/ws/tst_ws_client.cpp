@@ -590,6 +590,44 @@ private slots:
         QVERIFY(client.isConnected()); // a bad frame does not end the connection
     }
 
+    // A message past the cap is never gathered whole: the socket closes the connection,
+    // the client logs why and connects again like after any drop.
+    void aMessagePastTheCapClosesTheConnection_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("at the cap") << WsClient::kMaxIncomingMessageBytes << true;
+        QTest::newRow("one byte past it") << WsClient::kMaxIncomingMessageBytes + 1 << false;
+    }
+    void aMessagePastTheCapClosesTheConnection()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, delivered);
+        signIn();
+        WsClient& client = makeClient();
+        QSignalSpy events(&client, &WsClient::events);
+        startAt();
+        QTRY_COMPARE(events.count(), 1); // ws:ready
+
+        const QByteArray head = "{\"event\":\"big\",\"pad\":\"";
+        const QByteArray tail = "\"}";
+        sendWsFrame(server(), head + QByteArray(size - head.size() - tail.size(), 'a') + tail);
+        const QString refused = "[ws] the server sent a message larger than 16 MiB; the connection was closed";
+        if (delivered) {
+            QTRY_COMPARE_WITH_TIMEOUT(events.count(), 2, 20000);
+            QCOMPARE(events.at(1).first().toJsonObject().value("event").toString(), QString("big"));
+            QVERIFY(client.isConnected());
+            QVERIFY(linesStartingWith(refused).isEmpty());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(refused).size(), 1, 20000);
+        QCOMPARE(events.count(), 1);
+        QVERIFY(!client.isConnected());
+        QCOMPARE(client.state(), State::Waiting);
+        advanceTo(WsClient::kBackoff.back().count() + 1000);
+        QTRY_COMPARE(server().requestsTo("/ws").size(), 2);
+    }
+
     // ---- the provider ------------------------------------------------------------------
 
     void providerUsesTheJarAndTheCachedSequence()

@@ -90,6 +90,54 @@ private slots:
         QCOMPARE(vm.usernameSupportingText(), QStringLiteral("Usuário disponível."));
     }
 
+    // An answer speaks only for the name still in the field: an edit made while it was on its
+    // way (its own check not sent yet) keeps the status that edit set.
+    void availabilityAnswerOnlyAppliesToTheNameInTheField_data()
+    {
+        using Status = RegisterViewModel::UsernameStatus;
+        QTest::addColumn<QStringList>("edits"); // made after "alice" was sent for checking
+        QTest::addColumn<Status>("status");
+        QTest::addColumn<QString>("usernameError"); // after a submit
+        const QString taken = QString::fromUtf8("Este usuário já está em uso.");
+        QTest::newRow("longer name") << QStringList{"alicex"} << Status::Checking << "";
+        QTest::newRow("too short to check") << QStringList{"a"} << Status::Idle
+                                            << QString::fromUtf8("Use 2 a 10 letras minúsculas ou números.");
+        QTest::newRow("emptied") << QStringList{""} << Status::Idle << QString::fromUtf8("Informe um usuário.");
+        QTest::newRow("changed and typed back") << QStringList{"alicex", "alice"} << Status::Taken << taken;
+        QTest::newRow("same name, other case") << QStringList{"ALICE"} << Status::Taken << taken;
+    }
+    void availabilityAnswerOnlyAppliesToTheNameInTheField()
+    {
+        using Status = RegisterViewModel::UsernameStatus;
+        QFETCH(QStringList, edits);
+        QFETCH(Status, status);
+        QFETCH(QString, usernameError);
+
+        auto auth = std::make_shared<FakeAuthActions>();
+        auto clock = std::make_shared<FakeClock>();
+        auth->hold = true;
+        auth->checkAnswer = [](QString) { return Result<bool>(Ok(false)); };
+        RegisterViewModel vm;
+        vm.setServices(auth, clock);
+        vm.usernameEdited(QStringLiteral("alice"));
+        clock->advance(std::chrono::milliseconds(450));
+        QCOMPARE(auth->count(QStringLiteral("checkUsername")), 1);
+        for (const QString& edit : std::as_const(edits))
+            vm.usernameEdited(edit);
+
+        auth->release(0); // "alice" is taken
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(vm.usernameStatus(), status);
+
+        vm.setFirstName(QStringLiteral("Alice"));
+        vm.setLastName(QStringLiteral("Lima"));
+        vm.setPassword(QStringLiteral("1234"));
+        vm.setConfirmation(QStringLiteral("1234"));
+        QCOMPARE(vm.submit(), usernameError.isEmpty());
+        QCOMPARE(vm.usernameError(), usernameError);
+    }
+
     void shorteningTheNameStopsTheCheck()
     {
         auto auth = std::make_shared<FakeAuthActions>();

@@ -4,6 +4,7 @@
 #include "features/calls/domain/call_reply_target.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
+#include "support/harness/log_capture.h"
 #include "support/harness/test_main.h"
 
 #include <QJsonArray>
@@ -431,6 +432,46 @@ private slots:
             QVERIFY2(outcome.isOk(), qPrintable(outcome.toString()));
         else
             QCOMPARE(outcome.error(), text);
+    }
+
+    // A refused decline or leave still answers Ok, so the caller's local hang-up goes
+    // ahead, and the refusal is logged.
+    void refusedHangUpIsLoggedAndTheLocalHangUpGoesOn_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("errorText");
+        QTest::addColumn<QString>("logged"); // "": nothing logged
+        for (const QString op : {"decline", "leave"}) {
+            const QString tag = "calls." + op;
+            const auto row = [&](const char* name, int status, const QString& error, const QString& logged) {
+                QTest::newRow(qPrintable(op + ": " + name)) << op << status << error << logged;
+            };
+            row("403 with an error", 403, "Sem permissão.",
+                tag + " refused by the server (call 9, HTTP 403): Sem permissão.; hanging up locally anyway");
+            row("200 with an error", 200, "Chamada encerrada.",
+                tag + " refused by the server (call 9, HTTP 200): Chamada encerrada.; hanging up locally anyway");
+            row("409 without an error", 409, "", tag + " refused by the server (call 9, HTTP 409); hanging up locally anyway");
+            row("200 with an empty error", 200, "", "");
+        }
+    }
+    void refusedHangUpIsLoggedAndTheLocalHangUpGoesOn()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, status);
+        QFETCH(QString, errorText);
+        QFETCH(QString, logged);
+        const QJsonObject body = QJsonObject{{"error", errorText}};
+        server().handle("/api/call.php", FakeChatServer::replyWith(FakeResponse::json(body, status)));
+        LogCapture log;
+        const Result<void> outcome = awaitTask(operation == "decline" ? repo().decline(9) : repo().leave(9));
+        QVERIFY2(outcome.isOk(), qPrintable(outcome.toString()));
+        QCOMPARE(server().requestsTo("/api/call.php").size(), 1);
+        QStringList refusals;
+        for (const QString& line : log.lines())
+            if (line.startsWith("calls."))
+                refusals << line;
+        QCOMPARE(refusals, logged.isEmpty() ? QStringList() : QStringList{logged});
     }
 
     void anEmptyErrorTextFailsTheStatePoll()

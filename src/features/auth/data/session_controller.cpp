@@ -289,12 +289,14 @@ QCoro::Task<Result<void>> SessionController::forgotReset(QString name, QString n
     co_return co_await pending;
 }
 
-void SessionController::deleteServerCookies()
+QCoro::Task<> SessionController::deleteServerCookies()
 {
     // The logout request may never have reached the server (offline): the session cookie
     // must not survive on disk, or the next start would restore the session.
     try {
-        if (!m_housekeeping.deleteServerCookies())
+        auto deleting = m_housekeeping.deleteServerCookies();
+        const bool deleted = co_await deleting;
+        if (!deleted)
             appLog().w(QStringLiteral("logout: the session cookies could not be removed from disk"));
     } catch (...) {
         appLog().w(QStringLiteral("logout: the session cookies could not be removed"), std::current_exception());
@@ -341,7 +343,10 @@ QCoro::Task<> SessionController::logout()
     if (!self)
         co_return;
 
-    deleteServerCookies();
+    auto deletingCookies = deleteServerCookies();
+    co_await deletingCookies;
+    if (!self)
+        co_return;
     setState(SessionAnonymous{});
     setEnding(false);
 }

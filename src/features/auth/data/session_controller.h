@@ -58,7 +58,7 @@ public:
         std::function<QCoro::Task<>(bool keepUnsent)> closeCache;
         /// Deletes the server's cookies from the jar and its file; false when the file
         /// could not be rewritten.
-        std::function<bool()> deleteServerCookies;
+        std::function<QCoro::Task<bool>()> deleteServerCookies;
     };
 
     SessionController(Housekeeping housekeeping, std::shared_ptr<AuthRepository> repository,
@@ -128,7 +128,7 @@ private:
     void stopUserSources();
     void setEnding(bool ending);
     void announceDataUsername();
-    void deleteServerCookies();
+    QCoro::Task<> deleteServerCookies();
 
     Housekeeping m_housekeeping;
     std::shared_ptr<AuthRepository> m_repository;

@@ -129,8 +129,10 @@ QCoro::Task<> RegisterViewModel::runCheck(QString name)
     } catch (...) {
         answer = Result<bool>(Err(QStringLiteral("Falha ao verificar nome.")));
     }
-    // A screen that has closed, or an answer for a name the user has since changed, is dropped.
-    if (!self || self->m_lastRequestedName != name)
+    // A screen that has closed, or an answer for a name that is no longer the latest one
+    // asked about or no longer the one in the field, is dropped: an edit since the request
+    // (even one whose own check has not started yet) leaves the status to that edit.
+    if (!self || self->m_lastRequestedName != name || self->m_username.trimmed().toLower() != name)
         co_return;
     if (answer->isOk())
         self->setStatus(answer->value() ? UsernameStatus::Available : UsernameStatus::Taken);

@@ -1,6 +1,7 @@
 #include "features/calls/data/calls_api.h"
 
 #include "core/errors/app_exception.h"
+#include "core/logger/app_logger.h"
 #include "data/http/api_client.h"
 
 #include <QJsonArray>
@@ -70,16 +71,34 @@ QCoro::Task<Call> CallsApi::answer(qint64 callId)
 
 QCoro::Task<> CallsApi::decline(qint64 callId)
 {
-    QCoro::Task<QJsonObject> pending =
-        post(QJsonObject{{QStringLiteral("acao"), QStringLiteral("recusar")}, {QStringLiteral("chamada_id"), callId}});
+    QCoro::Task<> pending = hangUp(QStringLiteral("recusar"), QStringLiteral("calls.decline"), callId);
     co_await std::move(pending);
 }
 
 QCoro::Task<> CallsApi::leave(qint64 callId)
 {
-    QCoro::Task<QJsonObject> pending =
-        post(QJsonObject{{QStringLiteral("acao"), QStringLiteral("sair")}, {QStringLiteral("chamada_id"), callId}});
+    QCoro::Task<> pending = hangUp(QStringLiteral("sair"), QStringLiteral("calls.leave"), callId);
     co_await std::move(pending);
+}
+
+// The local hang-up goes ahead whatever the server answers, so a refusal (a status that is
+// not 2xx, or an "error" text) fails nothing; it is logged, as the server may still count
+// this user in the call.
+QCoro::Task<> CallsApi::hangUp(QString action, QString tag, qint64 callId)
+{
+    QCoro::Task<PostReply> pending =
+        postForReply(QJsonObject{{QStringLiteral("acao"), action}, {QStringLiteral("chamada_id"), callId}});
+    const PostReply reply = co_await std::move(pending);
+    const QJsonValue error = reply.object.value(QStringLiteral("error"));
+    const QString errorText = error.isString() ? error.toString().trimmed() : QString();
+    const bool accepted = reply.status >= 200 && reply.status < 300;
+    if (accepted && errorText.isEmpty())
+        co_return;
+    appLog().w(QStringLiteral("%1 refused by the server (call %2, HTTP %3)%4; hanging up locally anyway")
+                   .arg(tag)
+                   .arg(callId)
+                   .arg(reply.status)
+                   .arg(errorText.isEmpty() ? QString() : QStringLiteral(": ") + errorText));
 }
 
 QCoro::Task<Call> CallsApi::invite(qint64 callId, QString username)
@@ -125,6 +144,13 @@ QCoro::Task<QList<CallHistoryEntry>> CallsApi::fetchHistory(std::optional<QStrin
 
 QCoro::Task<QJsonObject> CallsApi::post(QJsonObject body)
 {
+    QCoro::Task<PostReply> pending = postForReply(std::move(body));
+    const PostReply reply = co_await std::move(pending);
+    co_return reply.object;
+}
+
+QCoro::Task<CallsApi::PostReply> CallsApi::postForReply(QJsonObject body)
+{
     const std::shared_ptr<ApiClient> client = m_client;
     HttpResponse response;
     try {
@@ -136,7 +162,8 @@ QCoro::Task<QJsonObject> CallsApi::post(QJsonObject body)
     // Any status below 500 is read like a success: what counts is the reply object.
     if (!response.json.isObject())
         throw ServerException(unexpectedReply(), response.statusCode);
-    co_return response.json.toObject();
+    const PostReply reply{response.json.toObject(), response.statusCode};
+    co_return reply;
 }
 
 QCoro::Task<QJsonObject> CallsApi::get(QUrlQuery query)

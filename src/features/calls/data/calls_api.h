@@ -30,9 +30,10 @@ public:
     /// conversation_id ou peer.".
     QCoro::Task<Call> ring(qint64 conversationId, CallKind kind, std::optional<QString> peer);
     QCoro::Task<Call> answer(qint64 callId);
-    /// Succeeds whatever the reply object says.
+    /// Succeeds whatever the reply object says, so that the caller's local hang-up goes
+    /// ahead; a refusal (a status other than 2xx, or an "error" text) is logged as a warning.
     QCoro::Task<> decline(qint64 callId);
-    /// Succeeds whatever the reply object says.
+    /// As decline: succeeds whatever the reply object says, logging a refusal.
     QCoro::Task<> leave(qint64 callId);
     QCoro::Task<Call> invite(qint64 callId, QString username);
     /// The server's state of a call.
@@ -41,7 +42,14 @@ public:
     QCoro::Task<QList<CallHistoryEntry>> fetchHistory(std::optional<QString> contact);
 
 private:
+    struct PostReply {
+        QJsonObject object;
+        int status = 0;
+    };
+
+    QCoro::Task<> hangUp(QString action, QString tag, qint64 callId);
     QCoro::Task<QJsonObject> post(QJsonObject body);
+    QCoro::Task<PostReply> postForReply(QJsonObject body);
     QCoro::Task<QJsonObject> get(QUrlQuery query);
 
     std::shared_ptr<ApiClient> m_client;
