@@ -16,6 +16,7 @@
 #include "data/settings/font_scale_provider.h"
 #include "data/tray/tray_service.h"
 #include "data/ws/ws_client_provider.h"
+#include "features/auth/data/auth_image_loader_provider.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/chat/data/messages_repository_provider.h"
 #include "l10n/app_localizations.h"
@@ -64,6 +65,7 @@ void AppStartup::attachToEngine()
     QmlServices::attach(m_engine, m_container.get());
     AppTheme::attachTo(m_engine, m_theme.get());
     AppLocalizations::attachTo(m_engine, m_texts.get());
+    installAuthImageProvider(m_engine, m_container.get());
 }
 
 bool AppStartup::start(QQuickItem* rootView)

@@ -27,6 +27,8 @@ inline const QString syncWindowMonths = QStringLiteral("sync_window_months");
 inline const QString chatPageSize = QStringLiteral("chat_page_size");
 /// JSON object from user name to that contact's nickname record.
 inline const QString contactNicknames = QStringLiteral("contact_nicknames_v1");
+/// JSON array of the emoji picked last, newest first (at most 28).
+inline const QString emojiRecents = QStringLiteral("emoji_recents_v1");
 /// The push device token.
 inline const QString fcmDeviceToken = QStringLiteral("fcm_device_token");
 

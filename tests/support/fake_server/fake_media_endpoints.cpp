@@ -4,7 +4,8 @@
 
 #include <QUrl>
 
-// Media downloads: public uploads by path, attachments and voice messages by message id.
+// Media downloads: public uploads by path, attachments, pictures and voice messages by
+// message id.
 // A missing file is a 404 with a JSON error, as the real server answers.
 
 namespace {
@@ -43,5 +44,6 @@ void installFakeMediaEndpoints(FakeChatServer& server)
         return file == state.messages.uploadedFiles.cend() ? notFound() : serve(file.value());
     });
     server.handle("/api/serve_file.php", byId);
+    server.handle("/api/serve_image.php", byId);
     server.handle("/api/serve_audio.php", byId);
 }

@@ -2,6 +2,6 @@
 
 class FakeChatServer;
 
-// Media downloads of the fake chat server: "/uploads/<path>", "/api/serve_file.php" and
-// "/api/serve_audio.php" (by message id), from FakeMessagesState.
+// Media downloads of the fake chat server: "/uploads/<path>", "/api/serve_file.php",
+// "/api/serve_image.php" and "/api/serve_audio.php" (by message id), from FakeMessagesState.
 void installFakeMediaEndpoints(FakeChatServer& server);

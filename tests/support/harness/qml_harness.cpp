@@ -2,6 +2,7 @@
 
 #include "app/load_app_fonts.h"
 #include "core/providers/qml_services.h"
+#include "features/auth/data/auth_image_loader_provider.h"
 #include "l10n/app_localizations_delegate.h"
 
 #include <QLocale>
@@ -60,6 +61,7 @@ QQuickItem* QmlHarness::load(const QString& moduleFile, const QVariantMap& initi
     QmlServices::attach(engine, &container);
     AppTheme::attachTo(engine, &theme);
     AppLocalizations::attachTo(engine, catalogue.get());
+    installAuthImageProvider(engine, &container);
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->resize(size);
     m_view->setInitialProperties(initialProperties);

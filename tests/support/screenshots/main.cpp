@@ -1,10 +1,14 @@
-// Renders the sign-in, registration and password-reset screens and the two shells, in the
-// light and the dark theme, at a desktop and a narrow size, to PNG files.
+// Renders the sign-in, registration and password-reset screens, the two shells and the
+// component galleries (galleries/*.qml), in the light and the dark theme, at a desktop and a
+// narrow size, to PNG files.
 //   kova_screenshots <output folder>
 
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
 #include "core/time/clock_provider.h"
+#include "data/net/network_monitor.h"
+#include "data/net/online_status.h"
+#include "data/net/providers.h"
 #include "features/auth/domain/auth_actions_provider.h"
 #include "platform/storage/key_value_store_provider.h"
 #include "support/fake_server/fake_auth_actions.h"
@@ -15,6 +19,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QTest>
 #include <QTextStream>
 
 namespace {
@@ -24,6 +29,43 @@ struct Shot {
     const char* location;
     RouterSessionState session;
 };
+
+// A network that stays down, so the offline strip shows.
+class OfflineMonitor final : public NetworkMonitor {
+public:
+    bool isOnline() const override { return false; }
+};
+
+bool save(const QString& folder, QmlHarness& harness, const char* name, bool dark, const char* sizeName)
+{
+    harness.settle();
+    harness.settle();
+    const QImage image = harness.view()->grabWindow();
+    const QString file = QDir(folder).filePath(QStringLiteral("%1-%2-%3.png")
+                                                   .arg(QLatin1String(name),
+                                                        dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                                        QLatin1String(sizeName)));
+    if (!image.save(file))
+        return false;
+    QTextStream(stdout) << file << '\n';
+    return true;
+}
+
+bool renderGallery(const QString& folder, const char* name, bool dark, const QSize& size, const char* sizeName)
+{
+    QmlHarness harness;
+    static OfflineMonitor offline;
+    harness.container.overrideWithValue<KeyValueStore>(keyValueStoreProvider, std::make_shared<InMemoryKeyValueStore>());
+    harness.container.overrideWithValue<Clock>(
+        clockProvider, std::make_shared<FakeClock>(QDateTime(QDate(2026, 6, 15), QTime(12, 0)).toMSecsSinceEpoch() * 1000));
+    harness.container.overrideWithValue(isOnlineProvider, std::make_shared<OnlineStatus>(&offline));
+    harness.theme.setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+    const QString file = QStringLiteral(KOVA_GALLERIES_DIR "/%1.qml").arg(QLatin1String(name));
+    if (!harness.load(QUrl::fromLocalFile(file).toString(), {}, size))
+        return false;
+    QTest::qWait(400); // let the views' opening animations finish
+    return save(folder, harness, name, dark, sizeName);
+}
 
 bool render(const QString& folder, const Shot& shot, bool dark, const QSize& size, const char* sizeName)
 {
@@ -72,6 +114,12 @@ int main(int argc, char** argv)
         for (bool dark : {false, true}) {
             ok = render(folder, shot, dark, {1100, 720}, "desktop") && ok;
             ok = render(folder, shot, dark, {400, 800}, "narrow") && ok;
+        }
+    }
+    for (const char* gallery : {"SmallViewsGallery"}) {
+        for (bool dark : {false, true}) {
+            ok = renderGallery(folder, gallery, dark, {1100, 720}, "desktop") && ok;
+            ok = renderGallery(folder, gallery, dark, {400, 800}, "narrow") && ok;
         }
     }
     return ok ? 0 : 1;

@@ -1,0 +1,56 @@
+import QtQuick
+import Kova
+
+// The strip of the conversation list while there is no network; zero height otherwise
+// (and until the network monitor has spoken). Height changes slide over 180 ms.
+Item {
+    id: banner
+    width: parent ? parent.width : implicitWidth
+    implicitHeight: status.online ? 0 : row.implicitHeight + 12
+    height: implicitHeight
+    clip: true
+
+    Behavior on implicitHeight {
+        NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
+    }
+
+    OnlineStatusWatch { id: status }
+    AppIcons { id: icons }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.surfaceContainerHighest
+    }
+
+    Row {
+        id: row
+        objectName: "offlineBannerRow"
+        anchors.top: parent.top
+        anchors.topMargin: 6
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(implicitWidth, banner.width - 24)
+        spacing: 6
+        visible: !status.online
+
+        AppIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            glyph: icons.cloudOff
+            size: 14
+            color: AppTheme.onSurfaceVariant
+        }
+
+        Text {
+            id: message
+            objectName: "offlineBannerText"
+            width: Math.min(implicitWidth, banner.width - 44)
+            text: "Sem ligação — as mensagens serão enviadas quando a Internet voltar"
+            textFormat: Text.PlainText
+            font.family: AppTheme.caption.family
+            font.pixelSize: AppTheme.caption.pixelSize
+            font.weight: Font.DemiBold
+            color: AppTheme.onSurfaceVariant
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+    }
+}

@@ -1,0 +1,143 @@
+#include "shared/avatar/avatar_style.h"
+#include "support/harness/test_main.h"
+
+#include <QTest>
+
+class TestAvatarStyle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one word gives two letters") << "ana" << "AN";
+        QTest::newRow("one letter") << "a" << "A";
+        QTest::newRow("first and last word") << "ana maria souza" << "AS";
+        QTest::newRow("runs of spaces around and between") << "   Ana \t  Maria  " << "AM";
+        QTest::newRow("empty") << "" << "?";
+        QTest::newRow("only spaces") << "   " << "?";
+        QTest::newRow("line breaks split words") << "ana\nmaria" << "AM";
+        QTest::newRow("accented letters upper-cased") << QString::fromUtf8("élio ângelo") << QString::fromUtf8("ÉÂ");
+        // An emoji outside the basic plane is two UTF-16 units: never half of one.
+        QTest::newRow("emoji word") << QString::fromUtf8("😀x") << QString::fromUtf8("😀X");
+        QTest::newRow("emoji then a word") << QString::fromUtf8("😀 bia") << QString::fromUtf8("😀B");
+        QTest::newRow("two emoji") << QString::fromUtf8("🙂🙃🙂") << QString::fromUtf8("🙂🙃");
+        QTest::newRow("flag stays whole") << QString::fromUtf8("🇧🇷 time") << QString::fromUtf8("🇧🇷T");
+        QTest::newRow("skin tone stays on its emoji") << QString::fromUtf8("👍🏽 ok") << QString::fromUtf8("👍🏽O");
+        QTest::newRow("combining accent stays on its letter")
+            << QString::fromUtf8("e\u0301va") << QString::fromUtf8("E\u0301V");
+        // Upper-casing ignores the locale: a Turkish i is not dotted.
+        QTest::newRow("locale-free upper case") << "ivo" << "IV";
+        QTest::newRow("markup is just letters") << "<b>x</b>" << "<B";
+    }
+
+    void initials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(AvatarStyle::initials(name), expected);
+    }
+
+    void colours_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<quint32>("hash");
+        QTest::addColumn<int>("hue");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("Ana") << "Ana" << 65972u << 92 << "#88cb4d" << "#62a329";
+        QTest::newRow("empty falls back to ?") << "" << 63u << 63 << "#c5cb4d" << "#9da329";
+        QTest::newRow("? itself") << "?" << 63u << 63 << "#c5cb4d" << "#9da329";
+        // Not trimmed: three spaces have colours of their own, unlike the "?" they display.
+        QTest::newRow("three spaces") << "   " << 31776u << 96 << "#80cb4d" << "#5aa329";
+        QTest::newRow("accents") << QString::fromUtf8("Zé Ninguém") << 668077876u << 316 << "#cb4daa" << "#a32983";
+        QTest::newRow("emoji counts both halves") << QString::fromUtf8("😀 Smile") << 558239211u << 171 << "#4dcbb8"
+                                                  << "#29a391";
+        QTest::newRow("long name wraps at 31 bits") << "a very long name that overflows thirty-one bits" << 274378271u
+                                                    << 311 << "#cb4db4" << "#a3298d";
+    }
+
+    void colours()
+    {
+        QFETCH(QString, name);
+        QFETCH(quint32, hash);
+        QFETCH(int, hue);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QCOMPARE(AvatarStyle::nameHash(name), hash);
+        QCOMPARE(AvatarStyle::hueFor(name), hue);
+        QCOMPARE(AvatarStyle::firstColor(name).name(), first);
+        QCOMPARE(AvatarStyle::secondColor(name).name(), second);
+        QCOMPARE(AvatarStyle::firstColor(name).alpha(), 255);
+    }
+
+    void hslCorners_data()
+    {
+        QTest::addColumn<double>("hue");
+        QTest::addColumn<double>("saturation");
+        QTest::addColumn<double>("lightness");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("red") << 0.0 << 1.0 << 0.5 << "#ff0000";
+        QTest::newRow("green") << 120.0 << 1.0 << 0.5 << "#00ff00";
+        QTest::newRow("blue") << 240.0 << 1.0 << 0.5 << "#0000ff";
+        QTest::newRow("magenta edge") << 359.0 << 1.0 << 0.5 << "#ff0004";
+        QTest::newRow("grey") << 200.0 << 0.0 << 0.5 << "#808080";
+        QTest::newRow("white") << 10.0 << 0.7 << 1.0 << "#ffffff";
+    }
+
+    void hslCorners()
+    {
+        QFETCH(double, hue);
+        QFETCH(double, saturation);
+        QFETCH(double, lightness);
+        QFETCH(QString, expected);
+        QCOMPARE(AvatarStyle::fromHsl(hue, saturation, lightness).name(), expected);
+    }
+
+    void pictureSource_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("https") << " https://chat.example/api/serve_avatar.php?user=ana " << "https://chat.example/api/serve_avatar.php?user=ana";
+        QTest::newRow("http") << "http://127.0.0.1:8080/a.png" << "http://127.0.0.1:8080/a.png";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blank") << "   " << "";
+        QTest::newRow("local file") << "file:///home/ana/.ssh/id_rsa" << "";
+        QTest::newRow("resource") << "qrc:/qt/qml/Kova/assets/images/kova_icon.png" << "";
+        QTest::newRow("relative") << "/api/serve_avatar.php?user=ana" << "";
+    }
+
+    void pictureSource()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, source);
+        QCOMPARE(AvatarStyle::pictureSource(url).toString(), source);
+    }
+
+    void measures_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<qreal>("diameter");
+        QTest::addColumn<qreal>("edge");
+        QTest::addColumn<qreal>("fontSize");
+        QTest::newRow("small") << int(AvatarSizes::Small) << qreal(-1) << qreal(32) << qreal(12);
+        QTest::newRow("medium") << int(AvatarSizes::Medium) << qreal(-1) << qreal(44) << qreal(16);
+        QTest::newRow("large") << int(AvatarSizes::Large) << qreal(-1) << qreal(72) << qreal(28);
+        QTest::newRow("diameter wins over size") << int(AvatarSizes::Large) << qreal(50) << qreal(50) << qreal(20);
+        QTest::newRow("zero diameter is unset") << int(AvatarSizes::Small) << qreal(0) << qreal(32) << qreal(12);
+    }
+
+    void measures()
+    {
+        QFETCH(int, size);
+        QFETCH(qreal, diameter);
+        QFETCH(qreal, edge);
+        QFETCH(qreal, fontSize);
+        QCOMPARE(AvatarStyle::edgeFor(size, diameter), edge);
+        QCOMPARE(AvatarStyle::initialsPixelSizeFor(size, diameter), fontSize);
+    }
+};
+
+KOVA_TEST_APPLESS_MAIN(TestAvatarStyle)
+#include "tst_avatar_style.moc"
