@@ -1,6 +1,7 @@
 #include "features/chat/data/message_event_writer.h"
 
 #include "data/local/app_database.h"
+#include "data/local/stores/cache_write_maps.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -99,9 +100,9 @@ QCoro::Task<> MessageEventWriter::store(std::shared_ptr<AppDatabase> db, std::sh
                     QVariantMap map = entry.cacheMap;
                     if (entry.id)
                         keepWhatTheEventLacks(entry.payload, o, map);
-                    o.insertMessage(map);
+                    o.messages().insert(CacheWriteMaps::message(map));
                     if (entry.id)
-                        o.bumpMessageStatus(*entry.id, QStringLiteral("sent"));
+                        o.messages().bumpStatus(*entry.id, QStringLiteral("sent"));
                 });
             } catch (...) {
                 errors[i] = std::current_exception();
@@ -122,7 +123,7 @@ QCoro::Task<> MessageEventWriter::store(std::shared_ptr<AppDatabase> db, std::sh
 
 void MessageEventWriter::keepWhatTheEventLacks(const QJsonObject& payload, CacheOperations& ops, QVariantMap& map)
 {
-    const std::optional<MessageCacheRow> stored = ops.messageById(map.value(QStringLiteral("id")).toLongLong());
+    const std::optional<MessageCacheRow> stored = ops.messages().byId(map.value(QStringLiteral("id")).toLongLong());
     if (!stored)
         return;
     // Columns the cache keeps when the map leaves them out.

@@ -60,25 +60,22 @@ int receiptStrength(const QString& status)
 }
 
 // True when every message of the page is cached with exactly these values.
-bool pageAlreadyCached(CacheOperations& ops, const QList<QVariantMap>& maps)
+bool pageAlreadyCached(CacheOperations& ops, const QList<MessageWrite>& writes)
 {
     QList<qint64> ids;
-    ids.reserve(maps.size());
-    for (const QVariantMap& map : maps) {
-        const QVariant id = map.value(QStringLiteral("id"));
-        if (id.typeId() != QMetaType::LongLong || id.toLongLong() < 1)
+    ids.reserve(writes.size());
+    for (const MessageWrite& write : writes) {
+        if (!write.id || *write.id < 1)
             return false;
-        ids.append(id.toLongLong());
+        ids.append(*write.id);
     }
-    const QHash<qint64, MessageCacheRow> rows = ops.messagesByIds(ids);
-    for (const QVariantMap& map : maps) {
-        const auto row = rows.constFind(map.value(QStringLiteral("id")).toLongLong());
+    const QHash<qint64, MessageCacheRow> rows = ops.messages().byIds(ids);
+    for (const MessageWrite& write : writes) {
+        const auto row = rows.constFind(*write.id);
         if (row == rows.cend())
             return false;
-        const QVariantMap cached = MessageCacheMap::_messageToCacheMap(MessageCacheMap::_rowToDomain(*row));
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            if (cached.value(it.key()) != it.value())
-                return false;
+        if (!write.changesNothingOver(MessageCacheMap::_messageWrite(MessageCacheMap::_rowToDomain(*row))))
+            return false;
     }
     return true;
 }
@@ -259,19 +256,19 @@ QCoro::Task<QJsonObject> MessagesRepository::_withSendRetries(std::function<QCor
     co_return co_await running;
 }
 
-QCoro::Task<> MessagesRepository::confirmSend(qint64 temporaryId, QVariantMap confirmed)
+QCoro::Task<> MessagesRepository::confirmSend(qint64 temporaryId, MessageWrite confirmed)
 {
     // One transaction: the bubble never shows twice, and never disappears, whichever
     // statement fails.
     // The status is raised, not written: a receipt may already have marked the confirmed
     // row delivered or read.
-    const qint64 serverId = confirmed.value(QStringLiteral("id")).toLongLong();
-    confirmed.remove(QStringLiteral("status"));
+    const qint64 serverId = confirmed.id.value_or(0);
+    confirmed.status = {};
     auto replace = [temporaryId, serverId, confirmed](CacheOperations& ops) {
         if (serverId != temporaryId)
-            ops.deleteMessage(temporaryId);
-        ops.insertMessage(confirmed);
-        ops.bumpMessageStatus(serverId, kSent);
+            ops.messages().remove(temporaryId);
+        ops.messages().insert(confirmed);
+        ops.messages().bumpStatus(serverId, kSent);
     };
     auto replacing = m_db->transaction(replace);
     co_await replacing;
@@ -321,7 +318,7 @@ QCoro::Task<std::optional<qint64>> MessagesRepository::_sendInternal(qint64 conv
     if (linkPreviewUrl && !linkPreviewUrl->isEmpty())
         message.linkPreview = LinkPreview{*linkPreviewUrl};
 
-    auto writing = m_db->insertMessage(MessageCacheMap::_outgoingMap(message, receiver));
+    auto writing = m_db->insertMessage(MessageCacheMap::_outgoingWrite(message, receiver));
     co_await writing;
     auto reflecting = _refletirNaSidebar(message);
     co_await reflecting;
@@ -352,7 +349,7 @@ QCoro::Task<std::optional<qint64>> MessagesRepository::_sendInternal(qint64 conv
         changes.timestamp = MessageCacheMap::_parseTs(reply.value(key("ts"))).value_or(stamp);
         changes.linkPreview = Message::parseLinkPreview(reply.value(key("link_preview")));
         const Message confirmed = message.copyWith(changes);
-        auto confirming = confirmSend(id, MessageCacheMap::_outgoingMap(confirmed, receiver));
+        auto confirming = confirmSend(id, MessageCacheMap::_outgoingWrite(confirmed, receiver));
         co_await confirming;
         auto applying = _applyPendingReceipt(*serverId);
         co_await applying;
@@ -473,7 +470,7 @@ QCoro::Task<std::optional<qint64>> MessagesRepository::_sendMediaInternal(qint64
     message.clientNonce = nonce;
     message.status = offline ? MessageStatus::queued : MessageStatus::sending;
 
-    auto writing = m_db->insertMessage(MessageCacheMap::_outgoingMap(message, receiver, localPath));
+    auto writing = m_db->insertMessage(MessageCacheMap::_outgoingWrite(message, receiver, localPath));
     co_await writing;
     auto reflecting = _refletirNaSidebar(message);
     co_await reflecting;
@@ -515,7 +512,7 @@ QCoro::Task<std::optional<qint64>> MessagesRepository::_sendMediaInternal(qint64
         if (const std::optional<QString> name = JsonRead::text(reply.value(key("file_name"))); name && !name->isEmpty())
             changes.fileName = *name;
         const Message confirmed = message.copyWith(changes);
-        auto confirming = confirmSend(id, MessageCacheMap::_outgoingMap(confirmed, receiver, localPath));
+        auto confirming = confirmSend(id, MessageCacheMap::_outgoingWrite(confirmed, receiver, localPath));
         co_await confirming;
         auto applying = _applyPendingReceipt(*serverId);
         co_await applying;
@@ -920,26 +917,26 @@ QCoro::Task<> MessagesRepository::_insertAll(QList<QJsonObject> page, qint64 con
         co_return;
     auto self = shared_from_this();
     QList<Message> messages;
-    QList<QVariantMap> maps;
+    QList<MessageWrite> writes;
     messages.reserve(page.size());
-    maps.reserve(page.size());
+    writes.reserve(page.size());
     for (const QJsonObject& raw : page) {
         Message message = _rawToDomain(raw, conversationId);
-        QVariantMap map = MessageCacheMap::_messageToCacheMap(message);
+        MessageWrite write = MessageCacheMap::_messageWrite(message);
         // Without these keys the row keeps its local status and played mark.
         if (!raw.contains(key("status")))
-            map.remove(QStringLiteral("status"));
+            write.status = {};
         if (!raw.contains(key("audio_played")))
-            map.remove(QStringLiteral("audio_played"));
+            write.audioPlayed.reset();
         messages.append(std::move(message));
-        maps.append(std::move(map));
+        writes.append(std::move(write));
     }
     // A page the cache already holds unchanged is not written: the chat list stays still.
-    auto store = [maps](CacheOperations& ops) {
-        if (pageAlreadyCached(ops, maps))
+    auto store = [writes](CacheOperations& ops) {
+        if (pageAlreadyCached(ops, writes))
             return;
-        for (const QVariantMap& map : maps)
-            ops.insertMessage(map);
+        for (const MessageWrite& write : writes)
+            ops.messages().insert(write);
     };
     auto writing = m_db->transaction(store);
     co_await writing;
@@ -1058,12 +1055,12 @@ QCoro::Task<std::optional<Message>> MessagesRepository::_currentMessage(qint64 i
 
 QCoro::Task<> MessagesRepository::writeFlags(Message message)
 {
-    QVariantMap map = MessageCacheMap::_messageToCacheMap(message);
+    MessageWrite write = MessageCacheMap::_messageWrite(message);
     // A reaction or a favourite changes neither the delivery status (which a receipt may
     // have raised meanwhile) nor the message's exact time.
-    map.remove(QStringLiteral("status"));
-    map.remove(QStringLiteral("timestamp"));
-    auto writing = m_db->insertMessage(map);
+    write.status = {};
+    write.timestamp = {};
+    auto writing = m_db->insertMessage(write);
     co_await writing;
 }
 

@@ -4,6 +4,7 @@
 #include "data/local/cache_query_watch.h"
 #include "features/chat/data/messages_watch.h"
 #include "data/local/message_cache_row.h"
+#include "data/local/stores/message_write.h"
 #include "features/chat/domain/message.h"
 
 #include <QFuture>
@@ -224,7 +225,7 @@ private:
     QCoro::Task<QDateTime> _carimboPara(std::optional<qint64> existingTempId);
     QCoro::Task<> _refletirNaSidebar(Message message);
     QCoro::Task<QJsonObject> _withSendRetries(std::function<QCoro::Task<QJsonObject>()> attempt);
-    QCoro::Task<> confirmSend(qint64 temporaryId, QVariantMap confirmed);
+    QCoro::Task<> confirmSend(qint64 temporaryId, MessageWrite confirmed);
     QCoro::Task<> markSendOutcome(qint64 id, QString status);
     QCoro::Task<> _applyPendingReceipt(qint64 id);
     QCoro::Task<> _reenviarLinha(MessageCacheRow row);

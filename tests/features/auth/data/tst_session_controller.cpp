@@ -5,6 +5,7 @@
 #include "data/http/api_client_provider.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database_provider.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "data/storage/storage_keys.h"
 #include "features/auth/data/auth_providers.h"
 #include "platform/storage/key_value_store_provider.h"
@@ -89,7 +90,7 @@ class TestSessionController : public QObject {
 
     void putSomethingInTheCache()
     {
-        awaitTask(cache().upsertConversation({{"id", 1}, {"title", "conversa"}}));
+        awaitTask(cache().upsertConversation(CacheWriteMaps::conversation({{"id", 1}, {"title", "conversa"}})));
         awaitTask(cache().setGlobalWsSeq(7));
     }
     qint64 cachedConversations()
