@@ -55,9 +55,9 @@ class TableDefinition;
 /// brought to schema version 11. Two instances may work on the same file at once.
 ///
 /// An instance is used from the thread that created it. No operation catches: a failing
-/// statement (DatabaseException), a value of the wrong kind in an input map or a write
-/// object that fails validation (InvalidDataException) fails the operation, and nothing of
-/// the write it was about to make is applied.
+/// statement (DatabaseException) or a write object that fails validation
+/// (InvalidDataException) fails the operation, and nothing of the write it was about to
+/// make is applied. The queries themselves live in the stores (data/local/stores/).
 class AppDatabase {
 public:
     static constexpr int schemaVersion = 11;

@@ -15,7 +15,7 @@
 /// run on the database worker.
 class MessageCacheMap {
 public:
-    /// The map AppDatabase::insertMessage takes for a message: every column the message
+    /// The server-shaped map of a message (CacheWriteMaps::message): every column it
     /// has, absent values as null, the time in whole seconds since the epoch, the
     /// integration payload, the link preview and the reactions as JSON texts (no reactions:
     /// null).
