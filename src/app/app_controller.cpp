@@ -32,6 +32,17 @@ void AppController::onFirstFrame()
 
     if (m_session.restore)
         m_session.restore();
+    // Restore changes the state only after its first wait: following it from here sees
+    // the session become signed in.
+    if (m_session.followSignIn) {
+        try {
+            m_session.followSignIn();
+        } catch (const std::exception& error) {
+            AppLogger::instance().w(QStringLiteral("offline full sync failed"), error);
+        }
+    }
+    if (m_bootstrapPush)
+        m_bootstrapPush();
     if (m_realtime.startEventRouter) {
         try {
             m_realtime.startEventRouter();
@@ -58,6 +69,7 @@ void AppController::onSessionStateChanged(RouterSessionState state)
             if (m_realtime.connect)
                 m_realtime.connect();
             atualizarHeartbeatPresenca(true);
+            startSignedInWork();
             break;
         case RouterSessionState::Anonymous:
         case RouterSessionState::Expired:
@@ -71,6 +83,25 @@ void AppController::onSessionStateChanged(RouterSessionState state)
     } catch (const std::exception& error) {
         AppLogger::instance().w(QStringLiteral("ws session wiring failed"), error);
     }
+}
+
+void AppController::startSignedInWork()
+{
+    // The provider container learns the new user name in its own handler of the same
+    // change, which may run after this one: the user's services are read once this turn of
+    // the event loop has ended, and only if the user is still signed in then.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_sessionState != RouterSessionState::Authenticated || !m_session.signedIn)
+                return;
+            try {
+                m_session.signedIn();
+            } catch (const std::exception& error) {
+                AppLogger::instance().w(QStringLiteral("[startup] signed-in work failed"), error);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void AppController::onApplicationStateChanged(Qt::ApplicationState state)

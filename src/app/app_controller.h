@@ -33,6 +33,10 @@ public:
     struct SessionHooks {
         std::function<void()> restore;     // starts restoring the saved session (not awaited)
         std::function<void()> markExpired; // the server refused the session
+        /// A user is signed in (restored or signed in): builds that user's messaging engine,
+        /// which resumes the sends an earlier run left half-done.
+        std::function<void()> signedIn;
+        std::function<void()> followSignIn; // starts filling the cache after each sign-in
     };
     /// The real-time channel.
     struct RealtimeHooks {
@@ -48,13 +52,16 @@ public:
 
     void setSessionHooks(SessionHooks hooks) { m_session = std::move(hooks); }
     void setRealtimeHooks(RealtimeHooks hooks) { m_realtime = std::move(hooks); }
+    /// Starts the push handling and its registration (not awaited).
+    void setPushBootstrap(std::function<void()> bootstrap) { m_bootstrapPush = std::move(bootstrap); }
     void setUpdateDialog(UpdateDialog dialog) { m_updateDialog = std::move(dialog); }
 
     /// The work of the first frame: runs once; later calls return at once.
     void onFirstFrame();
 
-    /// Every new session state: signed in connects and switches presence on; signed out
-    /// or expired disconnects and switches it off; unknown changes nothing.
+    /// Every new session state: signed in connects, switches presence on and, once the
+    /// current turn of the event loop has ended, starts the user's messaging (`signedIn`);
+    /// signed out or expired disconnects and switches it off; unknown changes nothing.
     void onSessionStateChanged(RouterSessionState state);
     RouterSessionState sessionState() const { return m_sessionState; }
 
@@ -73,6 +80,7 @@ public:
 
 private:
     void atualizarHeartbeatPresenca(bool active);
+    void startSignedInWork();
     void scheduleUpdateChecks();
 
     ProviderContainer& m_container;
@@ -80,6 +88,7 @@ private:
     std::shared_ptr<Clock> m_clock;
     SessionHooks m_session;
     RealtimeHooks m_realtime;
+    std::function<void()> m_bootstrapPush;
     UpdateDialog m_updateDialog;
 
     bool m_once = false;

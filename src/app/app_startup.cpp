@@ -17,6 +17,7 @@
 #include "data/tray/tray_service.h"
 #include "data/ws/ws_client_provider.h"
 #include "features/auth/data/auth_providers.h"
+#include "features/chat/data/messages_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "platform/notifications/desktop_notifier.h"
 #include "platform/notifications/desktop_notifier_provider.h"
@@ -24,6 +25,8 @@
 #include "platform/window/quick_window_controller.h"
 #include "platform/window/system_color_scheme.h"
 #include "platform/window/window_controller_provider.h"
+#include "services/push/push_register_controller_provider.h"
+#include "services/sync/offline_sync_providers.h"
 #include "services/ws/ws_event_router_provider.h"
 
 #include <QCoreApplication>
@@ -158,7 +161,16 @@ void AppStartup::wireSession()
     connect(source, &SessionController::stateChanged, controller,
             [source, controller] { controller->onSessionStateChanged(routerSessionStateOf(source->state())); });
     // The session provider itself marks the session expired on every 401 reply.
-    controller->setSessionHooks({[session] { detached(session->restore(), QStringLiteral("session.restore")); }, {}});
+    ProviderContainer* container = m_container.get();
+    controller->setSessionHooks({
+        [session] { detached(session->restore(), QStringLiteral("session.restore")); },
+        {},
+        // The user's messages engine: its own event subscription, and the one recovery of
+        // this run's interrupted sends (see messagesRepositoryProvider).
+        [container] { container->read(messagesRepositoryProvider); },
+        [container] { container->read(signInSyncProvider)->start(); },
+    });
+    controller->setPushBootstrap([container] { detached(bootstrapPush(*container), QStringLiteral("bootstrapPush")); });
     wireRealtime();
 }
 

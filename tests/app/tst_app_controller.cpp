@@ -81,7 +81,10 @@ private slots:
         app = std::make_unique<AppController>(*container, window);
         calls.clear();
         app->setSessionHooks({[this] { calls << QStringLiteral("restore"); },
-                              [this] { calls << QStringLiteral("markExpired"); }});
+                              [this] { calls << QStringLiteral("markExpired"); },
+                              [this] { calls << QStringLiteral("signedIn"); },
+                              [this] { calls << QStringLiteral("signInSync"); }});
+        app->setPushBootstrap([this] { calls << QStringLiteral("push"); });
         app->setRealtimeHooks({[this] { calls << QStringLiteral("eventRouter"); },
                                [this] { calls << QStringLiteral("connect"); },
                                [this] { calls << QStringLiteral("disconnect"); }});
@@ -96,7 +99,8 @@ private slots:
     {
         app->onFirstFrame();
         app->onFirstFrame();
-        QCOMPARE(calls, (QStringList{QStringLiteral("restore"), QStringLiteral("eventRouter")}));
+        QCOMPARE(calls, (QStringList{QStringLiteral("restore"), QStringLiteral("signInSync"), QStringLiteral("push"),
+                                     QStringLiteral("eventRouter")}));
         // Restore has only begun: neither the connection nor presence is touched.
         QCOMPARE(pings->pings, 0);
 
@@ -110,6 +114,8 @@ private slots:
         QVERIFY(calls.isEmpty());
         app->onSessionStateChanged(RouterSessionState::Authenticated);
         QCOMPARE(calls, QStringList{QStringLiteral("connect")});
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, (QStringList{QStringLiteral("connect"), QStringLiteral("signedIn")}));
         QVERIFY(heartbeat->ativo());
         QCOMPARE(pings->pings, 1);
         app->onSessionStateChanged(RouterSessionState::Expired);
@@ -126,6 +132,24 @@ private slots:
         QVERIFY(heartbeat->ativo());
         app->onApplicationStateChanged(Qt::ApplicationSuspended);
         QVERIFY(!heartbeat->ativo());
+    }
+
+    // The container hears of the new user in its own handler of the same change, perhaps
+    // after the controller: the signed-in work waits for the end of the turn, and is not
+    // done for a session that ended meanwhile.
+    void signedInWorkWaitsForTheEndOfTheTurn()
+    {
+        app->onSessionStateChanged(RouterSessionState::Authenticated);
+        QVERIFY(!calls.contains(QStringLiteral("signedIn")));
+        QCoreApplication::processEvents();
+        QCOMPARE(calls.count(QStringLiteral("signedIn")), 1);
+
+        calls.clear();
+        app->onSessionStateChanged(RouterSessionState::Expired);
+        app->onSessionStateChanged(RouterSessionState::Authenticated);
+        app->onSessionStateChanged(RouterSessionState::Anonymous);
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, (QStringList{QStringLiteral("disconnect"), QStringLiteral("connect"), QStringLiteral("disconnect")}));
     }
 
     void ringingCallOpensItsScreenOnce()

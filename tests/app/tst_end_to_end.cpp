@@ -1,12 +1,21 @@
 #include "app/app_startup.h"
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
+#include "core/conversation/dm_conversation_id.h"
 #include "core/providers/provider_container.h"
+#include "core/time/clock_provider.h"
+#include "data/local/app_database.h"
+#include "data/local/app_database_provider.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "features/auth/data/auth_providers.h"
+#include "features/chat/data/messages_repository_provider.h"
+#include "features/chat/data/temp_id_for_nonce.h"
 #include "support/fake_server/fake_auth_endpoints.h"
 #include "support/fake_server/fake_chat_server.h"
+#include "support/harness/await_task.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/test_main.h"
+#include "support/platform/fake_clock.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -19,9 +28,70 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QCoro/QCoroFuture>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// One run of the program in this process: its window, QML engine, start-up and root view,
+// gone (as at the end of the process) when the value goes.
+struct ProgramRun {
+    QQuickWindow window;
+    QQmlEngine engine;
+    std::unique_ptr<AppStartup> startup;
+    std::unique_ptr<QQuickItem> root;
+    std::unique_ptr<QSignalSpy> firstFrame;
+
+    ~ProgramRun()
+    {
+        root.reset();
+        startup.reset();
+    }
+
+    ProviderContainer& container() { return startup->container(); }
+
+    /// Starts the program; `prepare` sees the container before anything reads it.
+    bool launch(const std::function<void(ProviderContainer&)>& prepare = {})
+    {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        const QString assets = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../data"));
+        startup = std::make_unique<AppStartup>(&window, &engine, assets);
+        if (prepare)
+            prepare(startup->container());
+        startup->attachToEngine();
+
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Kova/app/qml/Main.qml")));
+        root.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!root) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        root->setParentItem(window.contentItem());
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        firstFrame = std::make_unique<QSignalSpy>(startup.get(), &AppStartup::firstFrame);
+        if (!startup->start(root.get()))
+            return false;
+        root->setSize(window.contentItem()->size());
+        return true;
+    }
+};
+
+QCoro::Task<> recoverySweepOf(std::shared_ptr<MessagesRepository> repository)
+{
+    QFuture<void> sweep = repository->recoverySweep();
+    co_await sweep;
+}
+
+} // namespace
+
 // The program as a user meets it, in one process: it starts against the chat server, the
 // sign-in screen appears, a demo user signs in, the shell appears, signing out returns to
-// the sign-in screen.
+// the sign-in screen. A message whose send a run left half-done goes out at the next start.
 class TestEndToEnd : public QObject {
     Q_OBJECT
 
@@ -105,6 +175,87 @@ private slots:
 
         root.reset();
         startup.reset();
+    }
+
+    void aSendCutOffByTheEndOfARunIsResentOnceAtTheNextStart()
+    {
+        // Each run has a clock of its own, as each process would.
+        std::shared_ptr<FakeClock> clock;
+        const auto useClock = [&clock](ProviderContainer& container) {
+            clock = std::make_shared<FakeClock>(QDateTime::currentMSecsSinceEpoch() * 1000);
+            container.overrideWithValue<Clock>(clockProvider, clock);
+        };
+        const QString nonce = QStringLiteral("5b0f7c2e-4a51-4d4e-9a43-2f9d1c6e8b70");
+        const qint64 tempId = tempIdForNonce(nonce);
+        const auto sends = [this] { return server->requestsTo(QStringLiteral("/api/send.php")).size(); };
+        const auto held = [this, &nonce] {
+            int n = 0;
+            for (const QJsonObject& message : std::as_const(server->state().messages.messages))
+                if (message.value(QStringLiteral("client_nonce")).toString() == nonce)
+                    ++n;
+            return n;
+        };
+
+        // A run in which the user signs in and a text is being sent when the run ends: its
+        // row stays "sending" in the cache.
+        {
+            ProgramRun run;
+            QVERIFY(run.launch(useClock));
+            QTRY_VERIFY(run.firstFrame->count() == 1);
+            QTRY_VERIFY_WITH_TIMEOUT(run.container().read(sessionControllerProvider)->status() ==
+                                         SessionController::Status::Anonymous,
+                                     10000);
+            QVERIFY(awaitTask(run.container().read(sessionControllerProvider)->login("demo", "demo1234")).isOk());
+            // This run's own recovery is over before the send begins.
+            QTRY_VERIFY(run.container().read(interruptedSendsClaimProvider)->isClaimed());
+            awaitTask(recoverySweepOf(run.container().read(messagesRepositoryProvider)));
+            awaitTask(run.container().read(appDatabaseProvider)
+                          ->insertMessage(CacheWriteMaps::message({{"id", tempId},
+                                           {"conversation_id", dmConversationId(QStringLiteral("ana"))},
+                                           {"sender", "demo"},
+                                           {"receiver", "ana"},
+                                           {"message", "até já"},
+                                           {"msg_type", "text"},
+                                           {"timestamp", clock->nowMicros() / 1000},
+                                           {"client_nonce", nonce},
+                                           {"status", "sending"}})));
+        }
+        QCOMPARE(sends(), 0);
+
+        // The next start restores the session: the row turns "failed" and is sent 2 s later,
+        // under its own nonce.
+        {
+            ProgramRun run;
+            QVERIFY(run.launch(useClock));
+            QTRY_VERIFY(run.firstFrame->count() == 1);
+            auto db = run.container().read(appDatabaseProvider);
+            QTRY_COMPARE_WITH_TIMEOUT(awaitTask(db->messageById(tempId))->status, QStringLiteral("failed"), 10000);
+            clock->advance(1999ms);
+            QCoreApplication::processEvents();
+            QCOMPARE(sends(), 0);
+            clock->advance(1ms);
+            QTRY_VERIFY_WITH_TIMEOUT(!awaitTask(db->messageById(tempId)), 10000); // the confirmed row took its place
+            QCOMPARE(sends(), 1);
+            QCOMPARE(held(), 1);
+            const QList<MessageCacheRow> rows = awaitTask(db->messagesPage(dmConversationId(QStringLiteral("ana")), 10));
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().clientNonce, std::optional<QString>(nonce));
+            QVERIFY(rows.first().id > 0);
+        }
+
+        // A third start has nothing left to send.
+        {
+            ProgramRun run;
+            QVERIFY(run.launch(useClock));
+            QTRY_VERIFY(run.firstFrame->count() == 1);
+            QTRY_VERIFY_WITH_TIMEOUT(run.container().read(interruptedSendsClaimProvider)->isClaimed(), 10000);
+            awaitTask(recoverySweepOf(run.container().read(messagesRepositoryProvider)));
+            clock->advance(10s);
+            QCoreApplication::processEvents();
+            QCOMPARE(sends(), 1);
+            QCOMPARE(held(), 1);
+            QCoro::waitFor(run.container().read(sessionControllerProvider)->logout());
+        }
     }
 };
 

@@ -68,13 +68,25 @@ std::optional<qint64> tamanhoAnunciado(const HttpResponse& response)
     return length;
 }
 
+// The offline media are the user's messages: their folders are made (or narrowed to)
+// owner-only, like the application's other folders. False when that cannot be done.
+bool makeOwnerOnlyMediaFolder(const QString& folder)
+{
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (!QDir().mkpath(folder))
+        return false;
+    return QFile::permissions(folder) == ownerOnly || QFile::setPermissions(folder, ownerOnly);
+}
+
 // A new empty file beside the target (same folder, so that the rename is atomic), created
-// with the folder when that is missing. Throws when either cannot be made.
-QString createPartialFile(const QString& target)
+// with the folder when that is missing; the media root and the target's folder below it are
+// owner-only. Throws when either cannot be made.
+QString createPartialFile(const QString& mediaRoot, const QString& target)
 {
     const QFileInfo info(target);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw std::runtime_error("could not create the folder " + info.absolutePath().toStdString());
+    for (const QString& folder : {mediaRoot, info.absolutePath()})
+        if (!makeOwnerOnlyMediaFolder(folder))
+            throw std::runtime_error("could not create the folder " + folder.toStdString());
     QTemporaryFile partial(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX.part"));
     partial.setAutoRemove(false);
     if (!partial.open())
@@ -111,14 +123,15 @@ PartialCheck settlePartialFile(const QString& partial, const QString& target, st
     return check;
 }
 
-// Fetches a remote file into `target` through the shared client. True when the target now
-// holds the whole body of a 2xx reply; false (and nothing written at the target) when the
+// Fetches a remote file into `target` (below `mediaRoot`) through the shared client. True
+// when the target now holds the whole body of a 2xx reply; false (and nothing written at the target) when the
 // reply was refused, empty or shorter or longer than announced. Transport failures (a
 // status of 500 or more, a time-out, a lost connection) and disk failures are thrown.
-QCoro::Task<bool> baixarValidado(std::shared_ptr<ApiClient> client, QString path, QUrlQuery query, QString target)
+QCoro::Task<bool> baixarValidado(std::shared_ptr<ApiClient> client, QString path, QUrlQuery query, QString mediaRoot,
+                                 QString target)
 {
     const QString url = client->resolve(path, query).toString();
-    const auto create = [target] { return createPartialFile(target); };
+    const auto create = [mediaRoot, target] { return createPartialFile(mediaRoot, target); };
     QFuture<QString> created = runOnWorker(disk(), create);
     const QString partial = co_await created;
 
@@ -336,7 +349,7 @@ QCoro::Task<std::optional<QString>> MediaDownloader::fetchMedia(QString key, QSt
 
     try {
         const QUrlQuery noQuery;
-        const bool ok = co_await baixarValidado(client, remotePath, noQuery, target);
+        const bool ok = co_await baixarValidado(client, remotePath, noQuery, root, target);
         co_return ok ? std::optional<QString>(target) : std::nullopt;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -384,7 +397,7 @@ QCoro::Task<std::optional<QString>> MediaDownloader::fetchAttachment(QString key
 
     try {
         const QUrlQuery query{{QStringLiteral("id"), QString::number(id)}};
-        const bool ok = co_await baixarValidado(client, kServeFilePath, query, target);
+        const bool ok = co_await baixarValidado(client, kServeFilePath, query, root, target);
         if (!ok)
             co_return std::nullopt;
         const std::optional<ProblemaArquivo> problem = co_await avaliarArquivoNoDisco(target, isPdf, expectedSize);
@@ -435,7 +448,7 @@ QCoro::Task<std::optional<QString>> MediaDownloader::fetchAudio(QString key, QSt
     std::exception_ptr error;
     try {
         const QUrlQuery query{{QStringLiteral("id"), QString::number(id)}};
-        ok = co_await baixarValidado(client, kServeAudioPath, query, target);
+        ok = co_await baixarValidado(client, kServeAudioPath, query, root, target);
     } catch (...) {
         error = std::current_exception();
     }

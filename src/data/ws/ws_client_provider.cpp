@@ -3,6 +3,7 @@
 #include "core/time/clock_provider.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database_provider.h"
+#include "data/session/session_sources_provider.h"
 #include "platform/connectivity/connectivity_source_provider.h"
 
 namespace {
@@ -22,6 +23,9 @@ const Provider<WsClient> wsClientProvider("wsClientProvider", [](Ref& ref) {
     auto client = std::make_shared<WsClient>(ref.watch(cookieJarProvider), ref.read(clockProvider),
                                              ref.read(connectivitySourceProvider), std::move(options));
     ref.onDispose([c = client.get()] { [[maybe_unused]] QCoro::Task<> disposing = c->dispose(); });
+    // A session that ends closes the connection before its data is cleared.
+    QObject::connect(ref.read(sessionSourcesProvider).get(), &SessionSources::stopping, client.get(),
+                     [c = client.get()] { [[maybe_unused]] QCoro::Task<> closing = c->disconnect(); });
     return client;
 });
 

@@ -25,6 +25,12 @@ OfflineSyncService::OfflineSyncService(ProviderContainer& container, QObject* pa
 
 OfflineSyncService::~OfflineSyncService() = default;
 
+void OfflineSyncService::cancel()
+{
+    if (m_running)
+        m_cancelled = true;
+}
+
 void OfflineSyncService::dispose()
 {
     m_cancelled = true;
@@ -50,10 +56,13 @@ void OfflineSyncService::publish(const OfflineSyncProgress& progress)
 QCoro::Task<> OfflineSyncService::runFullSync(std::chrono::seconds window)
 {
     auto self = shared_from_this();
-    if (m_running) {
+    while (m_running) {
+        // A cancelled run belongs to a session that ended: wait for it, then run afresh.
+        const bool joiningACancelledRun = m_cancelled;
         QFuture<void> running = *m_running;
         co_await running;
-        co_return;
+        if (!joiningACancelledRun)
+            co_return;
     }
     QPromise<void> completion;
     completion.start();

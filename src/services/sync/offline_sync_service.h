@@ -40,7 +40,8 @@ public:
     explicit OfflineSyncService(ProviderContainer& container, QObject* parent = nullptr);
     ~OfflineSyncService() override;
 
-    /// Runs a full sync, or waits for the one running. The window only appears in the
+    /// Runs a full sync, or waits for the one running (a cancelled one is waited for and
+    /// followed by a run of its own). The window only appears in the
     /// completion log: every conversation's newest page is fetched whatever it is. Fails
     /// only for an error outside the per-conversation work (after the run has finished and
     /// published its last progress); a conversation that fails is logged and counted.
@@ -52,6 +53,9 @@ public:
 
     /// Stops a running loop before its next conversation and ends the progress stream.
     void dispose();
+    /// Stops a running loop before its next conversation; the progress stream goes on and
+    /// the next run starts afresh.
+    void cancel();
 
     /// The conversation's title; else, for a direct one, its peer ("dm" without one), for
     /// a group "group:<id>".

@@ -8,6 +8,7 @@
 #include "platform/storage/known_folders_provider.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
+#include "support/harness/file_mode.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_connectivity_source.h"
 #include "support/platform/in_memory_key_value_store.h"
@@ -465,6 +466,44 @@ private slots:
         QCOMPARE(awaitTask(downloader().ensureLocal("a.jpg", "chat_images")), media("chat_images/a.jpg"));
         QCOMPARE(readFile(media("chat_images/a.jpg")), QByteArray("old"));
         QVERIFY(m_server->requests().isEmpty());
+    }
+
+    // The offline copies are the user's messages: every folder of them is owner-only, also
+    // one an earlier version left open.
+    void mediaFoldersAreOwnerOnly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("existedOpen");
+        for (const bool open : {false, true}) {
+            const char* how = open ? "left open before" : "new";
+            QTest::addRow("image, %s", how) << "chat_images" << open;
+            QTest::addRow("attachment, %s", how) << "files" << open;
+            QTest::addRow("voice, %s", how) << "voice" << open;
+        }
+    }
+    void mediaFoldersAreOwnerOnly()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, existedOpen);
+        if (existedOpen) {
+            QVERIFY(QDir().mkpath(media(kind)));
+            const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                              QFileDevice::ExeOther;
+            QVERIFY(QFile::setPermissions(mediaRoot(), open) && QFile::setPermissions(media(kind), open));
+        }
+        setPolicy(always);
+        std::optional<QString> path;
+        if (kind == QLatin1String("files"))
+            path = awaitTask(downloader().ensureLocalFileById("pdf", 5));
+        else if (kind == QLatin1String("voice"))
+            path = awaitTask(downloader().ensureLocalAudio("webm", 8));
+        else
+            path = awaitTask(downloader().ensureLocal("a.jpg", kind));
+        QVERIFY(path);
+        QCOMPARE(QFileInfo(*path).absolutePath(), media(kind));
+        QCOMPARE(fileMode(mediaRoot()), 0700);
+        QCOMPARE(fileMode(media(kind)), 0700);
     }
 
     void missingFoldersFailTheCallerEveryTime()

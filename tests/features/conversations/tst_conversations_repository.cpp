@@ -770,13 +770,13 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QVERIFY(repo().isDisposed());
 
-        // An operation in flight still finishes; it publishes nothing.
+        // An operation in flight still finishes; it publishes and writes nothing.
         awaitTask(std::move(pending));
         sync();
         repo().setActiveCustomListId(5);
         QCOMPARE(published.count(), 0);
         QCOMPARE(lists.count(), 0);
-        QVERIFY(awaitTask(m_db->conversationById(kAna)));
+        QVERIFY(!awaitTask(m_db->conversationById(kAna)));
     }
 
     void operationsKeepTheRepositoryAlive()

@@ -4,6 +4,8 @@
 #include "data/http/auth_events.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database_provider.h"
+#include "data/local/cache_session.h"
+#include "data/session/session_sources_provider.h"
 #include "data/storage/secure_storage_service.h"
 #include "shared/audio/audio_playback_service_provider.h"
 
@@ -16,10 +18,22 @@ QCoro::Task<> stopPlayback(std::shared_ptr<AudioPlaybackService> audio)
     co_await stopping;
 }
 
-QCoro::Task<> clearOfflineData(std::shared_ptr<AppDatabase> database)
+QCoro::Task<std::optional<QString>> readCacheOwner(std::shared_ptr<AppDatabase> database)
 {
-    auto clearing = database->clearOfflineData();
-    co_await clearing;
+    auto reading = CacheSession::owner(database);
+    co_return co_await reading;
+}
+
+QCoro::Task<> openCacheTo(std::shared_ptr<AppDatabase> database, QString owner, bool clearFirst)
+{
+    auto opening = CacheSession::open(database, owner, clearFirst);
+    co_await opening;
+}
+
+QCoro::Task<> closeCacheSession(std::shared_ptr<AppDatabase> database, bool keepUnsent)
+{
+    auto closing = CacheSession::close(database, keepUnsent);
+    co_await closing;
 }
 
 } // namespace
@@ -39,7 +53,16 @@ const Provider<SessionController> sessionControllerProvider("sessionControllerPr
     ProviderContainer* container = &ref.container();
     SessionController::Housekeeping housekeeping{
         .stopPlayback = [container] { return stopPlayback(container->read(audioPlaybackServiceProvider)); },
-        .clearOfflineData = [container] { return clearOfflineData(container->read(appDatabaseProvider)); },
+        .stopSources = [container] { container->read(sessionSourcesProvider)->stopAll(); },
+        .cacheOwner = [container] { return readCacheOwner(container->read(appDatabaseProvider)); },
+        .openCache =
+            [container](QString owner, bool clearFirst) {
+                return openCacheTo(container->read(appDatabaseProvider), std::move(owner), clearFirst);
+            },
+        .closeCache =
+            [container](bool keepUnsent) {
+                return closeCacheSession(container->read(appDatabaseProvider), keepUnsent);
+            },
         .deleteServerCookies =
             [container] {
                 const QUrl server = container->read(apiClientProvider)->baseUrl();
@@ -53,10 +76,12 @@ const Provider<SessionController> sessionControllerProvider("sessionControllerPr
     return controller;
 });
 
+// The user whose data is written now: empty from the moment a sign-out begins, so every
+// per-user service built on it is disposed before the cache is cleared.
 const Provider<QString> currentUsernameProvider("currentUsernameProvider", [](Ref& ref) {
     const std::shared_ptr<SessionController> session = ref.watch(sessionControllerProvider);
     SessionController* controller = session.get();
-    ref.invalidateWhenChanged(controller, &SessionController::stateChanged,
-                              [controller] { return controller->currentUsername(); });
-    return std::make_shared<QString>(controller->currentUsername());
+    ref.invalidateWhenChanged(controller, &SessionController::dataUsernameChanged,
+                              [controller] { return controller->dataUsername(); });
+    return std::make_shared<QString>(controller->dataUsername());
 });

@@ -36,12 +36,43 @@ QString SessionController::currentUsername() const
     return user ? user->name : QString(QLatin1String(""));
 }
 
+QString SessionController::dataUsername() const { return m_ending ? QString(QLatin1String("")) : currentUsername(); }
+
 void SessionController::setState(SessionState state)
 {
     if (state == m_state)
         return;
     m_state = std::move(state);
     emit stateChanged();
+    announceDataUsername();
+}
+
+void SessionController::setEnding(bool ending)
+{
+    m_ending = ending;
+    announceDataUsername();
+}
+
+void SessionController::announceDataUsername()
+{
+    const QString name = dataUsername();
+    if (name == m_announcedDataUsername)
+        return;
+    m_announcedDataUsername = name;
+    emit dataUsernameChanged();
+}
+
+void SessionController::stopUserSources()
+{
+    // The per-user services follow the data name and are disposed with it; the ones that
+    // outlive a session stop here.
+    announceDataUsername();
+    try {
+        if (m_housekeeping.stopSources)
+            m_housekeeping.stopSources();
+    } catch (...) {
+        appLog().w(QStringLiteral("session: stopping the data sources failed"), std::current_exception());
+    }
 }
 
 QCoro::Task<> SessionController::_lembrar(std::shared_ptr<SecureStorageService> storage, std::optional<User> user)
@@ -65,22 +96,59 @@ QCoro::Task<std::optional<User>> SessionController::_sessaoGuardada(std::shared_
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<User>> SessionController::usableRestoredUser(std::shared_ptr<SecureStorageService> storage,
+                                                                         User user)
+{
+    if (!user.name.trimmed().isEmpty())
+        co_return user;
+    // The server says someone is signed in without saying who: only the name this device
+    // signed in with last can stand for it.
+    std::optional<QString> last;
+    try {
+        auto reading = storage->getLastUsername();
+        last = co_await reading;
+    } catch (...) {
+        appLog().w(QStringLiteral("session: leitura local falhou"), std::current_exception());
+    }
+    if (!last || last->trimmed().isEmpty())
+        co_return std::nullopt;
+    user.name = *last;
+    co_return user;
+}
+
 QCoro::Task<> SessionController::restore()
 {
     const QPointer<SessionController> self(this);
     const std::shared_ptr<AuthRepository> repository = m_repository;
     const std::shared_ptr<SecureStorageService> storage = m_storage;
+    const Housekeeping housekeeping = m_housekeeping;
+    const QString refusedLog = QStringLiteral("session.restore: the cache of another user could not be emptied");
 
     auto asking = repository->restore();
     const Result<std::optional<User>> result = co_await asking;
     if (!self)
         co_return;
     if (result.isOk()) {
-        const std::optional<User> user = result.value();
-        if (user)
+        std::optional<User> user = result.value();
+        if (user) {
+            auto naming = usableRestoredUser(storage, *user);
+            user = co_await naming;
+            if (!self)
+                co_return;
+        }
+        if (user) {
+            auto adopting = adoptCache(housekeeping, storage, user->name, refusedLog);
+            const bool adopted = co_await adopting;
+            if (!self)
+                co_return;
+            if (!adopted) {
+                setState(SessionAnonymous{});
+                co_return;
+            }
             setState(SessionAuthenticated{*user});
-        else
+        } else {
             setState(SessionAnonymous{});
+        }
         auto remembering = _lembrar(storage, user);
         co_await remembering;
         co_return;
@@ -99,37 +167,61 @@ QCoro::Task<> SessionController::restore()
     const std::optional<User> stored = co_await reading;
     if (!self)
         co_return;
-    if (stored) {
-        setState(SessionAuthenticated{*stored});
-        appLog().i(QStringLiteral("[auth] sem confirmação do servidor — abrindo com a sessão local"));
-    } else {
+    if (!stored) {
         setState(SessionAnonymous{});
+        co_return;
     }
+    auto adopting = adoptCache(housekeeping, storage, stored->name, refusedLog);
+    const bool adopted = co_await adopting;
+    if (!self)
+        co_return;
+    if (!adopted) {
+        setState(SessionAnonymous{});
+        co_return;
+    }
+    setState(SessionAuthenticated{*stored});
+    appLog().i(QStringLiteral("[auth] sem confirmação do servidor — abrindo com a sessão local"));
 }
 
-QCoro::Task<bool> SessionController::forgetOtherUsersData(std::function<QCoro::Task<>()> clearOfflineData,
-                                                          std::shared_ptr<SecureStorageService> storage, QString name)
+QCoro::Task<bool> SessionController::adoptCache(Housekeeping housekeeping,
+                                                std::shared_ptr<SecureStorageService> storage, QString name,
+                                                QString failureLog)
 {
-    // An expired session keeps the cache for the same user's return; anyone else must not
-    // see it, nor have the outbox post its queued messages under their name.
+    // Another user must not see the cache, nor have the outbox post its queued messages
+    // under their name. The cache's own record of its owner decides; a cache without one
+    // (filled before owners were recorded) belongs to the user signed in last.
+    std::optional<QString> owner;
+    try {
+        auto reading = housekeeping.cacheOwner();
+        owner = co_await reading;
+    } catch (...) {
+        appLog().w(QStringLiteral("session: the cache owner could not be read"), std::current_exception());
+    }
     bool sameUser = false;
-    try {
-        auto reading = storage->getLastUsername();
-        const std::optional<QString> last = co_await reading;
-        sameUser = !last || last->compare(name, Qt::CaseInsensitive) == 0;
-    } catch (...) {
-        appLog().w(QStringLiteral("session: leitura local falhou"), std::current_exception());
+    if (owner) {
+        sameUser = owner->compare(name, Qt::CaseInsensitive) == 0;
+    } else {
+        try {
+            auto reading = storage->getLastUsername();
+            const std::optional<QString> last = co_await reading;
+            sameUser = !last || last->compare(name, Qt::CaseInsensitive) == 0;
+        } catch (...) {
+            appLog().w(QStringLiteral("session: leitura local falhou"), std::current_exception());
+        }
     }
-    if (sameUser)
-        co_return true;
     try {
-        auto clearing = clearOfflineData();
-        co_await clearing;
+        auto opening = housekeeping.openCache(name, !sameUser);
+        co_await opening;
         co_return true;
     } catch (...) {
-        appLog().w(QStringLiteral("login: clearOfflineData failed"), std::current_exception());
+        if (!sameUser) {
+            appLog().w(failureLog, std::current_exception());
+            co_return false;
+        }
+        // The user's own data stays; the cache will not hold much of this session.
+        appLog().w(QStringLiteral("session: the cache could not record its owner"), std::current_exception());
     }
-    co_return false;
+    co_return true;
 }
 
 QCoro::Task<Result<User>> SessionController::login(QString name, QString password)
@@ -144,11 +236,11 @@ QCoro::Task<Result<User>> SessionController::login(QString name, QString passwor
         co_return result;
     const User user = result.value();
 
-    auto forgetting = forgetOtherUsersData(m_housekeeping.clearOfflineData, storage, user.name);
-    const bool forgotten = co_await forgetting;
+    auto adopting = adoptCache(m_housekeeping, storage, user.name, QStringLiteral("login: clearOfflineData failed"));
+    const bool adopted = co_await adopting;
     if (!self)
         co_return result;
-    if (!forgotten)
+    if (!adopted)
         co_return Err(QStringLiteral("Falha inesperada ao entrar."));
 
     try {
@@ -160,8 +252,11 @@ QCoro::Task<Result<User>> SessionController::login(QString name, QString passwor
     }
     auto remembering = _lembrar(storage, user);
     co_await remembering;
-    if (self)
+    if (self) {
+        m_ending = false;
         setState(SessionAuthenticated{user});
+        announceDataUsername();
+    }
     co_return result;
 }
 
@@ -211,9 +306,15 @@ QCoro::Task<> SessionController::logout()
     const QPointer<SessionController> self(this);
     const std::shared_ptr<AuthRepository> repository = m_repository;
     const std::shared_ptr<SecureStorageService> storage = m_storage;
+    const Housekeeping housekeeping = m_housekeeping;
+
+    // Nothing may write the user's data back once the cache is cleared: the sources stop
+    // first, and the cache refuses writes from then until the next sign-in.
+    setEnding(true);
+    stopUserSources();
 
     try {
-        auto stopping = m_housekeeping.stopPlayback();
+        auto stopping = housekeeping.stopPlayback();
         co_await stopping;
     } catch (...) {
         appLog().w(QStringLiteral("logout: parar áudio falhou"), std::current_exception());
@@ -222,7 +323,7 @@ QCoro::Task<> SessionController::logout()
         co_return;
 
     try {
-        auto clearing = m_housekeeping.clearOfflineData();
+        auto clearing = housekeeping.closeCache(false);
         co_await clearing;
     } catch (...) {
         appLog().w(QStringLiteral("logout: clearOfflineData failed"), std::current_exception());
@@ -242,11 +343,20 @@ QCoro::Task<> SessionController::logout()
 
     deleteServerCookies();
     setState(SessionAnonymous{});
+    setEnding(false);
 }
 
 void SessionController::markExpired()
 {
+    const bool wasSignedIn = m_state.is<SessionAuthenticated>();
     setState(SessionExpired{});
+    if (wasSignedIn) {
+        stopUserSources();
+        // The unsent messages stay for the same user's return; a sign-in by anyone else
+        // empties the cache before it opens.
+        const std::function<QCoro::Task<>(bool)> closeCache = m_housekeeping.closeCache;
+        detached([closeCache] { return closeCache(true); }, QStringLiteral("session: clearing the expired session's data"));
+    }
     // Not awaited: the state must change now; the task finishes on its own.
     detached(_lembrar(m_storage, std::nullopt), QStringLiteral("session: esquecer o usuário"));
 }

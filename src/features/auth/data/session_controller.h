@@ -44,8 +44,18 @@ public:
     /// when it runs (they are built on first use, the cookie jar only once start-up has
     /// installed it) and may throw; the controller logs a failure and goes on.
     struct Housekeeping {
-        std::function<QCoro::Task<>()> stopPlayback;     // stops audio playback
-        std::function<QCoro::Task<>()> clearOfflineData; // empties the cache
+        std::function<QCoro::Task<>()> stopPlayback; // stops audio playback
+        /// Stops what writes the signed-in user's data into the cache (the live
+        /// connection, the full sync); synchronous.
+        std::function<void()> stopSources;
+        /// The user the cache was filled for; none when the cache does not know.
+        std::function<QCoro::Task<std::optional<QString>>()> cacheOwner;
+        /// Hands the cache to a user: empties it first when asked, then records the owner
+        /// and allows writes again.
+        std::function<QCoro::Task<>(QString owner, bool clearFirst)> openCache;
+        /// Ends the session's data: empties the cache (keeping the messages never sent
+        /// when asked) and refuses writes until the next sign-in.
+        std::function<QCoro::Task<>(bool keepUnsent)> closeCache;
         /// Deletes the server's cookies from the jar and its file; false when the file
         /// could not be rewritten.
         std::function<bool()> deleteServerCookies;
@@ -59,15 +69,23 @@ public:
     Status status() const;
     /// The signed-in user's name; "" unless the state is SessionAuthenticated.
     QString currentUsername() const;
+    /// The user whose data may be written now: the signed-in user's name, and "" as soon
+    /// as a sign-out begins (the state changes only at its end) or in any other state.
+    QString dataUsername() const;
+    /// A sign-out has begun and not finished.
+    bool isEnding() const { return m_ending; }
 
     /// Asks the server whose session this is. Confirmed: authenticated and the user is
-    /// saved. Nobody signed in, or refused (401): anonymous and the saved user deleted.
-    /// Any other failure: the saved user, when there is one, opens the session.
+    /// saved (a confirmation without a usable name takes "last_username", or is read as
+    /// nobody signed in when there is none). Nobody signed in, or refused (401): anonymous
+    /// and the saved user deleted. Any other failure: the saved user, when there is one,
+    /// opens the session. Before a user is signed in the cache is handed to them (see login).
     QCoro::Task<> restore();
 
-    /// Signs in. On success: the cache is emptied first when the user differs from the
-    /// last one signed in on this device, then "last_username" and the saved user are
-    /// written and the state becomes authenticated. A failure leaves the state as it was.
+    /// Signs in. On success: the cache is emptied first when it belongs to another user
+    /// (its recorded owner; without one, the last user signed in on this device), then
+    /// "last_username" and the saved user are written and the state becomes authenticated.
+    /// A failure leaves the state as it was.
     QCoro::Task<Result<User>> login(QString name, QString password);
 
     QCoro::Task<Result<QString>> registerUser(QString firstName, QString lastName, QString name, QString password,
@@ -76,17 +94,22 @@ public:
     QCoro::Task<Result<ForgotCheckResult>> forgotCheck(QString name);
     QCoro::Task<Result<void>> forgotReset(QString name, QString newPassword);
 
-    /// Signs out, in this order: stops audio playback, empties the cache, deletes the saved
-    /// user, tells the server, deletes the server's cookies from the jar and its file, and
-    /// only then becomes anonymous. No failure along the way stops it.
+    /// Signs out, in this order: stops what writes the user's data (the user's data name
+    /// becomes "", the live connection closes, the full sync stops), stops audio playback,
+    /// empties the cache, deletes the saved user, tells the server, deletes the server's
+    /// cookies from the jar and its file, and only then becomes anonymous. No failure
+    /// along the way stops it.
     QCoro::Task<> logout();
 
-    /// The server refused the session: expired at once, and the saved user is deleted in
-    /// the background. The cache stays (the same user may sign in again).
+    /// The server refused the session: expired at once, what writes the user's data stops,
+    /// and in the background the cache is emptied of everything but the messages never
+    /// sent (they wait for the same user's return) and the saved user is deleted.
     void markExpired();
 
 signals:
     void stateChanged();
+    /// `dataUsername` changed.
+    void dataUsernameChanged();
 
 private:
     void setState(SessionState state);
@@ -94,13 +117,23 @@ private:
     static QCoro::Task<> _lembrar(std::shared_ptr<SecureStorageService> storage, std::optional<User> user);
     /// The saved user; a failure of the store is logged and reads as none.
     static QCoro::Task<std::optional<User>> _sessaoGuardada(std::shared_ptr<SecureStorageService> storage);
-    /// Empties the cache when `name` is not the user signed in last on this device.
-    static QCoro::Task<bool> forgetOtherUsersData(std::function<QCoro::Task<>()> clearOfflineData,
-                                                  std::shared_ptr<SecureStorageService> storage, QString name);
+    /// Hands the cache to `name`, emptied first when it holds another user's data; false
+    /// when it had to be emptied and could not be.
+    static QCoro::Task<bool> adoptCache(Housekeeping housekeeping, std::shared_ptr<SecureStorageService> storage,
+                                        QString name, QString failureLog);
+    /// The user to sign in for a confirmed restore: the reply's, or "last_username" when the
+    /// reply carried no usable name; none when neither has one.
+    static QCoro::Task<std::optional<User>> usableRestoredUser(std::shared_ptr<SecureStorageService> storage, User user);
+    /// Stops the sources of the user's data (the data name first, then the services).
+    void stopUserSources();
+    void setEnding(bool ending);
+    void announceDataUsername();
     void deleteServerCookies();
 
     Housekeeping m_housekeeping;
     std::shared_ptr<AuthRepository> m_repository;
     std::shared_ptr<SecureStorageService> m_storage;
     SessionState m_state;
+    bool m_ending = false;
+    QString m_announcedDataUsername;
 };

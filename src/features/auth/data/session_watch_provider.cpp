@@ -22,8 +22,13 @@ const Provider<SessionWatch> sessionWatchProvider("sessionWatchProvider", [](Ref
     auto watch = std::make_shared<SessionWatch>();
     SessionController* session = controller.get();
     SessionWatch* target = watch.get();
-    const auto follow = [session, target] { target->set(phaseOf(session->status()), session->currentUsername()); };
+    // A sign-out under way already counts as signed out for the user's data.
+    const auto follow = [session, target] {
+        const SessionPhase phase = session->isEnding() ? SessionPhase::Anonymous : phaseOf(session->status());
+        target->set(phase, session->dataUsername());
+    };
     follow();
     QObject::connect(session, &SessionController::stateChanged, target, follow);
+    QObject::connect(session, &SessionController::dataUsernameChanged, target, follow);
     return watch;
 });

@@ -1,6 +1,6 @@
 #include "features/chat/data/delivered_receipt_batcher.h"
 
-#include "core/logger/app_logger.h"
+#include "core/async/detached.h"
 
 #include <QPointer>
 
@@ -38,7 +38,8 @@ void DeliveredReceiptBatcher::flush()
     QList<qint64> ids = std::move(m_pending);
     m_pending.clear();
     m_pendingSet.clear();
-    sendBatch(this, m_send, std::move(ids)); // runs on; guarded by the QPointer
+    // Runs on; guarded by the QPointer. A failed batch is dropped (see the class).
+    detached(sendBatch(this, m_send, std::move(ids)), QStringLiteral("[chat] markDelivered falhou"));
 }
 
 void DeliveredReceiptBatcher::dispose()
@@ -55,13 +56,8 @@ void DeliveredReceiptBatcher::dispose()
 
 QCoro::Task<> DeliveredReceiptBatcher::sendBatch(QPointer<DeliveredReceiptBatcher> self, Sender send, QList<qint64> ids)
 {
-    try {
-        QCoro::Task<> sending = send(ids);
-        co_await sending;
-    } catch (...) {
-        AppLogger::instance().d(QStringLiteral("[chat] markDelivered falhou"), std::current_exception());
-        co_return;
-    }
+    QCoro::Task<> sending = send(ids);
+    co_await sending;
     if (self && !self->m_disposed)
         for (qint64 id : ids)
             self->m_acked.insert(id);

@@ -1,5 +1,6 @@
 #include "features/chat/data/message_event_writer.h"
 
+#include "core/async/detached.h"
 #include "data/local/app_database.h"
 #include "data/local/stores/cache_write_maps.h"
 
@@ -87,7 +88,8 @@ void MessageEventWriter::flush()
         // An event never sets a status itself.
         entry.cacheMap.remove(QStringLiteral("status"));
     }
-    store(m_db, std::move(batch)); // runs on
+    // Runs on; every failure reaches the waiting writes through the batch.
+    detached(store(m_db, std::move(batch)), QStringLiteral("[chat] gravação de eventos"));
 }
 
 QCoro::Task<> MessageEventWriter::store(std::shared_ptr<AppDatabase> db, std::shared_ptr<Batch> batch)

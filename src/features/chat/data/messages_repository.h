@@ -1,22 +1,17 @@
 #pragma once
 
 #include "core/time/clock.h"
-#include "data/local/cache_query_watch.h"
+#include "features/chat/data/message_sender.h"
 #include "features/chat/data/messages_watch.h"
-#include "data/local/message_cache_row.h"
-#include "data/local/stores/message_write.h"
+#include "features/chat/data/signed_in_user.h"
 #include "features/chat/domain/message.h"
 
 #include <QFuture>
-#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
-#include <QPromise>
-#include <QSet>
 #include <QString>
-#include <QVariantMap>
 
 #include <QCoro/QCoroTask>
 
@@ -25,13 +20,18 @@
 #include <optional>
 
 class AppDatabase;
-class DeliveredReceiptBatcher;
+class DmPeerDirectory;
+class HistoryPager;
 class MediaDownloader;
-class MessageEventWriter;
+class MessageEventIntake;
+class MessageFlagsWriter;
 class MessagesApi;
 class NetworkMonitor;
 class OutboxDrain;
+class ReceiptStatusWriter;
+class SendRecovery;
 class ServerClock;
+class StoredMessageEffects;
 class WsClientPresence;
 
 /// The one object through which the application writes and reads chat messages, for one
@@ -47,9 +47,10 @@ class WsClientPresence;
 /// message is never lost and never doubled.
 ///
 /// The outbox drains when the network returns, 2 s after construction, on
-/// `onServerReachable` and on `flushOutbox`. Construction also runs a recovery sweep:
-/// rows a previous run left "sending" become "failed" and are resent 2 s later. Every send
-/// waits for that sweep. Only the signed-in user's own rows are ever resent.
+/// `onServerReachable` and on `flushOutbox`. A repository built to recover
+/// (`Options::recoverInterruptedSends`) also runs a recovery sweep at construction: rows a
+/// previous run left "sending" become "failed" and are resent 2 s later. Every send waits
+/// for that sweep. Only the signed-in user's own rows are ever resent.
 ///
 /// Receiving. The repository stores every message event of the WebSocket itself,
 /// recognising the echo of its own message by the nonce; receipts only ever raise a
@@ -64,6 +65,11 @@ class WsClientPresence;
 /// - `onServerReachable()` after each "ws:ready": the server answers again, so the outbox
 ///   drains even when the device's link never went down;
 /// - `refresh`, `refreshByPeer` and `refreshActive` to refetch a conversation.
+///
+/// A front over single-job parts: MessageSender (sends and resends), OutboxDrain,
+/// SendRecovery (start-up), MessageEventIntake (live events), ReceiptStatusWriter,
+/// HistoryPager, MessageFlagsWriter (reactions, favourites, played marks) and
+/// StoredMessageEffects (media fetches, delivered acknowledgements after a store).
 ///
 /// Owned through a shared_ptr (build it with `create`): an operation in flight keeps the
 /// repository alive until it ends. `dispose` stops the background work at its next check.
@@ -81,31 +87,29 @@ public:
         std::shared_ptr<Clock> clock;
         /// Stamps of outgoing messages. None: a server clock over `clock`.
         std::shared_ptr<ServerClock> serverClock;
+        /// Whether construction recovers the sends an earlier run left half-done. The
+        /// application's provider lets one repository per start do it (InterruptedSendsClaim).
+        bool recoverInterruptedSends = true;
     };
 
-    /// Optional parts of a text send, used by resends.
-    struct SendOptions {
-        std::optional<qint64> existingTempId;
-        std::optional<QString> nonce;
-        std::optional<QString> receiver;
-    };
-
-    /// Optional parts of a media send.
-    struct MediaOptions {
-        std::optional<qint64> audioDuration;
-        std::optional<QString> caption;
-        std::optional<qint64> existingTempId;
-        std::optional<QString> nonce;
-    };
+    using SendOptions = MessageSender::SendOptions;
+    using MediaOptions = MessageSender::MediaOptions;
 
     /// Builds a repository for the user `me` ("" when nobody is signed in), subscribes it
-    /// to the events and the network, and starts the recovery sweep.
+    /// to the events and the network, and starts the recovery sweep (when it recovers) and
+    /// the start-up drain.
     static std::shared_ptr<MessagesRepository> create(std::shared_ptr<MessagesApi> api, QString me,
                                                       std::shared_ptr<AppDatabase> db,
-                                                      std::shared_ptr<WsClientPresence> events, Options options = {});
+                                                      std::shared_ptr<WsClientPresence> events, Options options);
+    static std::shared_ptr<MessagesRepository> create(std::shared_ptr<MessagesApi> api, QString me,
+                                                      std::shared_ptr<AppDatabase> db,
+                                                      std::shared_ptr<WsClientPresence> events)
+    {
+        return create(std::move(api), std::move(me), std::move(db), std::move(events), Options());
+    }
     ~MessagesRepository() override;
 
-    const QString& me() const { return m_me; }
+    const QString& me() const { return m_user.name(); }
 
     // --- Sending ---------------------------------------------------------------------------
     // Each send gives the server id once the server confirmed the message, or nothing when
@@ -162,7 +166,7 @@ public:
     bool isDisposed() const { return m_disposed; }
 
     /// Completes when the start-up recovery sweep has run (every send waits for it).
-    QFuture<void> recoverySweep() const { return m_recoverySweep; }
+    QFuture<void> recoverySweep() const;
 
     // --- Receiving -------------------------------------------------------------------------
 
@@ -197,20 +201,11 @@ public:
     /// The user's favourites of a direct conversation (by peer) or group (by id), not stored.
     QCoro::Task<QList<Message>> favorites(std::optional<qint64> conversationId, std::optional<QString> peer);
 
-    /// The message a cached row holds.
-    static Message _rowToDomain(const MessageCacheRow& row);
-    /// A message of the server's JSON; the JSON's own conversation id wins unless 0.
-    Message _rawToDomain(const QJsonObject& raw, qint64 conversationId) const;
     /// The peer of a direct conversation, or none (a group, or nothing known).
     QCoro::Task<std::optional<QString>> _resolveDmPeer(qint64 conversationId);
     /// The timestamp a new message gets: the server's time, strictly after the last one
     /// this repository handed out.
     QDateTime _carimboDeRascunho();
-
-    /// The file extension of a message's media for the offline copy (see the downloader).
-    static QString _extFor(const Message& message, const QString& fallback);
-    /// The reactions after the user's own changed from the message's to `newReaction`.
-    static Message _applyReactionLocally(const Message& message, const QString& newReaction);
 
 signals:
     /// The repository was disposed.
@@ -220,49 +215,23 @@ private:
     MessagesRepository(std::shared_ptr<MessagesApi> api, QString me, std::shared_ptr<AppDatabase> db,
                        std::shared_ptr<WsClientPresence> events, Options options);
     void start();
-
-    bool isMine(const QString& sender) const;
-    QCoro::Task<QDateTime> _carimboPara(std::optional<qint64> existingTempId);
-    QCoro::Task<> _refletirNaSidebar(Message message);
-    QCoro::Task<QJsonObject> _withSendRetries(std::function<QCoro::Task<QJsonObject>()> attempt);
-    QCoro::Task<> confirmSend(qint64 temporaryId, MessageWrite confirmed);
-    QCoro::Task<> markSendOutcome(qint64 id, QString status);
-    QCoro::Task<> _applyPendingReceipt(qint64 id);
-    QCoro::Task<> _reenviarLinha(MessageCacheRow row);
-    QCoro::Task<> _runRecoverySweep();
-    QCoro::Task<> _autoResendRecovered(QList<qint64> ids);
-    QCoro::Task<> _drenarAposArranque();
-
     void _onWsEvent(const QJsonObject& event);
-    QCoro::Task<> _storeMessageEvent(QJsonObject event);
-    QCoro::Task<> _insertAll(QList<QJsonObject> page, qint64 conversationId);
-    void _dispararEfeitosPosGravacao(const QList<Message>& messages);
-    void _scheduleMediaDownload(const Message& message);
-    void _enqueueDeliveredAck(qint64 id);
-    QCoro::Task<std::optional<Message>> _currentMessage(qint64 id);
-    QCoro::Task<> writeFlags(Message message);
 
-    std::shared_ptr<MessagesApi> m_api;
-    QString m_me;
-    QString m_meLower; // user names match whatever their letter case
+    SignedInUser m_user;
     std::shared_ptr<AppDatabase> m_db;
     std::shared_ptr<WsClientPresence> m_events;
     Options m_options;
+    bool m_disposed = false;
 
-    std::unique_ptr<DeliveredReceiptBatcher> m_acks;
+    std::unique_ptr<DmPeerDirectory> m_peers;
+    std::unique_ptr<ReceiptStatusWriter> m_receipts;
+    std::unique_ptr<StoredMessageEffects> m_effects;
+    std::unique_ptr<SendRecovery> m_recovery;
+    std::unique_ptr<MessageSender> m_sender;
     std::unique_ptr<OutboxDrain> m_drain;
-    std::unique_ptr<MessageEventWriter> m_eventWriter;
+    std::unique_ptr<MessageEventIntake> m_intake;
+    std::unique_ptr<HistoryPager> m_history;
+    std::unique_ptr<MessageFlagsWriter> m_flags;
     QMetaObject::Connection m_wsSub;
     QMetaObject::Connection m_netSub;
-    bool m_disposed = false;
-    std::shared_ptr<QPromise<void>> m_sweepDone;
-    QFuture<void> m_recoverySweep;
-    std::optional<qint64> m_lastStampMs;
-    QHash<QString, qint64> m_nonceToId;
-    QHash<qint64, QString> m_dmPeers;
-    QHash<qint64, QString> m_pendingReceipts;
-    // The message events being stored, by their compact JSON text: null when stored, the
-    // failure otherwise.
-    QHash<QByteArray, QFuture<std::exception_ptr>> m_eventWrites;
-    QSet<qint64> m_playedReported;
 };

@@ -58,7 +58,7 @@ QCoro::Task<Result<void>> ContactsRepository::refresh()
         }
         if (failure)
             std::rethrow_exception(failure);
-        if (session != m_session)
+        if (session != m_session || m_disposed)
             co_return Ok(); // fetched for the previous user
 
         QList<QVariantMap> dbRows;

@@ -15,12 +15,12 @@ const Provider<ConversationsApi> conversationsApiProvider("conversationsApiProvi
 const Provider<ConversationsSession> conversationsSessionProvider("conversationsSessionProvider", [](Ref& ref) {
     // Follows the session controller: every state change reaches the sidebar data.
     auto controller = ref.read(sessionControllerProvider);
+    // The user name is the data name: empty from the moment a sign-out begins.
     auto session = std::make_shared<ConversationsSession>(controller->state().toString(),
-                                                          controller->currentUsername());
-    QObject::connect(controller.get(), &SessionController::stateChanged, session.get(),
-                     [s = session.get(), c = controller.get()] {
-                         s->setState(c->state().toString(), c->currentUsername());
-                     });
+                                                          controller->dataUsername());
+    const auto follow = [s = session.get(), c = controller.get()] { s->setState(c->state().toString(), c->dataUsername()); };
+    QObject::connect(controller.get(), &SessionController::stateChanged, session.get(), follow);
+    QObject::connect(controller.get(), &SessionController::dataUsernameChanged, session.get(), follow);
     return session;
 });
 

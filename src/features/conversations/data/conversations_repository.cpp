@@ -127,6 +127,8 @@ QCoro::Task<> ConversationsRepository::refresh()
 
         QHash<qint64, ConvMeta> fresh;
         for (const QJsonObject& row : snapshot.rows) {
+            if (m_closed)
+                co_return; // the session it was fetched for has ended: nothing is written
             const QVariantMap normalized = _normalizeForCache(row);
             auto write = db->upsertConversation(CacheWriteMaps::conversation(normalized));
             co_await write;
@@ -538,6 +540,8 @@ QCoro::Task<> ConversationsRepository::applyIncomingMessage(qint64 conversationI
 {
     auto self = keepAlive();
     std::shared_ptr<AppDatabase> db = m_db;
+    if (m_closed)
+        co_return;
     try {
         auto write = db->applyIncomingMessage(conversationId, bumpUnread, lastMsgId, preview, sender, timeMs);
         co_await write;

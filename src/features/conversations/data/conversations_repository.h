@@ -119,7 +119,8 @@ public:
     QList<CustomList> watchCustomLists() const { return m_customLists; }
 
     /// Ends the cache subscription and the streams (`closed`); later publications are
-    /// skipped. Operations in flight still finish.
+    /// skipped. Operations in flight still finish, but write nothing more to the cache:
+    /// the session they worked for has ended.
     void dispose();
     bool isDisposed() const { return m_closed; }
 

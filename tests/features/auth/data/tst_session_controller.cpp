@@ -5,6 +5,7 @@
 #include "data/http/api_client_provider.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database_provider.h"
+#include "data/local/cache_session.h"
 #include "data/local/stores/cache_write_maps.h"
 #include "data/storage/storage_keys.h"
 #include "features/auth/data/auth_providers.h"
@@ -97,6 +98,34 @@ class TestSessionController : public QObject {
     {
         return awaitTask(cache().customSelect(QStringLiteral("SELECT COUNT(*) AS n FROM conversations_cache"))).first().value("n").toLongLong();
     }
+    /// The ids of the cached messages, in order.
+    QList<qint64> cachedMessageIds()
+    {
+        QList<qint64> ids;
+        for (const QVariantMap& row : awaitTask(cache().customSelect(QStringLiteral("SELECT id FROM messages_cache ORDER BY id"))))
+            ids << row.value("id").toLongLong();
+        return ids;
+    }
+    QStringList syncStateKeys()
+    {
+        QStringList keys;
+        for (const QVariantMap& row : awaitTask(cache().customSelect(QStringLiteral("SELECT key FROM sync_state ORDER BY key"))))
+            keys << row.value("key").toString();
+        return keys;
+    }
+    /// A message the server confirmed (id 41) and one still waiting to be sent (a local id).
+    void putMessagesInTheCache()
+    {
+        const QVariantMap confirmed{{"id", 41},         {"conversation_id", 1}, {"sender", "demo"}, {"msg_type", "text"},
+                                    {"message", "ok"}, {"status", "sent"},     {"timestamp", 1'700'000'000'000LL}};
+        QVariantMap queued = confirmed;
+        queued.insert("id", -5);
+        queued.insert("status", "queued");
+        queued.insert("client_nonce", "n-5");
+        awaitTask(cache().insertMessage(CacheWriteMaps::message(confirmed)));
+        awaitTask(cache().insertMessage(CacheWriteMaps::message(queued)));
+    }
+    std::optional<QString> cacheOwner() { return awaitTask(CacheSession::owner(container().read(appDatabaseProvider))); }
 
     /// Signs "demo" in on the server through the shared client, as an earlier run did.
     void signedInOnTheServerEarlier()
@@ -199,6 +228,45 @@ private slots:
         }
     }
 
+    void aConfirmationWithoutAUsableName_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<QString>("lastUser"); // "-": none stored
+        QTest::addColumn<QString>("expected"); // a user name, or "anonymous"
+
+        const QJsonObject noUser{{"loggedIn", true}};
+        const QJsonObject emptyUser{{"loggedIn", true}, {"user", ""}};
+        const QJsonObject blankUser{{"loggedIn", true}, {"user", "   "}};
+        QTest::newRow("no user, last user stored") << noUser << "demo" << "demo";
+        QTest::newRow("empty user, last user stored") << emptyUser << "demo" << "demo";
+        QTest::newRow("blank user, last user stored") << blankUser << "demo" << "demo";
+        QTest::newRow("no user, nothing stored") << noUser << "-" << "anonymous";
+        QTest::newRow("empty user, blank last user") << emptyUser << "  " << "anonymous";
+        QTest::newRow("a named user wins over the last one") << QJsonObject{{"loggedIn", true}, {"user", "bia"}} << "demo"
+                                                            << "bia";
+    }
+    void aConfirmationWithoutAUsableName()
+    {
+        QFETCH(QJsonObject, reply);
+        QFETCH(QString, lastUser);
+        QFETCH(QString, expected);
+        if (lastUser != "-")
+            m_store->values.insert(StorageKeys::lastUsername, lastUser);
+        storeUser(userNamed("ana")); // saved by an earlier run
+        server().handle("/api/auth.php", [reply](const FakeRequest&, FakeServerState&) { return FakeResponse::json(reply); });
+
+        awaitTask(session().restore());
+        if (expected == "anonymous") {
+            QCOMPARE(session().state(), SessionState(SessionAnonymous{}));
+            QVERIFY(!storedUser());
+            QCOMPARE(*container().read(currentUsernameProvider), QString(""));
+        } else {
+            QCOMPARE(session().currentUsername(), expected);
+            QCOMPARE(storedUser()->name, expected);
+            QCOMPARE(cacheOwner(), std::optional<QString>(expected));
+        }
+    }
+
     void restoreOfflineWithAnUnreadableStore()
     {
         server().injectFault("/api/auth.php", FakeChatServer::Fault{.drop = true});
@@ -275,12 +343,54 @@ private slots:
         QFETCH(bool, cacheKept);
         if (lastUser != "-")
             m_store->values.insert(StorageKeys::lastUsername, lastUser);
-        putSomethingInTheCache();
-        session().markExpired(); // an expired session keeps the cache
+        putSomethingInTheCache(); // left by an earlier run, before the cache recorded owners
+        session().markExpired();   // refused before anyone signed in: nothing to end
 
         QVERIFY(awaitTask(session().login(signingIn, "demo1234")).isOk());
         QCOMPARE(cachedConversations(), cacheKept ? 1 : 0);
         QCOMPARE(m_store->values.value(StorageKeys::lastUsername), QStringLiteral("demo"));
+    }
+
+    void theCacheOwnerDecides_data()
+    {
+        QTest::addColumn<QString>("owner");    // recorded in the cache; "-": none
+        QTest::addColumn<QString>("lastUser"); // "-": none stored, "!": the store cannot be read
+        QTest::addColumn<bool>("restored");    // signed in by restore instead of the form
+        QTest::addColumn<bool>("cacheKept");
+
+        QTest::newRow("another owner") << "ana" << "ana" << false << false;
+        QTest::newRow("another owner, last user not stored") << "ana" << "demo" << false << false;
+        QTest::newRow("the same owner, last user another") << "demo" << "ana" << false << true;
+        QTest::newRow("the same owner, other case") << "Demo" << "-" << false << true;
+        QTest::newRow("the same owner, store unreadable") << "demo" << "!" << false << true;
+        QTest::newRow("no owner, store unreadable") << "-" << "!" << false << false;
+        QTest::newRow("restored, another owner") << "ana" << "demo" << true << false;
+        QTest::newRow("restored, the same owner") << "demo" << "ana" << true << true;
+        QTest::newRow("restored, no owner, last user another") << "-" << "ana" << true << false;
+    }
+    void theCacheOwnerDecides()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QString, lastUser);
+        QFETCH(bool, restored);
+        QFETCH(bool, cacheKept);
+        putSomethingInTheCache();
+        if (owner != "-")
+            awaitTask(CacheSession::open(container().read(appDatabaseProvider), owner, false));
+        if (lastUser == "!")
+            m_store->failReads = true;
+        else if (lastUser != "-")
+            m_store->values.insert(StorageKeys::lastUsername, lastUser);
+
+        if (restored) {
+            signedInOnTheServerEarlier();
+            awaitTask(session().restore());
+        } else {
+            QVERIFY(awaitTask(session().login("demo", "demo1234")).isOk());
+        }
+        QCOMPARE(session().currentUsername(), QStringLiteral("demo"));
+        QCOMPARE(cachedConversations(), cacheKept ? 1 : 0);
+        QCOMPARE(cacheOwner(), std::optional<QString>(QStringLiteral("demo")));
     }
 
     void anUnknownPreviousUserEmptiesTheCacheToo()
@@ -315,10 +425,12 @@ private slots:
         std::optional<qint64> conversationsSeen;
         bool storedSeen = true;
         int stopsSeen = 0;
+        std::optional<QString> dataNameSeen;
         const auto watching = connect(&server(), &FakeChatServer::requestReceived, this, [&](const FakeRequest& request) {
             if (request.json().value("action") != "logout")
                 return;
             statusSeen = session().status();
+            dataNameSeen = *container().read(currentUsernameProvider);
             storedSeen = m_store->values.contains(StorageKeys::sessionUser);
             stopsSeen = m_audio->stops;
         });
@@ -327,6 +439,7 @@ private slots:
         conversationsSeen = cachedConversations();
 
         QCOMPARE(statusSeen, std::optional(SessionController::Status::Authenticated));
+        QCOMPARE(dataNameSeen, std::optional<QString>(QString())); // the user's data already stopped
         QCOMPARE(stopsSeen, 1);
         QVERIFY(!storedSeen);
         QCOMPARE(conversationsSeen, std::optional<qint64>(0));
@@ -378,6 +491,7 @@ private slots:
     {
         QVERIFY(awaitTask(session().login("demo", "demo1234")).isOk());
         putSomethingInTheCache();
+        putMessagesInTheCache();
         server().handle("/api/conversations.php", [](const FakeRequest&, FakeServerState&) {
             return FakeResponse::json(QJsonObject{{"error", "Sessão expirada"}}, 401);
         });
@@ -385,9 +499,42 @@ private slots:
         awaitTask(container().read(apiClientProvider)->get("/api/conversations.php"));
         QCOMPARE(session().state(), SessionState(SessionExpired{}));
         QCOMPARE(changes.size(), 1);
+        QCOMPARE(*container().read(currentUsernameProvider), QString(""));
         QTRY_VERIFY(!storedUser()); // deleted in the background
-        QCOMPARE(cachedConversations(), 1);
         QCOMPARE(m_store->values.value(StorageKeys::lastUsername), QStringLiteral("demo"));
+
+        // Emptied in the background, but for the message never sent, kept for its author.
+        QTRY_COMPARE(cachedConversations(), 0);
+        QCOMPARE(cachedMessageIds(), QList<qint64>{-5});
+        QCOMPARE(syncStateKeys(), QStringList{CacheSession::ownerKey("demo")});
+        // Nothing else is written until someone signs in.
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(cache().upsertConversation(CacheWriteMaps::conversation({{"id", 2}, {"title", "tarde"}}))));
+        QCOMPARE(cachedConversations(), 0);
+    }
+
+    void theUnsentMessagesOfAnExpiredSessionWaitForTheirAuthor_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QList<qint64>>("messagesAfter");
+        QTest::newRow("the same user") << "demo" << "demo1234" << QList<qint64>{-5};
+        QTest::newRow("another user") << "ana" << "ana12345" << QList<qint64>{};
+    }
+    void theUnsentMessagesOfAnExpiredSessionWaitForTheirAuthor()
+    {
+        QFETCH(QString, next);
+        QFETCH(QString, password);
+        QFETCH(QList<qint64>, messagesAfter);
+        QVERIFY(awaitTask(session().login("demo", "demo1234")).isOk());
+        putMessagesInTheCache();
+        session().markExpired();
+        QTRY_COMPARE(cachedMessageIds(), QList<qint64>{-5});
+
+        QVERIFY(awaitTask(session().login(next, password)).isOk());
+        QCOMPARE(cachedMessageIds(), messagesAfter);
+        // The cache takes writes again.
+        awaitTask(cache().upsertConversation(CacheWriteMaps::conversation({{"id", 3}, {"title", "de volta"}})));
+        QCOMPARE(cachedConversations(), 1);
     }
 
     void currentUserNameChangesOnlyWithTheName()

@@ -6,6 +6,8 @@
 #include "features/chat/data/delivered_receipt_batcher.h"
 #include "features/chat/data/message_cache_map.h"
 #include "features/chat/data/message_event_writer.h"
+#include "features/chat/data/message_rules.h"
+#include "features/chat/data/send_recovery.h"
 #include "features/chat/data/send_retry_policy.h"
 #include "support/harness/await_task.h"
 #include "support/harness/test_cache.h"
@@ -236,6 +238,130 @@ private slots:
         clock->advance(1s);
         QCOMPARE(batches.size(), 3); // the waiting batch was dropped unsent
         QVERIFY(!batcher.isAcknowledged(7));
+    }
+
+    void offlineCopyExtensions_data()
+    {
+        QTest::addColumn<QString>("fileName"); // "-": none
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("from the file name, lower-cased") << "Nota.PDF" << "" << "pdf";
+        QTest::newRow("the last extension") << "a.tar.gz" << "" << "gz";
+        QTest::newRow("surrounding blanks") << "  voz.ogg  " << "" << "ogg";
+        QTest::newRow("longer than 8: fallback") << "x.abcdefghi" << "" << "fb";
+        QTest::newRow("not letters or digits: fallback") << "x.p-f" << "" << "fb";
+        QTest::newRow("no extension: fallback") << "README" << "" << "fb";
+        QTest::newRow("blank name: the body") << "   " << "foto.JPG" << "jpg";
+        QTest::newRow("no name: the body") << "-" << "audio.m4a" << "m4a";
+    }
+    void offlineCopyExtensions()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, body);
+        QFETCH(QString, extension);
+        Message message;
+        if (fileName != QLatin1String("-"))
+            message.fileName = fileName;
+        message.body = body;
+        QCOMPARE(MessageRules::_extFor(message, QStringLiteral("fb")), extension);
+    }
+
+    void reactionsChangeByOne_data()
+    {
+        QTest::addColumn<QString>("mine"); // the user's reaction before
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("counts"); // emoji:count, in order
+        QTest::newRow("a new one is added last") << "" << "🎉" << "👍:2,❤️:1,🎉:1";
+        QTest::newRow("joining an existing one") << "" << "❤️" << "👍:2,❤️:2";
+        QTest::newRow("changing moves one over") << "👍" << "❤️" << "👍:1,❤️:2";
+        QTest::newRow("the last one of a kind goes") << "❤️" << "" << "👍:2";
+        QTest::newRow("removing one of several") << "👍" << "" << "👍:1,❤️:1";
+    }
+    void reactionsChangeByOne()
+    {
+        QFETCH(QString, mine);
+        QFETCH(QString, next);
+        QFETCH(QString, counts);
+        Message message;
+        message.reactions = {MessageReaction{QStringLiteral("👍"), 2}, MessageReaction{QStringLiteral("❤️"), 1}};
+        if (!mine.isEmpty())
+            message.myReaction = mine;
+        const Message changed = MessageRules::_applyReactionLocally(message, next);
+        QStringList got;
+        for (const MessageReaction& r : changed.reactions)
+            got << r.emoji + QLatin1Char(':') + QString::number(r.count);
+        QCOMPARE(got.join(QLatin1Char(',')), counts);
+        QCOMPARE(changed.myReaction, std::optional<QString>(next));
+    }
+
+    // The start-up work: the sweep first (sends wait for it), then, 2 s later, the resends in
+    // the order found and one drain; an engine that does not recover only drains.
+    void startUpRecoveryResendsThenDrains_data()
+    {
+        QTest::addColumn<bool>("recover");
+        QTest::addColumn<bool>("sweepFails");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("recovering") << true << false << QStringList{"sweep", "retry -3", "retry -1", "drain"};
+        QTest::newRow("a failed sweep recovers nothing") << true << true << QStringList{"sweep", "drain"};
+        QTest::newRow("draining only") << false << false << QStringList{"drain"};
+    }
+    void startUpRecoveryResendsThenDrains()
+    {
+        QFETCH(bool, recover);
+        QFETCH(bool, sweepFails);
+        QFETCH(QStringList, steps);
+        auto clock = std::make_shared<FakeClock>();
+        QStringList done;
+        SendRecovery::Steps parts;
+        parts.markStale = [&]() -> QCoro::Task<QList<qint64>> {
+            done << QStringLiteral("sweep");
+            if (sweepFails)
+                throw std::runtime_error("disk");
+            co_return QList<qint64>{-3, -1};
+        };
+        parts.retry = [&](qint64 id) -> QCoro::Task<> {
+            done << QStringLiteral("retry %1").arg(id);
+            if (id == -3)
+                throw std::runtime_error("refused"); // the next one still goes
+            co_return;
+        };
+        parts.drain = [&]() -> QCoro::Task<> {
+            done << QStringLiteral("drain");
+            co_return;
+        };
+        parts.stopped = [] { return false; };
+        SendRecovery recovery(clock, std::move(parts), recover);
+        auto running = recovery.run();
+        QVERIFY(recovery.sweep().isFinished());
+        clock->advance(1999ms);
+        QCOMPARE(done, steps.mid(0, recover ? 1 : 0));
+        clock->advance(1ms);
+        awaitTask(std::move(running));
+        QCOMPARE(done, steps);
+    }
+
+    void startUpRecoveryStopsWithItsOwner()
+    {
+        auto clock = std::make_shared<FakeClock>();
+        QStringList done;
+        bool stopped = false;
+        SendRecovery::Steps parts;
+        parts.markStale = []() -> QCoro::Task<QList<qint64>> { co_return QList<qint64>{-1, -2}; };
+        parts.retry = [&](qint64 id) -> QCoro::Task<> {
+            done << QStringLiteral("retry %1").arg(id);
+            stopped = true; // the owner goes while the first resend runs
+            co_return;
+        };
+        parts.drain = [&]() -> QCoro::Task<> {
+            done << QStringLiteral("drain");
+            co_return;
+        };
+        parts.stopped = [&] { return stopped; };
+        SendRecovery recovery(clock, std::move(parts), true);
+        auto running = recovery.run();
+        clock->advance(2s);
+        awaitTask(std::move(running));
+        QCOMPARE(done, QStringList{QStringLiteral("retry -1")});
     }
 
     void serverTimes_data()

@@ -10,6 +10,7 @@
 #include "data/ws/ws_client_presence.h"
 #include "data/ws/ws_client_provider.h"
 #include "features/auth/data/auth_providers.h"
+#include "features/chat/data/message_cache_map.h"
 #include "features/chat/data/message_send_exception.h"
 #include "features/chat/data/messages_api.h"
 #include "features/chat/data/messages_api_provider.h"
@@ -775,7 +776,7 @@ private slots:
 
         auto task = h.repo->react(90, "B");
         QTRY_COMPARE(emojis.size(), 1);
-        Message shown = MessagesRepository::_rowToDomain(*h.row(90)); // before the reply
+        Message shown = MessageCacheMap::_rowToDomain(*h.row(90)); // before the reply
         QCOMPARE(shown.myReaction, std::optional<QString>("B"));
         QCOMPARE(shown.reactions, (QList<MessageReaction>{{"A", 1}, {"B", 2}}));
         h.rig.clock->advance(1000ms);
@@ -785,7 +786,7 @@ private slots:
         nextReply = {{"success", true}, {"my_reaction", ""}, {"reactions", QJsonArray{QJsonObject{{"emoji", "A"}, {"count", 1}}, QJsonObject{{"emoji", "B"}, {"count", 1}}}}};
         awaitTask(h.repo->react(90, "B")); // the same emoji again removes it
         QCOMPARE(emojis.last(), QString());
-        shown = MessagesRepository::_rowToDomain(*h.row(90));
+        shown = MessageCacheMap::_rowToDomain(*h.row(90));
         QCOMPARE(shown.myReaction, std::optional<QString>(""));
         QCOMPARE(shown.reactions, (QList<MessageReaction>{{"A", 1}, {"B", 1}}));
         QCOMPARE(h.row(90)->status, QStringLiteral("read"));
@@ -868,6 +869,43 @@ private slots:
         auto second = rig.container->read(messagesRepositoryProvider);
         QVERIFY(second != first);
         QCOMPARE(second->me(), QStringLiteral("ana"));
+    }
+
+    // One recovery of interrupted sends per run: by the first repository of a signed-in
+    // user, not by one built before anyone is known nor by a later one.
+    void onlyTheFirstSignedInRepositoryOfARunRecovers()
+    {
+        ServerTestRig rig;
+        auto connectivity = std::make_shared<FakeConnectivitySource>();
+        connectivity->immediateAnswer = QStringList{"wifi"};
+        rig.container->overrideWithValue<ConnectivitySource>(connectivitySourceProvider, connectivity);
+        QString user;
+        rig.container->overrideWithFactory(currentUsernameProvider,
+                                           [&user](Ref&) { return std::make_shared<QString>(user); });
+        auto db = rig.container->read(appDatabaseProvider);
+        const auto status = [&db](qint64 id) { return awaitTask(db->messageById(id))->status; };
+        const auto sweepOfCurrent = [&rig] {
+            auto repository = rig.container->read(messagesRepositoryProvider);
+            QFuture<void> done = repository->recoverySweep();
+            awaitTask([](QFuture<void> sweep) -> QCoro::Task<> { co_await sweep; }(done));
+        };
+        const auto signIn = [&](const QString& name) {
+            user = name;
+            rig.container->invalidate(currentUsernameProvider);
+            sweepOfCurrent();
+        };
+        awaitTask(db->insertMessage(CacheWriteMaps::message(ownRow(-40, "sending", "n-first"))));
+
+        sweepOfCurrent(); // nobody signed in yet
+        QCOMPARE(status(-40), QStringLiteral("sending"));
+        signIn(kMe);
+        QCOMPARE(status(-40), QStringLiteral("failed"));
+
+        awaitTask(db->insertMessage(CacheWriteMaps::message(ownRow(-41, "sending", "n-later"))));
+        signIn(QStringLiteral("ana"));
+        signIn(kMe);
+        QCOMPARE(status(-41), QStringLiteral("sending"));
+        rig.container->read(messagesRepositoryProvider)->dispose();
     }
 
     void eventsOfTheLiveChannelAreStored()

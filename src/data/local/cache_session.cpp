@@ -1,0 +1,89 @@
+#include "data/local/cache_session.h"
+
+#include "data/local/app_database.h"
+#include "data/local/cache_operations.h"
+
+namespace {
+
+const QString kCacheOwnerPrefix = QStringLiteral("cache_owner:");
+
+void setCacheReadOnly(CacheOperations& ops, bool readOnly)
+{
+    ops.customStatement(readOnly ? QStringLiteral("PRAGMA query_only = 1") : QStringLiteral("PRAGMA query_only = 0"), {},
+                        {});
+}
+
+void forgetCacheOwner(CacheOperations& ops)
+{
+    ops.customStatement(QStringLiteral("DELETE FROM \"sync_state\" WHERE substr(\"key\", 1, ?1) = ?2"),
+                        {int(kCacheOwnerPrefix.size()), kCacheOwnerPrefix}, CacheTable::SyncState);
+}
+
+void keepOnlyUnsentMessages(CacheOperations& ops)
+{
+    ops.customStatement(QStringLiteral("DELETE FROM \"messages_cache\" WHERE \"id\" >= 0"), {}, CacheTable::MessagesCache);
+    ops.customStatement(QStringLiteral("DELETE FROM \"conversations_cache\" WHERE 1"), {},
+                        CacheTable::ConversationsCache);
+    ops.customStatement(QStringLiteral("DELETE FROM \"contacts_cache\" WHERE 1"), {}, CacheTable::ContactsCache);
+    ops.customStatement(QStringLiteral("DELETE FROM \"sync_state\" WHERE substr(\"key\", 1, ?1) <> ?2"),
+                        {int(kCacheOwnerPrefix.size()), kCacheOwnerPrefix}, CacheTable::SyncState);
+}
+
+} // namespace
+
+QString CacheSession::ownerKey(const QString& owner) { return kCacheOwnerPrefix + owner; }
+
+QCoro::Task<std::optional<QString>> CacheSession::owner(std::shared_ptr<AppDatabase> db)
+{
+    auto reading = db->read([](CacheOperations& ops) -> std::optional<QString> {
+        const QList<QVariantMap> rows =
+            ops.customSelect(QStringLiteral("SELECT \"key\" FROM \"sync_state\" WHERE substr(\"key\", 1, ?1) = ?2 "
+                                            "ORDER BY rowid DESC LIMIT 1"),
+                             {int(kCacheOwnerPrefix.size()), kCacheOwnerPrefix});
+        if (rows.isEmpty())
+            return std::nullopt;
+        return rows.first().value(QStringLiteral("key")).toString().mid(kCacheOwnerPrefix.size());
+    });
+    const std::optional<QString> found = co_await reading;
+    co_return found;
+}
+
+QCoro::Task<> CacheSession::open(std::shared_ptr<AppDatabase> db, QString owner, bool clearFirst)
+{
+    auto opening = db->execute([owner, clearFirst](CacheOperations& ops) {
+        setCacheReadOnly(ops, false);
+        try {
+            ops.inTransaction([&](CacheOperations& o) {
+                if (clearFirst)
+                    o.clearOfflineData();
+                forgetCacheOwner(o);
+                o.customStatement(QStringLiteral("INSERT INTO \"sync_state\" (\"key\") VALUES (?1)"), {ownerKey(owner)},
+                                  CacheTable::SyncState);
+            });
+        } catch (...) {
+            // Nobody may write over data that could not be handed to this user.
+            if (clearFirst)
+                setCacheReadOnly(ops, true);
+            throw;
+        }
+    });
+    co_await opening;
+}
+
+QCoro::Task<> CacheSession::close(std::shared_ptr<AppDatabase> db, bool keepUnsent)
+{
+    auto closing = db->execute([keepUnsent](CacheOperations& ops) {
+        setCacheReadOnly(ops, false);
+        try {
+            if (keepUnsent)
+                ops.inTransaction([](CacheOperations& o) { keepOnlyUnsentMessages(o); });
+            else
+                ops.clearOfflineData();
+        } catch (...) {
+            setCacheReadOnly(ops, true);
+            throw;
+        }
+        setCacheReadOnly(ops, true);
+    });
+    co_await closing;
+}

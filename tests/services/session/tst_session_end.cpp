@@ -1,0 +1,221 @@
+#include "core/providers/provider_container.h"
+#include "data/local/app_database.h"
+#include "data/local/app_database_provider.h"
+#include "data/local/cache_session.h"
+#include "data/local/stores/cache_write_maps.h"
+#include "data/storage/storage_keys.h"
+#include "data/ws/ws_client.h"
+#include "data/ws/ws_client_provider.h"
+#include "features/auth/data/auth_providers.h"
+#include "features/chat/data/messages_repository_provider.h"
+#include "features/conversations/data/conversations_providers.h"
+#include "features/conversations/data/conversations_repository.h"
+#include "platform/connectivity/connectivity_source_provider.h"
+#include "platform/storage/key_value_store_provider.h"
+#include "services/sync/offline_sync_providers.h"
+#include "shared/audio/audio_playback_service_provider.h"
+#include "support/fake_server/fake_auth_endpoints.h"
+#include "support/fake_server/fake_ws_endpoints.h"
+#include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
+#include "support/harness/test_main.h"
+#include "support/platform/fake_clock.h"
+#include "support/platform/fake_connectivity_source.h"
+#include "support/platform/in_memory_key_value_store.h"
+
+#include <QLoggingCategory>
+#include <QTest>
+
+namespace {
+
+class SessionEndSilentAudio final : public AudioPlaybackService {
+public:
+    AudioPlaybackState state() const override { return {}; }
+    QCoro::Task<> parar() override { co_return; }
+    void dispose() override {}
+};
+
+constexpr std::chrono::milliseconds kSlowReply{5000};
+
+// "demo" signed in against the fake chat server with three groups in the sidebar, each
+// with a short history, and a message of "demo"'s that never reached the server.
+struct SessionEndHarness {
+    ServerTestRig rig;
+    std::shared_ptr<InMemoryKeyValueStore> store = std::make_shared<InMemoryKeyValueStore>();
+
+    SessionEndHarness()
+    {
+        auto connectivity = std::make_shared<FakeConnectivitySource>();
+        connectivity->immediateAnswer = QStringList{"wifi"};
+        rig.container->overrideWithValue<ConnectivitySource>(connectivitySourceProvider, connectivity);
+        rig.container->overrideWithValue<KeyValueStore>(keyValueStoreProvider, store);
+        rig.container->overrideWithValue<AudioPlaybackService>(audioPlaybackServiceProvider,
+                                                               std::make_shared<SessionEndSilentAudio>());
+        FakeServerState& state = rig.server->state();
+        seedDemoAccounts(state);
+        for (qint64 group : {10, 11, 12}) {
+            state.sidebar.addGroup(group, QStringLiteral("Grupo %1").arg(group), 1'700'000'000'000LL + group);
+            for (int i = 0; i < 3; ++i)
+                state.messages.messages.append(QJsonObject{{"id", state.messages.nextMessageId++},
+                                                           {"conversation_id", group},
+                                                           {"sender", "ana"},
+                                                           {"message", "oi"},
+                                                           {"msg_type", "text"},
+                                                           {"status", "sent"},
+                                                           {"ts", 1'700'000'000'000LL + i}});
+        }
+    }
+
+    ProviderContainer& container() { return *rig.container; }
+    SessionController& session() { return *container().read(sessionControllerProvider); }
+    std::shared_ptr<AppDatabase> db() { return container().read(appDatabaseProvider); }
+
+    void signIn()
+    {
+        QVERIFY(awaitTask(session().login("demo", "demo1234")).isOk());
+        const QVariantMap unsent{{"id", -5},          {"conversation_id", 10},  {"sender", "demo"},
+                                 {"message", "depois"}, {"msg_type", "text"},   {"status", "queued"},
+                                 {"client_nonce", "n-5"}, {"timestamp", 1'700'000'000'500LL}};
+        awaitTask(db()->insertMessage(CacheWriteMaps::message(unsent)));
+    }
+
+    qint64 count(const QString& sql)
+    {
+        return awaitTask(db()->customSelect(sql)).first().value("n").toLongLong();
+    }
+    /// Every row the cache holds, by table.
+    QMap<QString, qint64> rows()
+    {
+        QMap<QString, qint64> out;
+        for (const char* table : {"conversations_cache", "contacts_cache", "messages_cache", "sync_state"})
+            out.insert(table, count(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table));
+        return out;
+    }
+    QList<qint64> messageIds()
+    {
+        QList<qint64> ids;
+        for (const QVariantMap& row : awaitTask(db()->customSelect("SELECT id FROM messages_cache ORDER BY id")))
+            ids << row.value("id").toLongLong();
+        return ids;
+    }
+
+    /// Starts ending the session: a sign-out (its task) or an expiry (none).
+    std::optional<QCoro::Task<>> end(const QString& how)
+    {
+        if (how == "sign-out")
+            return session().logout();
+        session().markExpired();
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+
+// What a session leaves in the cache when it ends while its sources are still at work:
+// nothing of the user but, after an expiry, the messages never sent.
+class TestSessionEnd : public QObject {
+    Q_OBJECT
+
+    static void endings()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QList<qint64>>("messagesLeft");
+        QTest::newRow("sign-out") << "sign-out" << QList<qint64>{};
+        QTest::newRow("expiry") << "expiry" << QList<qint64>{-5};
+    }
+
+    /// After the ending and the late work: nothing of "demo" but the unsent messages
+    /// the ending keeps (with the owner they belong to).
+    static void nothingLeft(SessionEndHarness& h, const QString& how, const QList<qint64>& messagesLeft)
+    {
+        QTRY_COMPARE(h.messageIds(), messagesLeft);
+        const QMap<QString, qint64> rows = h.rows();
+        QCOMPARE(rows.value("conversations_cache"), 0);
+        QCOMPARE(rows.value("contacts_cache"), 0);
+        QCOMPARE(rows.value("sync_state"), how == "expiry" ? 1 : 0); // the owner of the unsent ones
+        QCOMPARE(*h.container().read(currentUsernameProvider), QString());
+    }
+
+private slots:
+    void initTestCase() { QLoggingCategory::setFilterRules("qt.httpserver.warning=false"); }
+
+    void aSidebarRefreshInFlight_data() { endings(); }
+    void aSidebarRefreshInFlight()
+    {
+        QFETCH(QString, how);
+        QFETCH(QList<qint64>, messagesLeft);
+        SessionEndHarness h;
+        h.signIn();
+        h.rig.server->injectFault("/api/conversations.php", FakeChatServer::Fault{.delay = kSlowReply});
+        auto refreshing = h.container().read(conversationsRepositoryProvider)->refresh();
+        QTRY_COMPARE(h.rig.server->requestsTo("/api/conversations.php").size(), 1);
+
+        std::optional<QCoro::Task<>> ending = h.end(how);
+        if (ending)
+            awaitTask(std::move(*ending));
+        h.rig.clock->advance(kSlowReply); // the sidebar arrives after the end
+        QTRY_VERIFY(refreshing.isReady());
+        nothingLeft(h, how, messagesLeft);
+    }
+
+    void aMessageArrivingOnTheLiveConnection_data() { endings(); }
+    void aMessageArrivingOnTheLiveConnection()
+    {
+        QFETCH(QString, how);
+        QFETCH(QList<qint64>, messagesLeft);
+        SessionEndHarness h;
+        h.signIn();
+        h.container().read(messagesRepositoryProvider); // stores the events it hears
+        const std::shared_ptr<WsClient> ws = h.container().read(wsClientProvider);
+        awaitTask(ws->connect());
+        QTRY_VERIFY(ws->isConnected());
+
+        // The session ends in the very turn the message arrives.
+        std::optional<QCoro::Task<>> ending;
+        QObject::connect(ws.get(), &WsClientPresence::events, ws.get(), [&](const QJsonObject& event) {
+            if (event.value("event") == "message:new" && !ending && h.session().dataUsername() == "demo")
+                ending = h.end(how);
+        });
+        bool ended = false;
+        if (how == "expiry")
+            QObject::connect(&h.session(), &SessionController::stateChanged, ws.get(), [&] { ended = true; });
+        pushWsEvent(*h.rig.server, QJsonObject{{"event", "message:new"},
+                                               {"data", QJsonObject{{"id", 900},
+                                                                    {"conversation_id", 10},
+                                                                    {"sender", "ana"},
+                                                                    {"message", "tarde demais"},
+                                                                    {"msg_type", "text"},
+                                                                    {"ts", 1'700'000'001'000LL}}}});
+        QTRY_VERIFY(ending.has_value() || ended);
+        if (ending)
+            awaitTask(std::move(*ending));
+        QCOMPARE(ws->state(), WsClient::State::Idle); // the connection was closed
+        nothingLeft(h, how, messagesLeft);
+    }
+
+    void aRunningFullSync_data() { endings(); }
+    void aRunningFullSync()
+    {
+        QFETCH(QString, how);
+        QFETCH(QList<qint64>, messagesLeft);
+        SessionEndHarness h;
+        h.signIn();
+        h.rig.server->injectFault("/api/get_messages.php", FakeChatServer::Fault{.delay = kSlowReply});
+        const std::shared_ptr<OfflineSyncService> sync = h.container().read(offlineSyncServiceProvider);
+        auto syncing = sync->runFullSync();
+        QTRY_COMPARE(h.rig.server->requestsTo("/api/get_messages.php").size(), 1); // the first group's page
+
+        std::optional<QCoro::Task<>> ending = h.end(how);
+        if (ending)
+            awaitTask(std::move(*ending));
+        h.rig.clock->advance(kSlowReply);
+        awaitTask(std::move(syncing));
+        QVERIFY(!sync->isRunning());
+        QCOMPARE(h.rig.server->requestsTo("/api/get_messages.php").size(), 1); // stopped before the next group
+        nothingLeft(h, how, messagesLeft);
+    }
+};
+
+KOVA_TEST_GUILESS_MAIN(TestSessionEnd)
+#include "tst_session_end.moc"
