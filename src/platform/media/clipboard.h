@@ -2,7 +2,7 @@
 
 #include <QMimeData>
 
-/// The system clipboard, read by MIME type.
+/// The system clipboard, read by MIME type and written as text.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
@@ -10,4 +10,7 @@ public:
     /// the clipboard and is valid until its content changes. Throws when the clipboard
     /// cannot be reached.
     virtual const QMimeData* mimeData() const = 0;
+    /// Puts `text` on the clipboard as plain text. Throws when the clipboard cannot be
+    /// reached.
+    virtual void setText(const QString& text) = 0;
 };

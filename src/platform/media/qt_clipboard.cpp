@@ -5,12 +5,26 @@
 
 #include <stdexcept>
 
-const QMimeData* QtClipboard::mimeData() const
+namespace {
+
+QClipboard& systemClipboard()
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw std::runtime_error("no clipboard without a GUI application");
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         throw std::runtime_error("no clipboard");
-    return clipboard->mimeData(QClipboard::Clipboard);
+    return *clipboard;
+}
+
+} // namespace
+
+const QMimeData* QtClipboard::mimeData() const
+{
+    return systemClipboard().mimeData(QClipboard::Clipboard);
+}
+
+void QtClipboard::setText(const QString& text)
+{
+    systemClipboard().setText(text, QClipboard::Clipboard);
 }

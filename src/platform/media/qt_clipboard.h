@@ -6,4 +6,5 @@
 class QtClipboard final : public Clipboard {
 public:
     const QMimeData* mimeData() const override;
+    void setText(const QString& text) override;
 };

@@ -29,4 +29,5 @@ QtObject {
     readonly property string moreHoriz: "\ue5d3"
     readonly property string campaign: "\uef49"
     readonly property string close: "\ue5cd"
+    readonly property string contentCopy: "\ue14d"
 }

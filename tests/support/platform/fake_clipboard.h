@@ -2,12 +2,14 @@
 
 #include "platform/media/clipboard.h"
 
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
 #include <stdexcept>
 
-// A clipboard a test fills by MIME type; reading it can be made to fail.
+// A clipboard a test fills by MIME type and that records the texts written to it;
+// reading or writing it can be made to fail.
 class FakeClipboard final : public Clipboard {
 public:
     const QMimeData* mimeData() const override
@@ -18,11 +20,20 @@ public:
         return m_data.get();
     }
 
+    void setText(const QString& text) override
+    {
+        if (failWrite)
+            throw std::runtime_error("clipboard unavailable");
+        writtenTexts.append(text);
+    }
+
     void setData(const QString& mime, const QByteArray& bytes) { data().setData(mime, bytes); }
     void setUrls(const QList<QUrl>& urls) { data().setUrls(urls); }
     void clear() { m_data.reset(); }
 
     bool failRead = false;
+    bool failWrite = false;
+    QStringList writtenTexts;
     mutable int reads = 0;
 
 private:

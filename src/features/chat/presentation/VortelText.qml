@@ -1,0 +1,53 @@
+import QtQuick
+import Kova
+
+// Chat text with its light markup, mentions and links. The rich text is built and escaped
+// by VortelTextContent; this item only draws it and hands taps back. `notice` carries a
+// text for the snack bar (a link that could not be opened).
+Item {
+    id: root
+    property string text: ""
+    property var mentions: ({})
+    property bool mentionsTappable: false
+    required property bool linkify
+    property font font: AppTheme.bodyLarge
+    property color color: AppTheme.onSurface
+    property int maxLines: 0
+    readonly property alias content: content
+    signal mentionTapped(string username)
+    signal notice(string text)
+
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+
+    VortelTextContent {
+        id: content
+        text: root.text
+        mentions: root.mentions
+        mentionsTappable: root.mentionsTappable
+        linkify: root.linkify
+        linkColor: AppTheme.primary
+        mentionColor: root.color
+        onMentionTapped: username => root.mentionTapped(username)
+        onNotice: text => root.notice(text)
+    }
+
+    Text {
+        id: label
+        objectName: "vortelText.label"
+        width: root.width
+        text: content.richText
+        textFormat: Text.RichText
+        wrapMode: Text.Wrap
+        font: root.font
+        color: root.color
+        linkColor: AppTheme.primary
+        maximumLineCount: root.maxLines > 0 ? root.maxLines : 2147483647
+        clip: root.maxLines > 0
+        onLinkActivated: link => content.activate(link)
+
+        HoverHandler {
+            cursorShape: label.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
+        }
+    }
+}
