@@ -9,6 +9,7 @@
 #include "data/local/app_database_provider.h"
 #include "data/local/messages_cache.h"
 #include "data/local/schema_migration.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "support/harness/await_task.h"
 #include "support/platform/fake_clock.h"
 #include "support/platform/fake_known_folders.h"
@@ -71,7 +72,7 @@ Message makeMessage(qint64 id, qint64 conversationId, qint64 timestamp)
                    "nonce-" + std::to_string(id)};
 }
 
-/// The map the messages repository hands to insertMessage.
+/// The server-shaped map of a message, read into its write record as the cache does.
 QVariantMap toMap(const Message& m)
 {
     const QVariant null = QVariant::fromValue(nullptr);
@@ -236,7 +237,7 @@ void BM_IngestCache(benchmark::State& state)
         for (const QList<QVariantMap>& page : pages) {
             awaitTask(db->transaction([page](CacheOperations& ops) {
                 for (const QVariantMap& m : page)
-                    ops.insertMessage(m);
+                    ops.messages().insert(CacheWriteMaps::message(m));
             }));
         }
         seconds += timer.nsecsElapsed() / 1e9;
@@ -440,7 +441,7 @@ void BM_WatchCache(benchmark::State& state)
         m.insert(QStringLiteral("message"), QStringLiteral("versão %1").arg(++g_version));
         QElapsedTimer timer;
         timer.start();
-        auto write = db->insertMessage(m);
+        auto write = db->insertMessage(CacheWriteMaps::message(m));
         loop.exec(); // until the watch delivers
         micros += timer.nsecsElapsed() / 1e3;
         awaitTask(std::move(write));

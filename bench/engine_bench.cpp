@@ -9,6 +9,7 @@
 #include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "data/ws/ws_client.h"
 #include "data/ws/ws_client_provider.h"
 #include "features/auth/data/auth_providers.h"
@@ -75,7 +76,8 @@ struct App {
         auth.sessions.insert("tok", "eu");
         rig.container->read(cookieJarProvider)->store({QNetworkCookie(FakeAuthState::kSessionCookie, "tok")},
                                                       rig.server->baseUrl());
-        awaitTask(db()->upsertConversation({{"id", kGroup}, {"type", "group"}, {"title", "Equipa"}, {"updated_at", 1}}));
+        awaitTask(db()->upsertConversation(
+            CacheWriteMaps::conversation({{"id", kGroup}, {"type", "group"}, {"title", "Equipa"}, {"updated_at", 1}})));
     }
 
     std::shared_ptr<AppDatabase> db() { return rig.container->read(appDatabaseProvider); }

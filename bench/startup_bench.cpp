@@ -10,6 +10,7 @@
 #include "app/router/router_provider.h"
 #include "core/time/clock_provider.h"
 #include "data/local/app_database.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "features/auth/domain/auth_actions_provider.h"
 #include "platform/storage/key_value_store_provider.h"
 #include "support/fake_server/fake_auth_actions.h"
@@ -67,10 +68,12 @@ void fillCache(AppDatabase& db)
 {
     awaitTask(db.transaction([](CacheOperations& ops) {
         for (qint64 c = 1; c <= 500; ++c)
-            ops.upsertConversation({{"id", c}, {"title", QStringLiteral("Conversa %1").arg(c)}});
+            ops.conversations().upsert(
+                CacheWriteMaps::conversation({{"id", c}, {"title", QStringLiteral("Conversa %1").arg(c)}}));
         for (qint64 m = 1; m <= 100000; ++m) {
-            ops.insertMessage({{"id", m}, {"conversation_id", 1 + m % 500}, {"sender", "ana"}, {"msg_type", "text"},
-                               {"timestamp", 1'700'000'000'000LL + m}, {"body", QStringLiteral("mensagem %1").arg(m)}});
+            ops.messages().insert(CacheWriteMaps::message(
+                {{"id", m}, {"conversation_id", 1 + m % 500}, {"sender", "ana"}, {"msg_type", "text"},
+                    {"timestamp", 1'700'000'000'000LL + m}, {"body", QStringLiteral("mensagem %1").arg(m)}}));
         }
     }));
 }
@@ -83,7 +86,8 @@ void ShellFirstFrameWithLargeCache(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         auto db = cache.open();
-        const auto conversations = awaitTask(db->execute([](CacheOperations& ops) { return ops.conversations(); }));
+        const auto conversations =
+            awaitTask(db->execute([](CacheOperations& ops) { return ops.conversations().all(); }));
         benchmark::DoNotOptimize(conversations.size());
 
         QmlHarness harness;

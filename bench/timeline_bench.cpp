@@ -12,6 +12,7 @@
 #include "data/local/app_database_provider.h"
 #include "data/local/messages_cache.h"
 #include "data/local/schema_migration.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "features/chat/presentation/timeline_model.h"
 #include "support/harness/await_task.h"
 #include "support/platform/fake_clock.h"
@@ -257,7 +258,7 @@ void BM_IncomingModel(benchmark::State& state)
         const QVariantMap message = messageMap(++g_history->nextId, kBig, g_history->nextTime += 1000);
         QElapsedTimer timer;
         timer.start();
-        auto writing = db->insertMessage(message);
+        auto writing = db->insertMessage(CacheWriteMaps::message(message));
         loop.exec(); // until the model inserts the row
         micros += timer.nsecsElapsed() / 1e3;
         awaitTask(std::move(writing));

@@ -6,6 +6,7 @@
 #include "core/time/clock_provider.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/chat/data/temp_id_for_nonce.h"
@@ -209,7 +210,7 @@ private slots:
             QTRY_VERIFY(run.container().read(interruptedSendsClaimProvider)->isClaimed());
             awaitTask(recoverySweepOf(run.container().read(messagesRepositoryProvider)));
             awaitTask(run.container().read(appDatabaseProvider)
-                          ->insertMessage({{"id", tempId},
+                          ->insertMessage(CacheWriteMaps::message({{"id", tempId},
                                            {"conversation_id", dmConversationId(QStringLiteral("ana"))},
                                            {"sender", "demo"},
                                            {"receiver", "ana"},
@@ -217,7 +218,7 @@ private slots:
                                            {"msg_type", "text"},
                                            {"timestamp", clock->nowMicros() / 1000},
                                            {"client_nonce", nonce},
-                                           {"status", "sending"}}));
+                                           {"status", "sending"}})));
         }
         QCOMPARE(sends(), 0);
 

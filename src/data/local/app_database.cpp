@@ -128,8 +128,8 @@ QCoro::Task<QSet<QString>> AppDatabase::_existingColumns(QString table)
 
 QCoro::Task<std::optional<MessageCacheRow>> AppDatabase::messageById(qint64 id)
 {
-    return run<std::optional<MessageCacheRow>>([id](CacheOperations& ops) { return ops.messageById(id); },
-                                                            JobKind::Read);
+    return run<std::optional<MessageCacheRow>>(
+        [id](CacheOperations& ops) { return ops.messages().byId(id); }, JobKind::Read);
 }
 
 QCoro::Task<QHash<qint64, MessageCacheRow>> AppDatabase::messagesByIds(QList<qint64> ids)
@@ -137,76 +137,79 @@ QCoro::Task<QHash<qint64, MessageCacheRow>> AppDatabase::messagesByIds(QList<qin
     if (ids.isEmpty())
         return emptyIds();
     return run<QHash<qint64, MessageCacheRow>>(
-        [ids](CacheOperations& ops) { return ops.messagesByIds(ids); }, JobKind::Read);
+        [ids](CacheOperations& ops) { return ops.messages().byIds(ids); }, JobKind::Read);
 }
 
-QCoro::Task<> AppDatabase::insertMessage(QVariantMap message)
+QCoro::Task<> AppDatabase::insertMessage(MessageWrite message)
 {
-    return run<void>([message](CacheOperations& ops) { ops.insertMessage(message); }, JobKind::Write);
+    return run<void>([message](CacheOperations& ops) { ops.messages().insert(message); }, JobKind::Write);
 }
 
 QCoro::Task<> AppDatabase::setMessageStatus(qint64 id, QString status)
 {
-    return run<void>([id, status](CacheOperations& ops) { ops.setMessageStatus(id, status); }, JobKind::Write);
+    return run<void>([id, status](CacheOperations& ops) { ops.messages().setStatus(id, status); }, JobKind::Write);
 }
 
 QCoro::Task<> AppDatabase::bumpMessageStatus(qint64 id, QString status)
 {
-    return run<void>([id, status](CacheOperations& ops) { ops.bumpMessageStatus(id, status); }, JobKind::Write);
+    return run<void>([id, status](CacheOperations& ops) { ops.messages().bumpStatus(id, status); }, JobKind::Write);
 }
 
 QCoro::Task<QList<qint64>> AppDatabase::markStaleSendingAsFailed()
 {
-    return run<QList<qint64>>([](CacheOperations& ops) { return ops.markStaleSendingAsFailed(); },
-                                           JobKind::Write);
+    return run<QList<qint64>>(
+        [](CacheOperations& ops) { return ops.outbox().markStaleSendingAsFailed(); }, JobKind::Write);
 }
 
 QCoro::Task<QList<MessageCacheRow>> AppDatabase::queuedMessages()
 {
-    return run<QList<MessageCacheRow>>([](CacheOperations& ops) { return ops.queuedMessages(); }, JobKind::Read);
+    return run<QList<MessageCacheRow>>([](CacheOperations& ops) { return ops.outbox().queued(); }, JobKind::Read);
 }
 
 QCoro::Task<> AppDatabase::deleteMessage(qint64 id)
 {
-    return run<void>([id](CacheOperations& ops) { ops.deleteMessage(id); }, JobKind::Write);
+    return run<void>([id](CacheOperations& ops) { ops.messages().remove(id); }, JobKind::Write);
 }
 
 QCoro::Task<> AppDatabase::markAudioPlayedLocal(qint64 id)
 {
-    return run<void>([id](CacheOperations& ops) { ops.markAudioPlayedLocal(id); }, JobKind::Write);
+    return run<void>([id](CacheOperations& ops) { ops.messages().markAudioPlayed(id); }, JobKind::Write);
 }
 
 QCoro::Task<QList<MessageCacheRow>> AppDatabase::messagesPage(qint64 conversationId, int limit,
                                                               std::optional<MessagePageKey> before)
 {
     return run<QList<MessageCacheRow>>(
-        [=](CacheOperations& ops) { return ops.messagesPage(conversationId, limit, before); }, JobKind::Read);
+        [=](CacheOperations& ops) { return ops.messages().page(conversationId, limit, before); }, JobKind::Read);
 }
 
 std::unique_ptr<CacheQueryWatch<QList<MessageCacheRow>>> AppDatabase::watchMessagesByConversation(qint64 conversationId)
 {
-    return watch<QList<MessageCacheRow>>(CacheTable::MessagesCache, [conversationId](CacheOperations& ops) {
-        return ops.messagesByConversation(conversationId);
-    });
+    return watch<QList<MessageCacheRow>>(CacheTable::MessagesCache,
+        [conversationId](CacheOperations& ops) { return ops.messages().byConversation(conversationId); });
 }
 
 std::unique_ptr<CacheQueryWatch<QList<MessageCacheRow>>> AppDatabase::watchUnreadMentionCandidates(QString me)
 {
-    return watch<QList<MessageCacheRow>>(CacheTable::MessagesCache,
-                                         [me](CacheOperations& ops) { return ops.unreadMentionCandidates(me); });
+    return watch<QList<MessageCacheRow>>(
+        CacheTable::MessagesCache, [me](CacheOperations& ops) { return ops.messages().unreadMentionCandidates(me); });
 }
 
 QCoro::Task<QList<ConversationSendCount>> AppDatabase::contagemDeEnviosPorConversa(qint64 sinceMs, QString me)
 {
     return run<QList<ConversationSendCount>>(
-        [sinceMs, me](CacheOperations& ops) { return ops.contagemDeEnviosPorConversa(sinceMs, me); }, JobKind::Read);
+        [sinceMs, me](CacheOperations& ops) { return ops.messages().contagemDeEnviosPorConversa(sinceMs, me); },
+        JobKind::Read);
 }
 
 QCoro::Task<std::optional<QString>> AppDatabase::dmPeerForConversation(qint64 conversationId, QString me,
                                                                        bool fallbackToSender)
 {
     return run<std::optional<QString>>(
-        [=](CacheOperations& ops) { return ops.dmPeerForConversation(conversationId, me, fallbackToSender); }, JobKind::Read);
+        [=](CacheOperations& ops) {
+            return ops.messages().dmPeerForConversation(conversationId, me, fallbackToSender);
+        },
+        JobKind::Read);
 }
 
 // Conversations
@@ -214,12 +217,13 @@ QCoro::Task<std::optional<QString>> AppDatabase::dmPeerForConversation(qint64 co
 QCoro::Task<std::optional<ConversationCacheRow>> AppDatabase::conversationById(qint64 id)
 {
     return run<std::optional<ConversationCacheRow>>(
-        [id](CacheOperations& ops) { return ops.conversationById(id); }, JobKind::Read);
+        [id](CacheOperations& ops) { return ops.conversations().byId(id); }, JobKind::Read);
 }
 
-QCoro::Task<> AppDatabase::upsertConversation(QVariantMap conversation)
+QCoro::Task<> AppDatabase::upsertConversation(ConversationWrite conversation)
 {
-    return run<void>([conversation](CacheOperations& ops) { ops.upsertConversation(conversation); }, JobKind::Write);
+    return run<void>(
+        [conversation](CacheOperations& ops) { ops.conversations().upsert(conversation); }, JobKind::Write);
 }
 
 QCoro::Task<int> AppDatabase::applyIncomingMessage(qint64 conversationId, bool bumpUnread, std::optional<qint64> lastMsgId,
@@ -227,39 +231,41 @@ QCoro::Task<int> AppDatabase::applyIncomingMessage(qint64 conversationId, bool b
 {
     return run<int>(
         [=](CacheOperations& ops) {
-            return ops.applyIncomingMessage(conversationId, bumpUnread, lastMsgId, preview, sender, timeMs);
+            return ops.conversations().applyIncomingMessage(
+                conversationId, bumpUnread, lastMsgId, preview, sender, timeMs);
         },
         JobKind::Write);
 }
 
 std::unique_ptr<CacheQueryWatch<QList<ConversationCacheRow>>> AppDatabase::watchConversations()
 {
-    return watch<QList<ConversationCacheRow>>(CacheTable::ConversationsCache,
-                                              [](CacheOperations& ops) { return ops.conversations(); });
+    return watch<QList<ConversationCacheRow>>(
+        CacheTable::ConversationsCache, [](CacheOperations& ops) { return ops.conversations().all(); });
 }
 
 QCoro::Task<> AppDatabase::markConversationRead(qint64 conversationId)
 {
-    return run<void>([conversationId](CacheOperations& ops) { ops.markConversationRead(conversationId); }, JobKind::Write);
+    return run<void>(
+        [conversationId](CacheOperations& ops) { ops.conversations().markRead(conversationId); }, JobKind::Write);
 }
 
 // Contacts
 
 QCoro::Task<QStringList> AppDatabase::contactNames()
 {
-    return run<QStringList>([](CacheOperations& ops) { return ops.contactNames(); }, JobKind::Read);
+    return run<QStringList>([](CacheOperations& ops) { return ops.contacts().names(); }, JobKind::Read);
 }
 
-QCoro::Task<> AppDatabase::upsertContacts(QList<QVariantMap> contacts)
+QCoro::Task<> AppDatabase::upsertContacts(QList<ContactWrite> contacts)
 {
-    return run<void>([contacts](CacheOperations& ops) { ops.upsertContacts(contacts); }, JobKind::Write);
+    return run<void>([contacts](CacheOperations& ops) { ops.contacts().upsert(contacts); }, JobKind::Write);
 }
 
 std::unique_ptr<CacheQueryWatch<QList<QVariantMap>>> AppDatabase::watchContacts()
 {
     return watch<QList<QVariantMap>>(CacheTable::ContactsCache, [](CacheOperations& ops) {
         QList<QVariantMap> maps;
-        for (const ContactCacheRow& row : ops.contacts())
+        for (const ContactCacheRow& row : ops.contacts().all())
             maps.append(_contactRowToMap(row));
         return maps;
     });
@@ -286,23 +292,23 @@ QVariantMap AppDatabase::_contactRowToMap(const ContactCacheRow& row)
 
 QCoro::Task<std::optional<SyncStateData>> AppDatabase::getSyncState()
 {
-    return run<std::optional<SyncStateData>>([](CacheOperations& ops) { return ops.getSyncState(); },
-                                                          JobKind::Read);
+    return run<std::optional<SyncStateData>>([](CacheOperations& ops) { return ops.syncState().get(); }, JobKind::Read);
 }
 
 QCoro::Task<std::optional<qint64>> AppDatabase::getGlobalWsSeq()
 {
-    return run<std::optional<qint64>>([](CacheOperations& ops) { return ops.getGlobalWsSeq(); }, JobKind::Read);
+    return run<std::optional<qint64>>(
+        [](CacheOperations& ops) { return ops.syncState().globalWsSeq(); }, JobKind::Read);
 }
 
 QCoro::Task<> AppDatabase::setGlobalWsSeq(qint64 seq)
 {
-    return run<void>([seq](CacheOperations& ops) { ops.setGlobalWsSeq(seq); }, JobKind::Write);
+    return run<void>([seq](CacheOperations& ops) { ops.syncState().setGlobalWsSeq(seq); }, JobKind::Write);
 }
 
 QCoro::Task<> AppDatabase::upsertSyncState(qint64 lastWsSeq)
 {
-    return run<void>([lastWsSeq](CacheOperations& ops) { ops.upsertSyncState(lastWsSeq); }, JobKind::Write);
+    return run<void>([lastWsSeq](CacheOperations& ops) { ops.syncState().upsert(lastWsSeq); }, JobKind::Write);
 }
 
 QCoro::Task<> AppDatabase::clearOfflineData()

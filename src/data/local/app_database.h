@@ -12,6 +12,11 @@
 #include "data/local/database_exception.h"
 #include "data/local/message_cache_row.h"
 #include "data/local/message_page_key.h"
+#include "data/local/stores/contacts_store.h"
+#include "data/local/stores/conversations_store.h"
+#include "data/local/stores/messages_store.h"
+#include "data/local/stores/outbox_store.h"
+#include "data/local/stores/sync_state_store.h"
 #include "data/local/sync_state_data.h"
 #include "data/local/watch_registry.h"
 
@@ -50,9 +55,9 @@ class TableDefinition;
 /// brought to schema version 11. Two instances may work on the same file at once.
 ///
 /// An instance is used from the thread that created it. No operation catches: a failing
-/// statement (DatabaseException), a value of the wrong kind in an input map or a write
-/// object that fails validation (InvalidDataException) fails the operation, and nothing of
-/// the write it was about to make is applied.
+/// statement (DatabaseException) or a write object that fails validation
+/// (InvalidDataException) fails the operation, and nothing of the write it was about to
+/// make is applied. The queries themselves live in the stores (data/local/stores/).
 class AppDatabase {
 public:
     static constexpr int schemaVersion = 11;
@@ -84,8 +89,8 @@ public:
     QCoro::Task<std::optional<MessageCacheRow>> messageById(qint64 id);
     /// One query for any number of ids; ids without a row are missing from the result.
     QCoro::Task<QHash<qint64, MessageCacheRow>> messagesByIds(QList<qint64> ids);
-    /// Inserts or updates one message from a server-shaped map (the body under "message").
-    QCoro::Task<> insertMessage(QVariantMap message);
+    /// Inserts or updates one message; see MessageWrite for what each member keeps.
+    QCoro::Task<> insertMessage(MessageWrite message);
     /// Sets the status whatever it was (the client uses it to mark a message "failed").
     QCoro::Task<> setMessageStatus(qint64 id, QString status);
     /// Raises the status along queued < sending < sent < delivered < read, never lowers
@@ -114,9 +119,8 @@ public:
 
     // Conversations (conversations_cache).
     QCoro::Task<std::optional<ConversationCacheRow>> conversationById(qint64 id);
-    /// Writes every column of the conversation from a server-shaped map: a key the map
-    /// lacks resets its column.
-    QCoro::Task<> upsertConversation(QVariantMap conversation);
+    /// Writes every column of the conversation (see ConversationWrite).
+    QCoro::Task<> upsertConversation(ConversationWrite conversation);
     /// Moves the conversation's last message forward; 1 when applied, 0 when there is no
     /// row or the message is older than the row's last message.
     QCoro::Task<int> applyIncomingMessage(qint64 conversationId, bool bumpUnread, std::optional<qint64> lastMsgId,
@@ -128,7 +132,7 @@ public:
     // Contacts (contacts_cache).
     QCoro::Task<QStringList> contactNames();
     /// Writes every contact, each row whole, in one transaction; other rows are kept.
-    QCoro::Task<> upsertContacts(QList<QVariantMap> contacts);
+    QCoro::Task<> upsertContacts(QList<ContactWrite> contacts);
     /// Live: every contact as a map with the column names as keys.
     std::unique_ptr<CacheQueryWatch<QList<QVariantMap>>> watchContacts();
     static QVariantMap _contactRowToMap(const ContactCacheRow& row);

@@ -2,17 +2,8 @@
 
 #include "data/local/cache_row_changes.h"
 #include "data/local/cache_table.h"
-#include "data/local/contact_cache_row.h"
-#include "data/local/contacts_cache_companion.h"
-#include "data/local/conversation_cache_row.h"
-#include "data/local/conversation_send_count.h"
-#include "data/local/conversations_cache_companion.h"
-#include "data/local/message_cache_row.h"
-#include "data/local/message_page_key.h"
-#include "data/local/messages_cache_companion.h"
 #include "data/local/row_reflection.h"
-#include "data/local/sync_state_companion.h"
-#include "data/local/sync_state_data.h"
+#include "data/local/sql_statement.h"
 #include "data/local/table_definition.h"
 
 #include <QHash>
@@ -31,14 +22,22 @@ namespace SQLite {
 class Database;
 } // namespace SQLite
 class Clock;
+class ContactsStore;
+class ConversationsStore;
+class MessagesStore;
+class OutboxStore;
+class SyncStateStore;
 
-/// Every read and write of the cache, run synchronously on the database worker over its
-/// one connection. `AppDatabase` hands each call to the worker and awaits it; a block
-/// given to `AppDatabase::transaction` receives this object and runs on the worker.
+/// The cache engine on the database worker, over its one connection: transactions, the
+/// generic writes of write objects, statements of the caller's, and the rows each
+/// transaction touched. The queries of each table live in that table's store, handed out
+/// here (`ops.messages().insert(record)`). `AppDatabase` hands each call to the worker and
+/// awaits it; a block given to `AppDatabase::transaction` receives this object and runs on
+/// the worker.
 ///
-/// Nothing here catches: a failing statement, an input map holding a value of the wrong
-/// kind, or a write object that fails validation fails the call, and the write it was
-/// about to make does not happen. Values always reach SQL as bound parameters.
+/// Nothing here catches: a failing statement or a write object that fails validation
+/// fails the call, and the write it was about to make does not happen. Values always reach
+/// SQL as bound parameters.
 class CacheOperations {
 public:
     CacheOperations(SQLite::Database& db, std::shared_ptr<Clock> clock);
@@ -46,44 +45,13 @@ public:
     CacheOperations(const CacheOperations&) = delete;
     CacheOperations& operator=(const CacheOperations&) = delete;
 
-    // Messages
-    std::optional<MessageCacheRow> messageById(qint64 id);
-    QHash<qint64, MessageCacheRow> messagesByIds(const QList<qint64>& ids);
-    void insertMessage(const QVariantMap& message);
-    void setMessageStatus(qint64 id, const QString& status);
-    void bumpMessageStatus(qint64 id, const QString& status);
-    QList<qint64> markStaleSendingAsFailed();
-    QList<MessageCacheRow> queuedMessages();
-    void deleteMessage(qint64 id);
-    void markAudioPlayedLocal(qint64 id);
-    QList<MessageCacheRow> messagesByConversation(qint64 conversationId);
-    QList<MessageCacheRow> messagesPage(qint64 conversationId, int limit, std::optional<MessagePageKey> before);
-    QList<MessageCacheRow> unreadMentionCandidates(const QString& me);
-    QList<ConversationSendCount> contagemDeEnviosPorConversa(qint64 sinceMs, const QString& me);
-    std::optional<QString> dmPeerForConversation(qint64 conversationId, const QString& me, bool fallbackToSender);
-
-    // Conversations
-    std::optional<ConversationCacheRow> conversationById(qint64 id);
-    void upsertConversation(const QVariantMap& conversation);
-    int applyIncomingMessage(qint64 conversationId, bool bumpUnread, std::optional<qint64> lastMsgId,
-                             const std::optional<QString>& preview, const std::optional<QString>& sender, qint64 timeMs);
-    QList<ConversationCacheRow> conversations();
-    /// The rows among these ids, in no particular order.
-    QList<ConversationCacheRow> conversationsByIds(const QList<qint64>& ids);
-    void markConversationRead(qint64 conversationId);
-
-    // Contacts
-    QStringList contactNames();
-    void upsertContacts(const QList<QVariantMap>& contacts);
-    QList<ContactCacheRow> contacts();
-    /// The rows among these ids, in no particular order.
-    QList<ContactCacheRow> contactsByIds(const QList<qint64>& ids);
-
-    // Sync state
-    std::optional<SyncStateData> getSyncState();
-    std::optional<qint64> getGlobalWsSeq();
-    void setGlobalWsSeq(qint64 seq);
-    void upsertSyncState(qint64 lastWsSeq);
+    // The stores, one per table, each holding that table's queries.
+    MessagesStore& messages() { return *m_messages; }
+    ConversationsStore& conversations() { return *m_conversations; }
+    ContactsStore& contacts() { return *m_contacts; }
+    SyncStateStore& syncState() { return *m_syncState; }
+    /// The offline outbox: the "queued" and unconfirmed rows of messages_cache.
+    OutboxStore& outbox() { return *m_outbox; }
 
     // Whole cache
     void clearOfflineData();
@@ -155,8 +123,21 @@ public:
     static QString escapeLike(const QString& text);
 
 private:
+    friend class MessagesStore;
+    friend class ConversationsStore;
+    friend class ContactsStore;
+    friend class SyncStateStore;
+    friend class OutboxStore;
     class StatementCache;
 
+    /// Resets a cached statement when its use ends, so that no statement keeps a read open.
+    struct StatementScope {
+        SqlStatement& statement;
+        ~StatementScope() { statement.reset(); }
+    };
+
+    /// The prepared statement of this text, kept for the next use.
+    SqlStatement& statement(const QString& sql);
     qint64 write(const TableDefinition& table, const ColumnWrites& writes, InsertMode mode);
     int updateRow(const TableDefinition& table, const ColumnWrites& writes);
     qint64 now() const;
@@ -165,12 +146,27 @@ private:
     void commit();
     void rollback();
 
-    template <typename Row, typename Bind>
-    QList<Row> selectRows(const QString& sql, Bind&& bind);
+    template <typename Row, typename Bind> QList<Row> selectRows(const QString& sql, Bind&& bind)
+    {
+        SqlStatement& st = statement(sql);
+        StatementScope scope {st};
+        bind(st);
+        QList<Row> rows;
+        rows.reserve(16);
+        while (st.step())
+            row_reflection::read(st, rows.emplace_back());
+        return rows;
+    }
     /// The rows of `select` (a statement ending in a WHERE on the key) among any number of
     /// ids, bound as one JSON array.
-    template <typename Row>
-    QList<Row> rowsByIds(const QString& sqlWithIdsParameter, const QList<qint64>& ids);
+    template <typename Row> QList<Row> rowsByIds(const QString& sqlWithIdsParameter, const QList<qint64>& ids)
+    {
+        if (ids.isEmpty())
+            return {};
+        const QString json = idsAsJson(ids);
+        return selectRows<Row>(sqlWithIdsParameter, [&](SqlStatement& st) { st.bindText(1, json); });
+    }
+    static QString idsAsJson(const QList<qint64>& ids);
 
     /// SQLite's update hook: one call per row written by this connection.
     static void rowWritten(void* self, int operation, const char* database, const char* table, long long rowid);
@@ -187,4 +183,9 @@ private:
     CacheChangeSet m_committed;
     std::vector<CacheChangeSet> m_open; // one per open transaction or savepoint, innermost last
     int m_rowsWritten = 0;              // rows the update hook reported, for customStatement
+    std::unique_ptr<MessagesStore> m_messages;
+    std::unique_ptr<ConversationsStore> m_conversations;
+    std::unique_ptr<ContactsStore> m_contacts;
+    std::unique_ptr<SyncStateStore> m_syncState;
+    std::unique_ptr<OutboxStore> m_outbox;
 };

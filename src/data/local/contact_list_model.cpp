@@ -1,12 +1,13 @@
 #include "data/local/contact_list_model.h"
 
 #include "data/local/row_roles.h"
+#include "data/local/stores/contacts_store.h"
 
 #include <algorithm>
 
 QList<ContactCacheRow> ContactListSource::page(CacheOperations& ops, const std::optional<SortKey>& after, int limit) const
 {
-    QList<Item> rows = ops.contacts();
+    QList<Item> rows = ops.contacts().all();
     std::sort(rows.begin(), rows.end(), [](const Item& a, const Item& b) { return a.id < b.id; });
     qsizetype start = 0;
     if (after)
@@ -18,7 +19,7 @@ QList<ContactCacheRow> ContactListSource::page(CacheOperations& ops, const std::
 
 QList<ContactCacheRow> ContactListSource::byKeys(CacheOperations& ops, const QList<qint64>& keys) const
 {
-    return ops.contactsByIds(keys);
+    return ops.contacts().byIds(keys);
 }
 
 ContactListModel::ContactListModel(QObject* parent)

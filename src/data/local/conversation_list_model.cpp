@@ -1,6 +1,7 @@
 #include "data/local/conversation_list_model.h"
 
 #include "data/local/row_roles.h"
+#include "data/local/stores/conversations_store.h"
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@ bool ConversationListSource::before(const SortKey& a, const SortKey& b)
 QList<ConversationCacheRow> ConversationListSource::page(CacheOperations& ops, const std::optional<SortKey>& after,
                                                         int limit) const
 {
-    QList<Item> rows = ops.conversations();
+    QList<Item> rows = ops.conversations().all();
     std::stable_sort(rows.begin(), rows.end(),
                      [this](const Item& a, const Item& b) { return before(sortKey(a), sortKey(b)); });
     qsizetype start = 0;
@@ -34,7 +35,7 @@ QList<ConversationCacheRow> ConversationListSource::page(CacheOperations& ops, c
 
 QList<ConversationCacheRow> ConversationListSource::byKeys(CacheOperations& ops, const QList<qint64>& keys) const
 {
-    return ops.conversationsByIds(keys);
+    return ops.conversations().byIds(keys);
 }
 
 ConversationListModel::ConversationListModel(QObject* parent)

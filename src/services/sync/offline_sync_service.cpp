@@ -142,7 +142,7 @@ QCoro::Task<QList<Conversation>> OfflineSyncService::sidebarConversations(std::s
     // Every cached conversation, read after the refresh has written the sidebar: neither
     // the sidebar's first (possibly not yet loaded) list nor the active custom list's
     // narrower one.
-    auto reading = db->execute([](CacheOperations& ops) { return ops.conversations(); });
+    auto reading = db->execute([](CacheOperations& ops) { return ops.conversations().all(); });
     const QList<ConversationCacheRow> rows = co_await reading;
     QList<Conversation> conversations;
     conversations.reserve(rows.size());

@@ -1,4 +1,5 @@
 #include "data/local/app_database.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "support/harness/test_cache.h"
 #include "support/harness/test_main.h"
 
@@ -16,17 +17,17 @@ QVariantMap plainMessage(qint64 id)
 void startWrites(AppDatabase& db, qint64 base, std::vector<QCoro::Task<>>& tasks)
 {
     for (qint64 i = 0; i < 300; ++i)
-        tasks.push_back(db.insertMessage(plainMessage(base + i)));
+        tasks.push_back(db.insertMessage(CacheWriteMaps::message(plainMessage(base + i))));
     for (qint64 page = 0; page < 30; ++page) {
         tasks.push_back(db.transaction([base, page](CacheOperations& ops) {
             for (qint64 i = 0; i < 50; ++i)
-                ops.insertMessage(plainMessage(base + 1000 + page * 50 + i));
+                ops.messages().insert(CacheWriteMaps::message(plainMessage(base + 1000 + page * 50 + i)));
         }));
     }
     for (qint64 i = 0; i < 100; ++i) {
         tasks.push_back(db.bumpMessageStatus(base + i, QStringLiteral("read")));
         tasks.push_back(db.setGlobalWsSeq(base + i));
-        tasks.push_back(db.upsertConversation({{"id", base + i}, {"title", "c"}}));
+        tasks.push_back(db.upsertConversation(CacheWriteMaps::conversation({{"id", base + i}, {"title", "c"}})));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "data/local/app_database.h"
 #include "data/local/invalid_data_exception.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "support/harness/test_cache.h"
 #include "support/harness/failure_of.h"
 #include "support/harness/test_main.h"
@@ -203,8 +204,8 @@ void TestCacheOperations::insertMessage()
     QFETCH(QJsonObject, expected);
     TestCache cache;
     if (!stored.isEmpty())
-        awaitTask(cache.db->insertMessage(stored));
-    awaitTask(cache.db->insertMessage(input));
+        awaitTask(cache.db->insertMessage(CacheWriteMaps::message(stored)));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(input)));
     const auto row = awaitTask(cache.db->messageById(1));
     QVERIFY(row);
     QCOMPARE(subset(row->toJson(), expected), expected);
@@ -228,11 +229,11 @@ void TestCacheOperations::insertMessageRefusesWrongKinds()
     QFETCH(Map, input);
     QFETCH(QString, key);
     TestCache cache;
-    awaitTask(cache.db->insertMessage(fullMessage(1)));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(fullMessage(1))));
     const auto before = awaitTask(cache.db->messageById(1));
     QString error;
     try {
-        awaitTask(cache.db->insertMessage(input));
+        awaitTask(cache.db->insertMessage(CacheWriteMaps::message(input)));
     } catch (const InvalidDataException& e) {
         error = e.message();
     }
@@ -243,12 +244,12 @@ void TestCacheOperations::insertMessageRefusesWrongKinds()
 void TestCacheOperations::insertMessageWithoutIdGetsTheNextRowId()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(message(41)));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(41))));
     Map noId = message(0);
     noId.remove("id");
-    awaitTask(cache.db->insertMessage(noId));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(noId)));
     noId.insert("id", null());
-    awaitTask(cache.db->insertMessage(noId));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(noId)));
     QVERIFY(awaitTask(cache.db->messageById(42)));
     QVERIFY(awaitTask(cache.db->messageById(43)));
 }
@@ -277,7 +278,7 @@ void TestCacheOperations::bumpMessageStatus()
     QFETCH(QString, bump);
     QFETCH(QString, expected);
     TestCache cache;
-    awaitTask(cache.db->insertMessage(message(1, {{"status", stored}, {"message", "x"}})));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(1, {{"status", stored}, {"message", "x"}}))));
     awaitTask(cache.db->bumpMessageStatus(1, bump));
     const auto row = awaitTask(cache.db->messageById(1));
     QCOMPARE(row->status, expected);
@@ -290,7 +291,7 @@ void TestCacheOperations::overlappingBumpsEndAtTheHigherStatus()
 {
     TestCache cache;
     for (int id = 1; id <= 40; ++id)
-        awaitTask(cache.db->insertMessage(message(id, {{"status", "sending"}})));
+        awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(id, {{"status", "sending"}}))));
     // Two instances bump every row at once, one to "read", the other to "delivered".
     auto other = cache.open();
     std::vector<QCoro::Task<>> tasks;
@@ -310,7 +311,7 @@ void TestCacheOperations::overlappingBumpsEndAtTheHigherStatus()
 void TestCacheOperations::setMessageStatusOverwrites()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(message(1, {{"status", "read"}})));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(1, {{"status", "read"}}))));
     awaitTask(cache.db->setMessageStatus(1, QStringLiteral("failed")));
     QCOMPARE(awaitTask(cache.db->messageById(1))->status, QStringLiteral("failed"));
     awaitTask(cache.db->setMessageStatus(2, QStringLiteral("failed")));
@@ -321,11 +322,11 @@ void TestCacheOperations::markStaleSendingAsFailed()
 {
     TestCache cache;
     QCOMPARE(awaitTask(cache.db->markStaleSendingAsFailed()), QList<qint64>());
-    awaitTask(cache.db->insertMessage(message(9, {{"status", "sending"}})));
-    awaitTask(cache.db->insertMessage(message(-5, {{"status", "sent"}})));
-    awaitTask(cache.db->insertMessage(message(5, {{"status", "sent"}})));
-    awaitTask(cache.db->insertMessage(message(-6, {{"status", "queued"}})));
-    awaitTask(cache.db->insertMessage(message(6, {{"status", "delivered"}})));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(9, {{"status", "sending"}}))));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(-5, {{"status", "sent"}}))));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(5, {{"status", "sent"}}))));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(-6, {{"status", "queued"}}))));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(6, {{"status", "delivered"}}))));
     QCOMPARE(awaitTask(cache.db->markStaleSendingAsFailed()), QList<qint64>({-5, 9}));
     const auto rows = awaitTask(cache.db->messagesByIds({9, -5, 5, -6, 6}));
     QCOMPARE(rows[9].status, QStringLiteral("failed"));
@@ -339,10 +340,13 @@ void TestCacheOperations::markStaleSendingAsFailed()
 void TestCacheOperations::queuedMessagesAndDeletes()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(message(-3, {{"status", "queued"}, {"timestamp", 20'000'000'000LL}})));
-    awaitTask(cache.db->insertMessage(message(-1, {{"status", "queued"}, {"timestamp", 10'000'000'000LL}})));
-    awaitTask(cache.db->insertMessage(message(-2, {{"status", "queued"}, {"timestamp", 10'000'000'000LL}})));
-    awaitTask(cache.db->insertMessage(message(4, {{"status", "sent"}})));
+    awaitTask(cache.db->insertMessage(
+        CacheWriteMaps::message(message(-3, {{"status", "queued"}, {"timestamp", 20'000'000'000LL}}))));
+    awaitTask(cache.db->insertMessage(
+        CacheWriteMaps::message(message(-1, {{"status", "queued"}, {"timestamp", 10'000'000'000LL}}))));
+    awaitTask(cache.db->insertMessage(
+        CacheWriteMaps::message(message(-2, {{"status", "queued"}, {"timestamp", 10'000'000'000LL}}))));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(4, {{"status", "sent"}}))));
     QList<qint64> ids;
     for (const auto& row : awaitTask(cache.db->queuedMessages()))
         ids << row.id;
@@ -352,7 +356,8 @@ void TestCacheOperations::queuedMessagesAndDeletes()
     awaitTask(cache.db->deleteMessage(77));
     QVERIFY(!awaitTask(cache.db->messageById(-1)));
 
-    awaitTask(cache.db->insertMessage(message(4, {{"status", "sent"}, {"audio_played", false}, {"message", "voz"}})));
+    awaitTask(cache.db->insertMessage(
+        CacheWriteMaps::message(message(4, {{"status", "sent"}, {"audio_played", false}, {"message", "voz"}}))));
     awaitTask(cache.db->markAudioPlayedLocal(4));
     const auto played = awaitTask(cache.db->messageById(4));
     QCOMPARE(played->audioPlayed, true);
@@ -362,8 +367,8 @@ void TestCacheOperations::queuedMessagesAndDeletes()
 void TestCacheOperations::messagesByIds()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(message(1)));
-    awaitTask(cache.db->insertMessage(message(2)));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(1))));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(2))));
     const auto found = awaitTask(cache.db->messagesByIds({1, 2, 3}));
     QCOMPARE(found.size(), 2);
     QVERIFY(found.contains(1) && found.contains(2) && !found.contains(3));
@@ -379,8 +384,9 @@ void TestCacheOperations::messagesPagesByKey()
     TestCache cache;
     awaitTask(cache.db->transaction([](CacheOperations& ops) {
         for (int i = 1; i <= 100; ++i)
-            ops.insertMessage(message(i, {{"timestamp", 20'000'000'000LL + (i / 2) * 1000}}));
-        ops.insertMessage(message(1000, {{"conversation_id", 8}}));
+            ops.messages().insert(
+                CacheWriteMaps::message(message(i, {{"timestamp", 20'000'000'000LL + (i / 2) * 1000}})));
+        ops.messages().insert(CacheWriteMaps::message(message(1000, {{"conversation_id", 8}})));
     }));
     const auto newest = awaitTask(cache.db->messagesPage(7, 30));
     QCOMPARE(newest.size(), 30);
@@ -399,20 +405,25 @@ void TestCacheOperations::messagesPagesByKey()
 void TestCacheOperations::mentionCandidates()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(message(1, {{"message", "oi @Ana tudo bem"}, {"sender", "bia"}})));
-    awaitTask(cache.db->insertMessage(message(2, {{"message", "oi @ana"}, {"sender", "ana"}})));          // my own
-    awaitTask(cache.db->insertMessage(message(3, {{"message", "oi @ana"}, {"sender", "bia"}, {"is_read", 1}}))); // read
-    awaitTask(cache.db->insertMessage(message(4, {{"message", null()}, {"sender", "bia"}})));
-    awaitTask(cache.db->insertMessage(message(5, {{"message", "sem menção"}, {"sender", "bia"}})));
+    awaitTask(cache.db->insertMessage(
+        CacheWriteMaps::message(message(1, {{"message", "oi @Ana tudo bem"}, {"sender", "bia"}}))));
+    awaitTask(cache.db->insertMessage(
+        CacheWriteMaps::message(message(2, {{"message", "oi @ana"}, {"sender", "ana"}})))); // my own
+    awaitTask(cache.db->insertMessage(
+        CacheWriteMaps::message(message(3, {{"message", "oi @ana"}, {"sender", "bia"}, {"is_read", 1}})))); // read
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(4, {{"message", null()}, {"sender", "bia"}}))));
+    awaitTask(
+        cache.db->insertMessage(CacheWriteMaps::message(message(5, {{"message", "sem menção"}, {"sender", "bia"}}))));
     auto watch = cache.db->watchUnreadMentionCandidates(QStringLiteral("ana"));
     cache.sync();
     QCOMPARE(watch->value().size(), 1);
     QCOMPARE(watch->value().first().id, 1);
 
     // "%" and "_" in a name match only themselves.
-    awaitTask(cache.db->insertMessage(message(6, {{"message", "@aXa"}, {"sender", "bia"}})));
-    awaitTask(cache.db->insertMessage(message(7, {{"message", "@a_a!"}, {"sender", "bia"}})));
-    awaitTask(cache.db->insertMessage(message(8, {{"message", "@100 reais"}, {"sender", "bia"}})));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(6, {{"message", "@aXa"}, {"sender", "bia"}}))));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(7, {{"message", "@a_a!"}, {"sender", "bia"}}))));
+    awaitTask(
+        cache.db->insertMessage(CacheWriteMaps::message(message(8, {{"message", "@100 reais"}, {"sender", "bia"}}))));
     auto underscore = cache.db->watchUnreadMentionCandidates(QStringLiteral("a_a"));
     auto percent = cache.db->watchUnreadMentionCandidates(QStringLiteral("100%"));
     cache.sync();
@@ -424,11 +435,16 @@ void TestCacheOperations::mentionCandidates()
 void TestCacheOperations::contagemDeEnvios()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(message(1, {{"sender", "Ana"}, {"timestamp", 2'000'000'000'000LL}})));
-    awaitTask(cache.db->insertMessage(message(2, {{"sender", "ana"}, {"timestamp", 2'000'000'500'000LL}})));
-    awaitTask(cache.db->insertMessage(message(3, {{"sender", "ana"}, {"timestamp", 1'000'000'000'000LL}})));
-    awaitTask(cache.db->insertMessage(message(4, {{"sender", "bia"}, {"timestamp", 2'000'000'000'000LL}})));
-    awaitTask(cache.db->insertMessage(message(5, {{"sender", "ana"}, {"conversation_id", 9}, {"timestamp", 2'100'000'000'000LL}})));
+    awaitTask(cache.db->insertMessage(
+        CacheWriteMaps::message(message(1, {{"sender", "Ana"}, {"timestamp", 2'000'000'000'000LL}}))));
+    awaitTask(cache.db->insertMessage(
+        CacheWriteMaps::message(message(2, {{"sender", "ana"}, {"timestamp", 2'000'000'500'000LL}}))));
+    awaitTask(cache.db->insertMessage(
+        CacheWriteMaps::message(message(3, {{"sender", "ana"}, {"timestamp", 1'000'000'000'000LL}}))));
+    awaitTask(cache.db->insertMessage(
+        CacheWriteMaps::message(message(4, {{"sender", "bia"}, {"timestamp", 2'000'000'000'000LL}}))));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(
+        message(5, {{"sender", "ana"}, {"conversation_id", 9}, {"timestamp", 2'100'000'000'000LL}}))));
     auto counts = awaitTask(cache.db->contagemDeEnviosPorConversa(1'500'000'000'000LL, QStringLiteral("ANA")));
     std::sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.conversationId < b.conversationId; });
     QCOMPARE(counts, QList<ConversationSendCount>({{7, 2, 2'000'000'500'000LL}, {9, 1, 2'100'000'000'000LL}}));
@@ -437,14 +453,15 @@ void TestCacheOperations::contagemDeEnvios()
 void TestCacheOperations::dmPeerForConversation()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(message(2, {{"sender", "  bia  "}})));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(2, {{"sender", "  bia  "}}))));
     QVERIFY(!awaitTask(cache.db->dmPeerForConversation(7, QStringLiteral("ana"), false)));
     QCOMPARE(awaitTask(cache.db->dmPeerForConversation(7, QStringLiteral("ana"), true)), std::optional<QString>("bia"));
-    awaitTask(cache.db->insertMessage(message(3, {{"receiver", " caio "}})));
-    awaitTask(cache.db->insertMessage(message(1, {{"receiver", "   "}, {"timestamp", 30'000'000'000LL}})));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(3, {{"receiver", " caio "}}))));
+    awaitTask(cache.db->insertMessage(
+        CacheWriteMaps::message(message(1, {{"receiver", "   "}, {"timestamp", 30'000'000'000LL}}))));
     // The first row with a receiver in id order has only spaces: no answer from receivers.
     QCOMPARE(awaitTask(cache.db->dmPeerForConversation(7, QStringLiteral("ana"), true)), std::optional<QString>("bia"));
-    awaitTask(cache.db->insertMessage(message(1, {{"receiver", "caio"}})));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(1, {{"receiver", "caio"}}))));
     QCOMPARE(awaitTask(cache.db->dmPeerForConversation(7, QStringLiteral("ana"), false)), std::optional<QString>("caio"));
     QVERIFY(!awaitTask(cache.db->dmPeerForConversation(8, QStringLiteral("ana"), true)));
 }
@@ -452,10 +469,10 @@ void TestCacheOperations::dmPeerForConversation()
 void TestCacheOperations::upsertConversation()
 {
     TestCache cache;
-    awaitTask(cache.db->upsertConversation({{"id", 7}, {"type", "group"}, {"title", "Equipe"}, {"avatar", "/a.png"},
-                                            {"last_msg_ts", "2024-05-01T10:00:00Z"}, {"unread_count", 3},
-                                            {"is_pinned", "yes"}, {"is_archived", 1}, {"is_favorite", "TRUE"},
-                                            {"manual_unread", 0.0}, {"is_muted", "1"}, {"permissions", "{}"}}));
+    awaitTask(cache.db->upsertConversation(
+        CacheWriteMaps::conversation({{"id", 7}, {"type", "group"}, {"title", "Equipe"}, {"avatar", "/a.png"},
+            {"last_msg_ts", "2024-05-01T10:00:00Z"}, {"unread_count", 3}, {"is_pinned", "yes"}, {"is_archived", 1},
+            {"is_favorite", "TRUE"}, {"manual_unread", 0.0}, {"is_muted", "1"}, {"permissions", "{}"}})));
     auto row = awaitTask(cache.db->conversationById(7));
     QVERIFY(row);
     QCOMPARE(row->lastMsgTs, std::optional<qint64>(1'714'557'600'000LL));
@@ -468,7 +485,8 @@ void TestCacheOperations::upsertConversation()
 
     // A map that lacks keys resets those columns.
     cache.clock->advance(std::chrono::milliseconds(5));
-    awaitTask(cache.db->upsertConversation({{"id", 7}, {"last_msg_ts", 1'700'000'000LL}}));
+    awaitTask(
+        cache.db->upsertConversation(CacheWriteMaps::conversation({{"id", 7}, {"last_msg_ts", 1'700'000'000LL}})));
     row = awaitTask(cache.db->conversationById(7));
     QCOMPARE(row->type, QStringLiteral("dm"));
     QCOMPARE(row->title, QString());
@@ -478,15 +496,18 @@ void TestCacheOperations::upsertConversation()
     QCOMPARE(row->isPinned || row->isMuted, false);
     QCOMPARE(row->updatedAt, kNow + 5);
 
-    QVERIFY(failureOf([&] { awaitTask(cache.db->upsertConversation({{"id", 7}, {"title", 5}})); }).contains("\"title\""));
+    QVERIFY(failureOf([&] {
+        awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation({{"id", 7}, {"title", 5}})));
+    }).contains("\"title\""));
 }
 
 void TestCacheOperations::applyIncomingMessage()
 {
     TestCache cache;
     QCOMPARE(awaitTask(cache.db->applyIncomingMessage(7, true, 1, QStringLiteral("x"), QStringLiteral("ana"), 10)), 0);
-    awaitTask(cache.db->upsertConversation({{"id", 7}, {"title", "T"}, {"last_msg_ts", 100}, {"last_msg_sender", "bia"},
-                                            {"last_preview", "antes"}, {"last_msg_id", 5}, {"unread_count", 2}, {"is_muted", true}}));
+    awaitTask(cache.db->upsertConversation(
+        CacheWriteMaps::conversation({{"id", 7}, {"title", "T"}, {"last_msg_ts", 100}, {"last_msg_sender", "bia"},
+            {"last_preview", "antes"}, {"last_msg_id", 5}, {"unread_count", 2}, {"is_muted", true}})));
     // Older: nothing.
     QCOMPARE(awaitTask(cache.db->applyIncomingMessage(7, true, 6, QStringLiteral("x"), QStringLiteral("ana"), 99)), 0);
     auto row = awaitTask(cache.db->conversationById(7));
@@ -510,7 +531,7 @@ void TestCacheOperations::applyIncomingMessage()
     QCOMPARE(row->lastMsgId, std::optional<qint64>(6));
     QCOMPARE(row->lastMsgTs, std::optional<qint64>(200));
     // A row without a last message takes any time of 0 or more.
-    awaitTask(cache.db->upsertConversation({{"id", 8}, {"title", "U"}}));
+    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation({{"id", 8}, {"title", "U"}})));
     QCOMPARE(awaitTask(cache.db->applyIncomingMessage(8, false, std::nullopt, std::nullopt, QStringLiteral("caio"), 0)), 1);
     QCOMPARE(awaitTask(cache.db->conversationById(8))->lastMsgSender, std::optional<QString>("caio"));
     QCOMPARE(awaitTask(cache.db->applyIncomingMessage(8, false, std::nullopt, std::nullopt, std::nullopt, -1)), 0);
@@ -523,12 +544,15 @@ void TestCacheOperations::applyIncomingMessage()
 void TestCacheOperations::conversationsOrder()
 {
     TestCache cache;
-    awaitTask(cache.db->upsertConversation({{"id", 1}, {"title", "sem mensagem"}}));
-    awaitTask(cache.db->upsertConversation({{"id", 2}, {"title", "cinco"}, {"last_msg_ts", 5}}));
+    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation({{"id", 1}, {"title", "sem mensagem"}})));
+    awaitTask(cache.db->upsertConversation(
+        CacheWriteMaps::conversation({{"id", 2}, {"title", "cinco"}, {"last_msg_ts", 5}})));
     cache.clock->advance(std::chrono::milliseconds(1));
-    awaitTask(cache.db->upsertConversation({{"id", 3}, {"title", "dez antiga"}, {"last_msg_ts", 10}}));
+    awaitTask(cache.db->upsertConversation(
+        CacheWriteMaps::conversation({{"id", 3}, {"title", "dez antiga"}, {"last_msg_ts", 10}})));
     cache.clock->advance(std::chrono::milliseconds(1));
-    awaitTask(cache.db->upsertConversation({{"id", 4}, {"title", "dez nova"}, {"last_msg_ts", 10}}));
+    awaitTask(cache.db->upsertConversation(
+        CacheWriteMaps::conversation({{"id", 4}, {"title", "dez nova"}, {"last_msg_ts", 10}})));
     auto watch = cache.db->watchConversations();
     cache.sync();
     QList<qint64> ids;
@@ -540,9 +564,10 @@ void TestCacheOperations::conversationsOrder()
 void TestCacheOperations::contacts()
 {
     TestCache cache;
-    awaitTask(cache.db->upsertContacts({{{"id", 1}, {"owner_name", "eu"}, {"contact_name", " ana "}, {"last_msg_ts", "2024-05-01T10:00:00Z"}},
-                                         {{"id", 2}, {"owner_name", "eu"}, {"contact_name", "   "}, {"status", "pending"}},
-                                         {{"id", 3}, {"owner_name", "eu"}, {"contact_name", "bia"}, {"unread_count", 4}}}));
+    awaitTask(cache.db->upsertContacts(CacheWriteMaps::contacts(
+        {{{"id", 1}, {"owner_name", "eu"}, {"contact_name", " ana "}, {"last_msg_ts", "2024-05-01T10:00:00Z"}},
+            {{"id", 2}, {"owner_name", "eu"}, {"contact_name", "   "}, {"status", "pending"}},
+            {{"id", 3}, {"owner_name", "eu"}, {"contact_name", "bia"}, {"unread_count", 4}}})));
     QCOMPARE(awaitTask(cache.db->contactNames()), QStringList({"ana", "bia"}));
 
     auto watch = cache.db->watchContacts();
@@ -556,11 +581,13 @@ void TestCacheOperations::contacts()
 
     // One bad map fails the whole list; unmentioned rows stay.
     const QString error = failureOf([&] {
-        awaitTask(cache.db->upsertContacts({{{"id", 4}, {"owner_name", "eu"}, {"contact_name", "caio"}},
-                                             {{"id", 5}, {"owner_name", "eu"}, {"contact_name", QVariantMap()}}}));
+        awaitTask(cache.db->upsertContacts(
+            CacheWriteMaps::contacts({{{"id", 4}, {"owner_name", "eu"}, {"contact_name", "caio"}},
+                {{"id", 5}, {"owner_name", "eu"}, {"contact_name", QVariantMap()}}})));
     });
     QVERIFY(error.contains("\"contact_name\""));
-    awaitTask(cache.db->upsertContacts({{{"id", 3}, {"owner_name", "eu"}, {"contact_name", "bia"}}}));
+    awaitTask(cache.db->upsertContacts(
+        CacheWriteMaps::contacts({{{"id", 3}, {"owner_name", "eu"}, {"contact_name", "bia"}}})));
     cache.sync();
     QCOMPARE(watch->value().size(), 3);
     QCOMPARE(watch->value().last().value("unread_count").toLongLong(), 0); // replaced whole
@@ -607,9 +634,10 @@ void TestCacheOperations::syncState()
 void TestCacheOperations::clearOfflineData()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(message(1)));
-    awaitTask(cache.db->upsertConversation({{"id", 1}, {"title", "x"}}));
-    awaitTask(cache.db->upsertContacts({{{"id", 1}, {"owner_name", "eu"}, {"contact_name", "ana"}}}));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(1))));
+    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation({{"id", 1}, {"title", "x"}})));
+    awaitTask(cache.db->upsertContacts(
+        CacheWriteMaps::contacts({{{"id", 1}, {"owner_name", "eu"}, {"contact_name", "ana"}}})));
     awaitTask(cache.db->setGlobalWsSeq(5));
     awaitTask(cache.db->customStatement(
         QStringLiteral("INSERT INTO pending_outbox (client_nonce, conversation_id, msg_type, created_at) VALUES ('n', 1, 'text', 0)"),
@@ -627,17 +655,17 @@ void TestCacheOperations::transactionsAreAllOrNothing()
     TestCache cache;
     const QString error = failureOf([&] {
         awaitTask(cache.db->transaction([](CacheOperations& ops) {
-            ops.insertMessage(message(1));
+            ops.messages().insert(CacheWriteMaps::message(message(1)));
             ops.clearOfflineData(); // nested: a savepoint
-            ops.insertMessage(message(2));
-            ops.insertMessage(message(3, {{"sender", 1}}));
+            ops.messages().insert(CacheWriteMaps::message(message(2)));
+            ops.messages().insert(CacheWriteMaps::message(message(3, {{"sender", 1}})));
         }));
     });
     QVERIFY(error.contains("\"sender\""));
     QCOMPARE(awaitTask(cache.db->messagesByIds({1, 2, 3})).size(), 0);
     const int written = awaitTask(cache.db->transaction([](CacheOperations& ops) {
-        ops.insertMessage(message(1));
-        ops.insertMessage(message(2));
+        ops.messages().insert(CacheWriteMaps::message(message(1)));
+        ops.messages().insert(CacheWriteMaps::message(message(2)));
         return 2;
     }));
     QCOMPARE(written, 2);
@@ -647,8 +675,8 @@ void TestCacheOperations::transactionsAreAllOrNothing()
 void TestCacheOperations::customStatements()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(message(1, {{"file_size", 10}})));
-    awaitTask(cache.db->insertMessage(message(2, {{"file_size", 32}})));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(1, {{"file_size", 10}}))));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(2, {{"file_size", 32}}))));
     // Parameters are bound, never spliced into the text.
     const auto rows = awaitTask(cache.db->customSelect(
         QStringLiteral("SELECT SUM(file_size) AS total, ? AS echo FROM messages_cache WHERE sender = ?"),

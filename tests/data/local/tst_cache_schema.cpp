@@ -7,6 +7,7 @@
 #include "data/local/invalid_data_exception.h"
 #include "data/local/messages_cache.h"
 #include "data/local/pending_outbox.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "data/local/sync_state.h"
 #include "platform/storage/known_folders_provider.h"
 #include "support/harness/test_cache.h"
@@ -469,7 +470,7 @@ void TestCacheSchema::openFailureIsKept()
     auto db = abrirBancoDoApp(blocked, cache.clock);
     const QString first = failureOf([&] { awaitTask(db->getSyncState()); });
     QVERIFY(!first.isEmpty());
-    QCOMPARE(failureOf([&] { awaitTask(db->insertMessage({{"id", 1}})); }), first);
+    QCOMPARE(failureOf([&] { awaitTask(db->insertMessage(CacheWriteMaps::message({{"id", 1}}))); }), first);
 
     db->close();
     QVERIFY(failureOf([&] { awaitTask(db->getSyncState()); }).contains(QStringLiteral("closed")));

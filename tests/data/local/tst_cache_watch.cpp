@@ -1,4 +1,5 @@
 #include "data/local/app_database.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "support/harness/test_cache.h"
 #include "support/harness/test_main.h"
 
@@ -44,20 +45,20 @@ void TestCacheWatch::deliversOnlyChanges()
     QVERIFY(watch->hasValue());
     QCOMPARE(watch->value().size(), 0);
 
-    awaitTask(cache.db->insertMessage(watchedMessage(1, 7)));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(watchedMessage(1, 7))));
     cache.sync();
     QCOMPARE(changed.count(), 2);
     QCOMPARE(watch->value().size(), 1);
 
     // Writes that leave the result as it was deliver nothing.
-    awaitTask(cache.db->insertMessage(watchedMessage(1, 7))); // the same row again
-    awaitTask(cache.db->insertMessage(watchedMessage(2, 8))); // another conversation
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(watchedMessage(1, 7)))); // the same row again
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(watchedMessage(2, 8)))); // another conversation
     awaitTask(cache.db->bumpMessageStatus(1, QStringLiteral("sent"))); // cannot lower
     awaitTask(cache.db->deleteMessage(99));
-    awaitTask(cache.db->upsertConversation({{"id", 7}, {"title", "x"}})); // another table
+    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation({{"id", 7}, {"title", "x"}}))); // another table
     try {
         awaitTask(cache.db->transaction([](CacheOperations& ops) {
-            ops.insertMessage(watchedMessage(3, 7));
+            ops.messages().insert(CacheWriteMaps::message(watchedMessage(3, 7)));
             throw std::runtime_error("rolled back");
         }));
     } catch (const std::runtime_error&) {
@@ -83,7 +84,7 @@ void TestCacheWatch::deliversOnTheOwnersThread()
     QList<QThread*> threads;
     connect(watch.get(), &CacheWatch::changed, this, [&] { threads << QThread::currentThread(); });
     cache.sync(); // the first result arrives before the write, or the two would coalesce
-    awaitTask(cache.db->upsertConversation({{"id", 1}, {"title", "a"}}));
+    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation({{"id", 1}, {"title", "a"}})));
     cache.sync();
     QCOMPARE(threads.size(), 2);
     QCOMPARE(threads.first(), QThread::currentThread());
@@ -98,7 +99,7 @@ void TestCacheWatch::burstOfWritesDeliversTheNewestResult()
     cache.sync();
     std::vector<QCoro::Task<>> writes;
     for (int i = 1; i <= 200; ++i)
-        writes.push_back(cache.db->insertMessage(watchedMessage(i, 7)));
+        writes.push_back(cache.db->insertMessage(CacheWriteMaps::message(watchedMessage(i, 7))));
     for (auto& w : writes)
         awaitTask(std::move(w));
     cache.sync();
@@ -118,14 +119,16 @@ void TestCacheWatch::eachWatchFollowsItsTables()
     QSignalSpy mentionsChanged(mentions.get(), &CacheWatch::changed);
     cache.sync();
 
-    awaitTask(cache.db->upsertContacts({{{"id", 1}, {"owner_name", "eu"}, {"contact_name", "bia"}}}));
+    awaitTask(cache.db->upsertContacts(
+        CacheWriteMaps::contacts({{{"id", 1}, {"owner_name", "eu"}, {"contact_name", "bia"}}})));
     cache.sync();
     QCOMPARE(contactsChanged.count(), 2);
     QCOMPARE(conversationsChanged.count(), 1);
     QCOMPARE(mentionsChanged.count(), 1);
 
-    awaitTask(cache.db->insertMessage(watchedMessage(1, 7, {{"sender", "bia"}, {"message", "@ana olha"}})));
-    awaitTask(cache.db->upsertConversation({{"id", 7}, {"title", "x"}}));
+    awaitTask(cache.db->insertMessage(
+        CacheWriteMaps::message(watchedMessage(1, 7, {{"sender", "bia"}, {"message", "@ana olha"}}))));
+    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation({{"id", 7}, {"title", "x"}})));
     cache.sync();
     QCOMPARE(contactsChanged.count(), 2);
     QCOMPARE(conversationsChanged.count(), 2);
@@ -144,9 +147,9 @@ void TestCacheWatch::destroyedWatchReceivesNothing()
 {
     TestCache cache;
     auto watch = cache.db->watchMessagesByConversation(7);
-    awaitTask(cache.db->insertMessage(watchedMessage(1, 7)));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(watchedMessage(1, 7))));
     watch.reset(); // a delivery may still be queued for it
-    awaitTask(cache.db->insertMessage(watchedMessage(2, 7)));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(watchedMessage(2, 7))));
     cache.sync();
     QCoreApplication::processEvents();
 }
@@ -161,7 +164,7 @@ void TestCacheWatch::subscriberMayDestroyTheWatchWhileHandlingIt()
         watch.reset();
     });
     cache.sync();
-    awaitTask(cache.db->upsertConversation({{"id", 1}, {"title", "a"}}));
+    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation({{"id", 1}, {"title", "a"}})));
     cache.sync();
     QCOMPARE(results, 1);
     QVERIFY(!watch);

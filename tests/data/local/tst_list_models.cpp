@@ -2,6 +2,7 @@
 #include "data/local/cache_change_hub.h"
 #include "data/local/contact_list_model.h"
 #include "data/local/conversation_list_model.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "features/chat/data/messages_feed.h"
 #include "features/chat/presentation/timeline_model.h"
 #include "support/harness/test_cache.h"
@@ -135,7 +136,7 @@ private slots:
 void TestListModels::hubReportsRowsOnceATurn()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1)));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(1, kChat, kBase + 1))));
     cache.sync();
     QSignalSpy tables(cache.db->changes(), &CacheChangeHub::tableChanged);
     QSignalSpy turns(cache.db->changes(), &CacheChangeHub::changed);
@@ -143,12 +144,12 @@ void TestListModels::hubReportsRowsOnceATurn()
     // A burst of separate jobs, all done before this thread's next turn: insert, update of
     // the new row, update, insert and delete, another table.
     std::promise<void> done;
-    auto a = cache.db->insertMessage(listedMessage(2, kChat, kBase + 2));
+    auto a = cache.db->insertMessage(CacheWriteMaps::message(listedMessage(2, kChat, kBase + 2)));
     auto b = cache.db->markAudioPlayedLocal(2);
     auto c = cache.db->setMessageStatus(1, QStringLiteral("read"));
-    auto d = cache.db->insertMessage(listedMessage(3, kChat, kBase + 3));
+    auto d = cache.db->insertMessage(CacheWriteMaps::message(listedMessage(3, kChat, kBase + 3)));
     auto e = cache.db->deleteMessage(3);
-    auto f = cache.db->upsertConversation(listedConversation(kChat, kBase));
+    auto f = cache.db->upsertConversation(CacheWriteMaps::conversation(listedConversation(kChat, kBase)));
     auto g = cache.db->read([promise = &done](CacheOperations&) {
         promise->set_value();
         return 0;
@@ -175,7 +176,7 @@ void TestListModels::hubDropsRolledBackWrites()
     QSignalSpy tables(cache.db->changes(), &CacheChangeHub::tableChanged);
     try {
         awaitTask(cache.db->transaction([](CacheOperations& ops) {
-            ops.insertMessage(listedMessage(1, kChat, kBase + 1));
+            ops.messages().insert(CacheWriteMaps::message(listedMessage(1, kChat, kBase + 1)));
             throw std::runtime_error("rolled back");
         }));
         QFAIL("the transaction should fail");
@@ -183,10 +184,10 @@ void TestListModels::hubDropsRolledBackWrites()
     }
     // A savepoint that rolls back inside a transaction that commits.
     awaitTask(cache.db->transaction([](CacheOperations& ops) {
-        ops.insertMessage(listedMessage(2, kChat, kBase + 2));
+        ops.messages().insert(CacheWriteMaps::message(listedMessage(2, kChat, kBase + 2)));
         try {
             ops.inTransaction([](CacheOperations& inner) {
-                inner.insertMessage(listedMessage(3, kChat, kBase + 3));
+                inner.messages().insert(CacheWriteMaps::message(listedMessage(3, kChat, kBase + 3)));
                 throw std::runtime_error("savepoint rolled back");
             });
         } catch (const std::runtime_error&) {
@@ -200,7 +201,7 @@ void TestListModels::hubDropsRolledBackWrites()
 void TestListModels::hubReportsAnEmptiedTableAsReset()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1)));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(1, kChat, kBase + 1))));
     cache.sync();
     QSignalSpy tables(cache.db->changes(), &CacheChangeHub::tableChanged);
     awaitTask(cache.db->customStatement(QStringLiteral("DELETE FROM messages_cache"), {}, CacheTable::MessagesCache));
@@ -220,8 +221,8 @@ void TestListModels::timelineReadsNewestPageThenOlderByKey()
     // Equal timestamps too: the order falls back on the id.
     awaitTask(cache.db->transaction([](CacheOperations& ops) {
         for (qint64 id = 1; id <= 25; ++id)
-            ops.insertMessage(listedMessage(id, kChat, kBase + (id / 2) * 1000));
-        ops.insertMessage(listedMessage(100, kOtherChat, kBase + 99'000));
+            ops.messages().insert(CacheWriteMaps::message(listedMessage(id, kChat, kBase + (id / 2) * 1000)));
+        ops.messages().insert(CacheWriteMaps::message(listedMessage(100, kOtherChat, kBase + 99'000)));
     }));
     auto model = std::make_unique<TimelineModel>();
     model->setPageSize(10);
@@ -286,7 +287,7 @@ void TestListModels::timelineAppliesWritesRowByRow()
 
     TestCache cache;
     for (qint64 id = 1; id <= 5; ++id)
-        awaitTask(cache.db->insertMessage(listedMessage(id, kChat, kBase + id * 1000)));
+        awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(id, kChat, kBase + id * 1000))));
     auto model = std::make_unique<TimelineModel>();
     model->setConversationId(kChat);
     Watched<TimelineModel> w(cache, std::move(model));
@@ -297,7 +298,7 @@ void TestListModels::timelineAppliesWritesRowByRow()
     if (remove)
         awaitTask(cache.db->deleteMessage(id));
     else
-        awaitTask(cache.db->insertMessage(write));
+        awaitTask(cache.db->insertMessage(CacheWriteMaps::message(write)));
     QVERIFY(settle(cache, {w.model.get()}));
 
     QCOMPARE(timelineIds(*w.model), ids);
@@ -316,7 +317,7 @@ void TestListModels::timelineLeavesRowsPastItsWindowToLaterPages()
 {
     TestCache cache;
     for (qint64 id = 1; id <= 6; ++id)
-        awaitTask(cache.db->insertMessage(listedMessage(id, kChat, kBase + id * 1000)));
+        awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(id, kChat, kBase + id * 1000))));
     auto model = std::make_unique<TimelineModel>();
     model->setPageSize(3);
     model->setConversationId(kChat);
@@ -325,8 +326,8 @@ void TestListModels::timelineLeavesRowsPastItsWindowToLaterPages()
     QCOMPARE(timelineIds(*w.model), (QList<qint64>{6, 5, 4}));
 
     // Older than the window: nothing now; a shown row moving past the end leaves.
-    awaitTask(cache.db->insertMessage(listedMessage(10, kChat, kBase + 500)));
-    awaitTask(cache.db->insertMessage(listedMessage(5, kChat, kBase + 2500)));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(10, kChat, kBase + 500))));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(5, kChat, kBase + 2500))));
     QVERIFY(settle(cache, {w.model.get()}));
     QCOMPARE(timelineIds(*w.model), (QList<qint64>{6, 4}));
 
@@ -339,7 +340,7 @@ void TestListModels::timelineLeavesRowsPastItsWindowToLaterPages()
     QVERIFY(w.model->isComplete());
 
     // Once everything is read, an old message joins at once.
-    awaitTask(cache.db->insertMessage(listedMessage(11, kChat, kBase + 100)));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(11, kChat, kBase + 100))));
     QVERIFY(settle(cache, {w.model.get()}));
     QCOMPARE(timelineIds(*w.model).last(), 11);
     QCOMPARE(w.resets.count(), 0);
@@ -349,7 +350,8 @@ void TestListModels::timelineRereadsItemsDroppedFromItsCache()
 {
     TestCache cache;
     for (qint64 id = 1; id <= 8; ++id)
-        awaitTask(cache.db->insertMessage(listedMessage(id, kChat, kBase + id * 1000, QStringLiteral("m%1").arg(id))));
+        awaitTask(cache.db->insertMessage(
+            CacheWriteMaps::message(listedMessage(id, kChat, kBase + id * 1000, QStringLiteral("m%1").arg(id)))));
     auto model = std::make_unique<TimelineModel>();
     model->setValueLimit(3);
     model->setConversationId(kChat);
@@ -370,9 +372,9 @@ void TestListModels::timelineRereadsItemsDroppedFromItsCache()
 void TestListModels::timelineFollowsTheConversation()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1000)));
-    awaitTask(cache.db->insertMessage(listedMessage(2, kOtherChat, kBase + 2000)));
-    awaitTask(cache.db->insertMessage(listedMessage(3, kOtherChat, kBase + 3000)));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(1, kChat, kBase + 1000))));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(2, kOtherChat, kBase + 2000))));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(3, kOtherChat, kBase + 3000))));
     // Pages of one row: the tester reads every page through fetchMore.
     auto model = std::make_unique<TimelineModel>();
     model->setPageSize(1);
@@ -393,7 +395,7 @@ void TestListModels::timelineFollowsTheConversation()
 void TestListModels::messagesWatchDeliversOnlyChangedLists()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(listedMessage(2, kChat, kBase + 2000)));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(2, kChat, kBase + 2000))));
     auto watch = MessagesFeed::watch(std::shared_ptr<AppDatabase>(cache.db.get(), [](AppDatabase*) {}), kChat);
     QSignalSpy changed(watch.get(), &CacheWatch::changed);
     QVERIFY(QTest::qWaitFor([&] { return watch->hasValue(); }));
@@ -407,11 +409,11 @@ void TestListModels::messagesWatchDeliversOnlyChangedLists()
     QCOMPARE(ids(), QList<qint64>{2});
 
     // Oldest first; a write elsewhere, or one that leaves the list as it was, delivers nothing.
-    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1000)));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(1, kChat, kBase + 1000))));
     QVERIFY(QTest::qWaitFor([&] { return changed.count() == 2; }));
     QCOMPARE(ids(), (QList<qint64>{1, 2}));
-    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1000)));
-    awaitTask(cache.db->insertMessage(listedMessage(9, kOtherChat, kBase + 1000)));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(1, kChat, kBase + 1000))));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(9, kOtherChat, kBase + 1000))));
     awaitTask(cache.db->deleteMessage(99));
     const auto* feed = watch->findChild<MessagesFeed*>();
     QVERIFY(feed);
@@ -430,9 +432,9 @@ void TestListModels::messagesWatchDeliversOnlyChangedLists()
 void TestListModels::conversationListKeepsItsOrder()
 {
     TestCache cache;
-    awaitTask(cache.db->upsertConversation(listedConversation(1, kBase + 1000)));
-    awaitTask(cache.db->upsertConversation(listedConversation(2, kBase + 2000)));
-    awaitTask(cache.db->upsertConversation(listedConversation(3, std::nullopt)));
+    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation(listedConversation(1, kBase + 1000))));
+    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation(listedConversation(2, kBase + 2000))));
+    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation(listedConversation(3, std::nullopt))));
     Watched<ConversationListModel> w(cache);
     QVERIFY(settle(cache, {w.model.get()}));
     QCOMPARE(keysOf(*w.model), (QList<qint64>{2, 1, 3}));
@@ -448,7 +450,7 @@ void TestListModels::conversationListKeepsItsOrder()
     QCOMPARE(w.model->index(0).data(roles.key("lastPreview")).toString(), QStringLiteral("oi"));
 
     awaitTask(cache.db->markConversationRead(1));
-    awaitTask(cache.db->upsertConversation(listedConversation(4, kBase + 1500)));
+    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation(listedConversation(4, kBase + 1500))));
     awaitTask(cache.db->customStatement(QStringLiteral("DELETE FROM conversations_cache WHERE id = ?"), {2},
                                         CacheTable::ConversationsCache));
     QVERIFY(settle(cache, {w.model.get()}));
@@ -462,7 +464,7 @@ void TestListModels::conversationListKeepsItsOrder()
 void TestListModels::contactListAppliesWrites()
 {
     TestCache cache;
-    awaitTask(cache.db->upsertContacts({listedContact(2, "bia"), listedContact(1, "caio")}));
+    awaitTask(cache.db->upsertContacts(CacheWriteMaps::contacts({listedContact(2, "bia"), listedContact(1, "caio")})));
     Watched<ContactListModel> w(cache);
     QVERIFY(settle(cache, {w.model.get()}));
     const QHash<int, QByteArray> roles = w.model->roleNames();
@@ -472,7 +474,8 @@ void TestListModels::contactListAppliesWrites()
     w.clearSpies();
 
     // Rows written whole (INSERT OR REPLACE) are updates of the rows shown.
-    awaitTask(cache.db->upsertContacts({listedContact(1, "caio2"), listedContact(3, "dora")}));
+    awaitTask(
+        cache.db->upsertContacts(CacheWriteMaps::contacts({listedContact(1, "caio2"), listedContact(3, "dora")})));
     QVERIFY(settle(cache, {w.model.get()}));
     QCOMPARE(w.model->rowCount(), 3);
     QCOMPARE(w.model->index(0).data(name).toString(), QStringLiteral("caio2"));
@@ -487,9 +490,9 @@ void TestListModels::contactListAppliesWrites()
 void TestListModels::sessionChangeEmptiesEveryModel()
 {
     TestCache cache;
-    awaitTask(cache.db->insertMessage(listedMessage(1, kChat, kBase + 1000)));
-    awaitTask(cache.db->upsertConversation(listedConversation(kChat, kBase + 1000)));
-    awaitTask(cache.db->upsertContacts({listedContact(1, "bia")}));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(1, kChat, kBase + 1000))));
+    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation(listedConversation(kChat, kBase + 1000))));
+    awaitTask(cache.db->upsertContacts(CacheWriteMaps::contacts({listedContact(1, "bia")})));
     auto timelineModel = std::make_unique<TimelineModel>();
     timelineModel->setConversationId(kChat);
     Watched<TimelineModel> timeline(cache, std::move(timelineModel));
@@ -509,8 +512,9 @@ void TestListModels::sessionChangeEmptiesEveryModel()
     QCOMPARE(timeline.resets.count(), 1);
 
     // The next user's data arrives as rows.
-    awaitTask(cache.db->insertMessage(listedMessage(5, kChat, kBase + 5000)));
-    awaitTask(cache.db->upsertConversation(listedConversation(kChat, kBase + 5000, QStringLiteral("outra"))));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(5, kChat, kBase + 5000))));
+    awaitTask(cache.db->upsertConversation(
+        CacheWriteMaps::conversation(listedConversation(kChat, kBase + 5000, QStringLiteral("outra")))));
     QVERIFY(settle(cache, {timeline.model.get(), conversations.model.get(), contacts.model.get()}));
     QCOMPARE(timelineIds(*timeline.model), QList<qint64>{5});
     QCOMPARE(conversations.model->rowCount(), 1);

@@ -1,6 +1,7 @@
 #include "core/json/json_type_error.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "features/auth/data/session_watch_provider.h"
 #include "features/contacts/data/contact_from_sent_request_row.h"
 #include "features/contacts/data/contacts_providers.h"
@@ -572,8 +573,8 @@ private slots:
         if (!accepted->hasValue())
             QVERIFY(changed.wait(5000));
         QVERIFY(accepted->contacts().isEmpty());
-        awaitTask(db().upsertContacts({ContactsRepository::_toDbRow(Contact{3, "ana", "eva", ContactStatus::Accepted}),
-                                       ContactsRepository::_toDbRow(Contact{4, "ana", "rui", ContactStatus::Pending})}));
+        awaitTask(db().upsertContacts(CacheWriteMaps::contacts({ContactsRepository::_toDbRow(Contact{3, "ana", "eva", ContactStatus::Accepted}),
+                                       ContactsRepository::_toDbRow(Contact{4, "ana", "rui", ContactStatus::Pending})})));
         QTRY_COMPARE(accepted->contacts().size(), 1);
         QCOMPARE(accepted->contacts()[0].contactName, QString("eva"));
         QCOMPARE(accepted->contacts()[0].avatar, std::optional<QString>(base() + "/api/serve_avatar.php?user=eva"));

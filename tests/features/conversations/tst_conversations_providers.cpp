@@ -1,5 +1,6 @@
 #include "core/conversation/dm_conversation_id.h"
 #include "data/local/app_database_provider.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
@@ -107,13 +108,13 @@ private slots:
     void unreadMentions()
     {
         auto db = container().read(appDatabaseProvider);
-        awaitTask(db->insertMessage(sidebarMessage(1, 5, "ana", "oi @eu, tudo bem?")));
-        awaitTask(db->insertMessage(sidebarMessage(2, 6, "ana", "fala com @eudoxia")));
-        awaitTask(db->insertMessage(sidebarMessage(3, 7, "eu", "eu mesmo @eu")));
-        awaitTask(db->insertMessage(sidebarMessage(4, 8, "bob", "@EU olha isso")));
+        awaitTask(db->insertMessage(CacheWriteMaps::message(sidebarMessage(1, 5, "ana", "oi @eu, tudo bem?"))));
+        awaitTask(db->insertMessage(CacheWriteMaps::message(sidebarMessage(2, 6, "ana", "fala com @eudoxia"))));
+        awaitTask(db->insertMessage(CacheWriteMaps::message(sidebarMessage(3, 7, "eu", "eu mesmo @eu"))));
+        awaitTask(db->insertMessage(CacheWriteMaps::message(sidebarMessage(4, 8, "bob", "@EU olha isso"))));
         QVariantMap read = sidebarMessage(5, 9, "bob", "@eu lida");
         read.insert("is_read", 1);
-        awaitTask(db->insertMessage(read));
+        awaitTask(db->insertMessage(CacheWriteMaps::message(read)));
 
         // Nobody signed in: one empty set.
         auto nobody = container().read(unreadMentionConversationIdsProvider);
@@ -127,7 +128,7 @@ private slots:
         sync();
         QCOMPARE(ids->ids(), (QSet<qint64>{5, 8}));
 
-        awaitTask(db->insertMessage(sidebarMessage(6, 10, "caio", "@eu!")));
+        awaitTask(db->insertMessage(CacheWriteMaps::message(sidebarMessage(6, 10, "caio", "@eu!"))));
         sync();
         QCOMPARE(ids->ids(), (QSet<qint64>{5, 8, 10}));
         QVERIFY(changed.count() >= 2);

@@ -2,6 +2,7 @@
 #include "core/errors/http_error.h"
 #include "data/http/api_client_provider.h"
 #include "data/local/app_database_provider.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/conversations/data/conversations_repository.h"
 #include "features/conversations/domain/sidebar_action_exception.h"
@@ -263,7 +264,8 @@ private slots:
 
     void firstValuesComeFromTheCacheThenTheServer()
     {
-        awaitTask(m_db->upsertConversation({{"id", kAna}, {"type", "dm"}, {"title", "Ana (cache)"}, {"last_msg_ts", 1000}}));
+        awaitTask(m_db->upsertConversation(CacheWriteMaps::conversation(
+            {{"id", kAna}, {"type", "dm"}, {"title", "Ana (cache)"}, {"last_msg_ts", 1000}})));
         sidebar().addDm("ana", "Ana", 1000);
         sidebar().addGroup(9, "Equipe", 2000);
 
@@ -535,19 +537,22 @@ private slots:
         QCOMPARE(target(kAna), u"dm:ana"_qs);
 
         // A cached group row is never a direct conversation.
-        awaitTask(m_db->upsertConversation({{"id", 12}, {"type", "group"}, {"title", "G"}}));
-        awaitTask(m_db->insertMessage(message(1, 12, "bia", {{"receiver", "bia"}})));
+        awaitTask(
+            m_db->upsertConversation(CacheWriteMaps::conversation({{"id", 12}, {"type", "group"}, {"title", "G"}})));
+        awaitTask(m_db->insertMessage(CacheWriteMaps::message(message(1, 12, "bia", {{"receiver", "bia"}}))));
         QCOMPARE(target(12), u"group:12"_qs);
 
         // A cached direct conversation: the peer from its messages, the other party as sender.
         const qint64 bia = dmConversationId(u"bia");
-        awaitTask(m_db->upsertConversation({{"id", bia}, {"type", "dm"}, {"title", "Bia"}}));
-        awaitTask(m_db->insertMessage(message(2, bia, "bia")));
+        awaitTask(
+            m_db->upsertConversation(CacheWriteMaps::conversation({{"id", bia}, {"type", "dm"}, {"title", "Bia"}})));
+        awaitTask(m_db->insertMessage(CacheWriteMaps::message(message(2, bia, "bia"))));
         QCOMPARE(target(bia), u"dm:bia"_qs);
         QCOMPARE(repo().peerFor(bia), std::optional<QString>("bia"));
 
         // No row, no messages: a contact whose direct conversation has this id.
-        awaitTask(m_db->upsertContacts(QList<QVariantMap>{QVariantMap{{"id", 1}, {"owner_name", "eu"}, {"contact_name", "caio"}}}));
+        awaitTask(m_db->upsertContacts(CacheWriteMaps::contacts(
+            QList<QVariantMap> {QVariantMap {{"id", 1}, {"owner_name", "eu"}, {"contact_name", "caio"}}})));
         QCOMPARE(target(kCaio), u"dm:caio"_qs);
         QCOMPARE(repo().peerFor(kCaio), std::optional<QString>("caio"));
 

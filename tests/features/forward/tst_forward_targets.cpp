@@ -2,6 +2,7 @@
 #include "data/http/api_client.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "features/forward/data/frequentes_api_provider.h"
 #include "features/forward/data/frequentes_do_seletor.h"
 #include "features/forward/domain/forward_target_rules.h"
@@ -249,8 +250,8 @@ private slots:
         const qint64 day = 24LL * 60 * 60 * 1000;
         int id = 1;
         const auto sent = [&](qint64 conversation, qint64 at, const char* sender = "ana") {
-            awaitTask(db->insertMessage({{"id", id++}, {"conversation_id", conversation}, {"sender", sender},
-                                         {"message", "oi"}, {"msg_type", "text"}, {"timestamp", at}}));
+            awaitTask(db->insertMessage(CacheWriteMaps::message({{"id", id++}, {"conversation_id", conversation},
+                {"sender", sender}, {"message", "oi"}, {"msg_type", "text"}, {"timestamp", at}})));
         };
         sent(5, now - day);
         sent(5, now - 2 * day);

@@ -1,6 +1,7 @@
 #include "core/json/json_type_error.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "features/auth/data/session_watch_provider.h"
 #include "features/groups/data/groups_providers.h"
 #include "features/groups/domain/data_url_de_imagem.h"
@@ -291,10 +292,10 @@ private slots:
     // A rename changes the title and type of the sidebar row and nothing else.
     void settingsUpdateKeepsTheRowsOtherColumns()
     {
-        awaitTask(db().upsertConversation({{"id", 40}, {"type", "dm"}, {"title", "Velho"}, {"avatar", "https://x/a.png"},
+        awaitTask(db().upsertConversation(CacheWriteMaps::conversation({{"id", 40}, {"type", "dm"}, {"title", "Velho"}, {"avatar", "https://x/a.png"},
                                            {"last_msg_id", 9}, {"last_msg_ts", qint64(1700000000000)}, {"last_preview", "oi"},
                                            {"unread_count", 4}, {"is_pinned", 1}, {"is_archived", 1}, {"is_muted", 1},
-                                           {"manual_unread", 1}, {"is_favorite", 1}}));
+                                           {"manual_unread", 1}, {"is_favorite", 1}})));
         const auto before = awaitTask(db().conversationById(40));
         m_rig->clock->advance(std::chrono::seconds(5));
 
@@ -329,7 +330,7 @@ private slots:
 
     void aRefusedPermissionsRequestKeepsTheSettingsAndTheCache()
     {
-        awaitTask(db().upsertConversation({{"id", 40}, {"type", "group"}, {"title", "Time"}}));
+        awaitTask(db().upsertConversation(CacheWriteMaps::conversation({{"id", 40}, {"type", "group"}, {"title", "Time"}})));
         state().groups[40].insert("members", QJsonArray{member("ana", "admin"), member("bruno")});
         state().actingUser = "bruno";
         state().groups[40].insert("permissions", GroupPermissions().copyWith(true).toJson());

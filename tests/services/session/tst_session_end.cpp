@@ -2,6 +2,7 @@
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/cache_session.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "data/storage/storage_keys.h"
 #include "data/ws/ws_client.h"
 #include "data/ws/ws_client_provider.h"
@@ -75,7 +76,7 @@ struct SessionEndHarness {
         const QVariantMap unsent{{"id", -5},          {"conversation_id", 10},  {"sender", "demo"},
                                  {"message", "depois"}, {"msg_type", "text"},   {"status", "queued"},
                                  {"client_nonce", "n-5"}, {"timestamp", 1'700'000'000'500LL}};
-        awaitTask(db()->insertMessage(unsent));
+        awaitTask(db()->insertMessage(CacheWriteMaps::message(unsent)));
     }
 
     qint64 count(const QString& sql)

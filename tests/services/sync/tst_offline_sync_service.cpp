@@ -1,6 +1,7 @@
 #include "core/conversation/dm_conversation_id.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/conversations/data/conversations_providers.h"
@@ -160,9 +161,10 @@ private slots:
         Harness h;
         LogCapture log;
         const qint64 dm = dmConversationId(u"ana");
-        awaitTask(h.db()->upsertConversation({{"id", dm}, {"type", "dm"}, {"title", "Ana"}, {"updated_at", 1}}));
-        awaitTask(h.db()->insertMessage({{"id", 5}, {"conversation_id", dm}, {"sender", "eu"}, {"receiver", "ana"},
-                                         {"message", "oi"}, {"timestamp", 1}}));
+        awaitTask(h.db()->upsertConversation(
+            CacheWriteMaps::conversation({{"id", dm}, {"type", "dm"}, {"title", "Ana"}, {"updated_at", 1}})));
+        awaitTask(h.db()->insertMessage(CacheWriteMaps::message({{"id", 5}, {"conversation_id", dm}, {"sender", "eu"},
+            {"receiver", "ana"}, {"message", "oi"}, {"timestamp", 1}})));
         h.rig.server->injectFault("/api/conversations.php", {.status = 500});
         h.historyFailsFor({});
 

@@ -6,6 +6,7 @@
 #include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "data/notifications/call_ringtone_store.h"
 #include "data/notifications/notification_prefs_provider.h"
 #include "data/storage/secure_storage_service.h"
@@ -306,8 +307,8 @@ private slots:
 
     void mutedConversationIsNotNotified()
     {
-        awaitTask(m_db->upsertConversation({{"id", kGroup}, {"type", "group"}, {"title", "Turma"}, {"updated_at", 1},
-                                            {"is_muted", true}}));
+        awaitTask(m_db->upsertConversation(CacheWriteMaps::conversation(
+            {{"id", kGroup}, {"type", "group"}, {"title", "Turma"}, {"updated_at", 1}, {"is_muted", true}})));
         auto repo = container().read(conversationsRepositoryProvider);
         repo->watch();
         QTRY_VERIFY(repo->lookupIgnorandoFiltro(kGroup).has_value());
@@ -331,8 +332,8 @@ private slots:
         QFETCH(QString, sender);
         QFETCH(qint64, active);
         QFETCH(qint64, unread);
-        awaitTask(m_db->upsertConversation(
-            {{"id", kGroup}, {"type", "group"}, {"title", "Turma"}, {"updated_at", 1}, {"unread_count", 2}}));
+        awaitTask(m_db->upsertConversation(CacheWriteMaps::conversation(
+            {{"id", kGroup}, {"type", "group"}, {"title", "Turma"}, {"updated_at", 1}, {"unread_count", 2}})));
         m_events->setActiveConversationId(active);
         deliver(messageEvent({{"conversation_id", kGroup}, {"sender", sender}, {"preview", "novidade"}, {"id", 500}, {"_seq", 41}}));
         QTRY_COMPARE(awaitTask(m_db->conversationById(kGroup))->lastPreview, std::optional<QString>("novidade"));
@@ -372,7 +373,8 @@ private slots:
 
     void groupTitleAndSanitisedText()
     {
-        awaitTask(m_db->upsertConversation({{"id", kGroup}, {"type", "group"}, {"title", " Turma "}, {"updated_at", 1}}));
+        awaitTask(m_db->upsertConversation(CacheWriteMaps::conversation(
+            {{"id", kGroup}, {"type", "group"}, {"title", " Turma "}, {"updated_at", 1}})));
         const QString broken = QStringLiteral("oi") + QChar(0) + QChar(0xD800) + QStringLiteral("!");
         deliver(messageEvent({{"conversation_id", kGroup}, {"sender", "bia"}, {"preview", broken}}));
         QTRY_COMPARE(m_notifier->shown.size(), 1);

@@ -12,25 +12,22 @@
 namespace {
 
 // True when every message of the page is cached with exactly these values.
-bool historyPageAlreadyCached(CacheOperations& ops, const QList<QVariantMap>& maps)
+bool historyPageAlreadyCached(CacheOperations& ops, const QList<MessageWrite>& writes)
 {
     QList<qint64> ids;
-    ids.reserve(maps.size());
-    for (const QVariantMap& map : maps) {
-        const QVariant id = map.value(QStringLiteral("id"));
-        if (id.typeId() != QMetaType::LongLong || id.toLongLong() < 1)
+    ids.reserve(writes.size());
+    for (const MessageWrite& write : writes) {
+        if (!write.id || *write.id < 1)
             return false;
-        ids.append(id.toLongLong());
+        ids.append(*write.id);
     }
-    const QHash<qint64, MessageCacheRow> rows = ops.messagesByIds(ids);
-    for (const QVariantMap& map : maps) {
-        const auto row = rows.constFind(map.value(QStringLiteral("id")).toLongLong());
+    const QHash<qint64, MessageCacheRow> rows = ops.messages().byIds(ids);
+    for (const MessageWrite& write : writes) {
+        const auto row = rows.constFind(*write.id);
         if (row == rows.cend())
             return false;
-        const QVariantMap cached = MessageCacheMap::_messageToCacheMap(MessageCacheMap::_rowToDomain(*row));
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            if (cached.value(it.key()) != it.value())
-                return false;
+        if (!write.changesNothingOver(MessageCacheMap::_messageWrite(MessageCacheMap::_rowToDomain(*row))))
+            return false;
     }
     return true;
 }
@@ -106,26 +103,26 @@ QCoro::Task<> HistoryPager::_insertAll(QList<QJsonObject> page, qint64 conversat
     if (page.isEmpty() || (m_parts.stopped && m_parts.stopped())) // a disposed engine never writes
         co_return;
     QList<Message> messages;
-    QList<QVariantMap> maps;
+    QList<MessageWrite> writes;
     messages.reserve(page.size());
-    maps.reserve(page.size());
+    writes.reserve(page.size());
     for (const QJsonObject& raw : page) {
         Message message = MessageRules::_rawToDomain(raw, conversationId, m_parts.serverClock->agora());
-        QVariantMap map = MessageCacheMap::_messageToCacheMap(message);
+        MessageWrite write = MessageCacheMap::_messageWrite(message);
         // Without these keys the row keeps its local status and played mark.
         if (!raw.contains(QLatin1StringView("status")))
-            map.remove(QStringLiteral("status"));
+            write.status = {};
         if (!raw.contains(QLatin1StringView("audio_played")))
-            map.remove(QStringLiteral("audio_played"));
+            write.audioPlayed.reset();
         messages.append(std::move(message));
-        maps.append(std::move(map));
+        writes.append(std::move(write));
     }
     // A page the cache already holds unchanged is not written: the chat list stays still.
-    auto store = [maps](CacheOperations& ops) {
-        if (historyPageAlreadyCached(ops, maps))
+    auto store = [writes](CacheOperations& ops) {
+        if (historyPageAlreadyCached(ops, writes))
             return;
-        for (const QVariantMap& map : maps)
-            ops.insertMessage(map);
+        for (const MessageWrite& write : writes)
+            ops.messages().insert(write);
     };
     auto writing = m_parts.db->transaction(store);
     co_await writing;

@@ -98,6 +98,53 @@ QVariantMap MessageCacheMap::_outgoingMap(const Message& message, const std::opt
     return map;
 }
 
+MessageWrite MessageCacheMap::_messageWrite(const Message& m)
+{
+    MessageWrite w;
+    w.id = m.id;
+    w.conversationId = m.conversationId;
+    w.sender = m.sender;
+    w.body = m.body;
+    w.msgType = messageTypeName(m.type);
+    w.fileName = Value<QString>::fromOptional(m.fileName);
+    w.fileMime = Value<QString>::fromOptional(m.fileMime);
+    w.fileSize = Value<qint64>::fromOptional(m.fileSize);
+    w.audioDuration = Value<qint64>::fromOptional(m.audioDuration);
+    w.replyToId = Value<qint64>::fromOptional(m.replyToId);
+    w.replyMissing = m.replyMissing;
+    w.replySourceConversationId = Value<qint64>::fromOptional(m.replySourceConversationId);
+    w.forwardedFrom = Value<QString>::fromOptional(m.forwardedFrom);
+    w.forwardedFromDisplayName = Value<QString>::fromOptional(m.forwardedFromDisplayName);
+    w.caption = Value<QString>::fromOptional(m.caption);
+    w.isRead = m.isRead;
+    w.audioPlayed = m.audioPlayed;
+    w.timestamp = MessageWrite::millisOfServerTime(m.timestamp.toMSecsSinceEpoch() / 1000);
+    w.clientNonce = m.clientNonce;
+    w.status = messageStatusName(m.status);
+    if (m.integrationPayload)
+        w.integrationPayload = compact(*m.integrationPayload);
+    w.linkPreview = m.linkPreview ? Value<QString>(compact(m.linkPreview->toJson())) : Value<QString>::null();
+    w.editedFromId = m.editedFromId;
+    w.myReaction = m.myReaction;
+    const QVariant reactions = reactionsText(m.reactions);
+    if (reactions.isValid())
+        w.reactionsJson = reactions.toString();
+    w.isFavorite = m.isFavorite;
+    return w;
+}
+
+MessageWrite MessageCacheMap::_outgoingWrite(
+    const Message& message, const std::optional<QString>& receiver, const std::optional<QString>& localPath)
+{
+    MessageWrite w = _messageWrite(message);
+    w.timestamp = MessageWrite::millisOfServerTime(message.timestamp.toMSecsSinceEpoch());
+    if (receiver && !receiver->isEmpty())
+        w.receiver = *receiver;
+    if (localPath && !localPath->isEmpty())
+        w.localPath = *localPath;
+    return w;
+}
+
 Message MessageCacheMap::_rowToDomain(const MessageCacheRow& row)
 {
     Message m;

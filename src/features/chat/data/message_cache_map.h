@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/local/message_cache_row.h"
+#include "data/local/stores/message_write.h"
 #include "features/chat/domain/message.h"
 
 #include <QDateTime>
@@ -14,7 +15,7 @@
 /// run on the database worker.
 class MessageCacheMap {
 public:
-    /// The map AppDatabase::insertMessage takes for a message: every column the message
+    /// The server-shaped map of a message (CacheWriteMaps::message): every column it
     /// has, absent values as null, the time in whole seconds since the epoch, the
     /// integration payload, the link preview and the reactions as JSON texts (no reactions:
     /// null).
@@ -25,6 +26,15 @@ public:
     /// not empty.
     static QVariantMap _outgoingMap(const Message& message, const std::optional<QString>& receiver,
                                     const std::optional<QString>& localPath = std::nullopt);
+
+    /// The cache write of a message: the record CacheWriteMaps::message reads from
+    /// _messageToCacheMap (the time to the whole second).
+    static MessageWrite _messageWrite(const Message& message);
+
+    /// The cache write of a message this user writes: the record CacheWriteMaps::message
+    /// reads from _outgoingMap (the exact time).
+    static MessageWrite _outgoingWrite(const Message& message, const std::optional<QString>& receiver,
+        const std::optional<QString>& localPath = std::nullopt);
 
     /// The message a cached row holds.
     static Message _rowToDomain(const MessageCacheRow& row);

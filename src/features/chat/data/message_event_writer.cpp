@@ -2,6 +2,7 @@
 
 #include "core/async/detached.h"
 #include "data/local/app_database.h"
+#include "data/local/stores/cache_write_maps.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -101,9 +102,9 @@ QCoro::Task<> MessageEventWriter::store(std::shared_ptr<AppDatabase> db, std::sh
                     QVariantMap map = entry.cacheMap;
                     if (entry.id)
                         keepWhatTheEventLacks(entry.payload, o, map);
-                    o.insertMessage(map);
+                    o.messages().insert(CacheWriteMaps::message(map));
                     if (entry.id)
-                        o.bumpMessageStatus(*entry.id, QStringLiteral("sent"));
+                        o.messages().bumpStatus(*entry.id, QStringLiteral("sent"));
                 });
             } catch (...) {
                 errors[i] = std::current_exception();
@@ -124,7 +125,7 @@ QCoro::Task<> MessageEventWriter::store(std::shared_ptr<AppDatabase> db, std::sh
 
 void MessageEventWriter::keepWhatTheEventLacks(const QJsonObject& payload, CacheOperations& ops, QVariantMap& map)
 {
-    const std::optional<MessageCacheRow> stored = ops.messageById(map.value(QStringLiteral("id")).toLongLong());
+    const std::optional<MessageCacheRow> stored = ops.messages().byId(map.value(QStringLiteral("id")).toLongLong());
     if (!stored)
         return;
     // Columns the cache keeps when the map leaves them out.

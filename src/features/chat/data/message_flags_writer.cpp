@@ -60,12 +60,12 @@ QCoro::Task<std::optional<Message>> MessageFlagsWriter::_currentMessage(qint64 i
 
 QCoro::Task<> MessageFlagsWriter::writeFlags(Message message)
 {
-    QVariantMap map = MessageCacheMap::_messageToCacheMap(message);
+    MessageWrite write = MessageCacheMap::_messageWrite(message);
     // A reaction or a favourite changes neither the delivery status (which a receipt may
     // have raised meanwhile) nor the message's exact time.
-    map.remove(QStringLiteral("status"));
-    map.remove(QStringLiteral("timestamp"));
-    auto writing = m_parts.db->insertMessage(map);
+    write.status = {};
+    write.timestamp = {};
+    auto writing = m_parts.db->insertMessage(write);
     co_await writing;
 }
 

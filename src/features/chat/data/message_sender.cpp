@@ -80,19 +80,19 @@ QCoro::Task<QJsonObject> MessageSender::_withSendRetries(std::function<QCoro::Ta
     co_return co_await running;
 }
 
-QCoro::Task<> MessageSender::confirmSend(qint64 temporaryId, QVariantMap confirmed)
+QCoro::Task<> MessageSender::confirmSend(qint64 temporaryId, MessageWrite confirmed)
 {
     // One transaction: the bubble never shows twice, and never disappears, whichever
     // statement fails.
     // The status is raised, not written: a receipt may already have marked the confirmed
     // row delivered or read.
-    const qint64 serverId = confirmed.value(QStringLiteral("id")).toLongLong();
-    confirmed.remove(QStringLiteral("status"));
+    const qint64 serverId = confirmed.id.value_or(0);
+    confirmed.status = {};
     auto replace = [temporaryId, serverId, confirmed](CacheOperations& ops) {
         if (serverId != temporaryId)
-            ops.deleteMessage(temporaryId);
-        ops.insertMessage(confirmed);
-        ops.bumpMessageStatus(serverId, QStringLiteral("sent"));
+            ops.messages().remove(temporaryId);
+        ops.messages().insert(confirmed);
+        ops.messages().bumpStatus(serverId, QStringLiteral("sent"));
     };
     auto replacing = m_parts.db->transaction(replace);
     co_await replacing;
@@ -158,7 +158,7 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendInternal(qint64 conversat
     if (linkPreviewUrl && !linkPreviewUrl->isEmpty())
         message.linkPreview = LinkPreview{*linkPreviewUrl};
 
-    auto writing = m_parts.db->insertMessage(MessageCacheMap::_outgoingMap(message, receiver));
+    auto writing = m_parts.db->insertMessage(MessageCacheMap::_outgoingWrite(message, receiver));
     co_await writing;
     auto reflecting = _refletirNaSidebar(message);
     co_await reflecting;
@@ -189,7 +189,7 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendInternal(qint64 conversat
         changes.timestamp = MessageCacheMap::_parseTs(reply.value(QStringLiteral("ts"))).value_or(stamp);
         changes.linkPreview = Message::parseLinkPreview(reply.value(QStringLiteral("link_preview")));
         const Message confirmed = message.copyWith(changes);
-        auto confirming = confirmSend(id, MessageCacheMap::_outgoingMap(confirmed, receiver));
+        auto confirming = confirmSend(id, MessageCacheMap::_outgoingWrite(confirmed, receiver));
         co_await confirming;
         auto applying = m_parts.receipts->applyPending(*serverId);
         co_await applying;
@@ -246,7 +246,7 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendMediaInternal(qint64 conv
     message.clientNonce = nonce;
     message.status = offline ? MessageStatus::queued : MessageStatus::sending;
 
-    auto writing = m_parts.db->insertMessage(MessageCacheMap::_outgoingMap(message, receiver, localPath));
+    auto writing = m_parts.db->insertMessage(MessageCacheMap::_outgoingWrite(message, receiver, localPath));
     co_await writing;
     auto reflecting = _refletirNaSidebar(message);
     co_await reflecting;
@@ -289,7 +289,7 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendMediaInternal(qint64 conv
             name && !name->isEmpty())
             changes.fileName = *name;
         const Message confirmed = message.copyWith(changes);
-        auto confirming = confirmSend(id, MessageCacheMap::_outgoingMap(confirmed, receiver, localPath));
+        auto confirming = confirmSend(id, MessageCacheMap::_outgoingWrite(confirmed, receiver, localPath));
         co_await confirming;
         auto applying = m_parts.receipts->applyPending(*serverId);
         co_await applying;

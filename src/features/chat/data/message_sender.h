@@ -2,6 +2,7 @@
 
 #include "core/time/clock.h"
 #include "data/local/message_cache_row.h"
+#include "data/local/stores/message_write.h"
 #include "features/chat/data/signed_in_user.h"
 #include "features/chat/domain/message.h"
 
@@ -94,7 +95,7 @@ private:
     QCoro::Task<QDateTime> _carimboPara(std::optional<qint64> existingTempId);
     QCoro::Task<> _refletirNaSidebar(Message message);
     QCoro::Task<QJsonObject> _withSendRetries(std::function<QCoro::Task<QJsonObject>()> attempt);
-    QCoro::Task<> confirmSend(qint64 temporaryId, QVariantMap confirmed);
+    QCoro::Task<> confirmSend(qint64 temporaryId, MessageWrite confirmed);
     QCoro::Task<> markSendOutcome(qint64 id, QString status);
     /// Raises the failure unless it was a transport failure (then the row is "queued").
     QCoro::Task<> settleFailure(qint64 id, std::exception_ptr failure, QString offlineText, QString failedText);

@@ -7,6 +7,7 @@
 #include "core/logger/app_logger.h"
 #include "core/text/ecma_text.h"
 #include "data/local/app_database.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "features/contacts/data/contacts_api.h"
 #include "features/contacts/data/parse_ts_de_contato.h"
 
@@ -64,7 +65,7 @@ QCoro::Task<Result<void>> ContactsRepository::refresh()
         dbRows.reserve(rows.size());
         for (const QJsonObject& row : rows)
             dbRows.append(_toDbRow(_mapApiRow(row)));
-        QCoro::Task<> write = m_db->upsertContacts(dbRows);
+        QCoro::Task<> write = m_db->upsertContacts(CacheWriteMaps::contacts(dbRows));
         co_await std::move(write);
 
         QList<Contact> requestList;

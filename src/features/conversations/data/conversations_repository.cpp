@@ -6,6 +6,7 @@
 #include "core/logger/app_logger.h"
 #include "core/text/ecma_text.h"
 #include "data/local/app_database.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/conversations/domain/conversation_preview.h"
 #include "features/conversations/domain/sidebar_action_exception.h"
@@ -129,7 +130,7 @@ QCoro::Task<> ConversationsRepository::refresh()
             if (m_closed)
                 co_return; // the session it was fetched for has ended: nothing is written
             const QVariantMap normalized = _normalizeForCache(row);
-            auto write = db->upsertConversation(normalized);
+            auto write = db->upsertConversation(CacheWriteMaps::conversation(normalized));
             co_await write;
             const qint64 id = normalized.value(QStringLiteral("id")).toLongLong();
             const QString peer = JsonRead::textOrEmpty(row.value(key("peer")));

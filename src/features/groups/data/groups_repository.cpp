@@ -23,9 +23,13 @@ Err failure(const std::exception_ptr& error, const QString& fixedText, const QSt
     return Err(fixedText, ErrorCause::fromException(error));
 }
 
-QVariantMap newGroupRow(qint64 conversationId, const QString& title)
+ConversationWrite newGroupRow(qint64 conversationId, const QString& title)
 {
-    return {{QStringLiteral("id"), conversationId}, {QStringLiteral("type"), QStringLiteral("group")}, {QStringLiteral("title"), title}};
+    ConversationWrite row;
+    row.id = conversationId;
+    row.type = QStringLiteral("group");
+    row.title = title;
+    return row;
 }
 
 } // namespace
@@ -98,7 +102,7 @@ QCoro::Task<> GroupsRepository::writeTitle(qint64 conversationId, QString title)
                            "WHERE \"id\" = ?3"),
             {title, now, conversationId}, CacheTable::ConversationsCache);
         if (changed == 0)
-            ops.upsertConversation(newGroupRow(conversationId, title));
+            ops.conversations().upsert(newGroupRow(conversationId, title));
     });
     co_await std::move(writing);
 }

@@ -6,6 +6,7 @@
 #include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/cache_session.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "data/storage/storage_keys.h"
 #include "features/auth/data/auth_providers.h"
 #include "platform/storage/key_value_store_provider.h"
@@ -90,7 +91,7 @@ class TestSessionController : public QObject {
 
     void putSomethingInTheCache()
     {
-        awaitTask(cache().upsertConversation({{"id", 1}, {"title", "conversa"}}));
+        awaitTask(cache().upsertConversation(CacheWriteMaps::conversation({{"id", 1}, {"title", "conversa"}})));
         awaitTask(cache().setGlobalWsSeq(7));
     }
     qint64 cachedConversations()
@@ -121,8 +122,8 @@ class TestSessionController : public QObject {
         queued.insert("id", -5);
         queued.insert("status", "queued");
         queued.insert("client_nonce", "n-5");
-        awaitTask(cache().insertMessage(confirmed));
-        awaitTask(cache().insertMessage(queued));
+        awaitTask(cache().insertMessage(CacheWriteMaps::message(confirmed)));
+        awaitTask(cache().insertMessage(CacheWriteMaps::message(queued)));
     }
     std::optional<QString> cacheOwner() { return awaitTask(CacheSession::owner(container().read(appDatabaseProvider))); }
 
@@ -507,7 +508,7 @@ private slots:
         QCOMPARE(cachedMessageIds(), QList<qint64>{-5});
         QCOMPARE(syncStateKeys(), QStringList{CacheSession::ownerKey("demo")});
         // Nothing else is written until someone signs in.
-        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(cache().upsertConversation({{"id", 2}, {"title", "tarde"}})));
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(cache().upsertConversation(CacheWriteMaps::conversation({{"id", 2}, {"title", "tarde"}}))));
         QCOMPARE(cachedConversations(), 0);
     }
 
@@ -532,7 +533,7 @@ private slots:
         QVERIFY(awaitTask(session().login(next, password)).isOk());
         QCOMPARE(cachedMessageIds(), messagesAfter);
         // The cache takes writes again.
-        awaitTask(cache().upsertConversation({{"id", 3}, {"title", "de volta"}}));
+        awaitTask(cache().upsertConversation(CacheWriteMaps::conversation({{"id", 3}, {"title", "de volta"}})));
         QCOMPARE(cachedConversations(), 1);
     }
 

@@ -1,6 +1,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/http_error.h"
 #include "data/local/invalid_data_exception.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "features/chat/data/client_nonce.h"
 #include "features/chat/data/delivered_receipt_batcher.h"
 #include "features/chat/data/message_cache_map.h"
@@ -401,9 +402,16 @@ private slots:
         QCOMPARE(outgoing.value("receiver").toString(), QStringLiteral("ana"));
         QVERIFY(!MessageCacheMap::_outgoingMap(message, QString(), QString()).contains("receiver"));
 
+        // The typed writes are the records these maps read as.
+        QCOMPARE(MessageCacheMap::_messageWrite(message), CacheWriteMaps::message(map));
+        QCOMPARE(MessageCacheMap::_outgoingWrite(message, QStringLiteral("ana"), message.localPath),
+            CacheWriteMaps::message(outgoing));
+        QCOMPARE(MessageCacheMap::_messageWrite(Message {}),
+            CacheWriteMaps::message(MessageCacheMap::_messageToCacheMap(Message {})));
+
         // Through the cache and back: the same message.
         TestCache cache;
-        awaitTask(cache.db->insertMessage(outgoing));
+        awaitTask(cache.db->insertMessage(CacheWriteMaps::message(outgoing)));
         const std::optional<MessageCacheRow> row = awaitTask(cache.db->messageById(42));
         QVERIFY(row);
         QCOMPARE(row->receiver, std::optional<QString>(QStringLiteral("ana")));

@@ -5,6 +5,7 @@
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/cache_watch_link.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "data/net/connectivity_network_monitor.h"
 #include "data/ws/ws_client_presence.h"
 #include "data/ws/ws_client_provider.h"
@@ -53,7 +54,8 @@ struct Harness {
 
     Harness()
     {
-        awaitTask(db->upsertConversation({{"id", kGroup}, {"type", "group"}, {"title", "Equipa"}, {"updated_at", 1}}));
+        awaitTask(db->upsertConversation(
+            CacheWriteMaps::conversation({{"id", kGroup}, {"type", "group"}, {"title", "Equipa"}, {"updated_at", 1}})));
         repo = open();
         awaitTask(sweep());
     }
@@ -91,7 +93,7 @@ struct Harness {
     QList<MessageCacheRow> rows(qint64 conversationId = kGroup) { return awaitTask(db->messagesPage(conversationId, 1000)); }
 
     /// A row written as it is, bypassing the repository.
-    void put(QVariantMap row) { awaitTask(db->insertMessage(std::move(row))); }
+    void put(QVariantMap row) { awaitTask(db->insertMessage(CacheWriteMaps::message(std::move(row)))); }
 };
 
 QVariantMap ownRow(qint64 id, const QString& status, const QString& nonce, qint64 ts = 1700000000000LL)
@@ -823,7 +825,8 @@ private slots:
     {
         Harness h;
         const qint64 dm = dmConversationId(u"ana");
-        awaitTask(h.db->upsertConversation({{"id", dm}, {"type", "dm"}, {"title", "Ana"}, {"updated_at", 1}}));
+        awaitTask(h.db->upsertConversation(
+            CacheWriteMaps::conversation({{"id", dm}, {"type", "dm"}, {"title", "Ana"}, {"updated_at", 1}})));
         Message voice;
         voice.id = 100;
         voice.conversationId = dm;
@@ -891,14 +894,14 @@ private slots:
             rig.container->invalidate(currentUsernameProvider);
             sweepOfCurrent();
         };
-        awaitTask(db->insertMessage(ownRow(-40, "sending", "n-first")));
+        awaitTask(db->insertMessage(CacheWriteMaps::message(ownRow(-40, "sending", "n-first"))));
 
         sweepOfCurrent(); // nobody signed in yet
         QCOMPARE(status(-40), QStringLiteral("sending"));
         signIn(kMe);
         QCOMPARE(status(-40), QStringLiteral("failed"));
 
-        awaitTask(db->insertMessage(ownRow(-41, "sending", "n-later")));
+        awaitTask(db->insertMessage(CacheWriteMaps::message(ownRow(-41, "sending", "n-later"))));
         signIn(QStringLiteral("ana"));
         signIn(kMe);
         QCOMPARE(status(-41), QStringLiteral("sending"));

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "data/local/cache_operations.h"
+#include "data/local/conversation_cache_row.h"
+#include "data/local/stores/conversation_write.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+/// The queries of conversations_cache, on the database worker (`ops.conversations()`).
+class ConversationsStore {
+public:
+    explicit ConversationsStore(CacheOperations& ops);
+
+    std::optional<ConversationCacheRow> byId(qint64 id);
+    /// Writes every column of the conversation (see ConversationWrite).
+    void upsert(const ConversationWrite& conversation);
+    /// Moves the conversation's last message forward; 1 when applied, 0 when there is no
+    /// row or the message is older than the row's last message.
+    int applyIncomingMessage(qint64 conversationId, bool bumpUnread, std::optional<qint64> lastMsgId,
+        const std::optional<QString>& preview, const std::optional<QString>& sender, qint64 timeMs);
+    /// Every conversation, latest message first (rows without one last).
+    QList<ConversationCacheRow> all();
+    /// The rows among these ids, in no particular order.
+    QList<ConversationCacheRow> byIds(const QList<qint64>& ids);
+    void markRead(qint64 conversationId);
+
+private:
+    CacheOperations& m_ops;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "data/local/cache_operations.h"
+#include "data/local/conversation_send_count.h"
+#include "data/local/message_cache_row.h"
+#include "data/local/message_page_key.h"
+#include "data/local/stores/message_write.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+/// The queries of messages_cache, on the database worker (`ops.messages()`).
+class MessagesStore {
+public:
+    explicit MessagesStore(CacheOperations& ops);
+
+    std::optional<MessageCacheRow> byId(qint64 id);
+    /// One query for any number of ids; ids without a row are missing from the result.
+    QHash<qint64, MessageCacheRow> byIds(const QList<qint64>& ids);
+    /// Inserts or updates one message; see MessageWrite for what each member keeps.
+    void insert(const MessageWrite& message);
+    /// Sets the status whatever it was (the client uses it to mark a message "failed").
+    void setStatus(qint64 id, const QString& status);
+    /// Raises the status along queued < sending < sent < delivered < read, never lowers
+    /// it, and never moves a "failed" row.
+    void bumpStatus(qint64 id, const QString& status);
+    void remove(qint64 id);
+    void markAudioPlayed(qint64 id);
+    /// Every message of a conversation in ascending (timestamp, id) order.
+    QList<MessageCacheRow> byConversation(qint64 conversationId);
+    /// Up to `limit` messages of a conversation, the newest ones or those just before
+    /// `before`, in ascending (timestamp, id) order.
+    QList<MessageCacheRow> page(qint64 conversationId, int limit, std::optional<MessagePageKey> before);
+    /// Unread messages not sent by `me` whose body contains "@" + `me` (ASCII letters in
+    /// any case). The caller refines the candidates.
+    QList<MessageCacheRow> unreadMentionCandidates(const QString& me);
+    /// Per conversation: how many messages `me` sent since `sinceMs`, and when the latest.
+    QList<ConversationSendCount> contagemDeEnviosPorConversa(qint64 sinceMs, const QString& me);
+    /// The peer of a direct conversation as its cached messages show it.
+    std::optional<QString> dmPeerForConversation(qint64 conversationId, const QString& me, bool fallbackToSender);
+
+private:
+    CacheOperations& m_ops;
+};
