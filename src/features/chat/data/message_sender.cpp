@@ -21,6 +21,22 @@
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
 
+namespace {
+
+// The id the server gave a sent message; a reply without one is a failed send, with the
+// server's error text when it has one.
+qint64 confirmedServerId(const QJsonObject& reply)
+{
+    const std::optional<qint64> id = JsonRead::integer(reply.value(QStringLiteral("id")));
+    if (!id || *id < 1) {
+        const std::optional<QString> error = JsonRead::text(reply.value(QStringLiteral("error")));
+        throw MessageSendException(error.value_or(QStringLiteral("Servidor não confirmou o envio.")));
+    }
+    return *id;
+}
+
+} // namespace
+
 MessageSender::MessageSender(Parts parts, SignedInUser user)
     : m_parts(std::move(parts))
     , m_user(std::move(user))
@@ -176,11 +192,7 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendInternal(qint64 conversat
         };
         auto sending = _withSendRetries(attempt);
         const QJsonObject reply = co_await sending;
-        const std::optional<qint64> serverId = JsonRead::integer(reply.value(QStringLiteral("id")));
-        if (!serverId || *serverId < 1) {
-            const std::optional<QString> error = JsonRead::text(reply.value(QStringLiteral("error")));
-            throw MessageSendException(error.value_or(QStringLiteral("Servidor não confirmou o envio.")));
-        }
+        const std::optional<qint64> serverId = confirmedServerId(reply);
         // From here an echo of the message lands on the confirmed row.
         m_nonceToId.insert(nonce, *serverId);
         MessageChanges changes;
@@ -275,11 +287,7 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendMediaInternal(qint64 conv
         auto attempt = [api, request] { return api->uploadMedia(request); };
         auto uploading = _withSendRetries(attempt);
         const QJsonObject reply = co_await uploading;
-        const std::optional<qint64> serverId = JsonRead::integer(reply.value(QStringLiteral("id")));
-        if (!serverId || *serverId < 1) {
-            const std::optional<QString> error = JsonRead::text(reply.value(QStringLiteral("error")));
-            throw MessageSendException(error.value_or(QStringLiteral("Servidor não confirmou o envio.")));
-        }
+        const std::optional<qint64> serverId = confirmedServerId(reply);
         m_nonceToId.insert(nonce, *serverId);
         MessageChanges changes;
         changes.id = *serverId;
