@@ -14,25 +14,11 @@
 #include "support/harness/await_task.h"
 #include "support/harness/test_main.h"
 #include "support/platform/in_memory_key_value_store.h"
+#include "support/platform/scripted_push_token_source.h"
 
 #include <QTest>
 
 namespace {
-
-// A push token handed out by hand.
-class ScriptedTokenSource final : public PushTokenSource {
-public:
-    std::optional<QString> token() const override { return m_token; }
-    bool isFinished() const override { return false; }
-    void hand(std::optional<QString> token)
-    {
-        m_token = std::move(token);
-        emit tokenChanged();
-    }
-
-private:
-    std::optional<QString> m_token;
-};
 
 QVariantMap map(std::initializer_list<std::pair<QString, QVariant>> members)
 {
@@ -51,7 +37,7 @@ class TestPush : public QObject {
 
     std::unique_ptr<ServerTestRig> m_rig;
     std::shared_ptr<InMemoryKeyValueStore> m_store;
-    std::shared_ptr<ScriptedTokenSource> m_tokens;
+    std::shared_ptr<ScriptedPushTokenSource> m_tokens;
 
     FakeChatServer& server() { return *m_rig->server; }
     FakeServerState& state() { return m_rig->server->state(); }
@@ -69,7 +55,7 @@ private slots:
     {
         m_rig = std::make_unique<ServerTestRig>();
         m_store = std::make_shared<InMemoryKeyValueStore>();
-        m_tokens = std::make_shared<ScriptedTokenSource>();
+        m_tokens = std::make_shared<ScriptedPushTokenSource>();
         container().overrideWithValue<KeyValueStore>(keyValueStoreProvider, m_store);
         container().overrideWithValue<PushTokenSource>(pushTokenStreamProvider, m_tokens);
         state().actingUser = "ana";

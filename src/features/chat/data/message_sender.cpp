@@ -192,18 +192,18 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendInternal(qint64 conversat
         };
         auto sending = _withSendRetries(attempt);
         const QJsonObject reply = co_await sending;
-        const std::optional<qint64> serverId = confirmedServerId(reply);
+        const qint64 serverId = confirmedServerId(reply);
         // From here an echo of the message lands on the confirmed row.
-        m_nonceToId.insert(nonce, *serverId);
+        m_nonceToId.insert(nonce, serverId);
         MessageChanges changes;
-        changes.id = *serverId;
+        changes.id = serverId;
         changes.status = MessageStatus::sent;
         changes.timestamp = MessageCacheMap::_parseTs(reply.value(QStringLiteral("ts"))).value_or(stamp);
         changes.linkPreview = Message::parseLinkPreview(reply.value(QStringLiteral("link_preview")));
         const Message confirmed = message.copyWith(changes);
         auto confirming = confirmSend(id, MessageCacheMap::_outgoingWrite(confirmed, receiver));
         co_await confirming;
-        auto applying = m_parts.receipts->applyPending(*serverId);
+        auto applying = m_parts.receipts->applyPending(serverId);
         co_await applying;
         co_return serverId;
     } catch (...) {
@@ -287,10 +287,10 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendMediaInternal(qint64 conv
         auto attempt = [api, request] { return api->uploadMedia(request); };
         auto uploading = _withSendRetries(attempt);
         const QJsonObject reply = co_await uploading;
-        const std::optional<qint64> serverId = confirmedServerId(reply);
-        m_nonceToId.insert(nonce, *serverId);
+        const qint64 serverId = confirmedServerId(reply);
+        m_nonceToId.insert(nonce, serverId);
         MessageChanges changes;
-        changes.id = *serverId;
+        changes.id = serverId;
         changes.status = MessageStatus::sent;
         changes.timestamp = MessageCacheMap::_parseTs(reply.value(QStringLiteral("ts"))).value_or(stamp);
         if (const std::optional<QString> name = JsonRead::text(reply.value(QStringLiteral("file_name")));
@@ -299,7 +299,7 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendMediaInternal(qint64 conv
         const Message confirmed = message.copyWith(changes);
         auto confirming = confirmSend(id, MessageCacheMap::_outgoingWrite(confirmed, receiver, localPath));
         co_await confirming;
-        auto applying = m_parts.receipts->applyPending(*serverId);
+        auto applying = m_parts.receipts->applyPending(serverId);
         co_await applying;
         co_return serverId;
     } catch (...) {

@@ -38,6 +38,17 @@ Rectangle {
             DateSeparator { width: parent.width; date: new Date(2026, 2, 5, 9, 0) }
             DateSeparator { width: parent.width; date: new Date(2024, 2, 5, 9, 0) }
 
+            VortelText {
+                width: Math.min(480, parent.width)
+                linkify: true
+                text: "*Negrito*, _itálico_, ~riscado~ e `código`; <b>isto</b> fica literal. Veja https://kova.example/ajuda"
+            }
+            CodeBlock {
+                width: Math.min(480, parent.width)
+                language: "python"
+                code: "def soma(a, b):\n    # devolve a soma\n    return a + b  # \"<fim>\""
+            }
+
             Flow {
                 width: parent.width
                 spacing: 16
