@@ -1,7 +1,9 @@
-// Renders the sign-in, registration and password-reset screens, the two shells and the
-// component galleries (galleries/*.qml), in the light and the dark theme, at a desktop and a
-// narrow size, to PNG files.
+// Renders every registered screen and component gallery (galleries/*.qml), in the light and
+// the dark theme, at a desktop and a narrow size, to PNG files. Areas register what they show
+// in files of their own (shot_registry.h).
 //   kova_screenshots <output folder>
+
+#include "shot_registry.h"
 
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
@@ -24,25 +26,19 @@
 
 namespace {
 
-struct Shot {
-    const char* name;
-    const char* location;
-    RouterSessionState session;
-};
-
 // A network that stays down, so the offline strip shows.
 class OfflineMonitor final : public NetworkMonitor {
 public:
     bool isOnline() const override { return false; }
 };
 
-bool save(const QString& folder, QmlHarness& harness, const char* name, bool dark, const char* sizeName)
+bool save(const QString& folder, QmlHarness& harness, const QString& name, bool dark, const char* sizeName)
 {
     harness.settle();
     harness.settle();
     const QImage image = harness.view()->grabWindow();
     const QString file = QDir(folder).filePath(QStringLiteral("%1-%2-%3.png")
-                                                   .arg(QLatin1String(name),
+                                                   .arg(name,
                                                         dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                                         QLatin1String(sizeName)));
     if (!image.save(file))
@@ -51,7 +47,7 @@ bool save(const QString& folder, QmlHarness& harness, const char* name, bool dar
     return true;
 }
 
-bool renderGallery(const QString& folder, const char* name, bool dark, const QSize& size, const char* sizeName)
+bool renderGallery(const QString& folder, const QString& name, bool dark, const QSize& size, const char* sizeName)
 {
     QmlHarness harness;
     static OfflineMonitor offline;
@@ -60,7 +56,7 @@ bool renderGallery(const QString& folder, const char* name, bool dark, const QSi
         clockProvider, std::make_shared<FakeClock>(QDateTime(QDate(2026, 6, 15), QTime(12, 0)).toMSecsSinceEpoch() * 1000));
     harness.container.overrideWithValue(isOnlineProvider, std::make_shared<OnlineStatus>(&offline));
     harness.theme.setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
-    const QString file = QStringLiteral(KOVA_GALLERIES_DIR "/%1.qml").arg(QLatin1String(name));
+    const QString file = QStringLiteral(KOVA_GALLERIES_DIR "/%1.qml").arg(name);
     if (!harness.load(QUrl::fromLocalFile(file).toString(), {}, size))
         return false;
     QTest::qWait(400); // let the views' opening animations finish
@@ -76,20 +72,11 @@ bool render(const QString& folder, const Shot& shot, bool dark, const QSize& siz
     harness.container.overrideWithValue<AuthActions>(authActionsProvider, std::make_shared<FakeAuthActions>());
     harness.container.overrideWithValue<Clock>(clockProvider, std::make_shared<FakeClock>());
     harness.theme.setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
-    router->go(QString::fromLatin1(shot.location));
+    const std::shared_ptr<void> prepared = shot.prepare ? shot.prepare(harness) : nullptr;
+    router->go(shot.location);
     if (!harness.load(QStringLiteral("app/qml/AppRoot.qml"), {}, size))
         return false;
-    harness.settle();
-    harness.settle();
-    const QImage image = harness.view()->grabWindow();
-    const QString file = QDir(folder).filePath(QStringLiteral("%1-%2-%3.png")
-                                                   .arg(QLatin1String(shot.name),
-                                                        dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                                        QLatin1String(sizeName)));
-    if (!image.save(file))
-        return false;
-    QTextStream(stdout) << file << '\n';
-    return true;
+    return save(folder, harness, shot.name, dark, sizeName);
 }
 
 } // namespace
@@ -102,21 +89,14 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "cannot create " << folder << '\n';
         return 1;
     }
-    const Shot shots[] = {
-        {"login", "/login", RouterSessionState::Anonymous},
-        {"register", "/register", RouterSessionState::Anonymous},
-        {"forgot", "/forgot", RouterSessionState::Anonymous},
-        {"shell-home", "/", RouterSessionState::Authenticated},
-        {"shell-contacts", "/contacts", RouterSessionState::Authenticated},
-    };
     bool ok = true;
-    for (const Shot& shot : shots) {
+    for (const Shot& shot : registeredShots()) {
         for (bool dark : {false, true}) {
             ok = render(folder, shot, dark, {1100, 720}, "desktop") && ok;
             ok = render(folder, shot, dark, {400, 800}, "narrow") && ok;
         }
     }
-    for (const char* gallery : {"SmallViewsGallery"}) {
+    for (const QString& gallery : registeredGalleries()) {
         for (bool dark : {false, true}) {
             ok = renderGallery(folder, gallery, dark, {1100, 720}, "desktop") && ok;
             ok = renderGallery(folder, gallery, dark, {400, 800}, "narrow") && ok;

@@ -1,0 +1,39 @@
+#include "shot_registry.h"
+
+namespace {
+
+std::vector<Shot>& shotList()
+{
+    static std::vector<Shot> shots;
+    return shots;
+}
+
+std::vector<QString>& galleryList()
+{
+    static std::vector<QString> galleries;
+    return galleries;
+}
+
+} // namespace
+
+ShotRegistrar::ShotRegistrar(std::vector<Shot> shots)
+{
+    for (Shot& shot : shots)
+        shotList().push_back(std::move(shot));
+}
+
+GalleryRegistrar::GalleryRegistrar(std::vector<QString> galleries)
+{
+    for (QString& gallery : galleries)
+        galleryList().push_back(std::move(gallery));
+}
+
+const std::vector<Shot>& registeredShots()
+{
+    return shotList();
+}
+
+const std::vector<QString>& registeredGalleries()
+{
+    return galleryList();
+}

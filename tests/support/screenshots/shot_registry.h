@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/router/router_session_state.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QmlHarness;
+
+// One screen rendered by kova_screenshots: the route it opens, the session state the router
+// starts in, and an optional preparation that fills the harness's container (a fake server,
+// a cache with rows, overridden providers). What `prepare` returns is kept alive until the
+// picture is saved.
+struct Shot {
+    QString name;
+    QString location;
+    RouterSessionState session = RouterSessionState::Authenticated;
+    std::function<std::shared_ptr<void>(QmlHarness&)> prepare;
+};
+
+// Each area adds its shots and galleries from a file of its own:
+//   const ShotRegistrar contactsShots({{"contacts", "/contacts"}});
+//   const GalleryRegistrar bubbles({"BubbleGallery"});   // galleries/BubbleGallery.qml
+struct ShotRegistrar {
+    explicit ShotRegistrar(std::vector<Shot> shots);
+};
+
+struct GalleryRegistrar {
+    explicit GalleryRegistrar(std::vector<QString> galleries);
+};
+
+const std::vector<Shot>& registeredShots();
+const std::vector<QString>& registeredGalleries();
