@@ -1,0 +1,475 @@
+import QtQuick
+import QtQuick.Window
+import Kova
+
+// One chat message as a bubble: the frame around a body. The body is the bubble's content
+// (`MessageBubble { ...; MessageBody { ... } }`); the frame adds the forwarded label, the
+// sender line, the reply quote slot, the footer (star, "editada", time, delivery label), the
+// reaction slot, the avatar of other people's messages, the highlight flash, selection mode,
+// long press, swipe to reply and the menu arrow. What it shows is worked out by BubbleFrame
+// from the message's fields, named as the timeline model's roles.
+//
+// The body, the reply quote and the reactions fill the width the box gives them and tell
+// their natural width through `implicitWidth`; the box grows to the widest of its lines, up
+// to 520 px and the room the row has.
+//
+// Each gesture is off unless the screen asks for it (`...Enabled`). In selection mode one tap
+// anywhere toggles the selection and nothing inside the bubble reacts: the frame swallows
+// every press, and bodies turn their own pointer handlers off while `selectionMode` is set.
+Item {
+    id: bubble
+
+    // The message.
+    property var messageId: null
+    property string sender: ""
+    property string msgType: "text"
+    property date timestamp
+    property string status: "sent"
+    property bool isRead: false
+    property bool audioPlayed: false
+    property bool isFavorite: false
+    property var editedFromId: null
+    property string forwardedFrom: ""
+    property string forwardedFromDisplayName: ""
+    property string clientNonce: ""
+
+    // Its place in the list.
+    property bool isMine: false
+    property bool startsRun: true
+    property string senderName: ""
+    property string avatarUrl: ""
+    property bool selectionMode: false
+    property bool selected: false
+    property bool highlighted: false
+    property bool desktop: Breakpoints.isDesktop(Window.width > 0 ? Window.width : width)
+
+    // The gestures the screen wants.
+    property bool longPressEnabled: false
+    property bool swipeReplyEnabled: false
+    property bool menuEnabled: false
+    property bool retryEnabled: false
+    property bool replyQuoteTappable: false
+
+    default property alias content: body.data
+    property alias replyQuote: quoteSlot.data
+    property alias reactions: reactionSlot.data
+    readonly property color foreground: frame.foreground
+    readonly property alias frame: frame
+
+    signal longPressed(point position)
+    signal toggleSelected()
+    signal swipeReply(string key)
+    signal openMenu(point position)
+    signal retry()
+    signal replyQuoteTapped()
+
+    implicitHeight: row.height
+    height: implicitHeight
+
+    BubbleFrame {
+        id: frame
+        messageId: bubble.messageId
+        sender: bubble.sender
+        msgType: bubble.msgType
+        timestamp: bubble.timestamp
+        status: bubble.status
+        isRead: bubble.isRead
+        audioPlayed: bubble.audioPlayed
+        isFavorite: bubble.isFavorite
+        editedFromId: bubble.editedFromId
+        forwardedFrom: bubble.forwardedFrom
+        forwardedFromDisplayName: bubble.forwardedFromDisplayName
+        clientNonce: bubble.clientNonce
+        isMine: bubble.isMine
+        startsRun: bubble.startsRun
+        senderName: bubble.senderName
+        canRetry: bubble.retryEnabled
+        dark: AppTheme.isDark
+        surfaceContainerHighest: AppTheme.surfaceContainerHighest
+        onSurface: AppTheme.onSurface
+        primary: AppTheme.primary
+    }
+
+    AppIcons { id: icons }
+
+    // The natural width of the widest visible item: what a slot's contents ask of the box.
+    function widestOf(items) {
+        let widest = 0
+        for (let i = 0; i < items.length; ++i) {
+            if (items[i].visible)
+                widest = Math.max(widest, items[i].implicitWidth)
+        }
+        return widest
+    }
+
+    function faded(colour, alpha) {
+        return Qt.rgba(colour.r, colour.g, colour.b, colour.a * alpha)
+    }
+
+    // In selection mode: the row's background when selected, and its check mark.
+    Rectangle {
+        anchors.fill: parent
+        visible: bubble.selectionMode && bubble.selected
+        color: frame.selectedColor
+    }
+    AppIcon {
+        objectName: "bubble.selectionMark"
+        visible: bubble.selectionMode
+        x: 8
+        anchors.verticalCenter: parent.verticalCenter
+        size: 22
+        glyph: bubble.selected ? icons.checkCircle : icons.radioButtonUnchecked
+        color: bubble.selected ? AppTheme.primary : bubble.faded(AppTheme.onSurface, 0.4)
+    }
+
+    // The swipe container: the row slides sideways over the reply sign and comes back.
+    Item {
+        id: swipeArea
+        objectName: bubble.swipeReplyEnabled ? frame.swipeKey : ""
+        x: bubble.selectionMode ? 30 : 0
+        width: bubble.width - x
+        height: row.height
+
+        Item {
+            visible: row.x !== 0
+            anchors.fill: parent
+            Rectangle {
+                objectName: "bubble.swipeSign"
+                width: 36
+                height: 36
+                radius: 18
+                x: row.x > 0 ? 18 : parent.width - 18 - width
+                anchors.verticalCenter: parent.verticalCenter
+                color: bubble.faded(AppTheme.primary, 0.12)
+                AppIcon {
+                    anchors.centerIn: parent
+                    size: 20
+                    glyph: icons.reply
+                    color: AppTheme.primary
+                }
+            }
+        }
+
+        DragHandler {
+            id: swipe
+            target: null
+            enabled: bubble.swipeReplyEnabled && !bubble.selectionMode
+            xAxis.enabled: true
+            yAxis.enabled: false
+            onTranslationChanged: {
+                if (active)
+                    row.x = Math.max(-swipeArea.width, Math.min(swipeArea.width, translation.x))
+            }
+            onActiveChanged: {
+                if (active)
+                    return
+                if (Math.abs(row.x) >= swipeArea.width * 0.25)
+                    bubble.swipeReply(frame.messageKey)
+                slideBack.restart()
+            }
+        }
+        NumberAnimation {
+            id: slideBack
+            target: row
+            property: "x"
+            to: 0
+            duration: 180
+            easing.type: Easing.OutCubic
+        }
+
+        // The margined row on its highlight: the avatar of other people's messages and the box.
+        Item {
+            id: row
+            width: swipeArea.width
+            height: frame.marginTop + box.height + frame.marginBottom
+
+            Rectangle {
+                anchors.fill: parent
+                color: bubble.highlighted ? frame.highlightColor : "transparent"
+                Behavior on color { ColorAnimation { duration: 350 } }
+            }
+
+            TapHandler {
+                enabled: bubble.longPressEnabled && !bubble.selectionMode
+                onLongPressed: bubble.longPressed(row.mapToGlobal(point.position))
+            }
+
+            Avatar {
+                visible: !bubble.isMine
+                x: frame.marginLeft
+                y: box.y + box.height - height
+                name: frame.avatarName
+                imageUrl: bubble.avatarUrl
+                size: AvatarSize.Medium
+                diameter: 32
+            }
+
+            Item {
+                id: box
+                objectName: "bubbleContentBox"
+                readonly property real room: row.width - frame.marginLeft - frame.marginRight - (bubble.isMine ? 0 : 40)
+                readonly property real contentWidth: Math.max(forwarded.implicitWidth, senderLine.implicitWidth,
+                                                              quoteSlot.implicitWidth, body.implicitWidth,
+                                                              footer.implicitWidth, reactionSlot.implicitWidth)
+                width: Math.max(0, Math.min(frame.maxWidth, room, contentWidth + frame.paddingLeft + frame.paddingRight))
+                height: column.height + frame.paddingTop + frame.paddingBottom
+                x: bubble.isMine ? row.width - frame.marginRight - width : frame.marginLeft + 40
+                y: frame.marginTop
+
+                BubbleBackground {
+                    anchors.fill: parent
+                    anchors.margins: -spread
+                    color: frame.fill
+                    borderColor: frame.borderColor
+                    borderWidth: frame.borderWidth
+                    radiusTopLeft: frame.radiusTopLeft
+                    radiusTopRight: frame.radiusTopRight
+                    radiusBottomRight: frame.radiusBottomRight
+                    radiusBottomLeft: frame.radiusBottomLeft
+                    shadowColor: frame.shadowColor
+                    shadowOffsetY: frame.shadowOffsetY
+                    shadowBlur: frame.shadowBlur
+                }
+
+                HoverHandler {
+                    id: hover
+                    enabled: bubble.desktop && bubble.menuEnabled
+                }
+
+                Column {
+                    id: column
+                    x: frame.paddingLeft
+                    y: frame.paddingTop
+                    width: box.width - frame.paddingLeft - frame.paddingRight
+
+                    Item {
+                        id: forwarded
+                        objectName: "bubble.forwarded"
+                        visible: frame.showForwarded
+                        width: column.width
+                        implicitWidth: visible ? 17 + Math.max(forwardedFirst.implicitWidth, forwardedGroup.implicitWidth) : 0
+                        height: forwardedLines.height + 4
+                        AppIcon {
+                            size: 13
+                            glyph: icons.reply
+                            color: bubble.faded(frame.foreground, 0.7)
+                            y: Math.max(0, (forwardedFirst.height - height) / 2)
+                        }
+                        Column {
+                            id: forwardedLines
+                            x: 17
+                            width: parent.width - 17
+                            Text {
+                                id: forwardedFirst
+                                objectName: "bubble.forwardedFirst"
+                                width: parent.width
+                                textFormat: Text.PlainText
+                                text: frame.forwardedFirstLine
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font.family: AppTheme.caption.family
+                                font.pixelSize: AppTheme.caption.pixelSize
+                                font.italic: true
+                                color: bubble.faded(frame.foreground, 0.7)
+                            }
+                            Text {
+                                id: forwardedGroup
+                                objectName: "bubble.forwardedGroup"
+                                visible: text !== ""
+                                width: parent.width
+                                textFormat: Text.PlainText
+                                text: frame.forwardedGroupLine
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font.family: AppTheme.caption.family
+                                font.pixelSize: AppTheme.caption.pixelSize
+                                font.italic: true
+                                color: bubble.faded(frame.foreground, 0.7)
+                            }
+                        }
+                    }
+
+                    Text {
+                        id: senderLine
+                        objectName: "bubble.sender"
+                        visible: frame.showSender
+                        width: Math.min(implicitWidth, column.width)
+                        textFormat: Text.PlainText
+                        text: frame.senderText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        bottomPadding: 2
+                        font.family: AppTheme.caption.family
+                        font.pixelSize: AppTheme.caption.pixelSize
+                        font.weight: Font.DemiBold
+                        color: AppTheme.primary
+                    }
+
+                    // The reply quote the screen puts here, with 6 px below it.
+                    Item {
+                        visible: quoteSlot.height > 0
+                        width: column.width
+                        height: quoteSlot.height + 6
+                        Item {
+                            id: quoteSlot
+                            objectName: "bubble.replyQuote"
+                            width: parent.width
+                            height: childrenRect.height
+                            implicitWidth: bubble.widestOf(children)
+                            TapHandler {
+                                enabled: bubble.replyQuoteTappable && !bubble.selectionMode
+                                onTapped: bubble.replyQuoteTapped()
+                            }
+                        }
+                    }
+
+                    // The body: every child takes the column's width.
+                    Item {
+                        id: body
+                        objectName: "bubble.body"
+                        width: column.width
+                        implicitWidth: bubble.widestOf(children)
+                        height: {
+                            let tallest = 0
+                            for (let i = 0; i < children.length; ++i) {
+                                if (children[i].visible)
+                                    tallest = Math.max(tallest, children[i].y + children[i].height)
+                            }
+                            return tallest
+                        }
+                        onChildrenChanged: {
+                            for (let i = 0; i < children.length; ++i)
+                                children[i].width = Qt.binding(() => body.width)
+                        }
+                    }
+
+                    Item { width: 1; height: 4 }
+
+                    Row {
+                        id: footer
+                        objectName: "bubble.footer"
+                        AppIcon {
+                            objectName: "bubble.star"
+                            visible: frame.showStar
+                            size: 13
+                            glyph: icons.star
+                            color: bubble.faded(frame.foreground, 0.7)
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Item { visible: frame.showStar; width: 4; height: 1 }
+                        Text {
+                            objectName: "bubble.edited"
+                            visible: frame.showEdited
+                            textFormat: Text.PlainText
+                            text: "editada"
+                            font.family: AppTheme.caption.family
+                            font.pixelSize: AppTheme.caption.pixelSize
+                            font.italic: true
+                            color: bubble.faded(frame.foreground, 0.6)
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Item { visible: frame.showEdited; width: 6; height: 1 }
+                        Text {
+                            objectName: "bubble.time"
+                            textFormat: Text.PlainText
+                            text: frame.timeText
+                            font: AppTheme.caption
+                            color: bubble.faded(frame.foreground, 0.7)
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Item { visible: frame.showDelivery; width: 4; height: 1 }
+                        StatusTicks {
+                            objectName: "bubble.ticks"
+                            visible: frame.showDelivery && !frame.showRetry
+                            status: visible ? frame.tickStatus : ""
+                            baseColor: frame.foreground
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        // A failed own message that can be resent: the label and a refresh sign.
+                        Item {
+                            objectName: "bubble.retry"
+                            visible: frame.showRetry
+                            implicitWidth: retryRow.implicitWidth + 12
+                            implicitHeight: retryRow.implicitHeight + 16
+                            width: implicitWidth
+                            height: implicitHeight
+                            anchors.verticalCenter: parent.verticalCenter
+                            Row {
+                                id: retryRow
+                                x: 6
+                                y: 8
+                                spacing: 3
+                                StatusTicks {
+                                    status: "failed"
+                                    baseColor: frame.foreground
+                                    anchors.verticalCenter: parent.verticalCenter
+                                }
+                                AppIcon {
+                                    size: 13
+                                    glyph: icons.refresh
+                                    color: AppTheme.error
+                                    anchors.verticalCenter: parent.verticalCenter
+                                }
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                enabled: !bubble.selectionMode
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: bubble.retry()
+                            }
+                        }
+                    }
+
+                    Item {
+                        id: reactionSlot
+                        objectName: "bubble.reactions"
+                        visible: height > 0
+                        width: column.width
+                        height: childrenRect.height
+                        implicitWidth: bubble.widestOf(children)
+                    }
+                }
+
+                // The menu arrow, pinned to the box's top-right corner. On a desktop layout it
+                // shows only while the pointer is over the bubble.
+                Item {
+                    id: menuArrow
+                    objectName: "bubble.menuArrow"
+                    readonly property bool shown: !bubble.desktop || hover.hovered
+                    visible: bubble.menuEnabled && !bubble.selectionMode
+                    enabled: shown
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    width: 22
+                    height: 22
+                    opacity: shown ? 1 : 0
+                    Behavior on opacity { NumberAnimation { duration: 120 } }
+                    AppIcon {
+                        anchors.centerIn: parent
+                        size: 18
+                        glyph: icons.expandMore
+                        color: bubble.faded(frame.foreground, 0.6)
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onPressed: mouse => bubble.openMenu(mapToGlobal(mouse.x, mouse.y))
+                    }
+                }
+            }
+        }
+    }
+
+    // Selection mode: one tap anywhere toggles the selection; nothing below sees the press.
+    MouseArea {
+        objectName: "bubble.selectionTap"
+        anchors.fill: parent
+        visible: bubble.selectionMode
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        onClicked: mouse => {
+            if (mouse.button === Qt.LeftButton)
+                bubble.toggleSelected()
+        }
+    }
+}

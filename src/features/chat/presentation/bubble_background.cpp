@@ -1,0 +1,144 @@
+#include "bubble_background.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+BubbleBackground::BubbleBackground(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    connect(this, &BubbleBackground::changed, this, [this] { update(); });
+}
+
+void BubbleBackground::setColor(const QColor& color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    emit changed();
+}
+
+void BubbleBackground::setBorderColor(const QColor& color)
+{
+    if (m_borderColor == color)
+        return;
+    m_borderColor = color;
+    emit changed();
+}
+
+void BubbleBackground::setBorderWidth(qreal width)
+{
+    width = std::max<qreal>(0, width);
+    if (qFuzzyCompare(m_borderWidth + 1, width + 1))
+        return;
+    m_borderWidth = width;
+    emit changed();
+}
+
+void BubbleBackground::setRadius(int corner, qreal radius)
+{
+    radius = std::max<qreal>(0, radius);
+    if (qFuzzyCompare(m_radii[corner] + 1, radius + 1))
+        return;
+    m_radii[corner] = radius;
+    emit changed();
+}
+
+void BubbleBackground::setShadowColor(const QColor& color)
+{
+    if (m_shadowColor == color)
+        return;
+    m_shadowColor = color;
+    emit changed();
+}
+
+void BubbleBackground::setShadowOffsetY(qreal offset)
+{
+    if (qFuzzyCompare(m_shadowOffsetY + 1, offset + 1))
+        return;
+    m_shadowOffsetY = offset;
+    emit changed();
+}
+
+void BubbleBackground::setShadowBlur(qreal blur)
+{
+    blur = std::max<qreal>(0, blur);
+    if (qFuzzyCompare(m_shadowBlur + 1, blur + 1))
+        return;
+    m_shadowBlur = blur;
+    emit changed();
+}
+
+qreal BubbleBackground::spread() const
+{
+    if (m_shadowColor.alpha() == 0)
+        return 0;
+    return std::ceil(m_shadowBlur + std::abs(m_shadowOffsetY));
+}
+
+QPainterPath BubbleBackground::outline(const QRectF& rect, const qreal radii[4])
+{
+    const qreal limit = std::min(rect.width(), rect.height()) / 2;
+    const qreal tl = std::min(radii[0], limit);
+    const qreal tr = std::min(radii[1], limit);
+    const qreal br = std::min(radii[2], limit);
+    const qreal bl = std::min(radii[3], limit);
+    QPainterPath path;
+    path.moveTo(rect.left() + tl, rect.top());
+    path.lineTo(rect.right() - tr, rect.top());
+    if (tr > 0)
+        path.arcTo(QRectF(rect.right() - 2 * tr, rect.top(), 2 * tr, 2 * tr), 90, -90);
+    path.lineTo(rect.right(), rect.bottom() - br);
+    if (br > 0)
+        path.arcTo(QRectF(rect.right() - 2 * br, rect.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+    path.lineTo(rect.left() + bl, rect.bottom());
+    if (bl > 0)
+        path.arcTo(QRectF(rect.left(), rect.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+    path.lineTo(rect.left(), rect.top() + tl);
+    if (tl > 0)
+        path.arcTo(QRectF(rect.left(), rect.top(), 2 * tl, 2 * tl), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+void BubbleBackground::paint(QPainter* painter)
+{
+    if (width() <= 0 || height() <= 0)
+        return;
+    const qreal s = spread();
+    const QRectF box = QRectF(0, 0, width(), height()).adjusted(s, s, -s, -s);
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    painter->setRenderHint(QPainter::Antialiasing, true);
+
+    // The shadow: the outline grown step by step, each step fainter, below the box.
+    if (s > 0 && m_shadowColor.alpha() > 0) {
+        const int steps = std::max(1, int(std::ceil(m_shadowBlur)));
+        QColor layer = m_shadowColor;
+        layer.setAlphaF(m_shadowColor.alphaF() / float(steps));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(layer);
+        for (int i = steps; i >= 1; --i) {
+            const qreal grow = m_shadowBlur * qreal(i) / qreal(steps) - 0.5;
+            const QRectF r = box.translated(0, m_shadowOffsetY).adjusted(-grow, -grow, grow, grow);
+            const qreal radii[4] = {m_radii[0] + grow, m_radii[1] + grow, m_radii[2] + grow, m_radii[3] + grow};
+            painter->drawPath(outline(r, radii));
+        }
+    }
+
+    const QPainterPath shape = outline(box, m_radii);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(m_color);
+    painter->drawPath(shape);
+    if (m_borderWidth > 0 && m_borderColor.alpha() > 0) {
+        const qreal half = m_borderWidth / 2;
+        const qreal radii[4] = {std::max<qreal>(0, m_radii[0] - half), std::max<qreal>(0, m_radii[1] - half),
+                                std::max<qreal>(0, m_radii[2] - half), std::max<qreal>(0, m_radii[3] - half)};
+        QPen pen(m_borderColor, m_borderWidth);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(outline(box.adjusted(half, half, -half, -half), radii));
+    }
+}
