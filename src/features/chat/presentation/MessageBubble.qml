@@ -92,7 +92,8 @@ Item {
 
     AppIcons { id: icons }
 
-    // The natural width of the widest visible item: what a slot's contents ask of the box.
+    // What a slot's contents ask of the box: the natural width of the widest visible item,
+    // and the lowest bottom edge of the visible items.
     function widestOf(items) {
         let widest = 0
         for (let i = 0; i < items.length; ++i) {
@@ -100,6 +101,14 @@ Item {
                 widest = Math.max(widest, items[i].implicitWidth)
         }
         return widest
+    }
+    function bottomOf(items) {
+        let lowest = 0
+        for (let i = 0; i < items.length; ++i) {
+            if (items[i].visible)
+                lowest = Math.max(lowest, items[i].y + items[i].height)
+        }
+        return lowest
     }
 
     function faded(colour, alpha) {
@@ -247,7 +256,19 @@ Item {
                         objectName: "bubble.forwarded"
                         visible: frame.showForwarded
                         width: column.width
-                        implicitWidth: visible ? 17 + Math.max(forwardedFirst.implicitWidth, forwardedGroup.implicitWidth) : 0
+                        // Measured apart from the lines, whose layout follows the box's width.
+                        implicitWidth: visible ? 17 + Math.ceil(Math.max(forwardedFirstWidth.advanceWidth,
+                                                                         forwardedGroupWidth.advanceWidth)) : 0
+                        TextMetrics {
+                            id: forwardedFirstWidth
+                            font: forwardedFirst.font
+                            text: frame.forwardedFirstLine
+                        }
+                        TextMetrics {
+                            id: forwardedGroupWidth
+                            font: forwardedGroup.font
+                            text: frame.forwardedGroupLine
+                        }
                         height: forwardedLines.height + 4
                         AppIcon {
                             size: 13
@@ -306,15 +327,16 @@ Item {
                     }
 
                     // The reply quote the screen puts here, with 6 px below it.
+                    // Always there, so that what the screen puts in the slot shows by its own
+                    // visibility; it takes no room while empty.
                     Item {
-                        visible: quoteSlot.height > 0
                         width: column.width
-                        height: quoteSlot.height + 6
+                        height: quoteSlot.height > 0 ? quoteSlot.height + 6 : 0
                         Item {
                             id: quoteSlot
                             objectName: "bubble.replyQuote"
                             width: parent.width
-                            height: childrenRect.height
+                            height: bubble.bottomOf(children)
                             implicitWidth: bubble.widestOf(children)
                             TapHandler {
                                 enabled: bubble.replyQuoteTappable && !bubble.selectionMode
@@ -329,14 +351,7 @@ Item {
                         objectName: "bubble.body"
                         width: column.width
                         implicitWidth: bubble.widestOf(children)
-                        height: {
-                            let tallest = 0
-                            for (let i = 0; i < children.length; ++i) {
-                                if (children[i].visible)
-                                    tallest = Math.max(tallest, children[i].y + children[i].height)
-                            }
-                            return tallest
-                        }
+                        height: bubble.bottomOf(children)
                         onChildrenChanged: {
                             for (let i = 0; i < children.length; ++i)
                                 children[i].width = Qt.binding(() => body.width)
@@ -423,9 +438,8 @@ Item {
                     Item {
                         id: reactionSlot
                         objectName: "bubble.reactions"
-                        visible: height > 0
                         width: column.width
-                        height: childrenRect.height
+                        height: bubble.bottomOf(children)
                         implicitWidth: bubble.widestOf(children)
                     }
                 }
