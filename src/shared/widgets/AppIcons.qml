@@ -45,11 +45,4 @@ QtObject {
     readonly property string emojiSymbols: "\uea1e"
     readonly property string emojiFlags: "\uea1a"
     readonly property string contentCopy: "\ue14d"
-    // Message bubbles.
-    readonly property string star: "\ue838"
-    readonly property string refresh: "\ue5d5"
-    readonly property string reply: "\ue15e"
-    readonly property string expandMore: "\ue5cf"
-    readonly property string checkCircle: "\ue86c"
-    readonly property string radioButtonUnchecked: "\ue836"
 }

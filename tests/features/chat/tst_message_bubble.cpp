@@ -1,3 +1,4 @@
+#include "features/chat/presentation/bubble_background.h"
 #include "platform/links/url_opener_provider.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/test_main.h"
@@ -79,6 +80,12 @@ Item {
     }
 
     QQuickItem* item(const QString& name) const { return harness->find(name); }
+    // Whether the part is there and visible; parts a bubble seldom shows are made only then.
+    bool shown(const QString& name) const
+    {
+        QQuickItem* part = harness->find(name);
+        return part && part->isVisible();
+    }
 
     QPoint centreOf(QQuickItem* it) const
     {
@@ -153,8 +160,8 @@ private slots:
         QVERIFY(bubble);
         QSignalSpy toggles(bubble, SIGNAL(toggleSelected()));
         QSignalSpy menus(bubble, SIGNAL(openMenu(QPointF)));
-        QVERIFY(item(QStringLiteral("bubble.selectionMark"))->isVisible());
-        QVERIFY(!item(QStringLiteral("bubble.menuArrow"))->isVisible());
+        QVERIFY(shown(QStringLiteral("bubble.selectionMark")));
+        QVERIFY(!shown(QStringLiteral("bubble.menuArrow")));
 
         QVERIFY(clickLink(item(QStringLiteral("body.text"))));
         QTRY_COMPARE(toggles.count(), 1);
@@ -235,8 +242,8 @@ private slots:
                      {"bubble.forwardedFirst", "Encaminhada de: <i>bia</i>"},
                      {"bubble.forwardedGroup", "Grupo: <u>Equipe</u>"}};
         for (const auto& line : lines) {
+            QVERIFY2(shown(QLatin1String(line.name)), line.name);
             QQuickItem* text = item(QLatin1String(line.name));
-            QVERIFY2(text && text->isVisible(), line.name);
             QCOMPARE(text->property("text").toString(), QString::fromUtf8(line.shown));
             QCOMPARE(text->property("textFormat").toInt(), 0); // Text.PlainText
         }
@@ -246,7 +253,7 @@ private slots:
     {
         QTest::addColumn<bool>("isMine");
         QTest::addColumn<QString>("senderName");
-        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("visible");
         QTest::newRow("other, named") << false << "Bia" << true;
         QTest::newRow("other, no name") << false << "" << false;
         QTest::newRow("own") << true << "Bia" << false;
@@ -255,10 +262,10 @@ private slots:
     {
         QFETCH(bool, isMine);
         QFETCH(QString, senderName);
-        QFETCH(bool, shown);
+        QFETCH(bool, visible);
         QVERIFY(load({{QStringLiteral("isMine"), isMine}, {QStringLiteral("senderName"), senderName}}));
-        QCOMPARE(item(QStringLiteral("bubble.sender"))->isVisible(), shown);
-        QVERIFY(!item(QStringLiteral("bubble.forwarded"))->isVisible());
+        QCOMPARE(shown(QStringLiteral("bubble.sender")), visible);
+        QVERIFY(!shown(QStringLiteral("bubble.forwarded")));
     }
 
     void footerShowsItsPartsInOrder()
@@ -277,19 +284,20 @@ private slots:
         QCOMPARE(time->property("text").toString(), QStringLiteral("09:05"));
         QCOMPARE(ticks->findChild<QQuickItem*>(QStringLiteral("statusTicks.label"))->property("text").toString(),
                  QStringLiteral("Entregue"));
-        QVERIFY(star->x() < edited->x());
-        QVERIFY(edited->x() < time->x());
-        QVERIFY(time->x() < ticks->x());
+        const auto left = [](QQuickItem* part) { return part->mapToScene(QPointF(0, 0)).x(); };
+        QVERIFY(left(star) < left(edited));
+        QVERIFY(left(edited) < left(time));
+        QVERIFY(left(time) < left(ticks));
     }
 
     void otherPeoplesMessagesShowNoDeliveryLabel()
     {
         QVERIFY(load({{QStringLiteral("isMine"), false}, {QStringLiteral("status"), QStringLiteral("failed")},
                       {QStringLiteral("retryEnabled"), true}}));
-        QVERIFY(!item(QStringLiteral("bubble.ticks"))->isVisible());
-        QVERIFY(!item(QStringLiteral("bubble.retry"))->isVisible());
-        QVERIFY(!item(QStringLiteral("bubble.edited"))->isVisible());
-        QVERIFY(!item(QStringLiteral("bubble.star"))->isVisible());
+        QVERIFY(!shown(QStringLiteral("bubble.ticks")));
+        QVERIFY(!shown(QStringLiteral("bubble.retry")));
+        QVERIFY(!shown(QStringLiteral("bubble.edited")));
+        QVERIFY(!shown(QStringLiteral("bubble.star")));
     }
 
     void failedOwnMessageRetriesOnATap_data()
@@ -305,14 +313,12 @@ private slots:
                                 {QStringLiteral("retryEnabled"), retryEnabled}});
         QVERIFY(bubble);
         QSignalSpy retries(bubble, SIGNAL(retry()));
-        QQuickItem* retry = item(QStringLiteral("bubble.retry"));
-        QQuickItem* ticks = item(QStringLiteral("bubble.ticks"));
-        QCOMPARE(retry->isVisible(), retryEnabled);
-        QCOMPARE(ticks->isVisible(), !retryEnabled);
-        QQuickItem* shown = retryEnabled ? retry : ticks;
-        QCOMPARE(shown->findChild<QQuickItem*>(QStringLiteral("statusTicks.label"))->property("text").toString(),
+        QCOMPARE(shown(QStringLiteral("bubble.retry")), retryEnabled);
+        QCOMPARE(shown(QStringLiteral("bubble.ticks")), !retryEnabled);
+        QQuickItem* label = item(retryEnabled ? QStringLiteral("bubble.retry") : QStringLiteral("bubble.ticks"));
+        QCOMPARE(label->findChild<QQuickItem*>(QStringLiteral("statusTicks.label"))->property("text").toString(),
                  QStringLiteral("Falhou"));
-        harness->click(shown);
+        harness->click(label);
         QTest::qWait(20);
         QCOMPARE(retries.count(), retryEnabled ? 1 : 0);
     }
@@ -387,7 +393,7 @@ private slots:
     void noMenuArrowWithoutAMenu()
     {
         QVERIFY(load({{QStringLiteral("menuEnabled"), false}}, {400, 400}));
-        QVERIFY(!item(QStringLiteral("bubble.menuArrow"))->isVisible());
+        QVERIFY(!shown(QStringLiteral("bubble.menuArrow")));
     }
 
     void longPressGivesThePosition()
@@ -400,6 +406,53 @@ private slots:
         QTRY_COMPARE(presses.count(), 1);
         QTest::mouseRelease(harness->view(), Qt::LeftButton, Qt::NoModifier, at);
         QCOMPARE(presses.front().front().toPointF().toPoint(), harness->view()->mapToGlobal(at));
+    }
+
+    void backgroundPatchKeepsEachCorner_data()
+    {
+        QTest::addColumn<qreal>("devicePixelRatio");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+    }
+    void backgroundPatchKeepsEachCorner()
+    {
+        QFETCH(qreal, devicePixelRatio);
+        BubbleBackground back;
+        back.setColor(QColor(0x20, 0xA0, 0x78));
+        back.setRadiusTopLeft(16);
+        back.setRadiusTopRight(16);
+        back.setRadiusBottomRight(4); // the first bubble of an own run
+        back.setRadiusBottomLeft(16);
+        QCOMPARE(back.spread(), 0.0);
+        const QImage patch = back.patchImage(devicePixelRatio);
+        const qreal edge = 2 * back.patchCorner() + 1;
+        QCOMPARE(patch.width(), qCeil(edge * devicePixelRatio));
+        // Points in logical pixels, one and a half inside each corner.
+        const auto colourAt = [&](qreal x, qreal y) {
+            return QColor::fromRgba(patch.pixel(int(x * devicePixelRatio), int(y * devicePixelRatio)));
+        };
+        const qreal far = edge - 2;
+        QCOMPARE(colourAt(1, 1).alpha(), 0);     // round top-left
+        QCOMPARE(colourAt(far, 1).alpha(), 0);   // round top-right
+        QCOMPARE(colourAt(1, far).alpha(), 0);   // round bottom-left
+        QVERIFY(colourAt(far, far).alpha() > 0); // sharp bottom-right
+        QCOMPARE(colourAt(edge / 2, edge / 2), QColor(0x20, 0xA0, 0x78));
+        QCOMPARE(colourAt(edge / 2, 0), QColor(0x20, 0xA0, 0x78)); // straight edges reach the rim
+    }
+
+    void backgroundShadowReachesPastTheBox()
+    {
+        BubbleBackground back;
+        back.setColor(Qt::white);
+        back.setShadowColor(QColor(0, 0, 0, 46));
+        back.setShadowOffsetY(1);
+        back.setShadowBlur(3);
+        QCOMPARE(back.spread(), 4.0);
+        const QImage patch = back.patchImage(1);
+        const int middle = patch.width() / 2;
+        QCOMPARE(qAlpha(patch.pixel(middle, 0)), 0);              // nothing at the rim
+        QVERIFY(qAlpha(patch.pixel(middle, patch.height() - 3)) > 0); // shadow below the box
+        QCOMPARE(patch.pixel(middle, middle), QColor(Qt::white).rgba());
     }
 
     void rowPlacement_data()

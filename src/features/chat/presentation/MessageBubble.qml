@@ -90,8 +90,6 @@ Item {
         primary: AppTheme.primary
     }
 
-    AppIcons { id: icons }
-
     // What a slot's contents ask of the box: the natural width of the widest visible item,
     // and the lowest bottom edge of the visible items.
     function widestOf(items) {
@@ -115,20 +113,26 @@ Item {
         return Qt.rgba(colour.r, colour.g, colour.b, colour.a * alpha)
     }
 
-    // In selection mode: the row's background when selected, and its check mark.
-    Rectangle {
+    // In selection mode: the row's background when selected, and its check mark. (The parts
+    // a bubble seldom shows are made only when shown: a chat builds many bubbles.)
+    Loader {
         anchors.fill: parent
-        visible: bubble.selectionMode && bubble.selected
-        color: frame.selectedColor
-    }
-    AppIcon {
-        objectName: "bubble.selectionMark"
-        visible: bubble.selectionMode
-        x: 8
-        anchors.verticalCenter: parent.verticalCenter
-        size: 22
-        glyph: bubble.selected ? icons.checkCircle : icons.radioButtonUnchecked
-        color: bubble.selected ? AppTheme.primary : bubble.faded(AppTheme.onSurface, 0.4)
+        active: bubble.selectionMode
+        sourceComponent: Item {
+            Rectangle {
+                anchors.fill: parent
+                visible: bubble.selected
+                color: frame.selectedColor
+            }
+            AppIcon {
+                objectName: "bubble.selectionMark"
+                x: 8
+                anchors.verticalCenter: parent.verticalCenter
+                size: 22
+                glyph: bubble.selected ? "\ue86c" : "\ue836" // check circle, empty radio circle
+                color: bubble.selected ? AppTheme.primary : bubble.faded(AppTheme.onSurface, 0.4)
+            }
+        }
     }
 
     // The swipe container: the row slides sideways over the reply sign and comes back.
@@ -139,22 +143,24 @@ Item {
         width: bubble.width - x
         height: row.height
 
-        Item {
-            visible: row.x !== 0
+        Loader {
+            active: row.x !== 0
             anchors.fill: parent
-            Rectangle {
-                objectName: "bubble.swipeSign"
-                width: 36
-                height: 36
-                radius: 18
-                x: row.x > 0 ? 18 : parent.width - 18 - width
-                anchors.verticalCenter: parent.verticalCenter
-                color: bubble.faded(AppTheme.primary, 0.12)
-                AppIcon {
-                    anchors.centerIn: parent
-                    size: 20
-                    glyph: icons.reply
-                    color: AppTheme.primary
+            sourceComponent: Item {
+                Rectangle {
+                    objectName: "bubble.swipeSign"
+                    width: 36
+                    height: 36
+                    radius: 18
+                    x: row.x > 0 ? 18 : parent.width - 18 - width
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: bubble.faded(AppTheme.primary, 0.12)
+                    AppIcon {
+                        anchors.centerIn: parent
+                        size: 20
+                        glyph: "\ue15e" // reply
+                        color: AppTheme.primary
+                    }
                 }
             }
         }
@@ -251,61 +257,63 @@ Item {
                     y: frame.paddingTop
                     width: box.width - frame.paddingLeft - frame.paddingRight
 
-                    Item {
+                    Loader {
                         id: forwarded
-                        objectName: "bubble.forwarded"
-                        visible: frame.showForwarded
+                        active: frame.showForwarded
                         width: column.width
-                        // Measured apart from the lines, whose layout follows the box's width.
-                        implicitWidth: visible ? 17 + Math.ceil(Math.max(forwardedFirstWidth.advanceWidth,
-                                                                         forwardedGroupWidth.advanceWidth)) : 0
-                        TextMetrics {
-                            id: forwardedFirstWidth
-                            font: forwardedFirst.font
-                            text: frame.forwardedFirstLine
-                        }
-                        TextMetrics {
-                            id: forwardedGroupWidth
-                            font: forwardedGroup.font
-                            text: frame.forwardedGroupLine
-                        }
-                        height: forwardedLines.height + 4
-                        AppIcon {
-                            size: 13
-                            glyph: icons.reply
-                            color: bubble.faded(frame.foreground, 0.7)
-                            y: Math.max(0, (forwardedFirst.height - height) / 2)
-                        }
-                        Column {
-                            id: forwardedLines
-                            x: 17
-                            width: parent.width - 17
-                            Text {
-                                id: forwardedFirst
-                                objectName: "bubble.forwardedFirst"
-                                width: parent.width
-                                textFormat: Text.PlainText
+                        sourceComponent: Item {
+                            objectName: "bubble.forwarded"
+                            // Measured apart from the lines, whose layout follows the box's width.
+                            implicitWidth: 17 + Math.ceil(Math.max(forwardedFirstWidth.advanceWidth,
+                                                                   forwardedGroupWidth.advanceWidth))
+                            implicitHeight: forwardedLines.height + 4
+                            TextMetrics {
+                                id: forwardedFirstWidth
+                                font: forwardedFirst.font
                                 text: frame.forwardedFirstLine
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                font.family: AppTheme.caption.family
-                                font.pixelSize: AppTheme.caption.pixelSize
-                                font.italic: true
-                                color: bubble.faded(frame.foreground, 0.7)
                             }
-                            Text {
-                                id: forwardedGroup
-                                objectName: "bubble.forwardedGroup"
-                                visible: text !== ""
-                                width: parent.width
-                                textFormat: Text.PlainText
+                            TextMetrics {
+                                id: forwardedGroupWidth
+                                font: forwardedGroup.font
                                 text: frame.forwardedGroupLine
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                font.family: AppTheme.caption.family
-                                font.pixelSize: AppTheme.caption.pixelSize
-                                font.italic: true
+                            }
+                            AppIcon {
+                                size: 13
+                                glyph: "\ue15e" // reply
                                 color: bubble.faded(frame.foreground, 0.7)
+                                y: Math.max(0, (forwardedFirst.height - height) / 2)
+                            }
+                            Column {
+                                id: forwardedLines
+                                x: 17
+                                width: parent.width - 17
+                                Text {
+                                    id: forwardedFirst
+                                    objectName: "bubble.forwardedFirst"
+                                    width: parent.width
+                                    textFormat: Text.PlainText
+                                    text: frame.forwardedFirstLine
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font.family: AppTheme.caption.family
+                                    font.pixelSize: AppTheme.caption.pixelSize
+                                    font.italic: true
+                                    color: bubble.faded(frame.foreground, 0.7)
+                                }
+                                Text {
+                                    id: forwardedGroup
+                                    objectName: "bubble.forwardedGroup"
+                                    visible: text !== ""
+                                    width: parent.width
+                                    textFormat: Text.PlainText
+                                    text: frame.forwardedGroupLine
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font.family: AppTheme.caption.family
+                                    font.pixelSize: AppTheme.caption.pixelSize
+                                    font.italic: true
+                                    color: bubble.faded(frame.foreground, 0.7)
+                                }
                             }
                         }
                     }
@@ -363,13 +371,16 @@ Item {
                     Row {
                         id: footer
                         objectName: "bubble.footer"
-                        AppIcon {
-                            objectName: "bubble.star"
-                            visible: frame.showStar
-                            size: 13
-                            glyph: icons.star
-                            color: bubble.faded(frame.foreground, 0.7)
+                        Loader {
+                            active: frame.showStar
+                            visible: active
                             anchors.verticalCenter: parent.verticalCenter
+                            sourceComponent: AppIcon {
+                                objectName: "bubble.star"
+                                size: 13
+                                glyph: "\ue838" // star
+                                color: bubble.faded(frame.foreground, 0.7)
+                            }
                         }
                         Item { visible: frame.showStar; width: 4; height: 1 }
                         Text {
@@ -393,44 +404,48 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Item { visible: frame.showDelivery; width: 4; height: 1 }
-                        StatusTicks {
-                            objectName: "bubble.ticks"
-                            visible: frame.showDelivery && !frame.showRetry
-                            status: visible ? frame.tickStatus : ""
-                            baseColor: frame.foreground
+                        Loader {
+                            active: frame.showDelivery && !frame.showRetry
+                            visible: active
                             anchors.verticalCenter: parent.verticalCenter
+                            sourceComponent: StatusTicks {
+                                objectName: "bubble.ticks"
+                                status: frame.tickStatus
+                                baseColor: frame.foreground
+                            }
                         }
                         // A failed own message that can be resent: the label and a refresh sign.
-                        Item {
-                            objectName: "bubble.retry"
-                            visible: frame.showRetry
-                            implicitWidth: retryRow.implicitWidth + 12
-                            implicitHeight: retryRow.implicitHeight + 16
-                            width: implicitWidth
-                            height: implicitHeight
+                        Loader {
+                            active: frame.showRetry
+                            visible: active
                             anchors.verticalCenter: parent.verticalCenter
-                            Row {
-                                id: retryRow
-                                x: 6
-                                y: 8
-                                spacing: 3
-                                StatusTicks {
-                                    status: "failed"
-                                    baseColor: frame.foreground
-                                    anchors.verticalCenter: parent.verticalCenter
+                            sourceComponent: Item {
+                                objectName: "bubble.retry"
+                                implicitWidth: retryRow.implicitWidth + 12
+                                implicitHeight: retryRow.implicitHeight + 16
+                                Row {
+                                    id: retryRow
+                                    x: 6
+                                    y: 8
+                                    spacing: 3
+                                    StatusTicks {
+                                        status: "failed"
+                                        baseColor: frame.foreground
+                                        anchors.verticalCenter: parent.verticalCenter
+                                    }
+                                    AppIcon {
+                                        size: 13
+                                        glyph: "\ue5d5" // refresh
+                                        color: AppTheme.error
+                                        anchors.verticalCenter: parent.verticalCenter
+                                    }
                                 }
-                                AppIcon {
-                                    size: 13
-                                    glyph: icons.refresh
-                                    color: AppTheme.error
-                                    anchors.verticalCenter: parent.verticalCenter
+                                MouseArea {
+                                    anchors.fill: parent
+                                    enabled: !bubble.selectionMode
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: bubble.retry()
                                 }
-                            }
-                            MouseArea {
-                                anchors.fill: parent
-                                enabled: !bubble.selectionMode
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: bubble.retry()
                             }
                         }
                     }
@@ -446,28 +461,30 @@ Item {
 
                 // The menu arrow, pinned to the box's top-right corner. On a desktop layout it
                 // shows only while the pointer is over the bubble.
-                Item {
-                    id: menuArrow
-                    objectName: "bubble.menuArrow"
-                    readonly property bool shown: !bubble.desktop || hover.hovered
-                    visible: bubble.menuEnabled && !bubble.selectionMode
-                    enabled: shown
+                Loader {
+                    active: bubble.menuEnabled && !bubble.selectionMode
                     anchors.top: parent.top
                     anchors.right: parent.right
-                    width: 22
-                    height: 22
-                    opacity: shown ? 1 : 0
-                    Behavior on opacity { NumberAnimation { duration: 120 } }
-                    AppIcon {
-                        anchors.centerIn: parent
-                        size: 18
-                        glyph: icons.expandMore
-                        color: bubble.faded(frame.foreground, 0.6)
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onPressed: mouse => bubble.openMenu(mapToGlobal(mouse.x, mouse.y))
+                    sourceComponent: Item {
+                        id: menuArrow
+                        objectName: "bubble.menuArrow"
+                        readonly property bool shown: !bubble.desktop || hover.hovered
+                        enabled: shown
+                        width: 22
+                        height: 22
+                        opacity: shown ? 1 : 0
+                        Behavior on opacity { NumberAnimation { duration: 120 } }
+                        AppIcon {
+                            anchors.centerIn: parent
+                            size: 18
+                            glyph: "\ue5cf" // expand more
+                            color: bubble.faded(frame.foreground, 0.6)
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onPressed: mouse => bubble.openMenu(mapToGlobal(mouse.x, mouse.y))
+                        }
                     }
                 }
             }

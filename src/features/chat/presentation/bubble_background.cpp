@@ -1,16 +1,69 @@
 #include "bubble_background.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+
+namespace {
+
+// The nine-patch textures of one window, by look. They belong to the window's scene graph
+// and go with it (sceneGraphInvalidated), or with the window.
+struct BubblePatchTextures {
+    QMutex mutex;
+    QHash<QQuickWindow*, QHash<QString, QSGTexture*>> byWindow;
+    QSet<QQuickWindow*> watched;
+
+    void drop(QQuickWindow* window)
+    {
+        QMutexLocker lock(&mutex);
+        const QHash<QString, QSGTexture*> textures = byWindow.take(window);
+        qDeleteAll(textures);
+    }
+
+    QSGTexture* texture(QQuickWindow* window, const QString& key, const std::function<QImage()>& paint)
+    {
+        QMutexLocker lock(&mutex);
+        if (!watched.contains(window)) {
+            watched.insert(window);
+            QObject::connect(window, &QQuickWindow::sceneGraphInvalidated, window, [this, window] { drop(window); },
+                             Qt::DirectConnection);
+            QObject::connect(window, &QObject::destroyed, [this, window] {
+                drop(window);
+                QMutexLocker unwatch(&mutex);
+                watched.remove(window);
+            });
+        }
+        QSGTexture*& texture = byWindow[window][key];
+        if (!texture)
+            texture = window->createTextureFromImage(paint(), QQuickWindow::TextureHasAlphaChannel);
+        return texture;
+    }
+};
+
+BubblePatchTextures& bubblePatchTextures()
+{
+    static BubblePatchTextures textures;
+    return textures;
+}
+
+} // namespace
 
 BubbleBackground::BubbleBackground(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
-    setAntialiasing(true);
+    setFlag(ItemHasContents, true);
     connect(this, &BubbleBackground::changed, this, [this] { update(); });
 }
+
+BubbleBackground::~BubbleBackground() = default;
 
 void BubbleBackground::setColor(const QColor& color)
 {
@@ -103,18 +156,92 @@ QPainterPath BubbleBackground::outline(const QRectF& rect, const qreal radii[4])
     return path;
 }
 
-void BubbleBackground::paint(QPainter* painter)
+qreal BubbleBackground::patchCorner() const
 {
-    if (width() <= 0 || height() <= 0)
-        return;
+    return spread() + *std::max_element(m_radii, m_radii + 4) + 2;
+}
+
+QImage BubbleBackground::patchImage(qreal devicePixelRatio) const
+{
+    const qreal corner = patchCorner();
+    const qreal edge = 2 * corner + 1;
+    const int pixels = int(std::ceil(edge * devicePixelRatio));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(devicePixelRatio, devicePixelRatio);
     const qreal s = spread();
-    const QRectF box = QRectF(0, 0, width(), height()).adjusted(s, s, -s, -s);
+    paintBox(&painter, QRectF(s, s, edge - 2 * s, edge - 2 * s));
+    return image;
+}
+
+QString BubbleBackground::lookKey(qreal devicePixelRatio) const
+{
+    return QStringLiteral("%1|%2|%3|%4,%5,%6,%7|%8|%9|%10|%11")
+        .arg(m_color.rgba())
+        .arg(m_borderColor.rgba())
+        .arg(m_borderWidth)
+        .arg(m_radii[0])
+        .arg(m_radii[1])
+        .arg(m_radii[2])
+        .arg(m_radii[3])
+        .arg(m_shadowColor.rgba())
+        .arg(m_shadowOffsetY)
+        .arg(m_shadowBlur)
+        .arg(devicePixelRatio);
+}
+
+QSGNode* BubbleBackground::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    QQuickWindow* w = window();
+    if (!w || width() <= 0 || height() <= 0) {
+        delete old;
+        return nullptr;
+    }
+    const qreal dpr = w->effectiveDevicePixelRatio();
+    QSGTexture* texture = bubblePatchTextures().texture(w, lookKey(dpr), [this, dpr] { return patchImage(dpr); });
+
+    QSGNode* node = old;
+    if (!node) {
+        node = new QSGNode;
+        for (int i = 0; i < 9; ++i) {
+            QSGImageNode* patch = w->createImageNode();
+            patch->setOwnsTexture(false);
+            patch->setFiltering(QSGTexture::Nearest);
+            node->appendChildNode(patch);
+        }
+    }
+
+    // Columns and rows: a corner, the stretched middle, a corner; in the texture and on
+    // the item.
+    const qreal corner = patchCorner();
+    const qreal cornerW = std::min(corner, width() / 2);
+    const qreal cornerH = std::min(corner, height() / 2);
+    const qreal texCorner = corner * dpr;
+    const qreal texSize = texture->textureSize().width();
+    const qreal srcX[4] = {0, texCorner, texCorner + dpr, texSize};
+    const qreal srcY[4] = {0, texCorner, texCorner + dpr, qreal(texture->textureSize().height())};
+    const qreal dstX[4] = {0, cornerW, width() - cornerW, width()};
+    const qreal dstY[4] = {0, cornerH, height() - cornerH, height()};
+    QSGNode* child = node->firstChild();
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col, child = child->nextSibling()) {
+            auto* patch = static_cast<QSGImageNode*>(child);
+            patch->setTexture(texture);
+            patch->setSourceRect(QRectF(srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row]));
+            patch->setRect(QRectF(dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]));
+        }
+    }
+    return node;
+}
+
+void BubbleBackground::paintBox(QPainter* painter, const QRectF& box) const
+{
     if (box.width() <= 0 || box.height() <= 0)
         return;
     painter->setRenderHint(QPainter::Antialiasing, true);
-
     // The shadow: the outline grown step by step, each step fainter, below the box.
-    if (s > 0 && m_shadowColor.alpha() > 0) {
+    if (spread() > 0 && m_shadowColor.alpha() > 0) {
         const int steps = std::max(1, int(std::ceil(m_shadowBlur)));
         QColor layer = m_shadowColor;
         layer.setAlphaF(m_shadowColor.alphaF() / float(steps));

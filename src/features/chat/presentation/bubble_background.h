@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 /// A filled box with its own radius at each corner, an optional border and a soft shadow
 /// below it: the back of a message bubble. The shadow needs room around the box: the box is
 /// the item shrunk by `spread` on every side, so place the item over the content with
 /// `anchors.margins: -spread`.
-class BubbleBackground : public QQuickPaintedItem {
+///
+/// A chat shows many bubbles of few looks, so the look is painted once per window into a
+/// small nine-patch texture (corners as drawn, edges and middle stretched) that every bubble
+/// of that look shares; a bubble itself paints nothing.
+class BubbleBackground : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
 
@@ -27,6 +32,7 @@ class BubbleBackground : public QQuickPaintedItem {
 
 public:
     explicit BubbleBackground(QQuickItem* parent = nullptr);
+    ~BubbleBackground() override;
 
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
@@ -59,13 +65,23 @@ public:
     /// bottom-left, each limited to half the box's shorter side.
     static QPainterPath outline(const QRectF& rect, const qreal radii[4]);
 
-    void paint(QPainter* painter) override;
+    /// The edge of a nine-patch corner, in logical pixels: the shadow's spread, the largest
+    /// radius and a little room, so that the middle row and column hold only straight edges.
+    qreal patchCorner() const;
+    /// The nine-patch of this look: a square of 2 * patchCorner() + 1 logical pixels with
+    /// the box drawn `spread` inside its edges, at `devicePixelRatio`.
+    QImage patchImage(qreal devicePixelRatio) const;
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
 signals:
     void changed();
 
 private:
     void setRadius(int corner, qreal radius);
+    void paintBox(QPainter* painter, const QRectF& box) const;
+    QString lookKey(qreal devicePixelRatio) const;
 
     QColor m_color = Qt::white;
     QColor m_borderColor = Qt::transparent;
