@@ -65,6 +65,13 @@ BubbleBackground::BubbleBackground(QQuickItem* parent)
 
 BubbleBackground::~BubbleBackground() = default;
 
+void BubbleBackground::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
 void BubbleBackground::setColor(const QColor& color)
 {
     if (m_color == color)
