@@ -30,6 +30,13 @@ Item {
         messageId: 42
         sender: "bia"
         timestamp: new Date(2026, 5, 15, 9, 5)
+        replyQuote: Rectangle {
+            objectName: "quote"
+            implicitWidth: 120
+            width: parent ? parent.width : 0
+            height: 24
+            color: "#808080"
+        }
         Item {
             implicitWidth: Math.max(bodyText.implicitWidth, button.implicitWidth)
             implicitHeight: content.height
@@ -228,6 +235,30 @@ private slots:
         drag(centreOf(box), int(qobject_cast<QQuickItem*>(bubble)->width() * share));
         QTRY_COMPARE(box->parentItem()->x(), 0.0);
         QCOMPARE(replies.count(), 0);
+    }
+
+    void replyQuoteTap_data()
+    {
+        QTest::addColumn<bool>("tappable");
+        QTest::addColumn<bool>("selectionMode");
+        QTest::addColumn<int>("taps");
+        QTest::newRow("tappable") << true << false << 1;
+        QTest::newRow("no jump wanted") << false << false << 0;
+        QTest::newRow("selection mode") << true << true << 0;
+    }
+    void replyQuoteTap()
+    {
+        QFETCH(bool, tappable);
+        QFETCH(bool, selectionMode);
+        QFETCH(int, taps);
+        QObject* bubble = load({{QStringLiteral("replyQuoteTappable"), tappable}, {QStringLiteral("selectionMode"), selectionMode}});
+        QVERIFY(bubble);
+        QSignalSpy quoteTaps(bubble, SIGNAL(replyQuoteTapped()));
+        QSignalSpy toggles(bubble, SIGNAL(toggleSelected()));
+        QVERIFY(shown(QStringLiteral("quote")));
+        harness->click(item(QStringLiteral("quote")));
+        QTRY_COMPARE(toggles.count(), selectionMode ? 1 : 0);
+        QCOMPARE(quoteTaps.count(), taps);
     }
 
     void namesShapedLikeHtmlShowLiterally()

@@ -166,7 +166,6 @@ Item {
         }
 
         DragHandler {
-            id: swipe
             target: null
             enabled: bubble.swipeReplyEnabled && !bubble.selectionMode
             xAxis.enabled: true
@@ -346,9 +345,14 @@ Item {
                             width: parent.width
                             height: bubble.bottomOf(children)
                             implicitWidth: bubble.widestOf(children)
-                            TapHandler {
-                                enabled: bubble.replyQuoteTappable && !bubble.selectionMode
-                                onTapped: bubble.replyQuoteTapped()
+                        }
+                        Loader {
+                            anchors.fill: quoteSlot
+                            active: bubble.replyQuoteTappable && !bubble.selectionMode
+                            sourceComponent: Item {
+                                TapHandler {
+                                    onTapped: bubble.replyQuoteTapped()
+                                }
                             }
                         }
                     }
@@ -492,15 +496,17 @@ Item {
     }
 
     // Selection mode: one tap anywhere toggles the selection; nothing below sees the press.
-    MouseArea {
-        objectName: "bubble.selectionTap"
+    Loader {
         anchors.fill: parent
-        visible: bubble.selectionMode
-        hoverEnabled: true
-        acceptedButtons: Qt.AllButtons
-        onClicked: mouse => {
-            if (mouse.button === Qt.LeftButton)
-                bubble.toggleSelected()
+        active: bubble.selectionMode
+        sourceComponent: MouseArea {
+            objectName: "bubble.selectionTap"
+            hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
+            onClicked: mouse => {
+                if (mouse.button === Qt.LeftButton)
+                    bubble.toggleSelected()
+            }
         }
     }
 }
