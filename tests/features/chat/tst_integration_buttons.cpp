@@ -14,7 +14,7 @@
 namespace {
 
 // JSON written with single quotes, for readable tables.
-QString quoted(const char* json)
+QString buttonsJson(const char* json)
 {
     return QString::fromUtf8(json).replace(QLatin1Char('\''), QLatin1Char('"'));
 }
@@ -70,23 +70,23 @@ private slots:
         QTest::addColumn<QString>("payload");
         QTest::addColumn<bool>("onServer");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("no buttons list") << quoted("{'buttons':{'id':'a'}}") << true << QStringList();
+        QTest::newRow("no buttons list") << buttonsJson("{'buttons':{'id':'a'}}") << true << QStringList();
         QTest::newRow("six usable, four shown")
-            << quoted("{'buttons':[{'id':'1'},{'id':'2'},{'id':'3'},{'id':'4'},{'id':'5'},{'id':'6'}]}") << true
+            << buttonsJson("{'buttons':[{'id':'1'},{'id':'2'},{'id':'3'},{'id':'4'},{'id':'5'},{'id':'6'}]}") << true
             << QStringList{"reply:1", "reply:2", "reply:3", "reply:4"};
         QTest::newRow("junk dropped before the four are taken")
-            << quoted("{'buttons':[7,{},{'id':' '},{'label':'só rótulo'},{'id':'a','label':'A'},{'id':'b'},{'id':'c'},{'id':'d'}]}")
+            << buttonsJson("{'buttons':[7,{},{'id':' '},{'label':'só rótulo'},{'id':'a','label':'A'},{'id':'b'},{'id':'c'},{'id':'d'}]}")
             << true << QStringList{"reply:A", "reply:b", "reply:c"};
-        QTest::newRow("upper-case scheme is a link") << quoted("{'buttons':[{'url':'HTTPS://x.example','label':'Site'}]}") << true
+        QTest::newRow("upper-case scheme is a link") << buttonsJson("{'buttons':[{'url':'HTTPS://x.example','label':'Site'}]}") << true
                                                      << QStringList{"link:Site"};
-        QTest::newRow("link without label reads its id") << quoted("{'buttons':[{'id':'ver','url':'https://x.example'}]}") << true
+        QTest::newRow("link without label reads its id") << buttonsJson("{'buttons':[{'id':'ver','url':'https://x.example'}]}") << true
                                                         << QStringList{"link:ver"};
         QTest::newRow("local echo keeps links only")
-            << quoted("{'buttons':[{'id':'sim','label':'Sim'},{'url':'https://x.example'}]}") << false << QStringList{"link:Abrir"};
-        QTest::newRow("title when label is absent") << quoted("{'buttons':[{'id':'1','title':'Título'}]}") << true
+            << buttonsJson("{'buttons':[{'id':'sim','label':'Sim'},{'url':'https://x.example'}]}") << false << QStringList{"link:Abrir"};
+        QTest::newRow("title when label is absent") << buttonsJson("{'buttons':[{'id':'1','title':'Título'}]}") << true
                                                     << QStringList{"reply:Título"};
-        QTest::newRow("numeric id") << quoted("{'buttons':[{'id':5}]}") << true << QStringList{"reply:5"};
-        QTest::newRow("other schemes are no links") << quoted("{'buttons':[{'url':'javascript:alert(1)','label':'x'}]}") << false
+        QTest::newRow("numeric id") << buttonsJson("{'buttons':[{'id':5}]}") << true << QStringList{"reply:5"};
+        QTest::newRow("other schemes are no links") << buttonsJson("{'buttons':[{'url':'javascript:alert(1)','label':'x'}]}") << false
                                                     << QStringList();
     }
     void shownButtons()
@@ -100,7 +100,7 @@ private slots:
 
     void acceptedReplyIsMarkedAndCannotBePressedAgain()
     {
-        makeModel(quoted("{'buttons':[{'id':'sim','label':'Sim'},{'id':'nao','label':'Não'}]}"), 77);
+        makeModel(buttonsJson("{'buttons':[{'id':'sim','label':'Sim'},{'id':'nao','label':'Não'}]}"), 77);
         QSignalSpy notices(model.get(), &IntegrationButtonsModel::notice);
         model->press(0);
         QVERIFY(model->busy());
@@ -139,7 +139,7 @@ private slots:
             rig->server->injectFault(QStringLiteral("/api/integration_interactive_reply.php"), {.status = fault});
         else
             rig->server->injectFault(QStringLiteral("/api/integration_interactive_reply.php"), {.drop = true});
-        makeModel(quoted("{'buttons':[{'id':'sim','label':'Sim'}]}"), 77);
+        makeModel(buttonsJson("{'buttons':[{'id':'sim','label':'Sim'}]}"), 77);
         QSignalSpy notices(model.get(), &IntegrationButtonsModel::notice);
         model->press(0);
         QTRY_COMPARE(notices.count(), 1);
@@ -151,7 +151,7 @@ private slots:
 
     void linkButtonGoesThroughTheLinkOpener()
     {
-        makeModel(quoted("{'buttons':[{'url':'https://x.example/a','label':'Site'}]}"), 77);
+        makeModel(buttonsJson("{'buttons':[{'url':'https://x.example/a','label':'Site'}]}"), 77);
         QSignalSpy notices(model.get(), &IntegrationButtonsModel::notice);
         model->press(0);
         QCOMPARE(system->opened, QList<QUrl>{QUrl(QStringLiteral("https://x.example/a"))});

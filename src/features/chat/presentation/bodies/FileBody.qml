@@ -172,7 +172,7 @@ Column {
         }
         BodyActionButton {
             objectName: "messageBody.expand"
-            visible: root.info.isHtml && !root.info.isPdf
+            visible: root.info.isHtml
             text: "Expandir"
             glyph: icons.openInFull
             foreground: root.foreground
