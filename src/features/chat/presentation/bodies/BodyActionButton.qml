@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Kova
 
-// A compact button of a file body: tonal (primary) or outlined (secondary) in the bubble's
-// foreground colour, an icon before its label; a progress ring instead of both while
-// `busy`.
+// A compact button of a body: tonal (primary), outlined (secondary) or, when `flat`, a text
+// button, in the bubble's foreground colour, an icon before its label; a progress ring
+// instead of both while `busy`.
 AbstractButton {
     id: control
     property string glyph: ""
     property bool primary: true
+    property bool flat: false
     property bool busy: false
     property color foreground: AppTheme.onSurface
 
@@ -21,9 +22,9 @@ AbstractButton {
 
     background: Rectangle {
         radius: 16
-        color: control.primary ? Qt.rgba(control.foreground.r, control.foreground.g, control.foreground.b, control.hovered ? 0.22 : 0.16)
+        color: control.primary && !control.flat ? Qt.rgba(control.foreground.r, control.foreground.g, control.foreground.b, control.hovered ? 0.22 : 0.16)
                                : Qt.rgba(control.foreground.r, control.foreground.g, control.foreground.b, control.hovered ? 0.06 : 0)
-        border.width: control.primary ? 0 : 1
+        border.width: control.primary || control.flat ? 0 : 1
         border.color: Qt.rgba(control.foreground.r, control.foreground.g, control.foreground.b, 0.4)
     }
 

@@ -58,7 +58,7 @@ Column {
             anchors.bottom: parent.bottom
             text: "Expandir"
             glyph: icons.openInFull
-            primary: false
+            flat: true
             foreground: root.foreground
             onClicked: root.info.openHtmlReport()
         }
