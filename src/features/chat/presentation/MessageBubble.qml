@@ -54,6 +54,9 @@ Item {
     property alias replyQuote: quoteSlot.data
     property alias reactions: reactionSlot.data
     readonly property color foreground: frame.foreground
+    // The bubble's fill, and the widest the body may grow (the box less its padding).
+    readonly property color fill: frame.fill
+    readonly property real bodyMaxWidth: Math.max(0, Math.min(frame.maxWidth, box.room) - frame.paddingLeft - frame.paddingRight)
     readonly property alias frame: frame
 
     signal longPressed(point position)

@@ -1,8 +1,8 @@
 .pragma library
 
 // Messages for the bubble galleries, with the fields the timeline model gives a bubble and
-// the place the chat screen would give it. `code` adds a code block under the text;
-// `quote` fills the reply quote slot with a stand-in.
+// the place the chat screen would give it. `quote` fills the reply quote slot with a
+// stand-in; `localPicture` gives an own image a picture on disk.
 
 function at(hours, minutes) {
     return new Date(2026, 5, 15, hours, minutes)
@@ -38,9 +38,7 @@ var frames = [
 
 var contents = [
     { messageId: 201, sender: "eu", isMine: true, startsRun: true, status: "delivered", timestamp: at(10, 1),
-      body: "O ajuste ficou assim:",
-      code: "def soma(itens):\n    total = 0\n    for item in itens:\n        # ignora valores vazios\n        if item is None:\n            continue\n        total += item.valor * item.quantidade  # \"preço\" <bruto>\n    return total\n",
-      language: "python" },
+      body: "O ajuste ficou assim:\n```python\ndef soma(itens):\n    total = 0\n    for item in itens:\n        # ignora valores vazios\n        if item is None:\n            continue\n        total += item.valor * item.quantidade  # \"preço\" <bruto>\n    return total\n```\nPode revisar?" },
     { messageId: 202, sender: "ana", senderName: "Ana Souza", startsRun: true, timestamp: at(10, 2),
       body: "😀🎉👍" },
     { messageId: 203, sender: "ana", senderName: "Ana Souza", startsRun: false, timestamp: at(10, 3),
@@ -49,4 +47,24 @@ var contents = [
       selectionMode: true, selected: true, body: "Selecionada" },
     { messageId: 205, sender: "eu", isMine: true, startsRun: true, status: "read", timestamp: at(10, 5),
       selectionMode: true, selected: false, body: "Em modo de seleção, não selecionada" }
+]
+
+var bodies = [
+    { messageId: 301, sender: "ana", senderName: "Ana Souza", startsRun: true, timestamp: at(11, 1),
+      msgType: "image", caption: "Foto da obra |gid:12" },
+    { messageId: -5, clientNonce: "n5", sender: "eu", isMine: true, startsRun: true, status: "sending", timestamp: at(11, 2),
+      msgType: "image", localPicture: true, body: "IMG_2041.JPG" },
+    { messageId: 302, sender: "ana", senderName: "Ana Souza", startsRun: true, timestamp: at(11, 3),
+      msgType: "file", fileName: "contrato-assinado.pdf", fileMime: "application/pdf", fileSize: 1572864 },
+    { messageId: 303, sender: "eu", isMine: true, startsRun: true, status: "read", timestamp: at(11, 4),
+      msgType: "file", fileName: "planilha.xlsx", fileMime: "application/vnd.ms-excel", fileSize: 48213,
+      caption: "Números de junho" },
+    { messageId: 304, sender: "relatorios", senderName: "Relatórios", startsRun: true, timestamp: at(11, 5),
+      msgType: "html", body: "<h1>Vendas</h1>", caption: "Vendas de junho" },
+    { messageId: 305, sender: "loja", senderName: "Loja", startsRun: true, timestamp: at(11, 6),
+      body: "Deseja confirmar o pedido #4521?",
+      integrationPayload: { "buttons": [
+          { "id": "sim", "label": "Confirmar" },
+          { "id": "nao", "label": "Cancelar pedido" },
+          { "url": "https://loja.example/pedido/4521", "label": "Ver pedido" } ] } }
 ]

@@ -2,11 +2,17 @@ import QtQuick
 import Kova
 
 // A page of message bubbles from fixtures (BubbleFixtures.js), in two columns when the
-// window is wide. Text bodies are chat texts, with a code block when the fixture has one.
+// window is wide, each holding the message's real body.
 Rectangle {
     id: page
     property var fixtures: []
     color: AppTheme.background
+
+    // A picture on disk for an own image not yet on the server.
+    readonly property string localPicture: {
+        const url = Qt.resolvedUrl("../../../../src/assets/images/kova_icon.png").toString()
+        return url.startsWith("file://") ? decodeURIComponent(url.substring(7)) : url
+    }
 
     Grid {
         id: grid
@@ -65,28 +71,23 @@ Rectangle {
                     }
                 }
 
-                Item {
-                    implicitWidth: Math.max(bodyText.implicitWidth, codeBlock.visible ? codeBlock.implicitWidth : 0)
-                    implicitHeight: bodyColumn.height
-                    Column {
-                        id: bodyColumn
-                        width: parent.width
-                        spacing: 2
-                        VortelText {
-                            id: bodyText
-                            width: parent.width
-                            linkify: true
-                            text: bubble.modelData.body
-                            color: bubble.foreground
-                        }
-                        CodeBlock {
-                            id: codeBlock
-                            visible: !!bubble.modelData.code
-                            width: parent.width
-                            code: bubble.modelData.code || ""
-                            language: bubble.modelData.language || ""
-                        }
-                    }
+                MessageBody {
+                    messageId: bubble.modelData.messageId
+                    msgType: bubble.modelData.msgType || "text"
+                    body: bubble.modelData.body || ""
+                    caption: bubble.modelData.caption
+                    fileName: bubble.modelData.fileName
+                    fileMime: bubble.modelData.fileMime
+                    fileSize: bubble.modelData.fileSize
+                    localPath: bubble.modelData.localPicture ? page.localPicture : undefined
+                    status: bubble.status
+                    sender: bubble.sender
+                    integrationPayload: bubble.modelData.integrationPayload
+                    outgoing: bubble.isMine
+                    selectionMode: bubble.selectionMode
+                    maxWidth: bubble.bodyMaxWidth
+                    foreground: bubble.foreground
+                    backdrop: bubble.fill
                 }
             }
         }
