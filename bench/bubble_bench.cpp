@@ -2,11 +2,15 @@
 //
 // - ThousandMixedBubbles: from asking a column for 1,000 bubbles (own and other people's,
 //   runs, group senders, forwarded labels, every delivery label, edited and favourite marks,
-//   links, one in ten with a code block) to the window's next frame, which lays them out.
+//   links, one in ten with a code block; the real text body) to the window's next frame,
+//   which lays them out.
 //   The figure per bubble is the time divided by 1,000 (the "per_bubble_us" counter).
 // - ThousandPlainBubbles: the same with short texts only, no code block.
 
+#include "data/http/cookie_jar_provider.h"
+#include "data/http/persistent_cookie_jar.h"
 #include "support/harness/qml_harness.h"
+#include "support/platform/fake_clock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,32 +61,18 @@ Item {
                 longPressEnabled: true
                 retryEnabled: true
 
-                Item {
-                    implicitWidth: Math.max(bodyText.implicitWidth, codeBlock.item ? codeBlock.item.implicitWidth : 0)
-                    implicitHeight: bodyColumn.height
-                    Column {
-                        id: bodyColumn
-                        width: parent.width
-                        spacing: 2
-                        VortelText {
-                            id: bodyText
-                            width: parent.width
-                            linkify: true
-                            color: bubble.foreground
-                            text: bubble.index % 5 === 0
-                                  ? "Mensagem " + bubble.index + " com *negrito* e https://kova.example/" + bubble.index
-                                  : "Mensagem " + bubble.index
-                        }
-                        Loader {
-                            id: codeBlock
-                            active: bubble.code
-                            width: parent.width
-                            sourceComponent: CodeBlock {
-                                language: "python"
-                                code: "def f(x):\n    # dobra\n    return x * 2\n"
-                            }
-                        }
-                    }
+                MessageBody {
+                    messageId: bubble.messageId
+                    msgType: "text"
+                    body: bubble.code
+                          ? "Assim:\n```python\ndef f(x):\n    # dobra\n    return x * 2\n```"
+                          : bubble.index % 5 === 0
+                            ? "Mensagem " + bubble.index + " com *negrito* e https://kova.example/" + bubble.index
+                            : "Mensagem " + bubble.index
+                    outgoing: bubble.isMine
+                    maxWidth: bubble.bodyMaxWidth
+                    foreground: bubble.foreground
+                    backdrop: bubble.fill
                 }
             }
         }
@@ -102,6 +92,10 @@ struct BubbleBenchView {
         if (!out.open(QIODevice::WriteOnly) || out.write(bubbleBenchHost) < 0)
             return false;
         out.close();
+        // The bodies reach the server's HTTP client (bot buttons), which needs a cookie jar.
+        harness.container.overrideWithValue(
+            cookieJarProvider,
+            std::make_shared<PersistentCookieJar>(folder.filePath(QStringLiteral("cookies")), std::make_shared<FakeClock>()));
         root = harness.load(QUrl::fromLocalFile(file).toString(), {}, {1100, 720});
         return root != nullptr;
     }
