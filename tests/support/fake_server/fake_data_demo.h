@@ -6,3 +6,7 @@ struct FakeServerState;
 // seedDemoAccounts: "demo" and "ana" are contacts, "bia" asks "demo" to become one, the
 // three share the group "Equipe Kova".
 void seedDemoContactsAndGroups(FakeServerState& state);
+
+// Profiles for the demo accounts: about texts, avatars, a cover, notes, and the pictures,
+// links and documents "demo" and "ana" exchanged.
+void seedDemoProfiles(FakeServerState& state);

@@ -2,6 +2,7 @@
 
 #include "support/fake_server/fake_auth_state.h"
 #include "support/fake_server/fake_messages_state.h"
+#include "support/fake_server/fake_profile_state.h"
 #include "support/fake_server/fake_sidebar.h"
 #include "support/fake_server/fake_ws_state.h"
 
@@ -74,4 +75,7 @@ struct FakeServerState {
 
     /// Registered push tokens: token to {"user", "platform", "push_render"}.
     QHash<QString, QJsonObject> pushTokens;
+
+    /// Covers, notes, avatars, uploads and shared media.
+    FakeProfileState profile;
 };
