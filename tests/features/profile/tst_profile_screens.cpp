@@ -79,7 +79,7 @@ private slots:
     {
         wire();
         server->state().users.insert("demo", QJsonObject{{"display_name", "Demo"}, {"about", "Oi"}});
-        QVERIFY(harness->load("features/profile/presentation/EditProfileScreen.qml"));
+        QVERIFY(harness->load("features/profile/presentation/EditProfileScreen.qml", {}, QSize(1100, 1000)));
         QTRY_COMPARE(input("editDisplayName")->property("text").toString(), QStringLiteral("Demo"));
         QCOMPARE(input("editAbout")->property("text").toString(), QStringLiteral("Oi"));
         QCOMPARE(text("editUsername.input"), QStringLiteral("@demo"));
@@ -126,7 +126,7 @@ private slots:
         server->state().users.insert("ana", QJsonObject{{"display_name", "Ana Souza"}});
         server->state().profile.notes["demo"].insert("ana", "Primeira nota");
         QVERIFY(harness->load("features/profile/presentation/PeerProfileScreen.qml",
-                              {{"routeArguments", QVariantMap{{"peer", "ana"}}}}));
+                              {{"routeArguments", QVariantMap{{"peer", "ana"}}}}, QSize(1100, 1000)));
         QTRY_COMPARE(text("notesField"), QStringLiteral("Primeira nota"));
         QCOMPARE(text("profileName"), QStringLiteral("Ana Souza"));
 
@@ -193,7 +193,7 @@ private slots:
         QVERIFY(awaitTask(session->login("demo", "demo1234")).isOk());
         followSession(*router, *session);
         router->go("/profile");
-        QVERIFY(harness->load("app/qml/AppRoot.qml"));
+        QVERIFY(harness->load("app/qml/AppRoot.qml", {}, QSize(1100, 1200)));
         QTRY_VERIFY(harness->find("hubRow.signOut") && harness->find("hubRow.signOut")->isVisible());
 
         // Dismissed: still signed in.

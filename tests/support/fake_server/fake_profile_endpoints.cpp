@@ -172,7 +172,7 @@ void installFakeProfileEndpoints(FakeChatServer& server)
         if (avatar == state.profile.avatars.cend())
             return refusal(404, QStringLiteral("Sem foto."));
         FakeResponse reply;
-        reply.headers.append({"Content-Type", "image/png"});
+        reply.header("Content-Type", "image/png");
         reply.body = avatar.value();
         return reply;
     });

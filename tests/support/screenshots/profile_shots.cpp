@@ -3,7 +3,10 @@
 
 #include "shot_registry.h"
 
+#include "features/auth/data/session_watch_provider.h"
 #include "features/profile/data/profile_providers.h"
+#include "platform/storage/key_value_store_provider.h"
+#include "support/platform/in_memory_key_value_store.h"
 #include "support/harness/qml_harness.h"
 
 #include <QJsonArray>
@@ -79,6 +82,10 @@ public:
 
 std::shared_ptr<void> answerProfilesAtOnce(QmlHarness& harness)
 {
+    // A signed-in session of its own, so the profile values need no sign-in.
+    auto session = std::make_shared<SessionWatch>();
+    session->set(SessionPhase::Authenticated, QStringLiteral("demo"));
+    harness.container.overrideWithValue<SessionWatch>(sessionWatchProvider, session);
     auto api = std::make_shared<ShotProfileApi>();
     harness.container.overrideWithValue<ProfileApi>(profileApiProvider, api);
     harness.container.overrideWithValue<PeerProfileApi>(peerProfileApiProvider, std::make_shared<ShotPeerProfileApi>(api));
@@ -99,10 +106,21 @@ std::function<std::shared_ptr<void>(QmlHarness&)> galleryOn(int tab)
     };
 }
 
+// The peer profile with the sidebar dragged to its widest, where the page has two columns.
+std::shared_ptr<void> wideSidebar(QmlHarness& harness)
+{
+    answerProfilesAtOnce(harness);
+    auto store = std::make_shared<InMemoryKeyValueStore>();
+    store->values.insert(QStringLiteral("sidebar_width"), QStringLiteral("760"));
+    harness.container.overrideWithValue<KeyValueStore>(keyValueStoreProvider, store);
+    return nullptr;
+}
+
 const ShotRegistrar profileShots({
     {"profile-hub", "/profile", RouterSessionState::Authenticated, answerProfilesAtOnce},
     {"profile-edit", "/profile/edit", RouterSessionState::Authenticated, answerProfilesAtOnce},
     {"profile-peer", "/profile/ana", RouterSessionState::Authenticated, answerProfilesAtOnce},
+    {"profile-peer-wide", "/profile/ana", RouterSessionState::Authenticated, wideSidebar},
     {"profile-peer-bot", "/profile/qb7_assistente", RouterSessionState::Authenticated, answerProfilesAtOnce},
     {"profile-gallery-media", "/profile/ana", RouterSessionState::Authenticated, galleryOn(0)},
     {"profile-gallery-links", "/profile/ana", RouterSessionState::Authenticated, galleryOn(1)},

@@ -115,7 +115,7 @@ QCoro::Task<QString> ProfileApi::_uploadImage(QString field, QString filePath, S
     QCoro::Task<Profile> reading2 = getMine();
     const Profile mine = co_await std::move(reading2);
     const std::optional<QString> url = field == QLatin1String("avatar") ? mine.avatarUrl : mine.coverUrl;
-    const QString answer = url.value_or(QString(u""));
+    const QString answer = url.value_or(QStringLiteral(""));
     co_return answer;
 }
 

@@ -30,7 +30,7 @@ Profile Profile::copyWith(std::optional<QString> newDisplayName, std::optional<Q
 Profile Profile::fromJson(const QJsonObject& json, const QString& serverBase)
 {
     Profile profile;
-    profile.name = JsonStrict::text(json, QStringLiteral("name")).value_or(QString(u""));
+    profile.name = JsonStrict::text(json, QStringLiteral("name")).value_or(QStringLiteral(""));
     profile.displayName = JsonStrict::text(json, QStringLiteral("display_name"));
     profile.about = JsonStrict::text(json, QStringLiteral("about"));
     profile.notes = JsonStrict::text(json, QStringLiteral("notes"));

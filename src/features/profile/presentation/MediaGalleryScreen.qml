@@ -49,10 +49,24 @@ RoutedScreen {
         anchors.bottom: parent.bottom
         currentIndex: tabs.currentIndex
         clip: true
+        // Opened on a given tab: shown there at once, without sliding.
         Component.onCompleted: {
             const first = screen.routeArguments.tab
-            if (first !== undefined && first >= 0 && first < 3)
-                setCurrentIndex(first)
+            if (first === undefined || first <= 0 || first >= 3)
+                return
+            const bar = tabs.contentItem
+            const duration = bar.highlightMoveDuration
+            bar.highlightMoveDuration = 0
+            setCurrentIndex(first)
+            contentItem.positionViewAtIndex(first, ListView.Beginning)
+            restoreTabMove.duration = duration
+            restoreTabMove.start()
+        }
+        Timer {
+            id: restoreTabMove
+            property int duration: 250
+            interval: 300
+            onTriggered: tabs.contentItem.highlightMoveDuration = duration
         }
         Repeater {
             model: ["media", "links", "docs"]

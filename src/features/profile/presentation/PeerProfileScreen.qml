@@ -193,28 +193,50 @@ RoutedScreen {
                                         placeholderText: "Ex.: Maria do financeiro"
                                         maximumLength: 60
                                         selectByMouse: true
+                                        leftPadding: 12
+                                        rightPadding: 12
+                                        topPadding: 10
+                                        bottomPadding: 10
                                         font: AppTheme.bodyLarge
                                         color: AppTheme.onSurface
                                         placeholderTextColor: AppTheme.onSurfaceVariant
                                         text: peerVm.nicknameText
+                                        background: Rectangle {
+                                            radius: 12
+                                            color: AppTheme.surfaceContainer
+                                            border.width: parent.activeFocus ? 2 : 1
+                                            border.color: parent.activeFocus ? AppTheme.primary : AppTheme.outline
+                                        }
                                         onTextEdited: peerVm.nicknameText = text
                                     }
-                                    CheckDelegate {
-                                        objectName: "nicknameShowInLists"
+                                    Item {
+                                        objectName: "nicknameShowInListsRow"
                                         width: parent.width
+                                        height: Math.max(showInLists.implicitHeight, showInListsText.implicitHeight)
                                         enabled: !peerVm.nicknameSaving
-                                        leftPadding: 0
-                                        checked: peerVm.showInLists
-                                        contentItem: Text {
+                                        CheckBox {
+                                            id: showInLists
+                                            objectName: "nicknameShowInLists"
+                                            x: -8
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            checked: peerVm.showInLists
+                                            onToggled: peerVm.showInLists = checked
+                                        }
+                                        Text {
+                                            id: showInListsText
+                                            anchors.left: showInLists.right
+                                            anchors.right: parent.right
+                                            anchors.verticalCenter: parent.verticalCenter
                                             text: "Mostrar apelido na lista de conversas e contatos"
                                             textFormat: Text.PlainText
                                             wrapMode: Text.Wrap
                                             color: AppTheme.onSurface
                                             font: AppTheme.body
-                                            rightPadding: 48
-                                            verticalAlignment: Text.AlignVCenter
                                         }
-                                        onToggled: peerVm.showInLists = checked
+                                        MouseArea {
+                                            anchors.fill: showInListsText
+                                            onClicked: peerVm.showInLists = !peerVm.showInLists
+                                        }
                                     }
                                     SaveRow {
                                         objectName: "nicknameSave"
@@ -251,6 +273,9 @@ RoutedScreen {
                                         font: AppTheme.bodyLarge
                                     }
                                 }
+                                topPadding: 14
+                                bottomPadding: 14
+                                leftPadding: 16
                                 background: Rectangle { radius: 12; color: AppTheme.primaryContainer }
                                 onClicked: pages.openScreen("MediaGalleryScreen", "Mídia, links e documentos",
                                                             { contact: peerVm.username })
@@ -269,6 +294,9 @@ RoutedScreen {
                                         font: AppTheme.bodyLarge
                                     }
                                 }
+                                topPadding: 14
+                                bottomPadding: 14
+                                leftPadding: 16
                                 background: Rectangle { radius: 12; color: AppTheme.primaryContainer }
                                 onClicked: pages.openScreen("FavoritesScreen", "Mensagens favoritas",
                                                             { peer: peerVm.username, title: peerVm.effectiveName })
@@ -322,6 +350,10 @@ RoutedScreen {
                                         wrapMode: TextEdit.Wrap
                                         selectByMouse: true
                                         textFormat: TextEdit.PlainText
+                                        leftPadding: 12
+                                        rightPadding: 12
+                                        topPadding: 10
+                                        bottomPadding: 10
                                         font: AppTheme.bodyLarge
                                         color: AppTheme.onSurface
                                         placeholderTextColor: AppTheme.onSurfaceVariant

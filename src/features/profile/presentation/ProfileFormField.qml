@@ -43,7 +43,10 @@ Column {
             placeholderText: field.hint
             maximumLength: field.maximumLength
             selectByMouse: true
-            textFormat: TextEdit.PlainText
+            leftPadding: 12
+            rightPadding: 12
+            topPadding: 10
+            bottomPadding: 10
             font: AppTheme.bodyLarge
             color: AppTheme.onSurface
             placeholderTextColor: AppTheme.onSurfaceVariant
@@ -66,6 +69,10 @@ Column {
             placeholderText: field.hint
             wrapMode: TextEdit.Wrap
             selectByMouse: true
+            leftPadding: 12
+            rightPadding: 12
+            topPadding: 10
+            bottomPadding: 10
             textFormat: TextEdit.PlainText
             font: AppTheme.bodyLarge
             color: AppTheme.onSurface

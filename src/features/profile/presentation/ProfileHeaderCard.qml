@@ -48,6 +48,47 @@ Rectangle {
         }
     }
 
+    // The card's rounded top corners, drawn over the cover's square ones.
+    Repeater {
+        model: 2
+        Canvas {
+            required property int index
+            readonly property bool mirrored: index === 1
+            width: card.radius
+            height: card.radius
+            x: mirrored ? card.width - width : 0
+            y: 0
+            z: 1
+            Connections {
+                target: AppTheme
+                function onIsDarkChanged() { requestPaint() }
+            }
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                const r = width
+                ctx.save()
+                if (mirrored) {
+                    ctx.translate(r, 0)
+                    ctx.scale(-1, 1)
+                }
+                ctx.fillStyle = AppTheme.background
+                ctx.beginPath()
+                ctx.moveTo(0, 0)
+                ctx.lineTo(r, 0)
+                ctx.arc(r, r, r, -Math.PI / 2, Math.PI, true)
+                ctx.closePath()
+                ctx.fill()
+                ctx.strokeStyle = card.border.color
+                ctx.lineWidth = card.border.width
+                ctx.beginPath()
+                ctx.arc(r, r, r - 0.5, -Math.PI / 2, Math.PI, true)
+                ctx.stroke()
+                ctx.restore()
+            }
+        }
+    }
+
     Rectangle {
         id: ring
         width: 118
