@@ -8,6 +8,7 @@
 #include "features/profile/presentation/edit_profile_view_model.h"
 #include "data/http/api_client_provider.h"
 #include "data/http/multipart_form.h"
+#include "features/auth/data/session_watch_provider.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/test_main.h"
@@ -186,6 +187,37 @@ private slots:
         QVERIFY(repository.cached());
         QCOMPARE(repository.cached()->displayName, std::optional<QString>("Novo"));
         QCOMPARE(repository.cached()->about, std::optional<QString>("Sobre mim"));
+    }
+
+    // A profile belongs to one session: the next session reads it again.
+    void profilesAreDiscardedWhenTheSessionChanges()
+    {
+        auto session = std::make_shared<SessionWatch>();
+        session->set(SessionPhase::Authenticated, "demo");
+        rig->container->overrideWithValue<SessionWatch>(sessionWatchProvider, session);
+        server().state().users.insert("demo", QJsonObject{{"display_name", "Demo"}});
+        server().state().users.insert("ana", QJsonObject{{"display_name", "Ana"}});
+
+        QCOMPARE(awaitTask(rig->container->read(myProfileProvider)->result()).effectiveName(), QStringLiteral("Demo"));
+        awaitTask(rig->container->read(peerProfileProvider("ana"))->result());
+        awaitTask(rig->container->read(myProfileProvider)->result());
+        awaitTask(rig->container->read(peerProfileProvider("ana"))->result());
+        QCOMPARE(server().requestsTo("/api/profile.php").size(), 2);
+
+        session->set(SessionPhase::Anonymous);
+        session->set(SessionPhase::Authenticated, "demo");
+        server().state().users.insert("demo", QJsonObject{{"display_name", "Outro"}});
+        QCOMPARE(awaitTask(rig->container->read(myProfileProvider)->result()).effectiveName(), QStringLiteral("Outro"));
+        awaitTask(rig->container->read(peerProfileProvider("ana"))->result());
+        QCOMPARE(server().requestsTo("/api/profile.php").size(), 4);
+    }
+
+    void aFailedProfileIsTheStateError()
+    {
+        server().handle("/api/profile.php", FakeChatServer::replyWith(FakeResponse::json(QJsonObject{{"error", "Sem perfil"}}, 404)));
+        auto value = rig->container->read(myProfileProvider);
+        QTRY_VERIFY(value->hasError());
+        QCOMPARE(value->errorMessage(), QStringLiteral("Bad state: Sem perfil"));
     }
 
     void saveSendsBothKeysInOrder()

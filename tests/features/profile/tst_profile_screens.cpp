@@ -36,6 +36,7 @@ class TestProfileScreens : public QObject {
     std::unique_ptr<FakeChatServer> server;
     std::unique_ptr<QmlHarness> harness;
     std::shared_ptr<FakeImagePicker> picker;
+    std::shared_ptr<InMemoryKeyValueStore> store;
     QTemporaryDir files;
     QByteArray previousUrl;
 
@@ -54,7 +55,8 @@ class TestProfileScreens : public QObject {
         picker = std::make_shared<FakeImagePicker>();
         harness->container.overrideWithValue<Clock>(clockProvider, clock);
         harness->container.overrideWithValue<KnownFolders>(knownFoldersProvider, std::make_shared<FakeKnownFolders>());
-        harness->container.overrideWithValue<KeyValueStore>(keyValueStoreProvider, std::make_shared<InMemoryKeyValueStore>());
+        store = std::make_shared<InMemoryKeyValueStore>();
+        harness->container.overrideWithValue<KeyValueStore>(keyValueStoreProvider, store);
         harness->container.overrideWithValue<ImagePicker>(imagePickerProvider, picker);
         harness->container.overrideWithValue<AuthActions>(authActionsProvider, std::make_shared<FakeAuthActions>());
         harness->container.overrideWithValue(cookieJarProvider, awaitTask(buildCookieJar(harness->container)));
@@ -72,6 +74,7 @@ private slots:
         harness.reset();
         server.reset();
         picker.reset();
+        store.reset();
         qputenv("KOVA_SERVER_URL", previousUrl);
     }
 
@@ -152,6 +155,30 @@ private slots:
         QCOMPARE(notes->property("text").toString(), typed);
     }
 
+    void nicknameSavesOnThisDeviceAndAFailureLeavesTheCardUsable()
+    {
+        wire();
+        QVERIFY(harness->load("features/profile/presentation/PeerProfileScreen.qml",
+                              {{"routeArguments", QVariantMap{{"peer", "ana"}}}}, QSize(1100, 1000)));
+        QQuickItem* field = harness->find("nicknameField");
+        QTRY_VERIFY(field && field->isVisible());
+        harness->type(field, " Aninha ");
+        harness->click(harness->find("nicknameShowInLists"));
+        harness->click(harness->find("nicknameSave.button"));
+        QTRY_COMPARE(text("nicknameSave.status"), QStringLiteral("Salvo com sucesso"));
+        QVERIFY(store->values.value("contact_nicknames_v1").contains("Aninha"));
+        clock->advance(std::chrono::milliseconds(1999));
+        QCOMPARE(text("nicknameSave.status"), QStringLiteral("Salvo com sucesso"));
+        clock->advance(std::chrono::milliseconds(1));
+        QTRY_COMPARE(text("nicknameSave.status"), QString());
+
+        store->failWrites = true;
+        harness->click(harness->find("nicknameSave.button"));
+        QTRY_COMPARE(text("nicknameSave.status"), QStringLiteral("Não foi possível salvar o apelido."));
+        QVERIFY(harness->find("nicknameSave.button")->isEnabled());
+        QVERIFY(field->isEnabled());
+    }
+
     void botsGetANoticeInsteadOfNotes()
     {
         wire();
@@ -182,6 +209,23 @@ private slots:
                               {{"routeArguments", QVariantMap{{"peer", "demo"}}}}, QSize(width, 800)));
         QTRY_VERIFY(harness->find("peerColumns") && harness->find("peerColumns")->isVisible());
         QCOMPARE(harness->find("peerColumns")->property("columns").toInt(), columns);
+    }
+
+    void aFailedOwnProfileOffersToTryAgain()
+    {
+        wire();
+        server->state().users.insert("demo", QJsonObject{{"display_name", "Demo"}});
+        FakeChatServer::Fault down;
+        down.status = 503;
+        down.times = 1;
+        server->injectFault("/api/profile.php", down);
+        QVERIFY(harness->load("features/profile/presentation/ProfileScreen.qml", {}, QSize(500, 1200)));
+        QTRY_VERIFY(harness->find("profileRetry") && harness->find("profileRetry")->isVisible());
+        QVERIFY(text("profileErrorText").startsWith("Bad state: "));
+        harness->click(harness->find("profileRetry"));
+        QTRY_COMPARE(text("profileName"), QStringLiteral("Demo"));
+        QCOMPARE(text("profileUsername"), QStringLiteral("@demo"));
+        QVERIFY(text("profileVersion").startsWith("Versão "));
     }
 
     void signOutFromTheHubLandsOnTheLoginScreen()

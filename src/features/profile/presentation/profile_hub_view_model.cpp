@@ -87,7 +87,9 @@ void ProfileHubViewModel::retry()
 
 void ProfileHubViewModel::refresh()
 {
-    if (m_profile && !m_signingOut)
+    // Only a shown profile is read again (from the repository's copy); a load under way
+    // is left to finish.
+    if (m_profile && m_profile->profile() && !m_signingOut)
         m_profile->refresh();
 }
 

@@ -27,7 +27,7 @@ class ProfileHubViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString effectiveName READ effectiveName NOTIFY profileChanged)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY profileChanged)
     Q_PROPERTY(QString coverUrl READ coverUrl NOTIFY profileChanged)
-    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    Q_PROPERTY(QString versionText READ versionText NOTIFY profileChanged)
     Q_PROPERTY(bool signingOut READ signingOut NOTIFY signingOutChanged)
 
 public:
