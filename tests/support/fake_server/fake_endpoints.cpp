@@ -9,6 +9,7 @@
 #include "support/fake_server/fake_forward_endpoints.h"
 #include "support/fake_server/fake_groups_endpoints.h"
 #include "support/fake_server/fake_profile_endpoints.h"
+#include "support/fake_server/fake_integrations_endpoints.h"
 #include "support/fake_server/fake_push_endpoints.h"
 #include "support/fake_server/fake_ws_endpoints.h"
 
@@ -30,4 +31,5 @@ void installFakeEndpoints(FakeChatServer& server)
     installFakeForwardEndpoints(server);
     installFakePushEndpoints(server);
     installFakeProfileEndpoints(server);
+    installFakeIntegrationsEndpoints(server);
 }

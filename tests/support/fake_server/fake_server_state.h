@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_server/fake_auth_state.h"
+#include "support/fake_server/fake_integrations_state.h"
 #include "support/fake_server/fake_messages_state.h"
 #include "support/fake_server/fake_profile_state.h"
 #include "support/fake_server/fake_sidebar.h"
@@ -78,4 +79,7 @@ struct FakeServerState {
 
     /// Covers, notes, avatars, uploads and shared media.
     FakeProfileState profile;
+
+    /// Replies to bot and integration buttons.
+    FakeIntegrationsState integrations;
 };
