@@ -20,6 +20,8 @@ const QHash<QString, QUrl>& views()
         {QStringLiteral("AdaptiveShell"), moduleFile("app/shell/AdaptiveShell.qml")},
         {QStringLiteral("_ConversationsHomePane"), moduleFile("app/shell/ConversationsHomePane.qml")},
         {QStringLiteral("_CallNotFound"), moduleFile("app/shell/CallNotFound.qml")},
+        {QStringLiteral("ConversationsList"), moduleFile("features/conversations/presentation/ConversationsListScreen.qml")},
+        {QStringLiteral("ArchivedScreen"), moduleFile("features/conversations/presentation/ArchivedScreen.qml")},
     };
     return table;
 }
