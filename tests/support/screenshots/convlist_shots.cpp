@@ -23,10 +23,16 @@ std::shared_ptr<void> convlistDemoSidebar(QmlHarness& harness)
 // Waits until the rows (or the archived rows) are drawn.
 void convlistWaitForRows(QmlHarness& harness, const char* listName = "conversationRows")
 {
-    QTest::qWaitFor([&] {
+    const auto count = [&] {
         QQuickItem* rows = harness.find(QString::fromLatin1(listName));
-        return rows && rows->property("count").toInt() > 0;
-    }, 5000);
+        return rows ? rows->property("count").toInt() : 0;
+    };
+    QTest::qWaitFor([&] { return count() > 0; }, 5000);
+    // The first fetch writes its rows one at a time: wait until the count holds still.
+    for (int previous = -1, rounds = 0; previous != count() && rounds < 20; ++rounds) {
+        previous = count();
+        QTest::qWait(300);
+    }
     harness.settle();
 }
 
@@ -37,8 +43,26 @@ void convlistClick(QmlHarness& harness, const QString& name)
     QTest::qWait(350); // let a popup's opening transition finish
 }
 
-// The id of the demo's first custom list ("Trabalho") is 1.
-const QString kConvlistWorkChip = QStringLiteral("chip:list:1");
+// An item by object name among the visual children (a view's delegates have no QObject parent).
+QQuickItem* convlistFindItem(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = convlistFindItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// A custom list chosen from "Mais filtros" (its chip may be scrolled out of a narrow row).
+// The demo's lists are 1 "Trabalho", 2 "Família" and 3 "Amigos" (empty).
+void convlistChooseList(QmlHarness& harness, int id)
+{
+    convlistClick(harness, QStringLiteral("moreFilters"));
+    convlistClick(harness, QStringLiteral("menuEntry:list:%1").arg(id));
+}
 
 const ShotRegistrar convlistShots({
     {"convlist-list", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
@@ -51,12 +75,12 @@ const ShotRegistrar convlistShots({
     {"convlist-custom-list", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
      [](QmlHarness& h) {
          convlistWaitForRows(h);
-         convlistClick(h, kConvlistWorkChip);
+         convlistChooseList(h, 1);
      }},
     {"convlist-empty-list", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
      [](QmlHarness& h) {
          convlistWaitForRows(h);
-         convlistClick(h, QStringLiteral("chip:list:3"));
+         convlistChooseList(h, 3);
      }},
     {"convlist-search", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
      [](QmlHarness& h) {
@@ -67,8 +91,7 @@ const ShotRegistrar convlistShots({
     {"convlist-tile-menu", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
      [](QmlHarness& h) {
          convlistWaitForRows(h);
-         QQuickItem* rows = h.find(QStringLiteral("conversationRows"));
-         if (QQuickItem* button = rows ? rows->findChild<QQuickItem*>(QStringLiteral("tileOptions")) : nullptr) {
+         if (QQuickItem* button = convlistFindItem(h.find(QStringLiteral("conversationRows")), QStringLiteral("tileOptions"))) {
              h.click(button);
              QTest::qWait(350);
          }
@@ -93,7 +116,7 @@ const ShotRegistrar convlistShots({
     {"convlist-add-to-list", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
      [](QmlHarness& h) {
          convlistWaitForRows(h);
-         convlistClick(h, kConvlistWorkChip);
+         convlistChooseList(h, 1);
          convlistClick(h, QStringLiteral("addToListFooter"));
          convlistClick(h, QStringLiteral("addCandidate:dm:ana"));
      }},

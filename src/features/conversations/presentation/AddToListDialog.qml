@@ -54,6 +54,7 @@ Dialog {
             objectName: "addToListSearch"
             Layout.fillWidth: true
             placeholderText: "Buscar conversa"
+            placeholderTextColor: AppTheme.onSurfaceVariant
             leftPadding: 40
             font: AppTheme.bodyLarge
             color: AppTheme.onSurface
@@ -119,25 +120,28 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
-            objectName: "addToListCancel"
-            text: "Cancelar"
-            flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            onClicked: dialog.close()
-        }
-        Button {
-            objectName: "addToListConfirm"
-            text: "Adicionar"
-            flat: true
-            enabled: selection.selectedKeys.length > 0
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
-            onClicked: {
-                const keys = selection.selectedKeys
-                dialog.answered = true
-                dialog.close()
-                dialog.chosenKeys(keys)
+    footer: Item {
+        implicitHeight: 60
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            DialogTextButton {
+                objectName: "addToListCancel"
+                text: "Cancelar"
+                onClicked: dialog.close()
+            }
+            DialogTextButton {
+                objectName: "addToListConfirm"
+                text: "Adicionar"
+                enabled: selection.selectedKeys.length > 0
+                onClicked: {
+                    const keys = selection.selectedKeys
+                    dialog.answered = true
+                    dialog.close()
+                    dialog.chosenKeys(keys)
+                }
             }
         }
     }

@@ -69,13 +69,18 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
-            objectName: "manageListsClose"
-            text: "Fechar"
-            flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            onClicked: dialog.close()
+    footer: Item {
+        implicitHeight: 60
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            DialogTextButton {
+                objectName: "manageListsClose"
+                text: "Fechar"
+                onClicked: dialog.close()
+            }
         }
     }
 }

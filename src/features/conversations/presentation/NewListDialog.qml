@@ -52,6 +52,7 @@ Dialog {
             objectName: "newListName"
             Layout.fillWidth: true
             placeholderText: "Nome da lista"
+            placeholderTextColor: AppTheme.onSurfaceVariant
             maximumLength: 40
             font: AppTheme.bodyLarge
             color: AppTheme.onSurface
@@ -77,20 +78,23 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
-            objectName: "newListCancel"
-            text: "Cancelar"
-            flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            onClicked: dialog.close()
-        }
-        Button {
-            objectName: "newListCreate"
-            text: "Criar"
-            flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
-            onClicked: dialog.finish()
+    footer: Item {
+        implicitHeight: 60
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            DialogTextButton {
+                objectName: "newListCancel"
+                text: "Cancelar"
+                onClicked: dialog.close()
+            }
+            DialogTextButton {
+                objectName: "newListCreate"
+                text: "Criar"
+                onClicked: dialog.finish()
+            }
         }
     }
 }
