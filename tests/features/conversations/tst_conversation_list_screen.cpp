@@ -62,6 +62,11 @@ private slots:
         QVERIFY(m_harness->load(QStringLiteral("features/conversations/presentation/ConversationsListScreen.qml"), {},
                                 {1000, 720}));
         QTRY_COMPARE(rowCount(), 4);
+        // The lists come with their counts after the rows: wait for the chip's final label.
+        auto* vm = qobject_cast<ConversationListViewModel*>(m_harness->findObject(QStringLiteral("conversationListViewModel")));
+        QVERIFY(vm);
+        QTRY_COMPARE(vm->chips().last().toMap().value("label").toString(), u"Trabalho 2"_qs);
+        m_harness->settle();
     }
     void cleanup()
     {
