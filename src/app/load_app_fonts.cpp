@@ -14,8 +14,14 @@ const char* const kFaces[] = {
     "Nunito_700Bold.ttf",    "Nunito_800ExtraBold.ttf",
 };
 
+// The icon glyphs of AppIcon, registered once here instead of a font loader per icon.
+const char* const kIconFace = "MaterialIcons-Regular.ttf";
+
 bool registerFaces()
 {
+    const QString iconPath = QStringLiteral(":/qt/qml/Kova/assets/fonts/") + QLatin1String(kIconFace);
+    if (QFontDatabase::addApplicationFont(iconPath) < 0)
+        AppLogger::instance().w(QStringLiteral("[tema] fonte não carregada: ") + iconPath);
     bool any = false;
     for (const char* face : kFaces) {
         const QString path = QStringLiteral(":/qt/qml/Kova/assets/fonts/") + QLatin1String(face);
