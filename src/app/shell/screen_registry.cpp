@@ -20,6 +20,7 @@ const QHash<QString, QUrl>& views()
         {QStringLiteral("AdaptiveShell"), moduleFile("app/shell/AdaptiveShell.qml")},
         {QStringLiteral("_ConversationsHomePane"), moduleFile("app/shell/ConversationsHomePane.qml")},
         {QStringLiteral("_CallNotFound"), moduleFile("app/shell/CallNotFound.qml")},
+        {QStringLiteral("IntegrationsHubScreen"), moduleFile("features/integrations/presentation/IntegrationsHubScreen.qml")},
     };
     return table;
 }

@@ -6,3 +6,10 @@ struct FakeServerState;
 // seedDemoAccounts: "demo" and "ana" are contacts, "bia" asks "demo" to become one, the
 // three share the group "Equipe Kova".
 void seedDemoContactsAndGroups(FakeServerState& state);
+
+// The integrations panel for "demo" (company 7: keys, bots, webhooks, usage).
+void seedDemoIntegrations(FakeServerState& state);
+
+// A published update for version 99.0.0 with its installer under "/public/update/".
+class QUrl;
+void seedDemoUpdate(FakeServerState& state, const QUrl& baseUrl);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_server/fake_auth_state.h"
+#include "support/fake_server/fake_integrations_state.h"
 #include "support/fake_server/fake_messages_state.h"
 #include "support/fake_server/fake_sidebar.h"
 #include "support/fake_server/fake_ws_state.h"
@@ -28,6 +29,8 @@ struct FakeServerState {
 
     // The update manifest "/public/update/latest.json"; absent: 404.
     std::optional<QJsonObject> updateManifest;
+    /// Files served under "/public/update/" by name ("kova-setup.exe"); others: 404.
+    QHash<QString, QByteArray> updateFiles;
 
     /// The live channel "/ws".
     FakeWsState ws;
@@ -74,4 +77,7 @@ struct FakeServerState {
 
     /// Registered push tokens: token to {"user", "platform", "push_render"}.
     QHash<QString, QJsonObject> pushTokens;
+
+    /// The integrations panel's keys, bots, webhooks and usage.
+    FakeIntegrationsState integrations;
 };
