@@ -15,7 +15,17 @@ Item {
     readonly property string view: updates.view
     readonly property bool pt: AppLocalizations.languageCode === "pt"
 
+    // Popups open only in a window: the dialogs follow the state once the view has one.
+    readonly property var hostWindow: host.Window.window
+    onHostWindowChanged: Qt.callLater(function() {
+        syncDialog()
+        if (notice.length > 0 && hostWindow)
+            noticeDialog.open()
+    })
+
     function syncDialog() {
+        if (!host.hostWindow)
+            return
         if (host.view.length > 0 && !updateDialog.visible)
             updateDialog.open()
         else if (host.view.length === 0 && updateDialog.visible)
@@ -23,12 +33,7 @@ Item {
     }
     onViewChanged: syncDialog()
     readonly property string notice: updates.notice
-    onNoticeChanged: if (notice.length > 0) noticeDialog.open()
-    Component.onCompleted: {
-        syncDialog()
-        if (notice.length > 0)
-            noticeDialog.open()
-    }
+    onNoticeChanged: if (notice.length > 0 && hostWindow) noticeDialog.open()
 
     component DialogTitle: Text {
         textFormat: Text.PlainText
@@ -45,13 +50,17 @@ Item {
     Dialog {
         id: updateDialog
         objectName: "updateDialog"
-        parent: Overlay.overlay
         modal: true
         anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 32 : 460, 460)
+        width: Math.min(host.width - 32, 460)
         closePolicy: host.view === "installing" ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
         onClosed: if (host.view.length > 0 && host.view !== "installing") updates.close()
         background: Rectangle { color: AppTheme.surface; radius: 20 }
+        Material.theme: AppTheme.isDark ? Material.Dark : Material.Light
+        Material.accent: AppTheme.primary
+        // Shown at once: the state it reflects is already there.
+        enter: Transition {}
+        exit: Transition {}
 
         header: DialogTitle {
             objectName: "updateDialogTitle"
@@ -97,14 +106,14 @@ Item {
             }
         }
 
-        footer: DialogButtonBox {
-            background: null
+        footer: RowLayout {
             visible: host.view !== "installing"
-            Button {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            DialogFilledButton {
                 objectName: "updateOk"
                 visible: host.view === "error"
                 text: "OK"
-                highlighted: true
                 onClicked: updates.acknowledgeError()
             }
             Button {
@@ -114,11 +123,10 @@ Item {
                 flat: true
                 onClicked: updates.cancelDownload()
             }
-            Button {
+            DialogFilledButton {
                 objectName: "updateBackground"
                 visible: host.view === "downloading"
                 text: "Continuar em segundo plano"
-                highlighted: true
                 onClicked: updates.close()
             }
             Button {
@@ -128,33 +136,36 @@ Item {
                 flat: true
                 onClicked: updates.close()
             }
-            Button {
+            DialogFilledButton {
                 objectName: "updateDownload"
                 visible: host.view === "offer"
                 text: AppLocalizations.updateAvailableDownload
-                highlighted: true
                 onClicked: updates.startDownload()
             }
-            Button {
+            DialogFilledButton {
                 objectName: "updateInstall"
                 visible: host.view === "ready"
                 enabled: updates.canInstall
                 text: AppLocalizations.updateReadyInstallNow
-                highlighted: true
                 onClicked: updates.install()
             }
+            Item { implicitWidth: 12 }
         }
     }
 
     Dialog {
         id: noticeDialog
         objectName: "updateNotice"
-        parent: Overlay.overlay
         modal: true
         anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 32 : 420, 420)
+        width: Math.min(host.width - 32, 420)
         onClosed: updates.closeNotice()
         background: Rectangle { color: AppTheme.surface; radius: 20 }
+        Material.theme: AppTheme.isDark ? Material.Dark : Material.Light
+        Material.accent: AppTheme.primary
+        // Shown at once: the state it reflects is already there.
+        enter: Transition {}
+        exit: Transition {}
         header: DialogTitle {
             objectName: "updateNoticeTitle"
             text: updates.notice === "checkFailed" ? AppLocalizations.updateFailedTitle : "Kova Messenger"
@@ -167,14 +178,15 @@ Item {
             color: AppTheme.onSurface
             font: AppTheme.body
         }
-        footer: DialogButtonBox {
-            background: null
-            Button {
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            DialogFilledButton {
                 objectName: "updateNoticeOk"
                 text: "OK"
-                highlighted: true
                 onClicked: noticeDialog.close()
             }
+            Item { implicitWidth: 12 }
         }
     }
 }

@@ -86,10 +86,9 @@ IntegrationsPageFrame {
         footer: DialogButtonBox {
             background: null
             Button { text: "Cancelar"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button {
+            DialogFilledButton {
                 objectName: "newKeyCreate"
                 text: "Criar"
-                highlighted: true
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }

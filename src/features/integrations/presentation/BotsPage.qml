@@ -104,10 +104,9 @@ IntegrationsPageFrame {
         footer: DialogButtonBox {
             background: null
             Button { text: "Cancelar"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button {
+            DialogFilledButton {
                 objectName: "newBotCreate"
                 text: "Criar"
-                highlighted: true
                 onClicked: {
                     if (!bots.draftComplete(slugField.text, nameField.text))
                         return

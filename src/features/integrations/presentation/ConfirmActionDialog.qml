@@ -27,11 +27,11 @@ IntegrationsDialog {
             flat: true
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
-        Button {
+        DialogFilledButton {
             objectName: "integrations.confirmAccept"
             text: dialog.confirmLabel
-            highlighted: true
-            Material.accent: AppTheme.error
+            fill: AppTheme.error
+            ink: "white"
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Kova
 
 // The frame of the integrations panel's dialogs: modal, centred, a plain-text title.
@@ -11,6 +12,8 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 32 : 440, 440)
     padding: 20
+    Material.theme: AppTheme.isDark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
     topPadding: 8
     background: Rectangle {
         color: AppTheme.surface

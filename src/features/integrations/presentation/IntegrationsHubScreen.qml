@@ -27,6 +27,7 @@ RoutedScreen {
         openScoped(requestedPage)
     }
     onRequestedPageChanged: Qt.callLater(openRequested)
+    onVisibleChanged: if (visible) Qt.callLater(openRequested)
     Component.onCompleted: Qt.callLater(openRequested)
 
     readonly property var pages: ({
@@ -51,6 +52,8 @@ RoutedScreen {
         function onAllowedChanged() {
             if (!hub.allowed)
                 stack.pop(null)
+            else
+                Qt.callLater(screen.openRequested)
         }
     }
 

@@ -88,7 +88,7 @@ Item {
         onDragEnded: if (contentY < -72 && page.model) page.model.reload()
     }
 
-    RoundButton {
+    AbstractButton {
         id: fab
         objectName: "integrations.fab"
         visible: page.listing
@@ -97,18 +97,21 @@ Item {
         anchors.margins: 16
         height: 56
         width: fabRow.implicitWidth + 40
-        radius: 16
-        Material.background: AppTheme.primaryContainer
+        leftPadding: 20
+        rightPadding: 20
+        background: Rectangle {
+            radius: 16
+            color: fab.down ? Qt.darker(AppTheme.primary, 1.15) : AppTheme.primary
+        }
         contentItem: Row {
             id: fabRow
             spacing: 8
-            anchors.centerIn: parent
-            AppIcon { glyph: icons.add; size: 22; color: AppTheme.onSurface; anchors.verticalCenter: parent.verticalCenter }
+            AppIcon { glyph: icons.add; size: 22; color: AppTheme.onPrimary; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: page.fabLabel
                 textFormat: Text.PlainText
-                color: AppTheme.onSurface
+                color: AppTheme.onPrimary
                 font.family: AppTheme.bodyLarge.family
                 font.pixelSize: AppTheme.bodyLarge.pixelSize
                 font.weight: Font.DemiBold

@@ -88,10 +88,9 @@ IntegrationsDialog {
     }
     footer: DialogButtonBox {
         background: null
-        Button {
+        DialogFilledButton {
             objectName: "integrations.secretSaved"
             text: "Já guardei"
-            highlighted: true
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
     }

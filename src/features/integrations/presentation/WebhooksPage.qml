@@ -172,10 +172,9 @@ IntegrationsPageFrame {
         footer: DialogButtonBox {
             background: null
             Button { text: "Cancelar"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button {
+            DialogFilledButton {
                 objectName: "newWebhookCreate"
                 text: "Criar"
-                highlighted: true
                 onClicked: webhookDialog.submit()
             }
         }
