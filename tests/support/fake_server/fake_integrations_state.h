@@ -5,8 +5,14 @@
 #include <QList>
 #include <QString>
 
-// The integrations panel's records as the fake chat server keeps them, by company id.
+// Bot and integration buttons ("/api/integration_interactive_reply.php"), and the
+// integrations panel's records as the fake chat server keeps them, by company id.
 struct FakeIntegrationsState {
+    /// Every accepted button reply, as received: {"message_id", "button_id"}.
+    QList<QJsonObject> replies;
+    /// Button ids the integration refuses, with the error text it answers.
+    QHash<QString, QString> refusals;
+
     /// Key objects as served: {"id", "label", "key_prefix", "scopes", "created_at",
     /// "revoked_at", "webhook_url", "has_webhook_secret"}; the webhook secret is kept in
     /// `webhookSecrets`, never served. A test may store values of any kind.

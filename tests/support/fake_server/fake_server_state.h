@@ -78,6 +78,7 @@ struct FakeServerState {
     /// Registered push tokens: token to {"user", "platform", "push_render"}.
     QHash<QString, QJsonObject> pushTokens;
 
-    /// The integrations panel's keys, bots, webhooks and usage.
+    /// Replies to bot and integration buttons, and the integrations panel's keys, bots,
+    /// webhooks and usage.
     FakeIntegrationsState integrations;
 };
