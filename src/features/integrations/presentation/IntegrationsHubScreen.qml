@@ -24,7 +24,7 @@ RoutedScreen {
         if (requestHandled || requestedPage.length === 0 || !hub.allowed)
             return
         requestHandled = true
-        openScoped(requestedPage)
+        openScoped(requestedPage, true)
     }
     onRequestedPageChanged: Qt.callLater(openRequested)
     onVisibleChanged: if (visible) Qt.callLater(openRequested)
@@ -37,14 +37,15 @@ RoutedScreen {
         quota: quotaPage
     })
 
-    function openScoped(name) {
+    function openScoped(name, immediate) {
         if (hub.companyId <= 0) {
             snack.show("Selecione uma empresa para continuar.")
             return
         }
         const page = pages[name]
         if (page)
-            stack.push(page, { companyId: hub.companyId, snackBar: snack })
+            stack.push(page, { companyId: hub.companyId, snackBar: snack },
+                       immediate ? StackView.Immediate : StackView.PushTransition)
     }
 
     Connections {
