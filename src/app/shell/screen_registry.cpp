@@ -20,6 +20,10 @@ const QHash<QString, QUrl>& views()
         {QStringLiteral("AdaptiveShell"), moduleFile("app/shell/AdaptiveShell.qml")},
         {QStringLiteral("_ConversationsHomePane"), moduleFile("app/shell/ConversationsHomePane.qml")},
         {QStringLiteral("_CallNotFound"), moduleFile("app/shell/CallNotFound.qml")},
+        {QStringLiteral("ProfileScreen"), moduleFile("features/profile/presentation/ProfileScreen.qml")},
+        {QStringLiteral("EditProfileScreen"), moduleFile("features/profile/presentation/EditProfileScreen.qml")},
+        {QStringLiteral("PeerProfileScreen"), moduleFile("features/profile/presentation/PeerProfileScreen.qml")},
+        {QStringLiteral("MediaGalleryScreen"), moduleFile("features/profile/presentation/MediaGalleryScreen.qml")},
         {QStringLiteral("IntegrationsHubScreen"), moduleFile("features/integrations/presentation/IntegrationsHubScreen.qml")},
     };
     return table;

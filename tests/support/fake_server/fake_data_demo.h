@@ -7,6 +7,10 @@ struct FakeServerState;
 // three share the group "Equipe Kova".
 void seedDemoContactsAndGroups(FakeServerState& state);
 
+// Profiles for the demo accounts: about texts, avatars, a cover, notes, and the pictures,
+// links and documents "demo" and "ana" exchanged.
+void seedDemoProfiles(FakeServerState& state);
+
 // The integrations panel for "demo" (company 7: keys, bots, webhooks, usage).
 void seedDemoIntegrations(FakeServerState& state);
 
