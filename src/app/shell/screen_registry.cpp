@@ -24,6 +24,8 @@ const QHash<QString, QUrl>& views()
         {QStringLiteral("EditProfileScreen"), moduleFile("features/profile/presentation/EditProfileScreen.qml")},
         {QStringLiteral("PeerProfileScreen"), moduleFile("features/profile/presentation/PeerProfileScreen.qml")},
         {QStringLiteral("MediaGalleryScreen"), moduleFile("features/profile/presentation/MediaGalleryScreen.qml")},
+        {QStringLiteral("ConversationsList"), moduleFile("features/conversations/presentation/ConversationsListScreen.qml")},
+        {QStringLiteral("ArchivedScreen"), moduleFile("features/conversations/presentation/ArchivedScreen.qml")},
         {QStringLiteral("IntegrationsHubScreen"), moduleFile("features/integrations/presentation/IntegrationsHubScreen.qml")},
     };
     return table;

@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     seedDemoAccounts(server.state());
     seedDemoContactsAndGroups(server.state());
     seedDemoProfiles(server.state());
+    seedDemoConversations(server.state());
     seedDemoIntegrations(server.state());
     if (server.start(static_cast<quint16>(port)) == 0) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << '\n';

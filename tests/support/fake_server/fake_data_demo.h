@@ -11,6 +11,11 @@ void seedDemoContactsAndGroups(FakeServerState& state);
 // links and documents "demo" and "ana" exchanged.
 void seedDemoProfiles(FakeServerState& state);
 
+// The demo sidebar: direct conversations and groups with unread counts, a mark made by hand,
+// pinned, muted, favourite and archived rows, call lines, and three custom lists
+// ("Trabalho", "Família" and an empty "Amigos"). Times count back from now.
+void seedDemoConversations(FakeServerState& state);
+
 // The integrations panel for "demo" (company 7: keys, bots, webhooks, usage).
 void seedDemoIntegrations(FakeServerState& state);
 
