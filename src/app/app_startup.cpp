@@ -1,3 +1,4 @@
+#include "app/update/update_flow_provider.h"
 #include "app/app_startup.h"
 
 #include "app/app_controller.h"
@@ -136,6 +137,7 @@ QCoro::Task<> AppStartup::startInterface(QPointer<QQuickItem> rootView)
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_controller.get(),
             &AppController::onApplicationStateChanged);
     wireSession();
+    wireUpdateDialogs();
 
     // The controller's once-only work waits for the interface's first frame.
     connect(
@@ -152,6 +154,21 @@ QCoro::Task<> AppStartup::startInterface(QPointer<QQuickItem> rootView)
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     rootView->setProperty("started", true);
     m_window->update();
+}
+
+void AppStartup::wireUpdateDialogs()
+{
+    // The automatic check offers an update only while a view shows the update dialogs.
+    const std::shared_ptr<UpdateFlow> updates = m_container->read(updateFlowProvider);
+    AppController* controller = m_controller.get();
+    const auto offer = [updates, controller] {
+        if (updates->hasHost())
+            controller->setUpdateDialog([updates](UpdateManifest manifest) { return updates->showAvailable(manifest); });
+        else
+            controller->setUpdateDialog({});
+    };
+    connect(updates.get(), &UpdateFlow::hostChanged, controller, offer);
+    offer();
 }
 
 void AppStartup::wireSession()

@@ -54,6 +54,7 @@ private:
     void setUpNotifications();
     QCoro::Task<> startInterface(QPointer<QQuickItem> rootView);
     void wireSession();
+    void wireUpdateDialogs();
     void wireRealtime();
 
     QPointer<QQuickWindow> m_window;

@@ -33,4 +33,6 @@ Item {
         navigation: navigationHost
         desktop: Breakpoints.isDesktop(appRoot.width)
     }
+
+    UpdateDialogs {}
 }

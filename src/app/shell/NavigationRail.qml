@@ -49,6 +49,17 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             glyph: icons.upload
             tip: AppLocalizations.navCheckForUpdates
+            onClicked: if (rail.shell) rail.shell.checkForUpdates()
+            // The download's progress around the button while it runs.
+            BusyRing {
+                objectName: "rail.updateRing"
+                anchors.centerIn: parent
+                visible: rail.shell && rail.shell.updateProgress > -2
+                size: 36
+                stroke: 2.5
+                color: AppTheme.primary
+                fraction: rail.shell ? rail.shell.updateProgress : -1
+            }
             Rectangle {
                 objectName: "rail.updateBadge"
                 visible: rail.shell && rail.shell.updateAvailable

@@ -2,6 +2,8 @@
 
 #include "app/shell/navigation_host.h"
 #include "app/shell/shell_destinations.h"
+#include "app/update/update_flow_provider.h"
+#include "core/async/detached.h"
 #include "core/providers/qml_services.h"
 #include "core/version/app_version_provider.h"
 #include "data/settings/sidebar_width_provider.h"
@@ -26,10 +28,41 @@ void ShellViewModel::componentComplete()
     setServices(container->read(sidebarWidthProvider), container->read(updateAvailableProvider),
                 container->read(pedidoDeFocoProvider), *container->read(appVersionProvider));
     try {
+        followUpdates(container->read(updateFlowProvider));
+    } catch (const std::exception&) {
+        // A container without the updater: the button checks nothing.
+    }
+    try {
         followSession(container->read(sessionControllerProvider));
     } catch (const std::exception&) {
         // A container without a session (the frame shown on its own): no integrations.
     }
+}
+
+void ShellViewModel::followUpdates(std::shared_ptr<UpdateFlow> flow)
+{
+    if (m_updateFlow)
+        disconnect(m_updateFlow.get(), nullptr, this, nullptr);
+    m_updateFlow = std::move(flow);
+    if (m_updateFlow)
+        connect(m_updateFlow.get(), &UpdateFlow::changed, this, &ShellViewModel::updateProgressChanged);
+    emit updateProgressChanged();
+}
+
+double ShellViewModel::updateProgress() const
+{
+    if (!m_updateFlow || !m_updateFlow->downloads())
+        return -2;
+    const UpdateDownloadState& state = m_updateFlow->downloads()->state();
+    if (state.status != UpdateDownloadStatus::baixando)
+        return -2;
+    return state.fraction().value_or(-1);
+}
+
+void ShellViewModel::checkForUpdates()
+{
+    if (m_updateFlow)
+        detached(m_updateFlow->runManualCheck(), QStringLiteral("[atualizacao] verificação manual"));
 }
 
 void ShellViewModel::followSession(std::shared_ptr<SessionController> session)

@@ -14,6 +14,7 @@ class PedidoDeFocoNotifier;
 class SessionController;
 class SidebarWidthNotifier;
 class UpdateAvailableState;
+class UpdateFlow;
 
 /// The state of the two shells: which destination the location highlights, where the
 /// routed screen goes, the sidebar width while it is dragged, and the rail's footer.
@@ -37,6 +38,9 @@ class ShellViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool integrationsAllowed READ integrationsAllowed WRITE setIntegrationsAllowed NOTIFY
                    integrationsAllowedChanged)
     Q_PROPERTY(QString versionText READ versionText NOTIFY versionTextChanged)
+    /// The update download's progress for the rail's ring: -2 when none runs, -1 while its
+    /// size is unknown, else 0..1.
+    Q_PROPERTY(double updateProgress READ updateProgress NOTIFY updateProgressChanged)
 
 public:
     explicit ShellViewModel(QObject* parent = nullptr);
@@ -66,6 +70,11 @@ public:
     void setIntegrationsAllowed(bool allowed);
     QString versionText() const { return m_versionText; }
 
+    /// The rail's update button: the manual update check and its dialogs.
+    void followUpdates(std::shared_ptr<UpdateFlow> flow);
+    double updateProgress() const;
+    Q_INVOKABLE void checkForUpdates();
+
     /// Goes to a location of the shell (rail footer, header, sheet of further destinations).
     Q_INVOKABLE void goTo(const QString& location);
     Q_INVOKABLE void railTapped(int index);
@@ -89,12 +98,14 @@ signals:
     void navigationChanged();
     void sidebarWidthChanged();
     void updateAvailableChanged();
+    void updateProgressChanged();
     void integrationsAllowedChanged();
     void versionTextChanged();
 
 private:
     std::shared_ptr<SidebarWidthNotifier> m_sidebarWidth;
     std::shared_ptr<UpdateAvailableState> m_updateAvailable;
+    std::shared_ptr<UpdateFlow> m_updateFlow;
     std::shared_ptr<PedidoDeFocoNotifier> m_pedidoDeFoco;
     std::shared_ptr<SessionController> m_session;
     QPointer<NavigationHost> m_navigation;

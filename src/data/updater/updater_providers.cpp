@@ -2,3 +2,7 @@
 
 const Provider<UpdateAvailableState> updateAvailableProvider(
     "updateAvailableProvider", [](Ref&) { return std::make_shared<UpdateAvailableState>(); });
+
+const Provider<UpdateDownloadController> updateDownloadControllerProvider("updateDownloadControllerProvider", [](Ref&) {
+    return std::make_shared<UpdateDownloadController>();
+});

@@ -4,9 +4,18 @@
 #include "data/http/server_base_url.h"
 #include "data/updater/network_manifest_fetch.h"
 
+#include <QCoreApplication>
+
 const Provider<WindowsUpdater> windowsUpdaterProvider("windowsUpdaterProvider", [](Ref&) {
     auto network = std::make_shared<QNetworkAccessManager>();
-    auto manifest = std::make_shared<ManifestClient>(serverBaseUrl().toString(), networkManifestFetch(network),
-                                                     [] { return appVersionText(); });
-    return std::make_shared<WindowsUpdater>(manifest);
+    const QString base = serverBaseUrl().toString();
+    auto manifest = std::make_shared<ManifestClient>(base, networkManifestFetch(network), [] { return appVersionText(); });
+    auto downloader = std::make_shared<UpdateDownloader>(network, base);
+#ifdef Q_OS_WIN
+    std::shared_ptr<InstallerLauncher> launcher = std::make_shared<ProcessInstallerLauncher>();
+#else
+    std::shared_ptr<InstallerLauncher> launcher = std::make_shared<UnavailableInstallerLauncher>();
+#endif
+    return std::make_shared<WindowsUpdater>(manifest, downloader, launcher, WindowsUpdater::DownloadFolder(),
+                                            [] { QCoreApplication::quit(); });
 });

@@ -34,10 +34,12 @@ int main(int argc, char** argv)
     seedDemoContactsAndGroups(server.state());
     seedDemoProfiles(server.state());
     seedDemoConversations(server.state());
+    seedDemoIntegrations(server.state());
     if (server.start(static_cast<quint16>(port)) == 0) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;
     }
+    seedDemoUpdate(server.state(), server.baseUrl());
     QTextStream(stdout) << "demo server on " << server.baseUrl().toString() << '\n' << Qt::flush;
     return app.exec();
 }

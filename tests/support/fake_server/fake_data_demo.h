@@ -15,3 +15,10 @@ void seedDemoProfiles(FakeServerState& state);
 // pinned, muted, favourite and archived rows, call lines, and three custom lists
 // ("Trabalho", "Família" and an empty "Amigos"). Times count back from now.
 void seedDemoConversations(FakeServerState& state);
+
+// The integrations panel for "demo" (company 7: keys, bots, webhooks, usage).
+void seedDemoIntegrations(FakeServerState& state);
+
+// A published update for version 99.0.0 with its installer under "/public/update/".
+class QUrl;
+void seedDemoUpdate(FakeServerState& state, const QUrl& baseUrl);

@@ -30,6 +30,8 @@ struct FakeServerState {
 
     // The update manifest "/public/update/latest.json"; absent: 404.
     std::optional<QJsonObject> updateManifest;
+    /// Files served under "/public/update/" by name ("kova-setup.exe"); others: 404.
+    QHash<QString, QByteArray> updateFiles;
 
     /// The live channel "/ws".
     FakeWsState ws;
@@ -80,6 +82,7 @@ struct FakeServerState {
     /// Covers, notes, avatars, uploads and shared media.
     FakeProfileState profile;
 
-    /// Replies to bot and integration buttons.
+    /// Replies to bot and integration buttons, and the integrations panel's keys, bots,
+    /// webhooks and usage.
     FakeIntegrationsState integrations;
 };
