@@ -74,4 +74,8 @@ struct FakeServerState {
 
     /// Registered push tokens: token to {"user", "platform", "push_render"}.
     QHash<QString, QJsonObject> pushTokens;
+
+    /// Link previews: the address as requested to the reply served for it ({"success",
+    /// "available", "url", "title", "description", "image", "site_name"}, as stored).
+    QHash<QString, QJsonObject> linkPreviews;
 };
