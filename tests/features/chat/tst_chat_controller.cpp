@@ -1,7 +1,12 @@
 #include "features/chat/data/message_send_exception.h"
 #include "features/chat/presentation/controller/chat_controller.h"
 #include "features/chat/presentation/controller/chat_draft_state.h"
+#include "core/time/clock_provider.h"
 #include "features/chat/data/media_upload_service.h"
+#include "features/chat/data/messages_repository_provider.h"
+#include "features/chat/presentation/controller/chat_controller_provider.h"
+#include "platform/media/media_platform_providers.h"
+#include "platform/storage/known_folders_provider.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_audio_recorder.h"
 #include "support/platform/fake_file_picker.h"
@@ -162,6 +167,47 @@ private slots:
         QFETCH(double, dbfs);
         QFETCH(double, level);
         QCOMPARE(ChatController::levelForDbfs(dbfs), level);
+    }
+
+    void oneControllerPerConversationWhileTheRepositoryLasts()
+    {
+        ChatControllerRig h;
+        ProviderContainer container;
+        container.overrideWithFactory(messagesRepositoryProvider, [&h](Ref&) { return h.repo; });
+        container.overrideWithValue(audioRecorderFactoryProvider,
+                                    std::make_shared<AudioRecorderFactory>(AudioRecorderFactory{
+                                        [] { return std::unique_ptr<AudioRecorder>(std::make_unique<FakeAudioRecorder>()); }}));
+        container.overrideWithValue<KnownFolders>(knownFoldersProvider, h.rig.folders);
+        container.overrideWithValue<Clock>(clockProvider, h.rig.clock);
+        container.overrideWithValue(chatPeerSourceProvider, std::make_shared<ChatPeerSource>(ChatPeerSource{
+                                                                [](qint64 id) -> std::optional<QString> {
+                                                                    if (id == 9)
+                                                                        return QStringLiteral("ana");
+                                                                    return std::nullopt;
+                                                                }}));
+
+        const auto group = container.read(chatControllerProvider(ChatControllerRig::kGroup));
+        QCOMPARE(container.read(chatControllerProvider(ChatControllerRig::kGroup)), group);
+        QCOMPARE(group->peer(), std::optional<QString>());
+        group->updateDraft(QStringLiteral("fica"));
+
+        // A direct conversation is refreshed and addressed by its peer.
+        const auto direct = container.read(chatControllerProvider(9));
+        QVERIFY(direct != group);
+        QCOMPARE(direct->peer(), std::optional<QString>(QStringLiteral("ana")));
+        const auto byPeer = [&h] {
+            for (const FakeRequest& r : h.rig.server->requestsTo("/api/get_messages.php"))
+                if (r.queryValue("contact") == QLatin1String("ana"))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(byPeer());
+
+        // A new repository (another user signed in) brings a new controller.
+        container.invalidate(messagesRepositoryProvider);
+        const auto rebuilt = container.read(chatControllerProvider(ChatControllerRig::kGroup));
+        QVERIFY(rebuilt != group);
+        QCOMPARE(rebuilt->state().draft, QString());
     }
 
     // --- Sending against the fake server -----------------------------------------------------
