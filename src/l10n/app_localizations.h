@@ -44,7 +44,6 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString installingText READ installingText CONSTANT)
     // The composer.
     Q_PROPERTY(QString composerHint READ composerHint CONSTANT)
-    Q_PROPERTY(QString composerEmoji READ composerEmoji CONSTANT)
     Q_PROPERTY(QString composerSend READ composerSend CONSTANT)
     Q_PROPERTY(QString composerAttach READ composerAttach CONSTANT)
     Q_PROPERTY(QString composerRecordAudio READ composerRecordAudio CONSTANT)
@@ -80,7 +79,6 @@ public:
     virtual QString installingText() const = 0;
     // The composer.
     virtual QString composerHint() const = 0;
-    virtual QString composerEmoji() const = 0;
     virtual QString composerSend() const = 0;
     virtual QString composerAttach() const = 0;
     virtual QString composerRecordAudio() const = 0;

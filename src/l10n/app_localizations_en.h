@@ -49,7 +49,6 @@ public:
 
     // The composer.
     QString composerHint() const override { return QStringLiteral("Message"); }
-    QString composerEmoji() const override { return QStringLiteral("Emoji"); }
     QString composerSend() const override { return QStringLiteral("Send"); }
     QString composerAttach() const override { return QStringLiteral("Attach"); }
     QString composerRecordAudio() const override { return QStringLiteral("Record audio"); }

@@ -49,7 +49,6 @@ public:
 
     // The composer.
     QString composerHint() const override { return QStringLiteral("Mensagem"); }
-    QString composerEmoji() const override { return QStringLiteral("Emoji"); }
     QString composerSend() const override { return QStringLiteral("Enviar"); }
     QString composerAttach() const override { return QStringLiteral("Anexar"); }
     QString composerRecordAudio() const override { return QStringLiteral("Gravar áudio"); }

@@ -12,7 +12,8 @@ Rectangle {
     id: composer
     objectName: "composer"
 
-    property alias conversationId: vm.conversationId
+    /// The conversation (a number, so that QML literals reach it).
+    property double conversationId: 0
     property alias mentionCandidates: vm.mentionCandidates
     property alias senderNames: vm.senderNames
     readonly property alias viewModel: vm
@@ -35,6 +36,7 @@ Rectangle {
 
     ChatComposerViewModel {
         id: vm
+        conversationId: composer.conversationId
         onPastedMedia: (name, mime, kind) => composer.pastedMedia(name, mime, kind)
         onPasteText: text => composer.insertText(text)
         onStateChanged: composer.syncField()
@@ -86,6 +88,7 @@ Rectangle {
             height: visible ? implicitHeight : 0
             title: vm.replyTitle
             text: vm.replyText
+            imageUrl: vm.replyImageUrl
             onCancelled: vm.cancelReply()
         }
 
@@ -261,8 +264,8 @@ Rectangle {
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 44
                 ToolTip.visible: hovered
-                ToolTip.text: AppLocalizations.composerEmoji
-                Accessible.name: AppLocalizations.composerEmoji
+                ToolTip.text: "Emoji"
+                Accessible.name: "Emoji"
                 contentItem: AppIcon { glyph: icons.emojiEmotions; size: 22; color: AppTheme.onSurfaceVariant }
                 onClicked: emojiPanel.showEmojiPickerPanel(false)
             }

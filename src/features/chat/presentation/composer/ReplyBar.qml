@@ -9,6 +9,8 @@ Rectangle {
     objectName: "replyBar"
     property string title: ""
     property string text: ""
+    /// The picture of an image message, shown small at the right of the quote; "" for none.
+    property string imageUrl: ""
     signal cancelled()
 
     AppIcons { id: icons }
@@ -34,11 +36,24 @@ Rectangle {
             color: AppTheme.primary
         }
 
+        AuthImage {
+            id: thumbnail
+            objectName: "replyBar.image"
+            visible: bar.imageUrl !== "" && status !== Image.Error
+            url: bar.imageUrl
+            anchors.right: parent.right
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            width: visible ? 40 : 0
+            height: 40
+            errorBuilder: Component { Item {} }
+        }
+
         Column {
             id: lines
             anchors.left: parent.left
             anchors.leftMargin: 12
-            anchors.right: parent.right
+            anchors.right: thumbnail.left
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2

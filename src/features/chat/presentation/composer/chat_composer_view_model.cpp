@@ -10,6 +10,7 @@
 #include "features/chat/data/chat_media_services.h"
 #include "features/chat/data/clipboard_paste_service.h"
 #include "features/chat/domain/mentions.h"
+#include "features/chat/domain/message_media.h"
 #include "features/chat/domain/previa_da_citacao.h"
 #include "features/chat/presentation/composer/composer_text.h"
 #include "features/chat/presentation/controller/chat_controller.h"
@@ -136,6 +137,13 @@ QString ChatComposerViewModel::replyTitle() const
 QString ChatComposerViewModel::replyText() const
 {
     return hasReply() ? previaDaCitacao(*m_controller->state().replyTo) : QString();
+}
+
+QString ChatComposerViewModel::replyImageUrl() const
+{
+    if (!hasReply())
+        return {};
+    return MessageMedia::imageUrlForMessage(*m_controller->state().replyTo, serverBaseUrl()).value_or(QString());
 }
 
 QString ChatComposerViewModel::linkPreviewUrl() const

@@ -45,6 +45,7 @@ class ChatComposerViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool hasReply READ hasReply NOTIFY stateChanged)
     Q_PROPERTY(QString replyTitle READ replyTitle NOTIFY stateChanged)
     Q_PROPERTY(QString replyText READ replyText NOTIFY stateChanged)
+    Q_PROPERTY(QString replyImageUrl READ replyImageUrl NOTIFY stateChanged)
 
     Q_PROPERTY(QString linkPreviewUrl READ linkPreviewUrl NOTIFY stateChanged)
     Q_PROPERTY(bool previewVisible READ previewVisible NOTIFY previewChanged)
@@ -79,6 +80,8 @@ public:
     bool hasReply() const;
     QString replyTitle() const;
     QString replyText() const;
+    /// The picture of an image message being replied to; "" otherwise.
+    QString replyImageUrl() const;
     QString linkPreviewUrl() const;
     bool previewVisible() const;
     QVariantMap preview() const { return m_previewData; }

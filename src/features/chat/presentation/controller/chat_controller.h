@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/chat/data/media_upload_service.h"
 #include "features/chat/data/pasted_media.h"
 #include "features/chat/data/picked_media.h"
 #include "features/chat/presentation/controller/chat_draft_state.h"
@@ -13,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-class MediaUploadService;
 class MessagesRepository;
 
 /// The state of one conversation's chat screen besides its messages (ChatDraftState), and
