@@ -3,6 +3,7 @@
 
 #include "app/app_controller.h"
 #include "app/app_theme.h"
+#include "app/chat_peer_source_override.h"
 #include "app/load_app_fonts.h"
 #include "app/notification_click_navigation.h"
 #include "app/router/follow_session.h"
@@ -50,6 +51,7 @@ AppStartup::AppStartup(QQuickWindow* window, QQmlEngine* engine, QString assetsD
     , m_theme(std::make_unique<AppTheme>(nullptr))
     , m_texts(AppLocalizations::forLocale(QLocale::system()))
 {
+    installChatPeerSource(*m_container);
 }
 
 AppStartup::~AppStartup()

@@ -42,6 +42,15 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString updateReadyInstallNow READ updateReadyInstallNow CONSTANT)
     Q_PROPERTY(QString installingTitle READ installingTitle CONSTANT)
     Q_PROPERTY(QString installingText READ installingText CONSTANT)
+    // The composer.
+    Q_PROPERTY(QString composerHint READ composerHint CONSTANT)
+    Q_PROPERTY(QString composerSend READ composerSend CONSTANT)
+    Q_PROPERTY(QString composerAttach READ composerAttach CONSTANT)
+    Q_PROPERTY(QString composerRecordAudio READ composerRecordAudio CONSTANT)
+    Q_PROPERTY(QString composerCancelReply READ composerCancelReply CONSTANT)
+    Q_PROPERTY(QString composerDismissLinkPreview READ composerDismissLinkPreview CONSTANT)
+    Q_PROPERTY(QString composerCancelRecording READ composerCancelRecording CONSTANT)
+    Q_PROPERTY(QString composerSendAudio READ composerSendAudio CONSTANT)
 
 public:
     using QObject::QObject;
@@ -68,6 +77,15 @@ public:
     virtual QString updateReadyInstallNow() const = 0;
     virtual QString installingTitle() const = 0;
     virtual QString installingText() const = 0;
+    // The composer.
+    virtual QString composerHint() const = 0;
+    virtual QString composerSend() const = 0;
+    virtual QString composerAttach() const = 0;
+    virtual QString composerRecordAudio() const = 0;
+    virtual QString composerCancelReply() const = 0;
+    virtual QString composerDismissLinkPreview() const = 0;
+    virtual QString composerCancelRecording() const = 0;
+    virtual QString composerSendAudio() const = 0;
 
     /// The catalogue for a system locale: its language when supported, else English.
     static std::unique_ptr<AppLocalizations> forLocale(const QLocale& systemLocale);

@@ -46,4 +46,14 @@ public:
     {
         return QStringLiteral("Kova Messenger will restart automatically when it finishes.");
     }
+
+    // The composer.
+    QString composerHint() const override { return QStringLiteral("Message"); }
+    QString composerSend() const override { return QStringLiteral("Send"); }
+    QString composerAttach() const override { return QStringLiteral("Attach"); }
+    QString composerRecordAudio() const override { return QStringLiteral("Record audio"); }
+    QString composerCancelReply() const override { return QStringLiteral("Cancel reply"); }
+    QString composerDismissLinkPreview() const override { return QStringLiteral("Dismiss link preview"); }
+    QString composerCancelRecording() const override { return QStringLiteral("Cancel recording"); }
+    QString composerSendAudio() const override { return QStringLiteral("Send audio"); }
 };

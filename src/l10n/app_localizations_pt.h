@@ -46,4 +46,14 @@ public:
     {
         return QStringLiteral("O Kova Messenger será reiniciado automaticamente ao terminar.");
     }
+
+    // The composer.
+    QString composerHint() const override { return QStringLiteral("Mensagem"); }
+    QString composerSend() const override { return QStringLiteral("Enviar"); }
+    QString composerAttach() const override { return QStringLiteral("Anexar"); }
+    QString composerRecordAudio() const override { return QStringLiteral("Gravar áudio"); }
+    QString composerCancelReply() const override { return QStringLiteral("Cancelar resposta"); }
+    QString composerDismissLinkPreview() const override { return QStringLiteral("Descartar prévia do link"); }
+    QString composerCancelRecording() const override { return QStringLiteral("Cancelar gravação"); }
+    QString composerSendAudio() const override { return QStringLiteral("Enviar áudio"); }
 };

@@ -12,15 +12,16 @@
 #include <utility>
 
 /// The exact line a detached task's failure is logged with, for lines whose words and level
-/// are fixed ("[chat] markDelivered falhou" at debug level). A plain tag logs the warning
-/// "<tag> failed" instead.
+/// are fixed ("[chat] markDelivered falhou" at debug level, "Falha ao enviar texto" as an
+/// error). A plain tag logs the warning "<tag> failed" instead.
 struct FailureLine {
-    enum class Level { Debug, Warning };
+    enum class Level { Debug, Warning, Error };
     QString text;
     Level level = Level::Warning;
 
     static FailureLine debug(QString text) { return {std::move(text), Level::Debug}; }
     static FailureLine warning(QString text) { return {std::move(text), Level::Warning}; }
+    static FailureLine error(QString text) { return {std::move(text), Level::Error}; }
 };
 
 namespace detached_detail {
@@ -29,6 +30,8 @@ inline void logFailure(const FailureLine& line, std::exception_ptr error)
 {
     if (line.level == FailureLine::Level::Debug)
         appLog().d(line.text, error);
+    else if (line.level == FailureLine::Level::Error)
+        appLog().e(line.text, error);
     else
         appLog().w(line.text, error);
 }

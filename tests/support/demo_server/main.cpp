@@ -35,6 +35,7 @@ int main(int argc, char** argv)
     seedDemoProfiles(server.state());
     seedDemoConversations(server.state());
     seedDemoIntegrations(server.state());
+    seedDemoLinkPreviews(server.state());
     if (server.start(static_cast<quint16>(port)) == 0) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;

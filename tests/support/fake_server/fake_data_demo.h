@@ -22,3 +22,7 @@ void seedDemoIntegrations(FakeServerState& state);
 // A published update for version 99.0.0 with its installer under "/public/update/".
 class QUrl;
 void seedDemoUpdate(FakeServerState& state, const QUrl& baseUrl);
+
+// Link previews for the addresses the demo's messages hold, so the composer's preview strip
+// and the text bubbles have something to show.
+void seedDemoLinkPreviews(FakeServerState& state);

@@ -10,6 +10,7 @@
 #include "support/fake_server/fake_groups_endpoints.h"
 #include "support/fake_server/fake_profile_endpoints.h"
 #include "support/fake_server/fake_integrations_endpoints.h"
+#include "support/fake_server/fake_link_preview_endpoints.h"
 #include "support/fake_server/fake_push_endpoints.h"
 #include "support/fake_server/fake_ws_endpoints.h"
 
@@ -32,4 +33,5 @@ void installFakeEndpoints(FakeChatServer& server)
     installFakePushEndpoints(server);
     installFakeProfileEndpoints(server);
     installFakeIntegrationsEndpoints(server);
+    installFakeLinkPreviewEndpoints(server);
 }

@@ -85,4 +85,8 @@ struct FakeServerState {
     /// Replies to bot and integration buttons, and the integrations panel's keys, bots,
     /// webhooks and usage.
     FakeIntegrationsState integrations;
+
+    /// Link previews: the address as requested to the reply served for it ({"success",
+    /// "available", "url", "title", "description", "image", "site_name"}, as stored).
+    QHash<QString, QJsonObject> linkPreviews;
 };

@@ -57,6 +57,8 @@ bool renderGallery(const QString& folder, const QString& name, bool dark, const 
         clockProvider, std::make_shared<FakeClock>(QDateTime(QDate(2026, 6, 15), QTime(12, 0)).toMSecsSinceEpoch() * 1000));
     harness.container.overrideWithValue(isOnlineProvider, std::make_shared<OnlineStatus>(&offline));
     harness.theme.setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+    const auto prepare = galleryPreparation(name);
+    const std::shared_ptr<void> prepared = prepare ? prepare(harness) : nullptr;
     const QString file = QStringLiteral(KOVA_GALLERIES_DIR "/%1.qml").arg(name);
     if (!harness.load(QUrl::fromLocalFile(file).toString(), {}, size))
         return false;

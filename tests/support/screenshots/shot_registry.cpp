@@ -14,6 +14,12 @@ std::vector<QString>& galleryList()
     return galleries;
 }
 
+std::vector<PreparedGallery>& preparedGalleryList()
+{
+    static std::vector<PreparedGallery> galleries;
+    return galleries;
+}
+
 } // namespace
 
 ShotRegistrar::ShotRegistrar(std::vector<Shot> shots)
@@ -36,4 +42,18 @@ const std::vector<Shot>& registeredShots()
 const std::vector<QString>& registeredGalleries()
 {
     return galleryList();
+}
+
+PreparedGalleryRegistrar::PreparedGalleryRegistrar(PreparedGallery gallery)
+{
+    galleryList().push_back(gallery.name);
+    preparedGalleryList().push_back(std::move(gallery));
+}
+
+std::function<std::shared_ptr<void>(QmlHarness&)> galleryPreparation(const QString& name)
+{
+    for (const PreparedGallery& gallery : preparedGalleryList())
+        if (gallery.name == name)
+            return gallery.prepare;
+    return {};
 }

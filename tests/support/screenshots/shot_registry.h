@@ -34,5 +34,19 @@ struct GalleryRegistrar {
     explicit GalleryRegistrar(std::vector<QString> galleries);
 };
 
+// A gallery whose views need more than the default container: `prepare` fills it before the
+// gallery loads, like a shot's.
+//   const PreparedGalleryRegistrar composer({"ComposerGallery", prepareComposerGallery});
+struct PreparedGallery {
+    QString name;
+    std::function<std::shared_ptr<void>(QmlHarness&)> prepare;
+};
+
+struct PreparedGalleryRegistrar {
+    explicit PreparedGalleryRegistrar(PreparedGallery gallery);
+};
+
 const std::vector<Shot>& registeredShots();
 const std::vector<QString>& registeredGalleries();
+/// The preparation registered with a gallery; empty when it has none.
+std::function<std::shared_ptr<void>(QmlHarness&)> galleryPreparation(const QString& name);
