@@ -45,4 +45,11 @@ QtObject {
     readonly property string emojiSymbols: "\uea1e"
     readonly property string emojiFlags: "\uea1a"
     readonly property string contentCopy: "\ue14d"
+    readonly property string personAdd: "\ue7fe"
+    readonly property string checkCircle: "\ue86c"
+    readonly property string cancel: "\ue5c9"
+    readonly property string refresh: "\ue5d5"
+    readonly property string send: "\ue163"
+    readonly property string outbox: "\uef5f"
+    readonly property string error: "\ue000"
 }

@@ -7,6 +7,7 @@
 #include "platform/storage/key_value_store_provider.h"
 #include "shared/navigation/pedido_de_foco_provider.h"
 #include "support/fake_server/fake_auth_actions.h"
+#include "support/fake_server/server_test_rig.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_clock.h"
@@ -19,6 +20,7 @@
 class TestShell : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<ServerTestRig> rig;
     std::unique_ptr<QmlHarness> harness;
     std::shared_ptr<Router> router;
     std::shared_ptr<InMemoryKeyValueStore> store;
@@ -26,12 +28,15 @@ class TestShell : public QObject {
     QQuickItem* loadApp(RouterSessionState session, QSize size = {1100, 720})
     {
         harness = std::make_unique<QmlHarness>();
+        // The screens the shell opens talk to a fake server, never to a real one.
+        rig = std::make_unique<ServerTestRig>();
+        rig->server->state().actingUser = QStringLiteral("demo");
+        rig->wire(harness->container);
         router = std::make_shared<Router>(session);
         store = std::make_shared<InMemoryKeyValueStore>();
         harness->container.overrideWithValue(routerProvider, router);
         harness->container.overrideWithValue<KeyValueStore>(keyValueStoreProvider, store);
         harness->container.overrideWithValue<AuthActions>(authActionsProvider, std::make_shared<FakeAuthActions>());
-        harness->container.overrideWithValue<Clock>(clockProvider, std::make_shared<FakeClock>());
         return harness->load(QStringLiteral("app/qml/AppRoot.qml"), {}, size);
     }
     bool shows(const QString& objectName)
@@ -52,6 +57,7 @@ private slots:
     void cleanup()
     {
         harness.reset();
+        rig.reset();
         router.reset();
         store.reset();
     }
@@ -119,8 +125,8 @@ private slots:
         QVERIFY(shows(QStringLiteral("placeholder:ConversationsList")));
 
         router->go(QStringLiteral("/contacts"));
-        QTRY_VERIFY(harness->find(QStringLiteral("placeholder:ContactsScreen")));
-        QVERIFY(inside(harness->find(QStringLiteral("placeholder:ContactsScreen")), sidebar));
+        QTRY_VERIFY(harness->find(QStringLiteral("contactsScreen")));
+        QVERIFY(inside(harness->find(QStringLiteral("contactsScreen")), sidebar));
         QVERIFY(!shows(QStringLiteral("placeholder:ConversationsList")));
         QVERIFY(shows(QStringLiteral("mainEmptyChatPane")));
     }
@@ -232,13 +238,13 @@ private slots:
     {
         QVERIFY(loadApp(RouterSessionState::Authenticated, {600, 800}));
         router->go(QStringLiteral("/contacts"));
-        QTRY_VERIFY(shows(QStringLiteral("placeholder:ContactsScreen")));
-        QQuickItem* contacts = harness->find(QStringLiteral("placeholder:ContactsScreen"));
+        QTRY_VERIFY(shows(QStringLiteral("contactsScreen")));
+        QQuickItem* contacts = harness->find(QStringLiteral("contactsScreen"));
         QVERIFY(inside(contacts, harness->find(QStringLiteral("narrowBody"))));
 
         harness->view()->resize(1100, 800);
         QTRY_VERIFY(inside(contacts, harness->find(QStringLiteral("sidebar"))));
-        QCOMPARE(harness->find(QStringLiteral("placeholder:ContactsScreen")), contacts);
+        QCOMPARE(harness->find(QStringLiteral("contactsScreen")), contacts);
         QVERIFY(shows(QStringLiteral("navigationRail")));
         QVERIFY(!shows(QStringLiteral("bottomNav")));
 
@@ -252,10 +258,10 @@ private slots:
         router->go(QStringLiteral("/contacts"));
         router->push(QStringLiteral("/call/active/5"));
         QTRY_VERIFY(shows(QStringLiteral("callNotFound")));
-        QVERIFY(harness->find(QStringLiteral("placeholder:ContactsScreen")));
+        QVERIFY(harness->find(QStringLiteral("contactsScreen")));
         router->pop();
         QTRY_VERIFY(!harness->find(QStringLiteral("callNotFound")));
-        QVERIFY(shows(QStringLiteral("placeholder:ContactsScreen")));
+        QVERIFY(shows(QStringLiteral("contactsScreen")));
     }
 
     void audioBarOpensTheMessage()

@@ -6,3 +6,7 @@ struct FakeServerState;
 // seedDemoAccounts: "demo" and "ana" are contacts, "bia" asks "demo" to become one, the
 // three share the group "Equipe Kova".
 void seedDemoContactsAndGroups(FakeServerState& state);
+
+// More people for the contacts pages of "demo": accepted contacts under many letters and
+// requests received and sent (fake_data_demo_contacts.cpp).
+void seedDemoContacts(FakeServerState& state);

@@ -76,6 +76,8 @@ bool render(const QString& folder, const Shot& shot, bool dark, const QSize& siz
     router->go(shot.location);
     if (!harness.load(QStringLiteral("app/qml/AppRoot.qml"), {}, size))
         return false;
+    if (shot.act)
+        shot.act(harness, prepared);
     return save(folder, harness, shot.name, dark, sizeName);
 }
 

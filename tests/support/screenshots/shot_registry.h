@@ -13,12 +13,15 @@ class QmlHarness;
 // One screen rendered by kova_screenshots: the route it opens, the session state the router
 // starts in, and an optional preparation that fills the harness's container (a fake server,
 // a cache with rows, overridden providers). What `prepare` returns is kept alive until the
-// picture is saved.
+// picture is saved. An optional `act` runs once the view is up, before the picture: it may
+// wait for data, press a tab or load another view into the harness; it receives what
+// `prepare` returned.
 struct Shot {
     QString name;
     QString location;
     RouterSessionState session = RouterSessionState::Authenticated;
     std::function<std::shared_ptr<void>(QmlHarness&)> prepare;
+    std::function<void(QmlHarness&, const std::shared_ptr<void>&)> act;
 };
 
 // Each area adds its shots and galleries from a file of its own:
