@@ -195,6 +195,21 @@ private slots:
         QTRY_VERIFY(shows("contactTile:bia"));
     }
 
+    void leavingWhileAnAcceptRunsStillAnswersIt()
+    {
+        relation("bia", "eu", "pending");
+        QVERIFY(load(QStringLiteral("FriendRequestsScreen.qml")));
+        QTRY_VERIFY(shows("acceptRequest:bia"));
+        rig->server->injectFault("/api/contacts.php", {.delay = 1000ms, .times = 1});
+        harness->click(harness->find("acceptRequest:bia"));
+        QTRY_VERIFY(shows("requestBusy:bia"));
+        // The page goes while the answer is on its way.
+        QVERIFY(harness->load(QStringLiteral("features/contacts/presentation/AddContactScreen.qml")));
+        rig->clock->advance(1000ms);
+        QTRY_COMPARE(state().contactRows.first().value("status").toString(), QStringLiteral("accepted"));
+        QCOMPARE(puts(), 1);
+    }
+
     void refusedDeclineKeepsTheRow()
     {
         relation("bia", "eu", "pending");

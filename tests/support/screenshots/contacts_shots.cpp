@@ -48,6 +48,7 @@ const ShotRegistrar contactsShots({
      [](QmlHarness& harness, const std::shared_ptr<void>&) {
          pressItem(harness, "contactsTab.pending");
          contactsShowing(harness, "sentTile:caio");
+         QTest::qWait(300);
      }},
     {"contacts-search", "/contacts", RouterSessionState::Authenticated, contactsServer,
      [](QmlHarness& harness, const std::shared_ptr<void>& prepared) {
@@ -78,8 +79,6 @@ const ShotRegistrar contactsShots({
          contactsShowing(harness, "addContactButton");
          pressItem(harness, "addContactButton");
          contactsShowing(harness, "addContactUsername");
-         harness.type(harness.find("addContactUsername"), "A");
-         pressItem(harness, "addContactSubmit");
          QTest::qWait(400); // the page's push transition
      }},
 });

@@ -66,10 +66,9 @@ RoutedScreen {
                         contacts.clearSearch()
                     }
                 }
-                TabBar {
+                ContactsTabBar {
                     id: tabs
                     Layout.fillWidth: true
-                    background: Rectangle { color: AppTheme.surface }
                     ContactsTabButton { objectName: "contactsTab.accepted"; text: AppLocalizations.contactsTabAccepted }
                     ContactsTabButton { objectName: "contactsTab.pending"; text: AppLocalizations.contactsTabPending }
                 }

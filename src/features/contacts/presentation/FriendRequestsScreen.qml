@@ -56,10 +56,9 @@ RoutedScreen {
                     canGoBack: screen.canGoBack
                     onBack: screen.back()
                 }
-                TabBar {
+                ContactsTabBar {
                     id: tabs
                     Layout.fillWidth: true
-                    background: Rectangle { color: AppTheme.surface }
                     ContactsTabButton { objectName: "requestsTab.received"; text: AppLocalizations.contactsReceived }
                     ContactsTabButton { objectName: "requestsTab.sent"; text: AppLocalizations.contactsSent }
                 }
