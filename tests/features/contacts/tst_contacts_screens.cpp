@@ -127,8 +127,7 @@ private slots:
         QVERIFY(shows("contactTile:ana"));
         rig->clock->advance(1ms);
         QTRY_COMPARE(searchesFor("brun"), 1);
-        QTRY_VERIFY(!shows("contactTile:ana"));
-        QVERIFY(shows("contactTile:bruno"));
+        QTRY_VERIFY(shows("contactTile:bruno") && !shows("contactTile:ana"));
         QVERIFY(!shows("alphabetIndexBar"));
         QCOMPARE(searchesFor("bru"), 0);
 
@@ -185,6 +184,7 @@ private slots:
         QMetaObject::invokeMethod(requests, "accept", Q_ARG(qint64, id));
         QTRY_VERIFY(shows("requestBusy:bia"));
         QVERIFY(!shows("acceptRequest:bia"));
+        QTRY_COMPARE(puts(), 1); // held by the server until its clock moves
 
         rig->clock->advance(1000ms);
         QTRY_COMPARE(harness->countVisibleTexts("Contato adicionado."), 1);
@@ -203,6 +203,7 @@ private slots:
         rig->server->injectFault("/api/contacts.php", {.delay = 1000ms, .times = 1});
         harness->click(harness->find("acceptRequest:bia"));
         QTRY_VERIFY(shows("requestBusy:bia"));
+        QTRY_COMPARE(puts(), 1);
         // The page goes while the answer is on its way.
         QVERIFY(harness->load(QStringLiteral("features/contacts/presentation/AddContactScreen.qml")));
         rig->clock->advance(1000ms);
@@ -230,7 +231,7 @@ private slots:
         relation("eu", "carla", "pending", QJsonObject{{"request_message", "   "}});
         QVERIFY(load(QStringLiteral("ContactsScreen.qml")));
         harness->click(harness->find("contactsTab.pending"));
-        QTRY_VERIFY(shows("sentTile:rui"));
+        QTRY_VERIFY(shows("sentTile:rui") && shows("requestTile:bia"));
         QCOMPARE(harness->countVisibleTexts("Recebidas"), 1);
         QCOMPARE(harness->countVisibleTexts("Enviadas"), 1);
         QCOMPARE(harness->countVisibleTexts(" até já"), 1);

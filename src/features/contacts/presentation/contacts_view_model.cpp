@@ -146,7 +146,10 @@ void ContactsViewModel::rebuild()
             }
         }
     }
-    m_rows->setRows(std::move(rows));
+    // While a list loads the rows stay (the view shows the progress indicator), so the next
+    // list arrives as row changes.
+    if (status != QLatin1String("loading"))
+        m_rows->setRows(std::move(rows));
     if (status != m_status || errorText != m_errorText || searching != m_searching || letters != m_sectionLetters) {
         m_status = status;
         m_errorText = errorText;
