@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_server/fake_auth_state.h"
+#include "support/fake_server/fake_integrations_state.h"
 #include "support/fake_server/fake_messages_state.h"
 #include "support/fake_server/fake_sidebar.h"
 #include "support/fake_server/fake_ws_state.h"
@@ -74,4 +75,7 @@ struct FakeServerState {
 
     /// Registered push tokens: token to {"user", "platform", "push_render"}.
     QHash<QString, QJsonObject> pushTokens;
+
+    /// Replies to bot and integration buttons.
+    FakeIntegrationsState integrations;
 };
