@@ -5,6 +5,7 @@
 
 #include "support/fake_server/fake_auth_endpoints.h"
 #include "support/fake_server/fake_data_demo.h"
+#include "core/time/clock_provider.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/qml_harness.h"
 
@@ -43,18 +44,19 @@ void pressItem(QmlHarness& harness, const QString& objectName)
 
 const ShotRegistrar contactsShots({
     {"contacts", "/contacts", RouterSessionState::Authenticated, contactsServer,
-     [](QmlHarness& harness, const std::shared_ptr<void>&) { contactsShowing(harness, "contactTile:bruno"); }},
+     [](QmlHarness& harness) { contactsShowing(harness, "contactTile:bruno"); }},
     {"contacts-pending", "/contacts", RouterSessionState::Authenticated, contactsServer,
-     [](QmlHarness& harness, const std::shared_ptr<void>&) {
+     [](QmlHarness& harness) {
          pressItem(harness, "contactsTab.pending");
          contactsShowing(harness, "sentTile:caio");
          QTest::qWait(300);
      }},
     {"contacts-search", "/contacts", RouterSessionState::Authenticated, contactsServer,
-     [](QmlHarness& harness, const std::shared_ptr<void>& prepared) {
+     [](QmlHarness& harness) {
          contactsShowing(harness, "contactTile:bruno");
          harness.type(harness.find("contactsSearch"), "ra");
-         std::static_pointer_cast<ServerTestRig>(prepared)->clock->advance(350ms);
+         if (auto clock = std::dynamic_pointer_cast<FakeClock>(harness.container.read(clockProvider)))
+             clock->advance(350ms);
          QTest::qWaitFor([&] {
              QQuickItem* bar = harness.find("alphabetIndexBar");
              return !bar || !bar->isVisible();
@@ -62,20 +64,20 @@ const ShotRegistrar contactsShots({
          contactsShowing(harness, "contactTile:diego");
      }},
     {"contacts-requests", "/contacts", RouterSessionState::Authenticated, contactsServer,
-     [](QmlHarness& harness, const std::shared_ptr<void>&) {
+     [](QmlHarness& harness) {
          harness.load(QStringLiteral("features/contacts/presentation/FriendRequestsScreen.qml"), {},
                       harness.view()->size());
          contactsShowing(harness, "acceptRequest:lia");
      }},
     {"contacts-requests-sent", "/contacts", RouterSessionState::Authenticated, contactsServer,
-     [](QmlHarness& harness, const std::shared_ptr<void>&) {
+     [](QmlHarness& harness) {
          harness.load(QStringLiteral("features/contacts/presentation/FriendRequestsScreen.qml"), {},
                       harness.view()->size());
          pressItem(harness, "requestsTab.sent");
          contactsShowing(harness, "sentTile:renata");
      }},
     {"contacts-add", "/contacts", RouterSessionState::Authenticated, contactsServer,
-     [](QmlHarness& harness, const std::shared_ptr<void>&) {
+     [](QmlHarness& harness) {
          contactsShowing(harness, "addContactButton");
          pressItem(harness, "addContactButton");
          contactsShowing(harness, "addContactUsername");
