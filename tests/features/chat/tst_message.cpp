@@ -10,8 +10,6 @@
 #include <functional>
 
 Q_DECLARE_METATYPE(Message)
-Q_DECLARE_METATYPE(MessageStatus)
-Q_DECLARE_METATYPE(MessageType)
 
 namespace {
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "features/chat/domain/message_status.h"
+#include "features/chat/domain/message_type.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -8,3 +11,5 @@
 // Value types that several tests put in QtTest data tables, declared once.
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(MessageStatus)
+Q_DECLARE_METATYPE(MessageType)

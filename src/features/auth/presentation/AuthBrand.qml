@@ -13,13 +13,24 @@ ColumnLayout {
             size: 48
             radius: 12
         }
-        Text {
-            textFormat: Text.StyledText
-            color: AppTheme.onSurface
-            text: "Kova <font color=\"" + AppTheme.primary + "\">Messenger</font>"
-            font.family: AppTheme.headline.family
-            font.pixelSize: AppTheme.headline.pixelSize
-            font.weight: Font.ExtraBold
+        Row {
+            // "Kova" in the text colour, "Messenger" in the primary colour, as one word pair.
+            Text {
+                textFormat: Text.PlainText
+                color: AppTheme.onSurface
+                text: "Kova "
+                font.family: AppTheme.headline.family
+                font.pixelSize: AppTheme.headline.pixelSize
+                font.weight: Font.ExtraBold
+            }
+            Text {
+                textFormat: Text.PlainText
+                color: AppTheme.primary
+                text: "Messenger"
+                font.family: AppTheme.headline.family
+                font.pixelSize: AppTheme.headline.pixelSize
+                font.weight: Font.ExtraBold
+            }
         }
     }
     RowLayout {

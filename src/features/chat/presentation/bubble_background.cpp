@@ -1,0 +1,278 @@
+#include "bubble_background.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// The nine-patch textures of one window, by look. They belong to the window's scene graph
+// and go with it (sceneGraphInvalidated), or with the window.
+struct BubblePatchTextures {
+    QMutex mutex;
+    QHash<QQuickWindow*, QHash<QString, QSGTexture*>> byWindow;
+    QSet<QQuickWindow*> watched;
+
+    void drop(QQuickWindow* window)
+    {
+        QMutexLocker lock(&mutex);
+        const QHash<QString, QSGTexture*> textures = byWindow.take(window);
+        qDeleteAll(textures);
+    }
+
+    QSGTexture* texture(QQuickWindow* window, const QString& key, const std::function<QImage()>& paint)
+    {
+        QMutexLocker lock(&mutex);
+        if (!watched.contains(window)) {
+            watched.insert(window);
+            QObject::connect(window, &QQuickWindow::sceneGraphInvalidated, window, [this, window] { drop(window); },
+                             Qt::DirectConnection);
+            QObject::connect(window, &QObject::destroyed, [this, window] {
+                drop(window);
+                QMutexLocker unwatch(&mutex);
+                watched.remove(window);
+            });
+        }
+        QSGTexture*& texture = byWindow[window][key];
+        if (!texture)
+            texture = window->createTextureFromImage(paint(), QQuickWindow::TextureHasAlphaChannel);
+        return texture;
+    }
+};
+
+BubblePatchTextures& bubblePatchTextures()
+{
+    static BubblePatchTextures textures;
+    return textures;
+}
+
+} // namespace
+
+BubbleBackground::BubbleBackground(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+    connect(this, &BubbleBackground::changed, this, [this] { update(); });
+}
+
+BubbleBackground::~BubbleBackground() = default;
+
+void BubbleBackground::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+void BubbleBackground::setColor(const QColor& color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    emit changed();
+}
+
+void BubbleBackground::setBorderColor(const QColor& color)
+{
+    if (m_borderColor == color)
+        return;
+    m_borderColor = color;
+    emit changed();
+}
+
+void BubbleBackground::setBorderWidth(qreal width)
+{
+    width = std::max<qreal>(0, width);
+    if (qFuzzyCompare(m_borderWidth + 1, width + 1))
+        return;
+    m_borderWidth = width;
+    emit changed();
+}
+
+void BubbleBackground::setRadius(int corner, qreal radius)
+{
+    radius = std::max<qreal>(0, radius);
+    if (qFuzzyCompare(m_radii[corner] + 1, radius + 1))
+        return;
+    m_radii[corner] = radius;
+    emit changed();
+}
+
+void BubbleBackground::setShadowColor(const QColor& color)
+{
+    if (m_shadowColor == color)
+        return;
+    m_shadowColor = color;
+    emit changed();
+}
+
+void BubbleBackground::setShadowOffsetY(qreal offset)
+{
+    if (qFuzzyCompare(m_shadowOffsetY + 1, offset + 1))
+        return;
+    m_shadowOffsetY = offset;
+    emit changed();
+}
+
+void BubbleBackground::setShadowBlur(qreal blur)
+{
+    blur = std::max<qreal>(0, blur);
+    if (qFuzzyCompare(m_shadowBlur + 1, blur + 1))
+        return;
+    m_shadowBlur = blur;
+    emit changed();
+}
+
+qreal BubbleBackground::spread() const
+{
+    if (m_shadowColor.alpha() == 0)
+        return 0;
+    return std::ceil(m_shadowBlur + std::abs(m_shadowOffsetY));
+}
+
+QPainterPath BubbleBackground::outline(const QRectF& rect, const qreal radii[4])
+{
+    const qreal limit = std::min(rect.width(), rect.height()) / 2;
+    const qreal tl = std::min(radii[0], limit);
+    const qreal tr = std::min(radii[1], limit);
+    const qreal br = std::min(radii[2], limit);
+    const qreal bl = std::min(radii[3], limit);
+    QPainterPath path;
+    path.moveTo(rect.left() + tl, rect.top());
+    path.lineTo(rect.right() - tr, rect.top());
+    if (tr > 0)
+        path.arcTo(QRectF(rect.right() - 2 * tr, rect.top(), 2 * tr, 2 * tr), 90, -90);
+    path.lineTo(rect.right(), rect.bottom() - br);
+    if (br > 0)
+        path.arcTo(QRectF(rect.right() - 2 * br, rect.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+    path.lineTo(rect.left() + bl, rect.bottom());
+    if (bl > 0)
+        path.arcTo(QRectF(rect.left(), rect.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+    path.lineTo(rect.left(), rect.top() + tl);
+    if (tl > 0)
+        path.arcTo(QRectF(rect.left(), rect.top(), 2 * tl, 2 * tl), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+qreal BubbleBackground::patchCorner() const
+{
+    return spread() + *std::max_element(m_radii, m_radii + 4) + 2;
+}
+
+QImage BubbleBackground::patchImage(qreal devicePixelRatio) const
+{
+    const qreal corner = patchCorner();
+    const qreal edge = 2 * corner + 1;
+    const int pixels = int(std::ceil(edge * devicePixelRatio));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(devicePixelRatio, devicePixelRatio);
+    const qreal s = spread();
+    paintBox(&painter, QRectF(s, s, edge - 2 * s, edge - 2 * s));
+    return image;
+}
+
+QString BubbleBackground::lookKey(qreal devicePixelRatio) const
+{
+    return QStringLiteral("%1|%2|%3|%4,%5,%6,%7|%8|%9|%10|%11")
+        .arg(m_color.rgba())
+        .arg(m_borderColor.rgba())
+        .arg(m_borderWidth)
+        .arg(m_radii[0])
+        .arg(m_radii[1])
+        .arg(m_radii[2])
+        .arg(m_radii[3])
+        .arg(m_shadowColor.rgba())
+        .arg(m_shadowOffsetY)
+        .arg(m_shadowBlur)
+        .arg(devicePixelRatio);
+}
+
+QSGNode* BubbleBackground::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    QQuickWindow* w = window();
+    if (!w || width() <= 0 || height() <= 0) {
+        delete old;
+        return nullptr;
+    }
+    const qreal dpr = w->effectiveDevicePixelRatio();
+    QSGTexture* texture = bubblePatchTextures().texture(w, lookKey(dpr), [this, dpr] { return patchImage(dpr); });
+
+    QSGNode* node = old;
+    if (!node) {
+        node = new QSGNode;
+        for (int i = 0; i < 9; ++i) {
+            QSGImageNode* patch = w->createImageNode();
+            patch->setOwnsTexture(false);
+            patch->setFiltering(QSGTexture::Nearest);
+            node->appendChildNode(patch);
+        }
+    }
+
+    // Columns and rows: a corner, the stretched middle, a corner; in the texture and on
+    // the item.
+    const qreal corner = patchCorner();
+    const qreal cornerW = std::min(corner, width() / 2);
+    const qreal cornerH = std::min(corner, height() / 2);
+    const qreal texCorner = corner * dpr;
+    const qreal texSize = texture->textureSize().width();
+    const qreal srcX[4] = {0, texCorner, texCorner + dpr, texSize};
+    const qreal srcY[4] = {0, texCorner, texCorner + dpr, qreal(texture->textureSize().height())};
+    const qreal dstX[4] = {0, cornerW, width() - cornerW, width()};
+    const qreal dstY[4] = {0, cornerH, height() - cornerH, height()};
+    QSGNode* child = node->firstChild();
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col, child = child->nextSibling()) {
+            auto* patch = static_cast<QSGImageNode*>(child);
+            patch->setTexture(texture);
+            patch->setSourceRect(QRectF(srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row]));
+            patch->setRect(QRectF(dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]));
+        }
+    }
+    return node;
+}
+
+void BubbleBackground::paintBox(QPainter* painter, const QRectF& box) const
+{
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    // The shadow: the outline grown step by step, each step fainter, below the box.
+    if (spread() > 0 && m_shadowColor.alpha() > 0) {
+        const int steps = std::max(1, int(std::ceil(m_shadowBlur)));
+        QColor layer = m_shadowColor;
+        layer.setAlphaF(m_shadowColor.alphaF() / float(steps));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(layer);
+        for (int i = steps; i >= 1; --i) {
+            const qreal grow = m_shadowBlur * qreal(i) / qreal(steps) - 0.5;
+            const QRectF r = box.translated(0, m_shadowOffsetY).adjusted(-grow, -grow, grow, grow);
+            const qreal radii[4] = {m_radii[0] + grow, m_radii[1] + grow, m_radii[2] + grow, m_radii[3] + grow};
+            painter->drawPath(outline(r, radii));
+        }
+    }
+
+    const QPainterPath shape = outline(box, m_radii);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(m_color);
+    painter->drawPath(shape);
+    if (m_borderWidth > 0 && m_borderColor.alpha() > 0) {
+        const qreal half = m_borderWidth / 2;
+        const qreal radii[4] = {std::max<qreal>(0, m_radii[0] - half), std::max<qreal>(0, m_radii[1] - half),
+                                std::max<qreal>(0, m_radii[2] - half), std::max<qreal>(0, m_radii[3] - half)};
+        QPen pen(m_borderColor, m_borderWidth);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(outline(box.adjusted(half, half, -half, -half), radii));
+    }
+}

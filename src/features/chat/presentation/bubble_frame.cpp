@@ -1,0 +1,195 @@
+#include "bubble_frame.h"
+
+#include "bubble_keys.h"
+#include "core/text/sanitize.h"
+#include "forwarded_label.h"
+
+namespace {
+
+// A message id as QML hands it over: null or undefined for none, a whole number otherwise.
+std::optional<qint64> bubbleFrameIdOf(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+QVariant bubbleFrameIdValue(const std::optional<qint64>& id)
+{
+    return id ? QVariant::fromValue(*id) : QVariant();
+}
+
+std::optional<QString> bubbleFrameOptionalText(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+} // namespace
+
+BubbleFrame::BubbleFrame(QObject* parent)
+    : QObject(parent)
+{
+    m_theme.surfaceContainerHighest = Qt::white;
+    m_theme.onSurface = Qt::black;
+    refresh();
+}
+
+#define KOVA_BUBBLE_FRAME_SET(field, value) \
+    do {                                    \
+        if ((field) == (value))             \
+            return;                         \
+        (field) = (value);                  \
+        emit inputChanged();                \
+        refresh();                          \
+    } while (false)
+
+QVariant BubbleFrame::messageId() const
+{
+    return bubbleFrameIdValue(m_message.id);
+}
+
+void BubbleFrame::setMessageId(const QVariant& id)
+{
+    KOVA_BUBBLE_FRAME_SET(m_message.id, bubbleFrameIdOf(id));
+}
+
+void BubbleFrame::setSender(const QString& sender)
+{
+    KOVA_BUBBLE_FRAME_SET(m_message.sender, sender);
+}
+
+QString BubbleFrame::msgType() const
+{
+    return messageTypeName(m_message.type);
+}
+
+void BubbleFrame::setMsgType(const QString& type)
+{
+    KOVA_BUBBLE_FRAME_SET(m_message.type, messageTypeFromName(type));
+}
+
+void BubbleFrame::setTimestamp(const QDateTime& timestamp)
+{
+    KOVA_BUBBLE_FRAME_SET(m_message.timestamp, timestamp);
+}
+
+QString BubbleFrame::status() const
+{
+    return messageStatusName(m_message.status);
+}
+
+void BubbleFrame::setStatus(const QString& status)
+{
+    KOVA_BUBBLE_FRAME_SET(m_message.status, messageStatusFromName(status));
+}
+
+void BubbleFrame::setIsRead(bool read)
+{
+    KOVA_BUBBLE_FRAME_SET(m_message.isRead, read);
+}
+
+void BubbleFrame::setAudioPlayed(bool played)
+{
+    KOVA_BUBBLE_FRAME_SET(m_message.audioPlayed, played);
+}
+
+void BubbleFrame::setIsFavorite(bool favorite)
+{
+    KOVA_BUBBLE_FRAME_SET(m_message.isFavorite, favorite);
+}
+
+QVariant BubbleFrame::editedFromId() const
+{
+    return bubbleFrameIdValue(m_message.editedFromId);
+}
+
+void BubbleFrame::setEditedFromId(const QVariant& id)
+{
+    KOVA_BUBBLE_FRAME_SET(m_message.editedFromId, bubbleFrameIdOf(id));
+}
+
+void BubbleFrame::setForwardedFrom(const QString& origin)
+{
+    KOVA_BUBBLE_FRAME_SET(m_message.forwardedFrom, bubbleFrameOptionalText(origin));
+}
+
+void BubbleFrame::setForwardedFromDisplayName(const QString& name)
+{
+    KOVA_BUBBLE_FRAME_SET(m_message.forwardedFromDisplayName, bubbleFrameOptionalText(name));
+}
+
+void BubbleFrame::setClientNonce(const QString& nonce)
+{
+    KOVA_BUBBLE_FRAME_SET(m_message.clientNonce, nonce);
+}
+
+void BubbleFrame::setIsMine(bool mine)
+{
+    KOVA_BUBBLE_FRAME_SET(m_isMine, mine);
+}
+
+void BubbleFrame::setStartsRun(bool starts)
+{
+    KOVA_BUBBLE_FRAME_SET(m_startsRun, starts);
+}
+
+void BubbleFrame::setSenderName(const QString& name)
+{
+    KOVA_BUBBLE_FRAME_SET(m_senderName, name);
+}
+
+void BubbleFrame::setCanRetry(bool can)
+{
+    KOVA_BUBBLE_FRAME_SET(m_canRetry, can);
+}
+
+void BubbleFrame::setDark(bool dark)
+{
+    KOVA_BUBBLE_FRAME_SET(m_theme.dark, dark);
+}
+
+void BubbleFrame::setSurfaceContainerHighest(const QColor& colour)
+{
+    KOVA_BUBBLE_FRAME_SET(m_theme.surfaceContainerHighest, colour);
+}
+
+void BubbleFrame::setOnSurface(const QColor& colour)
+{
+    KOVA_BUBBLE_FRAME_SET(m_theme.onSurface, colour);
+}
+
+void BubbleFrame::setPrimary(const QColor& colour)
+{
+    KOVA_BUBBLE_FRAME_SET(m_primary, colour);
+}
+
+#undef KOVA_BUBBLE_FRAME_SET
+
+QString BubbleFrame::tickStatus() const
+{
+    return showDelivery() ? tickStatusName(m_footer.tick) : QString();
+}
+
+void BubbleFrame::componentComplete()
+{
+    m_building = false;
+    refresh();
+}
+
+void BubbleFrame::refresh()
+{
+    if (m_building)
+        return;
+    m_look = BubbleLook::of(m_isMine, m_startsRun, m_theme);
+    m_footer = BubbleFooter::of(m_message, m_isMine, m_canRetry);
+    const std::optional<ForwardedLabel> forwarded = ForwardedLabel::of(m_message);
+    m_forwardedFirstLine = forwarded ? forwarded->firstLine : QString();
+    m_forwardedGroupLine = forwarded ? forwarded->groupLine : QString();
+    m_senderText = !m_isMine && !m_senderName.isEmpty() ? sanitizeForText(m_senderName) : QString();
+    m_avatarName = sanitizeForText(m_senderName.trimmed().isEmpty() ? m_message.sender : m_senderName);
+    m_messageKey = BubbleKeys::messageKey(m_message);
+    m_swipeKey = BubbleKeys::swipeKey(m_message);
+    emit changed();
+}
