@@ -51,6 +51,41 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString composerDismissLinkPreview READ composerDismissLinkPreview CONSTANT)
     Q_PROPERTY(QString composerCancelRecording READ composerCancelRecording CONSTANT)
     Q_PROPERTY(QString composerSendAudio READ composerSendAudio CONSTANT)
+    // Contacts, friend requests and adding a contact.
+    Q_PROPERTY(QString contactsTitle READ contactsTitle CONSTANT)
+    Q_PROPERTY(QString contactsSearchHint READ contactsSearchHint CONSTANT)
+    Q_PROPERTY(QString contactsTabAccepted READ contactsTabAccepted CONSTANT)
+    Q_PROPERTY(QString contactsTabPending READ contactsTabPending CONSTANT)
+    Q_PROPERTY(QString contactsEmptyTitle READ contactsEmptyTitle CONSTANT)
+    Q_PROPERTY(QString contactsEmptySubtitle READ contactsEmptySubtitle CONSTANT)
+    Q_PROPERTY(QString contactsPendingEmptyTitle READ contactsPendingEmptyTitle CONSTANT)
+    Q_PROPERTY(QString contactsPendingEmptySubtitle READ contactsPendingEmptySubtitle CONSTANT)
+    Q_PROPERTY(QString contactsReceived READ contactsReceived CONSTANT)
+    Q_PROPERTY(QString contactsSent READ contactsSent CONSTANT)
+    Q_PROPERTY(QString contactsAwaitingAnswer READ contactsAwaitingAnswer CONSTANT)
+    Q_PROPERTY(QString contactsWantsToAddYou READ contactsWantsToAddYou CONSTANT)
+    Q_PROPERTY(QString contactsAccept READ contactsAccept CONSTANT)
+    Q_PROPERTY(QString contactsDecline READ contactsDecline CONSTANT)
+    Q_PROPERTY(QString contactsAcceptDone READ contactsAcceptDone CONSTANT)
+    Q_PROPERTY(QString contactsDeclineDone READ contactsDeclineDone CONSTANT)
+    Q_PROPERTY(QString contactsTryAgain READ contactsTryAgain CONSTANT)
+    Q_PROPERTY(QString contactsPendingChip READ contactsPendingChip CONSTANT)
+    Q_PROPERTY(QString friendRequestsTitle READ friendRequestsTitle CONSTANT)
+    Q_PROPERTY(QString friendRequestsNewInvite READ friendRequestsNewInvite CONSTANT)
+    Q_PROPERTY(QString friendRequestsReceivedEmptyTitle READ friendRequestsReceivedEmptyTitle CONSTANT)
+    Q_PROPERTY(QString friendRequestsReceivedEmptySubtitle READ friendRequestsReceivedEmptySubtitle CONSTANT)
+    Q_PROPERTY(QString friendRequestsSentEmptyTitle READ friendRequestsSentEmptyTitle CONSTANT)
+    Q_PROPERTY(QString friendRequestsSentEmptySubtitle READ friendRequestsSentEmptySubtitle CONSTANT)
+    Q_PROPERTY(QString addContactTitle READ addContactTitle CONSTANT)
+    Q_PROPERTY(QString addContactUsernameLabel READ addContactUsernameLabel CONSTANT)
+    Q_PROPERTY(QString addContactUsernameNote READ addContactUsernameNote CONSTANT)
+    Q_PROPERTY(QString addContactMessageLabel READ addContactMessageLabel CONSTANT)
+    Q_PROPERTY(QString addContactMessageHint READ addContactMessageHint CONSTANT)
+    Q_PROPERTY(QString addContactSend READ addContactSend CONSTANT)
+    Q_PROPERTY(QString addContactSending READ addContactSending CONSTANT)
+    Q_PROPERTY(QString addContactUsernameRequired READ addContactUsernameRequired CONSTANT)
+    Q_PROPERTY(QString addContactUsernameInvalid READ addContactUsernameInvalid CONSTANT)
+    Q_PROPERTY(QString addContactMessageTooLong READ addContactMessageTooLong CONSTANT)
 
 public:
     using QObject::QObject;
@@ -86,6 +121,43 @@ public:
     virtual QString composerDismissLinkPreview() const = 0;
     virtual QString composerCancelRecording() const = 0;
     virtual QString composerSendAudio() const = 0;
+    // Contacts, friend requests and adding a contact.
+    virtual QString contactsTitle() const = 0;
+    virtual QString contactsSearchHint() const = 0;
+    virtual QString contactsTabAccepted() const = 0;
+    virtual QString contactsTabPending() const = 0;
+    virtual QString contactsEmptyTitle() const = 0;
+    virtual QString contactsEmptySubtitle() const = 0;
+    virtual QString contactsPendingEmptyTitle() const = 0;
+    virtual QString contactsPendingEmptySubtitle() const = 0;
+    virtual QString contactsReceived() const = 0;
+    virtual QString contactsSent() const = 0;
+    virtual QString contactsAwaitingAnswer() const = 0;
+    virtual QString contactsWantsToAddYou() const = 0;
+    virtual QString contactsAccept() const = 0;
+    virtual QString contactsDecline() const = 0;
+    virtual QString contactsAcceptDone() const = 0;
+    virtual QString contactsDeclineDone() const = 0;
+    virtual QString contactsTryAgain() const = 0;
+    virtual QString contactsPendingChip() const = 0;
+    virtual QString friendRequestsTitle() const = 0;
+    virtual QString friendRequestsNewInvite() const = 0;
+    virtual QString friendRequestsReceivedEmptyTitle() const = 0;
+    virtual QString friendRequestsReceivedEmptySubtitle() const = 0;
+    virtual QString friendRequestsSentEmptyTitle() const = 0;
+    virtual QString friendRequestsSentEmptySubtitle() const = 0;
+    virtual QString addContactTitle() const = 0;
+    virtual QString addContactUsernameLabel() const = 0;
+    virtual QString addContactUsernameNote() const = 0;
+    virtual QString addContactMessageLabel() const = 0;
+    virtual QString addContactMessageHint() const = 0;
+    virtual QString addContactSend() const = 0;
+    virtual QString addContactSending() const = 0;
+    virtual QString addContactUsernameRequired() const = 0;
+    virtual QString addContactUsernameInvalid() const = 0;
+    virtual QString addContactMessageTooLong() const = 0;
+    /// "Pedido enviado para <user name>."
+    Q_INVOKABLE virtual QString addContactSentTo(const QString& username) const = 0;
 
     /// The catalogue for a system locale: its language when supported, else English.
     static std::unique_ptr<AppLocalizations> forLocale(const QLocale& systemLocale);

@@ -56,4 +56,64 @@ public:
     QString composerDismissLinkPreview() const override { return QStringLiteral("Dismiss link preview"); }
     QString composerCancelRecording() const override { return QStringLiteral("Cancel recording"); }
     QString composerSendAudio() const override { return QStringLiteral("Send audio"); }
+    // Contacts, friend requests and adding a contact.
+    QString contactsTitle() const override { return QStringLiteral("Contacts"); }
+    QString contactsSearchHint() const override { return QStringLiteral("Search contacts…"); }
+    QString contactsTabAccepted() const override { return QStringLiteral("Accepted"); }
+    QString contactsTabPending() const override { return QStringLiteral("Pending"); }
+    QString contactsEmptyTitle() const override { return QStringLiteral("No contacts here"); }
+    QString contactsEmptySubtitle() const override
+    {
+        return QStringLiteral("Tap the \"+\" button to send your first contact request.");
+    }
+    QString contactsPendingEmptyTitle() const override { return QStringLiteral("No pending requests"); }
+    QString contactsPendingEmptySubtitle() const override
+    {
+        return QStringLiteral("Invitations you received or sent that have not been answered yet appear here.");
+    }
+    QString contactsReceived() const override { return QStringLiteral("Received"); }
+    QString contactsSent() const override { return QStringLiteral("Sent"); }
+    QString contactsAwaitingAnswer() const override { return QStringLiteral("Awaiting answer"); }
+    QString contactsWantsToAddYou() const override { return QStringLiteral("Wants to add you as a contact"); }
+    QString contactsAccept() const override { return QStringLiteral("Accept"); }
+    QString contactsDecline() const override { return QStringLiteral("Decline"); }
+    QString contactsAcceptDone() const override { return QStringLiteral("Contact added."); }
+    QString contactsDeclineDone() const override { return QStringLiteral("Request declined."); }
+    QString contactsTryAgain() const override { return QStringLiteral("Try again"); }
+    QString contactsPendingChip() const override { return QStringLiteral("Pending"); }
+    QString friendRequestsTitle() const override { return QStringLiteral("Friend requests"); }
+    QString friendRequestsNewInvite() const override { return QStringLiteral("Send a new invitation"); }
+    QString friendRequestsReceivedEmptyTitle() const override { return QStringLiteral("No requests received"); }
+    QString friendRequestsReceivedEmptySubtitle() const override
+    {
+        return QStringLiteral("When someone wants to add you, it shows here.");
+    }
+    QString friendRequestsSentEmptyTitle() const override { return QStringLiteral("No invitations sent"); }
+    QString friendRequestsSentEmptySubtitle() const override
+    {
+        return QStringLiteral("Invitations you sent that have not been accepted yet appear here.");
+    }
+    QString addContactTitle() const override { return QStringLiteral("Add contact"); }
+    QString addContactUsernameLabel() const override { return QStringLiteral("User name"); }
+    QString addContactUsernameNote() const override
+    {
+        return QStringLiteral("Lower-case letters and digits only (2–10).");
+    }
+    QString addContactMessageLabel() const override { return QStringLiteral("Message (optional)"); }
+    QString addContactMessageHint() const override { return QStringLiteral("Say hello to the person."); }
+    QString addContactSend() const override { return QStringLiteral("Send request"); }
+    QString addContactSending() const override { return QStringLiteral("Sending…"); }
+    QString addContactUsernameRequired() const override { return QStringLiteral("Enter a user name."); }
+    QString addContactUsernameInvalid() const override
+    {
+        return QStringLiteral("Use 2 to 10 characters: lower-case letters and digits.");
+    }
+    QString addContactMessageTooLong() const override
+    {
+        return QStringLiteral("The message can have at most 500 characters.");
+    }
+    QString addContactSentTo(const QString& username) const override
+    {
+        return QStringLiteral("Request sent to ") + username + QStringLiteral(".");
+    }
 };

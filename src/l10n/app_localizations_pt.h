@@ -56,4 +56,64 @@ public:
     QString composerDismissLinkPreview() const override { return QStringLiteral("Descartar prévia do link"); }
     QString composerCancelRecording() const override { return QStringLiteral("Cancelar gravação"); }
     QString composerSendAudio() const override { return QStringLiteral("Enviar áudio"); }
+    // Contacts, friend requests and adding a contact.
+    QString contactsTitle() const override { return QStringLiteral("Contatos"); }
+    QString contactsSearchHint() const override { return QStringLiteral("Buscar contatos…"); }
+    QString contactsTabAccepted() const override { return QStringLiteral("Aceitos"); }
+    QString contactsTabPending() const override { return QStringLiteral("Pendentes"); }
+    QString contactsEmptyTitle() const override { return QStringLiteral("Sem contatos por aqui"); }
+    QString contactsEmptySubtitle() const override
+    {
+        return QStringLiteral("Toque no botão \"+\" para enviar seu primeiro pedido de contato.");
+    }
+    QString contactsPendingEmptyTitle() const override { return QStringLiteral("Nenhum pedido pendente"); }
+    QString contactsPendingEmptySubtitle() const override
+    {
+        return QStringLiteral("Convites que você recebeu ou enviou e ainda não foram respondidos aparecem aqui.");
+    }
+    QString contactsReceived() const override { return QStringLiteral("Recebidas"); }
+    QString contactsSent() const override { return QStringLiteral("Enviadas"); }
+    QString contactsAwaitingAnswer() const override { return QStringLiteral("Aguardando resposta"); }
+    QString contactsWantsToAddYou() const override { return QStringLiteral("Quer adicionar você como contato"); }
+    QString contactsAccept() const override { return QStringLiteral("Aceitar"); }
+    QString contactsDecline() const override { return QStringLiteral("Recusar"); }
+    QString contactsAcceptDone() const override { return QStringLiteral("Contato adicionado."); }
+    QString contactsDeclineDone() const override { return QStringLiteral("Pedido recusado."); }
+    QString contactsTryAgain() const override { return QStringLiteral("Tentar de novo"); }
+    QString contactsPendingChip() const override { return QStringLiteral("Pendente"); }
+    QString friendRequestsTitle() const override { return QStringLiteral("Solicitações de amizades"); }
+    QString friendRequestsNewInvite() const override { return QStringLiteral("Enviar novo convite"); }
+    QString friendRequestsReceivedEmptyTitle() const override { return QStringLiteral("Nenhum pedido recebido"); }
+    QString friendRequestsReceivedEmptySubtitle() const override
+    {
+        return QStringLiteral("Quando alguém quiser adicionar você, aparece aqui.");
+    }
+    QString friendRequestsSentEmptyTitle() const override { return QStringLiteral("Nenhum convite enviado"); }
+    QString friendRequestsSentEmptySubtitle() const override
+    {
+        return QStringLiteral("Convites que você enviou e ainda não foram aceitos aparecem aqui.");
+    }
+    QString addContactTitle() const override { return QStringLiteral("Adicionar contato"); }
+    QString addContactUsernameLabel() const override { return QStringLiteral("Nome de usuário"); }
+    QString addContactUsernameNote() const override
+    {
+        return QStringLiteral("Apenas letras minúsculas e números (2–10).");
+    }
+    QString addContactMessageLabel() const override { return QStringLiteral("Mensagem (opcional)"); }
+    QString addContactMessageHint() const override { return QStringLiteral("Diga olá para a pessoa."); }
+    QString addContactSend() const override { return QStringLiteral("Enviar pedido"); }
+    QString addContactSending() const override { return QStringLiteral("Enviando…"); }
+    QString addContactUsernameRequired() const override { return QStringLiteral("Informe um nome de usuário."); }
+    QString addContactUsernameInvalid() const override
+    {
+        return QStringLiteral("Use 2 a 10 caracteres: letras minúsculas e números.");
+    }
+    QString addContactMessageTooLong() const override
+    {
+        return QStringLiteral("A mensagem pode ter no máximo 500 caracteres.");
+    }
+    QString addContactSentTo(const QString& username) const override
+    {
+        return QStringLiteral("Pedido enviado para ") + username + QStringLiteral(".");
+    }
 };

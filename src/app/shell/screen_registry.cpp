@@ -20,6 +20,7 @@ const QHash<QString, QUrl>& views()
         {QStringLiteral("AdaptiveShell"), moduleFile("app/shell/AdaptiveShell.qml")},
         {QStringLiteral("_ConversationsHomePane"), moduleFile("app/shell/ConversationsHomePane.qml")},
         {QStringLiteral("_CallNotFound"), moduleFile("app/shell/CallNotFound.qml")},
+        {QStringLiteral("ContactsScreen"), moduleFile("features/contacts/presentation/ContactsScreen.qml")},
         {QStringLiteral("ProfileScreen"), moduleFile("features/profile/presentation/ProfileScreen.qml")},
         {QStringLiteral("EditProfileScreen"), moduleFile("features/profile/presentation/EditProfileScreen.qml")},
         {QStringLiteral("PeerProfileScreen"), moduleFile("features/profile/presentation/PeerProfileScreen.qml")},

@@ -68,4 +68,12 @@ QtObject {
     readonly property string deleteOutline: "\ue872"
     readonly property string lock: "\ue897"
     readonly property string systemUpdate: "\ue62a"
+    // contacts
+    readonly property string personAdd: "\ue7fe"
+    readonly property string checkCircle: "\ue86c"
+    readonly property string cancel: "\ue5c9"
+    readonly property string refresh: "\ue5d5"
+    readonly property string send: "\ue163"
+    readonly property string outbox: "\uef5f"
+    readonly property string error: "\ue000"
 }

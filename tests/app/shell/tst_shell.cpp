@@ -37,7 +37,6 @@ class TestShell : public QObject {
         harness->container.overrideWithValue(routerProvider, router);
         harness->container.overrideWithValue<KeyValueStore>(keyValueStoreProvider, store);
         harness->container.overrideWithValue<AuthActions>(authActionsProvider, std::make_shared<FakeAuthActions>());
-        harness->container.overrideWithValue<Clock>(clockProvider, std::make_shared<FakeClock>());
         return harness->load(QStringLiteral("app/qml/AppRoot.qml"), {}, size);
     }
     bool shows(const QString& objectName)
@@ -126,8 +125,8 @@ private slots:
         QVERIFY(shows(QStringLiteral("conversationsList")));
 
         router->go(QStringLiteral("/contacts"));
-        QTRY_VERIFY(harness->find(QStringLiteral("placeholder:ContactsScreen")));
-        QVERIFY(inside(harness->find(QStringLiteral("placeholder:ContactsScreen")), sidebar));
+        QTRY_VERIFY(harness->find(QStringLiteral("contactsScreen")));
+        QVERIFY(inside(harness->find(QStringLiteral("contactsScreen")), sidebar));
         QVERIFY(!shows(QStringLiteral("conversationsList")));
         QVERIFY(shows(QStringLiteral("mainEmptyChatPane")));
     }
@@ -239,13 +238,13 @@ private slots:
     {
         QVERIFY(loadApp(RouterSessionState::Authenticated, {600, 800}));
         router->go(QStringLiteral("/contacts"));
-        QTRY_VERIFY(shows(QStringLiteral("placeholder:ContactsScreen")));
-        QQuickItem* contacts = harness->find(QStringLiteral("placeholder:ContactsScreen"));
+        QTRY_VERIFY(shows(QStringLiteral("contactsScreen")));
+        QQuickItem* contacts = harness->find(QStringLiteral("contactsScreen"));
         QVERIFY(inside(contacts, harness->find(QStringLiteral("narrowBody"))));
 
         harness->view()->resize(1100, 800);
         QTRY_VERIFY(inside(contacts, harness->find(QStringLiteral("sidebar"))));
-        QCOMPARE(harness->find(QStringLiteral("placeholder:ContactsScreen")), contacts);
+        QCOMPARE(harness->find(QStringLiteral("contactsScreen")), contacts);
         QVERIFY(shows(QStringLiteral("navigationRail")));
         QVERIFY(!shows(QStringLiteral("bottomNav")));
 
@@ -259,10 +258,10 @@ private slots:
         router->go(QStringLiteral("/contacts"));
         router->push(QStringLiteral("/call/active/5"));
         QTRY_VERIFY(shows(QStringLiteral("callNotFound")));
-        QVERIFY(harness->find(QStringLiteral("placeholder:ContactsScreen")));
+        QVERIFY(harness->find(QStringLiteral("contactsScreen")));
         router->pop();
         QTRY_VERIFY(!harness->find(QStringLiteral("callNotFound")));
-        QVERIFY(shows(QStringLiteral("placeholder:ContactsScreen")));
+        QVERIFY(shows(QStringLiteral("contactsScreen")));
     }
 
     void audioBarOpensTheMessage()

@@ -36,6 +36,7 @@ int main(int argc, char** argv)
     seedDemoConversations(server.state());
     seedDemoIntegrations(server.state());
     seedDemoLinkPreviews(server.state());
+    seedDemoContacts(server.state());
     if (server.start(static_cast<quint16>(port)) == 0) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;

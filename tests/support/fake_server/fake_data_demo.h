@@ -26,3 +26,7 @@ void seedDemoUpdate(FakeServerState& state, const QUrl& baseUrl);
 // Link previews for the addresses the demo's messages hold, so the composer's preview strip
 // and the text bubbles have something to show.
 void seedDemoLinkPreviews(FakeServerState& state);
+
+// More people for the contacts pages of "demo": accepted contacts under many letters and
+// requests received and sent (fake_data_demo_contacts.cpp).
+void seedDemoContacts(FakeServerState& state);

@@ -45,3 +45,10 @@ PersistentCookieJar& ServerTestRig::jar()
 {
     return *container->read(cookieJarProvider);
 }
+
+void ServerTestRig::wire(ProviderContainer& other)
+{
+    other.overrideWithValue<Clock>(clockProvider, clock);
+    other.overrideWithValue<KnownFolders>(knownFoldersProvider, folders);
+    other.overrideWithValue(cookieJarProvider, awaitTask(buildCookieJar(other)));
+}

@@ -27,6 +27,10 @@ public:
     ApiClient& api();
     PersistentCookieJar& jar();
 
+    /// Wires another container (a QML harness's) to the same server: this rig's clock and
+    /// folders, and a cookie jar of its own over them. Call before that container is read.
+    void wire(ProviderContainer& other);
+
     std::shared_ptr<FakeClock> clock;
     std::shared_ptr<FakeKnownFolders> folders;
     std::unique_ptr<FakeChatServer> server;

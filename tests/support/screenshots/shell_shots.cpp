@@ -9,7 +9,6 @@ const ShotRegistrar shellShots({
     {"register", "/register", RouterSessionState::Anonymous, {}},
     {"forgot", "/forgot", RouterSessionState::Anonymous, {}},
     {"shell-home", "/", RouterSessionState::Authenticated, {}},
-    {"shell-contacts", "/contacts", RouterSessionState::Authenticated, {}},
 });
 
 const GalleryRegistrar shellGalleries({QStringLiteral("SmallViewsGallery")});

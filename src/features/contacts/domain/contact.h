@@ -3,6 +3,7 @@
 #include "features/contacts/domain/contact_status.h"
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -36,3 +37,5 @@ struct Contact {
 };
 
 size_t qHash(const Contact& contact, size_t seed = 0);
+
+Q_DECLARE_METATYPE(Contact)
