@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_server/fake_auth_state.h"
+#include "support/fake_server/fake_call_signal_state.h"
 #include "support/fake_server/fake_messages_state.h"
 #include "support/fake_server/fake_sidebar.h"
 #include "support/fake_server/fake_ws_state.h"
@@ -63,6 +64,8 @@ struct FakeServerState {
     /// The call history by user name, as served: [{"peer", "display_peer", "subtitle",
     /// "missed_highlight", "sort_time"}]. Ended calls add to it.
     QHash<QString, QJsonArray> callHistory;
+    /// Call signalling and the ICE server list.
+    FakeCallSignalState callSignals;
 
     /// Accepted forward requests, their bodies as received.
     QList<QJsonObject> forwards;
