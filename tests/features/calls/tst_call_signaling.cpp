@@ -120,7 +120,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
-        QTest::addColumn<int>("signals");
+        QTest::addColumn<int>("count");
         QTest::addColumn<QString>("failure");
         const QByteArray one = R"({"sinal_id": 3, "de": "bruno", "tipo": "pronto"})";
         QTest::newRow("a list") << QByteArray(R"({"sinais": [)" + one + R"(, 4]})") << 200 << 1 << QString("-");
@@ -136,11 +136,11 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QFETCH(int, status);
-        QFETCH(int, signals);
+        QFETCH(int, count);
         QFETCH(QString, failure);
         server().handle("/api/call.php", FakeChatServer::replyWith(FakeResponse::text(body, status, "application/json")));
         if (failure == "-") {
-            QCOMPARE(awaitTask(signaling().poll(1, 0)).size(), signals);
+            QCOMPARE(awaitTask(signaling().poll(1, 0)).size(), count);
             awaitTask(signaling().send(1, "bruno", QJsonValue(), "pronto"));
         } else {
             QCOMPARE(appFailureOf(signaling().poll(1, 0)), std::optional<QString>(failure));

@@ -57,6 +57,20 @@ private slots:
         m_server->state().callSignals.iceReply = QJsonObject{{"iceServers", QJsonArray{QJsonObject{{"urls", QJsonArray()}}}}};
     }
 
+    /// Every ICE candidate the parties exchanged names 127.0.0.1.
+    void verifyLoopbackCandidatesOnly()
+    {
+        int candidates = 0;
+        for (const QJsonObject& signal : m_server->state().callSignals.signalLog) {
+            if (signal.value("tipo").toString() != "candidate")
+                continue;
+            ++candidates;
+            const QStringList fields = signal.value("payload").toObject().value("candidate").toString().split(' ');
+            QVERIFY2(fields.size() > 4 && fields.at(4) == "127.0.0.1", qPrintable(fields.join(' ')));
+        }
+        QVERIFY(candidates > 0);
+    }
+
     void cleanup()
     {
         for (auto& p : m_parties)
@@ -106,6 +120,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(reached(brunoStates, RtcCallState::Ended), kConnectTimeoutMs);
         QCOMPARE(party(1).engine().currentCallId(), std::nullopt);
         QVERIFY(party(1).engine().activePeers().isEmpty());
+        verifyLoopbackCandidatesOnly();
     }
 
     void threeUsersMakeAFullMesh()
@@ -120,6 +135,7 @@ private slots:
                     QTRY_VERIFY_WITH_TIMEOUT(party(i).audioBuffersFrom(other) > 10, kConnectTimeoutMs);
         for (int i = 0; i < users.size(); ++i)
             QCOMPARE(party(i).engine().activePeers().size(), 2);
+        verifyLoopbackCandidatesOnly();
     }
 };
 

@@ -214,59 +214,63 @@ private slots:
         // is held until her connection exists, the others are applied once.
         const Call call = serverCall(70, "ana", {"ana", "bruno", "carla"});
         startAs("ana", call, {"bruno"}, true);
-        addFakeCallSignal(state(), 70, "bruno", "ana", "answer", QJsonObject{{"type", "answer"}, {"sdp", "b-answer"}});
-        nextPoll(); // bruno's answer: cursor 1
+        const qint64 answer =
+            addFakeCallSignal(state(), 70, "bruno", "ana", "answer", QJsonObject{{"type", "answer"}, {"sdp", "b-answer"}});
+        nextPoll();
         QCOMPARE(connectionNumber(1)->remoteDescription()->sdp, QString("b-answer"));
 
         auto gate = std::make_shared<FakeRtcGate>();
         m_stack->connectionGate = gate;
         const QJsonObject cand{{"candidate", "candidate:1 1 udp 1 127.0.0.1 5000 typ host"}, {"sdpMLineIndex", 0}};
-        addFakeCallSignal(state(), 70, "bruno", "ana", "candidate", cand);      // 2
-        addFakeCallSignal(state(), 70, "carla", "ana", "pronto", QJsonValue()); // 3
-        addFakeCallSignal(state(), 70, "bruno", "ana", "candidate", cand);      // 4
+        addFakeCallSignal(state(), 70, "bruno", "ana", "candidate", cand);
+        addFakeCallSignal(state(), 70, "carla", "ana", "pronto", QJsonValue());
+        const qint64 last = addFakeCallSignal(state(), 70, "bruno", "ana", "candidate", cand);
         nextPoll();
         nextPoll();
         QCOMPARE(connectionNumber(1)->candidates.size(), 2);
-        QCOMPARE(pollCursors().mid(pollCursors().size() - 2), (QList<qint64>{1, 1}));
+        QCOMPARE(pollCursors().mid(pollCursors().size() - 2), (QList<qint64>{answer, answer}));
+        QCOMPARE(m_stack->connections.size(), 1);
 
         gate->release();
         QTRY_COMPARE(m_stack->connections.size(), 2);
-        nextPoll(); // carla's "pronto" applied now: a fresh offer to her
+        nextPoll(); // carla's "pronto" is applied now: a fresh offer to her
         nextPoll();
         QCOMPARE(connectionNumber(1)->candidates.size(), 2);
-        QCOMPARE(pollCursors().last(), qint64(4));
+        QCOMPARE(pollCursors().last(), last);
         QCOMPARE(sentBy("ana").count("offer>carla"), 2);
     }
 
     void duplicateDelivery_data()
     {
         QTest::addColumn<qint64>("signalId");
-        QTest::addColumn<bool>("socketFirst");
+        QTest::addColumn<QString>("paths");
         QTest::addColumn<int>("applied");
-        QTest::newRow("socket, then poll: once") << qint64(2) << true << 1;
-        QTest::newRow("poll, then socket: once") << qint64(2) << false << 1;
-        QTest::newRow("id 0 is applied every time") << qint64(0) << true << 2;
+        QTest::newRow("socket, then poll: once") << qint64(9) << "socket poll" << 1;
+        QTest::newRow("poll, then socket: once") << qint64(9) << "poll socket" << 1;
+        QTest::newRow("socket twice: once") << qint64(9) << "socket socket" << 1;
+        QTest::newRow("id 0 is applied every time") << qint64(0) << "socket socket" << 2;
     }
     void duplicateDelivery()
     {
         QFETCH(qint64, signalId);
-        QFETCH(bool, socketFirst);
+        QFETCH(QString, paths);
         QFETCH(int, applied);
         const Call call = serverCall(70, "ana", {"ana", "bruno"});
         startAs("ana", call, {"bruno"}, true);
         deliver(1, "bruno", "answer", QJsonObject{{"type", "answer"}, {"sdp", "b"}});
-        state().callSignals.nextSignalId = 2;
         const QJsonObject cand{{"candidate", "candidate:1 1 udp 1 127.0.0.1 5000 typ host"}, {"sdpMid", "0"}, {"sdpMLineIndex", "0"}};
-        if (socketFirst)
-            deliver(signalId, "bruno", "candidate", cand);
-        QJsonObject stored{{"sinal_id", signalId}, {"chamada_id", 70}, {"de", "bruno"}, {"para", "ana"}, {"tipo", "candidate"},
-                           {"payload", cand}};
-        state().callSignals.signalLog.append(stored);
-        nextPoll();
-        if (!socketFirst)
-            deliver(signalId, "bruno", "candidate", cand);
+        for (const QString& path : paths.split(' ')) {
+            if (path == "socket") {
+                deliver(signalId, "bruno", "candidate", cand);
+            } else {
+                state().callSignals.signalLog.append(QJsonObject{{"sinal_id", signalId}, {"chamada_id", 70}, {"de", "bruno"},
+                                                                 {"para", "ana"}, {"tipo", "candidate"}, {"payload", cand}});
+                nextPoll();
+            }
+        }
         QCOMPARE(connectionNumber(1)->candidates.size(), applied);
         QCOMPARE(connectionNumber(1)->candidates.first().sdpMLineIndex, std::optional<int>(0));
+        QCOMPARE(connectionNumber(1)->candidates.first().sdpMid, std::optional<QString>("0"));
     }
 
     void prontoRepairsLostOffer()
@@ -411,7 +415,10 @@ private slots:
         const Call second = serverCall(71, "ana", {"ana", "carla"});
         bool started = false;
         auto starting = [](MeshWebrtcCallService* e, Call c, bool* flag) -> QCoro::Task<> {
-            co_await e->startOutgoing(c, "ana", {"carla"});
+            const QString me = QStringLiteral("ana");
+            const QStringList others{QStringLiteral("carla")};
+            auto start = e->startOutgoing(c, me, others);
+            co_await start;
             *flag = true;
         };
         auto running = starting(&engine(), second, &started);

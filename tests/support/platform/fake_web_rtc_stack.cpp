@@ -15,6 +15,9 @@ QCoro::Task<> FakeRtcGate::wait()
 
 void FakeRtcGate::release()
 {
+    // Fired once: each waiter is resumed once.
+    if (m_released)
+        return;
     m_released = true;
     m_signal.fire();
 }

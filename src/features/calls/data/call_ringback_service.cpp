@@ -1,9 +1,16 @@
 #include "features/calls/data/call_ringback_service.h"
 
+#include "core/async/wake_signal.h"
 #include "core/logger/app_logger.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
+
+/// One queued application: done once it ran; its signal fires exactly once, then.
+struct CallRingbackService::Link {
+    bool done = false;
+    WakeSignal wake;
+};
 
 CallRingbackService::CallRingbackService(Fabrica fabrica, QObject* parent)
     : QObject(parent)
@@ -54,24 +61,25 @@ QCoro::Task<> CallRingbackService::dispose()
 
 QCoro::Task<> CallRingbackService::_enfileirar()
 {
-    QPointer<CallRingbackService> self(this);
-    const quint64 ticket = ++m_requested;
+    auto link = std::make_shared<Link>();
+    m_pending.append(link);
     if (!m_draining)
         [[maybe_unused]] QCoro::Task<> draining = _drenar();
-    while (self && m_done < ticket)
-        co_await qCoro(this, &CallRingbackService::applied);
+    if (!link->done)
+        co_await qCoro(&link->wake, &WakeSignal::fired);
 }
 
 QCoro::Task<> CallRingbackService::_drenar()
 {
     QPointer<CallRingbackService> self(this);
     m_draining = true;
-    while (self && m_done < m_requested) {
+    while (self && !m_pending.isEmpty()) {
         co_await _aplicar();
         if (!self)
             co_return;
-        ++m_done;
-        emit applied();
+        const std::shared_ptr<Link> link = m_pending.takeFirst();
+        link->done = true;
+        link->wake.fire();
     }
     if (self)
         m_draining = false;

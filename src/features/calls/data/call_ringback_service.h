@@ -4,6 +4,7 @@
 #include "features/calls/domain/rtc_call_state.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QObject>
 
 #include <functional>
@@ -30,10 +31,9 @@ public:
 
     bool tocando() const { return _tocando; }
 
-signals:
-    void applied();
-
 private:
+    struct Link;
+
     QCoro::Task<> _enfileirar();
     QCoro::Task<> _drenar();
     QCoro::Task<> _aplicar();
@@ -44,8 +44,8 @@ private:
     bool _desejado = false;
     bool _tocando = false;
     bool _descartado = false;
-    /// The chain: applications asked for, applications done, and whether one runs.
-    quint64 m_requested = 0;
-    quint64 m_done = 0;
+    /// The chain: the applications asked for and not yet done, oldest first, and whether
+    /// one runs.
+    QList<std::shared_ptr<Link>> m_pending;
     bool m_draining = false;
 };

@@ -1,6 +1,7 @@
 #include "features/calls/data/mesh_webrtc_call_service.h"
 
 #include "core/async/detached.h"
+#include "core/async/wake_signal.h"
 #include "core/async/within_deadline.h"
 #include "core/errors/app_exception.h"
 #include "core/json/json_read.h"
@@ -118,8 +119,9 @@ QCoro::Task<> MeshWebrtcCallService::start(Call call, bool isCaller, QString me,
             co_return;
     }
     // A teardown started elsewhere (a hang-up) may still be releasing the previous call.
-    while (m_tearingDown) {
-        co_await qCoro(this, &MeshWebrtcCallService::teardownFinished);
+    while (m_tearingDown && m_teardownDone) {
+        const std::shared_ptr<WakeSignal> done = m_teardownDone;
+        co_await qCoro(done.get(), &WakeSignal::fired);
         if (!self)
             co_return;
     }
@@ -420,6 +422,15 @@ QCoro::Task<> MeshWebrtcCallService::pollSignals()
     if (m_connected && m_pollTick % 3 != 0)
         co_return;
     QPointer<MeshWebrtcCallService> self(this);
+    auto polling = pollOnce();
+    co_await polling;
+    if (self)
+        emit pollSettled();
+}
+
+QCoro::Task<> MeshWebrtcCallService::pollOnce()
+{
+    QPointer<MeshWebrtcCallService> self(this);
     const quint64 generation = m_generation;
     const int tick = m_pollTick;
     const qint64 callId = m_call->id;
@@ -469,7 +480,6 @@ QCoro::Task<> MeshWebrtcCallService::pollSignals()
     }
     if (m_generation == generation)
         m_pollInFlight = false;
-    emit pollSettled();
 }
 
 QCoro::Task<bool> MeshWebrtcCallService::onSignal(CallSignal signal)
@@ -714,6 +724,8 @@ QCoro::Task<> MeshWebrtcCallService::teardown()
         co_return;
     QPointer<MeshWebrtcCallService> self(this);
     m_tearingDown = true;
+    const std::shared_ptr<WakeSignal> done = std::make_shared<WakeSignal>();
+    m_teardownDone = done;
     std::exception_ptr failure;
     try {
         co_await teardownInternal();
@@ -723,6 +735,8 @@ QCoro::Task<> MeshWebrtcCallService::teardown()
     if (!self)
         co_return;
     m_tearingDown = false;
+    m_teardownDone.reset();
+    done->fire();
     emit teardownFinished();
     if (failure)
         std::rethrow_exception(failure);

@@ -18,6 +18,7 @@
 #include <optional>
 
 class CallSignaling;
+class WakeSignal;
 class CallsApi;
 class IceConfigApi;
 
@@ -122,6 +123,7 @@ private:
     QCoro::Task<> sendOffer(std::shared_ptr<Peer> peer);
     QCoro::Task<> send(QString to, QString type, QJsonValue payload);
     QCoro::Task<> pollSignals();
+    QCoro::Task<> pollOnce();
     QCoro::Task<bool> applySignal(std::shared_ptr<Peer> peer, CallSignal signal);
     QCoro::Task<> drainCandidates(std::shared_ptr<Peer> peer);
     QCoro::Task<> restartIce(std::shared_ptr<Peer> peer);
@@ -165,6 +167,8 @@ private:
     QString m_failure;
     bool m_connected = false;
     bool m_tearingDown = false;
+    /// Fires once when the running teardown ends.
+    std::shared_ptr<WakeSignal> m_teardownDone;
     std::optional<QJsonObject> m_iceCache;
     qint64 m_iceCacheAtMs = 0;
     std::unique_ptr<ClockTimer> m_pollTimer;
