@@ -41,6 +41,20 @@ class TestLoopbackCalls : public QObject {
         }
     }
 
+    /// Every ICE candidate the parties exchanged names 127.0.0.1.
+    void verifyLoopbackCandidatesOnly()
+    {
+        int candidates = 0;
+        for (const QJsonObject& signal : m_server->state().callSignals.signalLog) {
+            if (signal.value("tipo").toString() != "candidate")
+                continue;
+            ++candidates;
+            const QStringList fields = signal.value("payload").toObject().value("candidate").toString().split(' ');
+            QVERIFY2(fields.size() > 4 && fields.at(4) == "127.0.0.1", qPrintable(fields.join(' ')));
+        }
+        QVERIFY(candidates > 0);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -55,20 +69,6 @@ private slots:
         QVERIFY(m_server->start() != 0);
         // No STUN or TURN: nothing leaves this machine.
         m_server->state().callSignals.iceReply = QJsonObject{{"iceServers", QJsonArray{QJsonObject{{"urls", QJsonArray()}}}}};
-    }
-
-    /// Every ICE candidate the parties exchanged names 127.0.0.1.
-    void verifyLoopbackCandidatesOnly()
-    {
-        int candidates = 0;
-        for (const QJsonObject& signal : m_server->state().callSignals.signalLog) {
-            if (signal.value("tipo").toString() != "candidate")
-                continue;
-            ++candidates;
-            const QStringList fields = signal.value("payload").toObject().value("candidate").toString().split(' ');
-            QVERIFY2(fields.size() > 4 && fields.at(4) == "127.0.0.1", qPrintable(fields.join(' ')));
-        }
-        QVERIFY(candidates > 0);
     }
 
     void cleanup()
