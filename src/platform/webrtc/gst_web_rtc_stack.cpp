@@ -24,6 +24,9 @@
 
 namespace {
 
+const char* const kGstAudioRtpCaps = "application/x-rtp,media=audio,encoding-name=OPUS,payload=96,clock-rate=48000";
+const char* const kGstVideoRtpCaps = "application/x-rtp,media=video,encoding-name=VP8,payload=97,clock-rate=90000";
+
 // --- Start-up -----------------------------------------------------------------------------
 
 /// The factories a call needs beside the configured sources and sinks.
@@ -411,7 +414,12 @@ public:
         GstPad* teePad = gst_element_request_pad_simple(local->tee(), "src_%u");
         GstPad* queueSink = gst_element_get_static_pad(queue, "sink");
         GstPad* queueSrc = gst_element_get_static_pad(queue, "src");
-        GstPad* webrtcSink = gst_element_request_pad_simple(m_webrtc, "sink_%u");
+        // The codec is fixed when the pad is made, so an answer made before the first
+        // buffer arrives still sends this track.
+        GstCaps* caps = gst_caps_from_string(local->kind() == RtcMediaTrack::Kind::Audio ? kGstAudioRtpCaps : kGstVideoRtpCaps);
+        GstPadTemplate* sinkTemplate = gst_element_get_pad_template(m_webrtc, "sink_%u");
+        GstPad* webrtcSink = sinkTemplate ? gst_element_request_pad(m_webrtc, sinkTemplate, nullptr, caps) : nullptr;
+        gst_caps_unref(caps);
         const bool linked = teePad && webrtcSink && gst_pad_link(queueSrc, webrtcSink) == GST_PAD_LINK_OK
                             && gst_pad_link(teePad, queueSink) == GST_PAD_LINK_OK;
         gst_object_unref(queueSink);
@@ -823,15 +831,15 @@ QCoro::Task<std::shared_ptr<RtcMediaStream>> GstWebRtcStack::getUserMedia(RtcMed
     co_await starting;
     QString description = m_options.audioSource
                           + QStringLiteral(" ! queue ! audioconvert ! audioresample ! volume name=kova_volume ! opusenc ! "
-                                           "rtpopuspay pt=96 ! application/x-rtp,media=audio,encoding-name=OPUS,payload=96,"
-                                           "clock-rate=48000 ! tee name=kova_atee allow-not-linked=true");
+                                           "rtpopuspay pt=96 ! %1 ! tee name=kova_atee allow-not-linked=true")
+                                .arg(QLatin1String(kGstAudioRtpCaps));
     if (constraints.video)
         description += QStringLiteral(" ") + m_options.videoSource
                        + QStringLiteral(" ! queue ! videoconvert ! videoscale ! videorate ! "
                                         "video/x-raw,width=320,height=240,framerate=15/1 ! valve name=kova_valve drop=false ! "
-                                        "vp8enc deadline=1 cpu-used=8 keyframe-max-dist=30 ! rtpvp8pay pt=97 ! "
-                                        "application/x-rtp,media=video,encoding-name=VP8,payload=97,clock-rate=90000 ! "
-                                        "tee name=kova_vtee allow-not-linked=true");
+                                        "vp8enc deadline=1 cpu-used=8 keyframe-max-dist=30 ! rtpvp8pay pt=97 ! %1 ! "
+                                        "tee name=kova_vtee allow-not-linked=true")
+                             .arg(QLatin1String(kGstVideoRtpCaps));
     auto building = runOnWorker(QThreadPool::globalInstance(), [description] { return gstNewPipeline(description); });
     GstElement* pipeline = nullptr;
     try {
