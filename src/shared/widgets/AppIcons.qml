@@ -45,4 +45,15 @@ QtObject {
     readonly property string emojiSymbols: "\uea1e"
     readonly property string emojiFlags: "\uea1a"
     readonly property string contentCopy: "\ue14d"
+    // message bodies
+    readonly property string image: "\ue3f4"
+    readonly property string pictureAsPdf: "\ue415"
+    readonly property string description: "\ue873"
+    readonly property string movie: "\ue02c"
+    readonly property string insertDriveFile: "\ue24d"
+    readonly property string openInFull: "\uf1ce"
+    readonly property string download: "\uf090"
+    readonly property string playCircle: "\ue1c4"
+    readonly property string playArrow: "\ue037"
+    readonly property string openInNew: "\ue89e"
 }

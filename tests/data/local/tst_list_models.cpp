@@ -120,6 +120,7 @@ private slots:
     void timelineLeavesRowsPastItsWindowToLaterPages();
     void timelineRereadsItemsDroppedFromItsCache();
     void timelineFollowsTheConversation();
+    void timelineGivesTheBotButtonsPayload();
     void messagesWatchDeliversOnlyChangedLists();
 
     // The other lists
@@ -390,6 +391,25 @@ void TestListModels::timelineFollowsTheConversation()
     QVERIFY(settle(cache, {w.model.get()}));
     QCOMPARE(timelineIds(*w.model), (QList<qint64>{3, 2}));
     QCOMPARE(changed.count(), 2);
+}
+
+void TestListModels::timelineGivesTheBotButtonsPayload()
+{
+    TestCache cache;
+    QVariantMap withButtons = listedMessage(1, kChat, kBase + 1000);
+    withButtons.insert(QStringLiteral("integration_payload"), QStringLiteral(R"({"buttons":[{"id":"ok","label":"OK"}]})"));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(withButtons)));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(2, kChat, kBase + 2000))));
+    auto model = std::make_unique<TimelineModel>();
+    model->setConversationId(kChat);
+    Watched<TimelineModel> w(cache, std::move(model));
+    QVERIFY(settle(cache, {w.model.get()}));
+    const int role = w.model->roleNames().key("integrationPayload");
+    QCOMPARE(timelineIds(*w.model), (QList<qint64>{2, 1}));
+    QVERIFY(!w.model->index(0).data(role).isValid());
+    const QVariantList buttons = w.model->index(1).data(role).toMap().value(QStringLiteral("buttons")).toList();
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(buttons.front().toMap().value(QStringLiteral("label")).toString(), QStringLiteral("OK"));
 }
 
 void TestListModels::messagesWatchDeliversOnlyChangedLists()

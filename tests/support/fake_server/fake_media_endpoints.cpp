@@ -46,4 +46,10 @@ void installFakeMediaEndpoints(FakeChatServer& server)
     server.handle("/api/serve_file.php", byId);
     server.handle("/api/serve_image.php", byId);
     server.handle("/api/serve_audio.php", byId);
+    server.handle("/api/serve_video_thumb.php", [](const FakeRequest& r, FakeServerState& state) {
+        bool ok = false;
+        const qint64 id = r.queryValue("id").toLongLong(&ok);
+        const auto thumb = state.messages.videoThumbsById.constFind(id);
+        return !ok || thumb == state.messages.videoThumbsById.cend() ? notFound() : serve(thumb.value());
+    });
 }

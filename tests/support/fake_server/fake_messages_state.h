@@ -46,6 +46,8 @@ struct FakeMessagesState {
 
     /// Files by message id, served by "/api/serve_file.php" and "/api/serve_audio.php".
     QHash<qint64, FakeStoredFile> filesById;
+    /// Thumbnails of video attachments by message id ("/api/serve_video_thumb.php").
+    QHash<qint64, FakeStoredFile> videoThumbsById;
     /// Files below "/uploads/", by their path there ("chat_images/a.jpg").
     QHash<QString, FakeStoredFile> uploadedFiles;
 

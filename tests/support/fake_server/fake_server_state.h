@@ -2,6 +2,7 @@
 
 #include "support/fake_server/fake_auth_state.h"
 #include "support/fake_server/fake_call_signal_state.h"
+#include "support/fake_server/fake_integrations_state.h"
 #include "support/fake_server/fake_messages_state.h"
 #include "support/fake_server/fake_sidebar.h"
 #include "support/fake_server/fake_ws_state.h"
@@ -77,4 +78,7 @@ struct FakeServerState {
 
     /// Registered push tokens: token to {"user", "platform", "push_render"}.
     QHash<QString, QJsonObject> pushTokens;
+
+    /// Replies to bot and integration buttons.
+    FakeIntegrationsState integrations;
 };

@@ -68,6 +68,7 @@ QHash<int, QByteArray> TimelineModel::roleNames() const
         {IsFavoriteRole, "isFavorite"},
         {EditedFromIdRole, "editedFromId"},
         {LocalPathRole, "localPath"},
+        {IntegrationPayloadRole, "integrationPayload"},
     };
     return names;
 }
@@ -118,6 +119,8 @@ QVariant TimelineModel::itemData(const TimelineItem& item, int role) const
         return optional(m.editedFromId);
     case LocalPathRole:
         return optional(m.localPath);
+    case IntegrationPayloadRole:
+        return m.integrationPayload ? QVariant(m.integrationPayload->toVariantMap()) : QVariant();
     default:
         return {};
     }

@@ -47,6 +47,7 @@ public:
         IsFavoriteRole,
         EditedFromIdRole,
         LocalPathRole,
+        IntegrationPayloadRole,
     };
 
     explicit TimelineModel(QObject* parent = nullptr);

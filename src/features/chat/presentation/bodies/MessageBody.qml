@@ -1,0 +1,150 @@
+import QtQuick
+import Kova
+
+// The body of one message inside its bubble. The kind is chosen in C++
+// (MessageBodyContent.kind); one Loader shows the body of that kind from the table below.
+// The properties mirror the timeline model's roles; `outgoing` is the user's own message,
+// `foreground` the bubble's text colour. In `selectionMode` no control of the body reacts
+// (the row around it takes the taps). Texts for the snack bar come out as `notice`; the
+// viewers belong to the screen and are asked for with the *Requested signals.
+Item {
+    id: root
+
+    property var messageId
+    property string msgType: "text"
+    property string body: ""
+    property var caption
+    property var fileName
+    property var fileMime
+    property var fileSize
+    property var localPath
+    property string status: "sent"
+    property string sender: ""
+    property var integrationPayload
+    property bool outgoing: false
+    property bool selectionMode: false
+    property var mentions: ({})
+    // The widest the body may grow (the bubble's content box less its padding).
+    property real maxWidth: 494
+    property color foreground: outgoing ? "white" : AppTheme.onSurface
+    // The bubble's fill, painted over the corners of pictures to round them.
+    property color backdrop: "transparent"
+    // The in-app video player is switched off: a video is downloaded and handed to the
+    // system's application, like any other file.
+    property bool videoPlayerEnabled: false
+
+    readonly property string kind: chooser.kind
+    readonly property alias info: chooser
+
+    signal notice(string text)
+    signal mentionTapped(string username)
+    signal imageRequested(string url, string caption)
+    signal pdfRequested(string path, string title)
+    signal htmlReportRequested(string html, string title)
+    signal videoRequested(string path, var messageId, var fileSize, string fileName)
+
+    implicitWidth: column.implicitWidth
+    implicitHeight: column.implicitHeight
+
+    MessageBodyContent {
+        id: chooser
+        messageId: root.messageId
+        msgType: root.msgType
+        body: root.body
+        caption: root.caption
+        fileName: root.fileName
+        fileMime: root.fileMime
+        fileSize: root.fileSize
+        localPath: root.localPath
+        outgoing: root.outgoing
+        onHtmlReportRequested: (html, title) => root.htmlReportRequested(html, title)
+    }
+
+    readonly property var bodyTable: ({
+        "text": textBody,
+        "image": imageBody,
+        "file": fileBody,
+        "video": fileBody,
+        "html": htmlBody,
+        "voice": voiceBody
+    })
+
+    Column {
+        id: column
+        enabled: !root.selectionMode
+
+        Loader {
+            id: loader
+            objectName: "messageBody.loader"
+            sourceComponent: root.bodyTable[chooser.kind] || textBody
+        }
+
+        BotButtons {
+            id: buttons
+            width: Math.max(loader.width, Math.min(240, root.maxWidth))
+            visible: root.msgType === "text" && count > 0
+            payload: root.integrationPayload
+            messageId: root.messageId
+            onNotice: text => root.notice(text)
+        }
+    }
+
+    Component {
+        id: textBody
+        MessageTextBody {
+            maxWidth: root.maxWidth
+            text: root.body
+            color: root.foreground
+            mentions: root.mentions
+            onNotice: text => root.notice(text)
+            onMentionTapped: username => root.mentionTapped(username)
+        }
+    }
+
+    Component {
+        id: imageBody
+        ImageBody {
+            maxWidth: root.maxWidth
+            backdrop: root.backdrop
+            info: chooser
+            foreground: root.foreground
+            mentions: root.mentions
+            onNotice: text => root.notice(text)
+            onOpened: (url, caption) => root.imageRequested(url, caption)
+        }
+    }
+
+    Component {
+        id: fileBody
+        FileBody {
+            maxWidth: root.maxWidth
+            backdrop: root.backdrop
+            info: chooser
+            foreground: root.foreground
+            mentions: root.mentions
+            messageId: root.messageId
+            fileName: root.fileName
+            fileMime: root.fileMime
+            fileSize: root.fileSize
+            videoPlayerEnabled: root.videoPlayerEnabled
+            onNotice: text => root.notice(text)
+            onPdfRequested: (path, title) => root.pdfRequested(path, title)
+            onHtmlRequested: (html, title) => root.htmlReportRequested(html, title)
+            onVideoRequested: (path, id, size, name) => root.videoRequested(path, id, size, name)
+        }
+    }
+
+    Component {
+        id: htmlBody
+        HtmlReportEntry {
+            maxWidth: root.maxWidth
+            info: chooser
+            foreground: root.foreground
+        }
+    }
+
+    Component {
+        id: voiceBody
+        VoiceBodySlot {}
+    }
+}

@@ -1,0 +1,92 @@
+import QtQuick
+import Kova
+
+// A text message: its markup as one VortelText, or, when it holds code, its text pieces and
+// code blocks in order, 2 px apart (blank pieces left out; nothing left: the whole text).
+Item {
+    id: root
+    property string text: ""
+    property color color: AppTheme.onSurface
+    property var mentions: ({})
+    property real maxWidth: 494
+    signal notice(string text)
+    signal mentionTapped(string username)
+
+    MessageTextSegments {
+        id: segments
+        text: root.text
+    }
+
+    readonly property var pieces: {
+        const out = []
+        if (!segments.hasCode)
+            return out
+        for (const s of segments.segments) {
+            if (s.isCode) {
+                out.push(s)
+                continue
+            }
+            const trimmed = s.text.trim()
+            if (trimmed.length > 0)
+                out.push({ "text": trimmed, "isCode": false, "lang": "" })
+        }
+        return out
+    }
+    readonly property bool whole: pieces.length === 0
+
+    implicitWidth: whole ? Math.min(Math.ceil(single.implicitWidth), maxWidth) : maxWidth
+    implicitHeight: whole ? single.implicitHeight : parts.implicitHeight
+    width: implicitWidth
+    height: implicitHeight
+
+    VortelText {
+        id: single
+        objectName: "messageBody.text"
+        visible: root.whole
+        width: root.width
+        text: root.text
+        linkify: true
+        font: AppTheme.bodyLarge
+        color: root.color
+        mentions: root.mentions
+        mentionsTappable: Object.keys(root.mentions).length > 0
+        onNotice: text => root.notice(text)
+        onMentionTapped: username => root.mentionTapped(username)
+    }
+
+    Column {
+        id: parts
+        visible: !root.whole
+        width: root.width
+        spacing: 2
+        Repeater {
+            model: root.whole ? [] : root.pieces
+            delegate: Loader {
+                required property var modelData
+                width: parts.width
+                sourceComponent: modelData.isCode ? codePiece : textPiece
+                Component {
+                    id: codePiece
+                    CodeBlock {
+                        code: modelData.text
+                        language: modelData.lang
+                        onNotice: text => root.notice(text)
+                    }
+                }
+                Component {
+                    id: textPiece
+                    VortelText {
+                        text: modelData.text
+                        linkify: true
+                        font: AppTheme.bodyLarge
+                        color: root.color
+                        mentions: root.mentions
+                        mentionsTappable: Object.keys(root.mentions).length > 0
+                        onNotice: text => root.notice(text)
+                        onMentionTapped: username => root.mentionTapped(username)
+                    }
+                }
+            }
+        }
+    }
+}

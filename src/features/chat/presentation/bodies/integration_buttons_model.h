@@ -1,0 +1,86 @@
+#pragma once
+
+#include "features/chat/domain/integration_button.h"
+
+#include <QAbstractListModel>
+#include <QQmlParserStatus>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class ApiClient;
+class LinkOpener;
+
+/// The buttons a bot or integration attached to a message, as a list for the bubble. A link
+/// button opens its address through the one link opener; a reply button posts its id to
+/// "/api/integration_interactive_reply.php". One reply runs at a time and every button is
+/// disabled meanwhile; an accepted reply marks its button answered (" ✓", disabled) for as
+/// long as this model lives. What the user must read comes out as `notice`.
+///
+/// `payload` takes the message's "integration_payload" (an object or the text of one),
+/// `messageId` its id (a reply needs one the server holds).
+class IntegrationButtonsModel : public QAbstractListModel, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+
+    Q_PROPERTY(QVariant payload READ payload WRITE setPayload NOTIFY inputChanged)
+    Q_PROPERTY(QVariant messageId READ messageId WRITE setMessageId NOTIFY inputChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+
+public:
+    enum Role { ButtonIdRole = Qt::UserRole + 1, TextRole, IsLinkRole, AnsweredRole, PendingRole };
+
+    explicit IntegrationButtonsModel(QObject* parent = nullptr);
+    ~IntegrationButtonsModel() override;
+
+    void setServices(std::shared_ptr<ApiClient> api, std::shared_ptr<LinkOpener> opener);
+
+    QVariant payload() const { return m_payload; }
+    void setPayload(const QVariant& payload);
+    QVariant messageId() const { return m_messageId; }
+    void setMessageId(const QVariant& id);
+    int count() const { return static_cast<int>(m_buttons.size()); }
+    bool busy() const { return !m_busyId.isEmpty(); }
+
+    const QList<IntegrationButton>& buttons() const { return m_buttons; }
+
+    /// Presses the button of a row: opens a link, or sends a reply. Nothing while a reply
+    /// runs, nor for an answered button.
+    Q_INVOKABLE void press(int row);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    static QString replyFailedText() { return QStringLiteral("Não foi possível enviar a resposta."); }
+
+signals:
+    void inputChanged();
+    void countChanged();
+    void busyChanged();
+    void notice(const QString& text);
+
+private:
+    void rebuild();
+    void setBusyId(const QString& id);
+    void changedButton(const QString& id);
+    QCoro::Task<> postback(qint64 messageId, QString buttonId);
+
+    std::shared_ptr<ApiClient> m_api;
+    std::shared_ptr<LinkOpener> m_opener;
+    QVariant m_payload;
+    QVariant m_messageId;
+    QList<IntegrationButton> m_buttons;
+    QString m_busyId;
+    QSet<QString> m_answered;
+};
