@@ -15,6 +15,7 @@
 #include "platform/storage/key_value_store_provider.h"
 #include "support/fake_server/fake_auth_actions.h"
 #include "support/harness/qml_harness.h"
+#include "support/harness/sidebar_harness.h"
 #include "support/harness/test_cache.h"
 #include "support/platform/in_memory_key_value_store.h"
 
@@ -91,6 +92,8 @@ void ShellFirstFrameWithLargeCache(benchmark::State& state)
         benchmark::DoNotOptimize(conversations.size());
 
         QmlHarness harness;
+        // The sidebar's own cache and server stay in temporary folders and on loopback.
+        SidebarHarness sidebar(harness.container, QStringLiteral("demo"), std::make_shared<FakeClock>());
         auto router = std::make_shared<Router>(RouterSessionState::Authenticated);
         harness.container.overrideWithValue(routerProvider, router);
         harness.container.overrideWithValue<KeyValueStore>(keyValueStoreProvider,

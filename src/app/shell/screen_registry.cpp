@@ -20,6 +20,12 @@ const QHash<QString, QUrl>& views()
         {QStringLiteral("AdaptiveShell"), moduleFile("app/shell/AdaptiveShell.qml")},
         {QStringLiteral("_ConversationsHomePane"), moduleFile("app/shell/ConversationsHomePane.qml")},
         {QStringLiteral("_CallNotFound"), moduleFile("app/shell/CallNotFound.qml")},
+        {QStringLiteral("ProfileScreen"), moduleFile("features/profile/presentation/ProfileScreen.qml")},
+        {QStringLiteral("EditProfileScreen"), moduleFile("features/profile/presentation/EditProfileScreen.qml")},
+        {QStringLiteral("PeerProfileScreen"), moduleFile("features/profile/presentation/PeerProfileScreen.qml")},
+        {QStringLiteral("MediaGalleryScreen"), moduleFile("features/profile/presentation/MediaGalleryScreen.qml")},
+        {QStringLiteral("ConversationsList"), moduleFile("features/conversations/presentation/ConversationsListScreen.qml")},
+        {QStringLiteral("ArchivedScreen"), moduleFile("features/conversations/presentation/ArchivedScreen.qml")},
     };
     return table;
 }

@@ -354,6 +354,8 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
     // means that the whole request was handed to the socket's buffer.
     bool bodySent = request.body.isEmpty();
     QObject::connect(reply, &QNetworkReply::uploadProgress, timer.get(), [&](qint64 sent, qint64 total) {
+        if (options.onSendProgress && sent > 0)
+            options.onSendProgress(sent, total);
         if (sent <= 0 || phase == Phase::Receiving)
             return;
         bodySent = total > 0 && sent >= total;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <functional>
 #include <memory>
 
 // Per-request choices of a caller of the shared HTTP client. Every member has a default
@@ -33,4 +34,7 @@ struct RequestOptions {
     QString saveTo;
     /// Cancelling it aborts the request, which then fails with the kind "cancelled".
     std::shared_ptr<CancelToken> cancelToken;
+    /// Told (bytes sent, total bytes) as the request body leaves, on the client's thread.
+    /// The total is 0 or less while it is not known.
+    std::function<void(qint64 sent, qint64 total)> onSendProgress;
 };

@@ -8,6 +8,7 @@
 #include "shared/navigation/pedido_de_foco_provider.h"
 #include "support/fake_server/fake_auth_actions.h"
 #include "support/harness/qml_harness.h"
+#include "support/harness/sidebar_harness.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_clock.h"
 #include "support/platform/in_memory_key_value_store.h"
@@ -20,12 +21,17 @@ class TestShell : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QmlHarness> harness;
+    std::unique_ptr<SidebarHarness> sidebarData;
     std::shared_ptr<Router> router;
     std::shared_ptr<InMemoryKeyValueStore> store;
 
     QQuickItem* loadApp(RouterSessionState session, QSize size = {1100, 720})
     {
+        harness.reset();
+        sidebarData.reset();
         harness = std::make_unique<QmlHarness>();
+        // The sidebar's conversation list reads a fake server and a cache in temporary folders.
+        sidebarData = std::make_unique<SidebarHarness>(harness->container, QStringLiteral("demo"), std::make_shared<FakeClock>());
         router = std::make_shared<Router>(session);
         store = std::make_shared<InMemoryKeyValueStore>();
         harness->container.overrideWithValue(routerProvider, router);
@@ -52,6 +58,7 @@ private slots:
     void cleanup()
     {
         harness.reset();
+        sidebarData.reset();
         router.reset();
         store.reset();
     }
@@ -108,7 +115,7 @@ private slots:
         QQuickItem* mainPane = harness->find(QStringLiteral("mainPane"));
 
         // "/": the conversation list beside the empty chat pane.
-        QVERIFY(inside(harness->find(QStringLiteral("placeholder:ConversationsList")), sidebar));
+        QVERIFY(inside(harness->find(QStringLiteral("conversationsList")), sidebar));
         QVERIFY(inside(harness->find(QStringLiteral("conversationsHomePane")), mainPane));
         QVERIFY(shows(QStringLiteral("emptyChatPane")));
         QVERIFY(!shows(QStringLiteral("mainEmptyChatPane")));
@@ -116,12 +123,12 @@ private slots:
         router->go(QStringLiteral("/chat/7"));
         QTRY_VERIFY(harness->find(QStringLiteral("placeholder:ChatScreen")));
         QVERIFY(inside(harness->find(QStringLiteral("placeholder:ChatScreen")), mainPane));
-        QVERIFY(shows(QStringLiteral("placeholder:ConversationsList")));
+        QVERIFY(shows(QStringLiteral("conversationsList")));
 
         router->go(QStringLiteral("/contacts"));
         QTRY_VERIFY(harness->find(QStringLiteral("placeholder:ContactsScreen")));
         QVERIFY(inside(harness->find(QStringLiteral("placeholder:ContactsScreen")), sidebar));
-        QVERIFY(!shows(QStringLiteral("placeholder:ConversationsList")));
+        QVERIFY(!shows(QStringLiteral("conversationsList")));
         QVERIFY(shows(QStringLiteral("mainEmptyChatPane")));
     }
 
@@ -200,7 +207,7 @@ private slots:
         QVERIFY(loadApp(RouterSessionState::Authenticated, {400, 800}));
         QTRY_VERIFY(shows(QStringLiteral("bottomNav")));
         QVERIFY(shows(QStringLiteral("kovaHeader")));
-        QVERIFY(shows(QStringLiteral("placeholder:ConversationsList"))); // the narrow home page
+        QVERIFY(shows(QStringLiteral("conversationsList"))); // the narrow home page
         QVERIFY(!shows(QStringLiteral("navigationRail")));
 
         harness->click(harness->find(QStringLiteral("nav.archived")));

@@ -32,6 +32,8 @@ int main(int argc, char** argv)
     FakeChatServer server;
     seedDemoAccounts(server.state());
     seedDemoContactsAndGroups(server.state());
+    seedDemoProfiles(server.state());
+    seedDemoConversations(server.state());
     if (server.start(static_cast<quint16>(port)) == 0) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;

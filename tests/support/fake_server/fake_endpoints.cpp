@@ -8,6 +8,7 @@
 #include "support/fake_server/fake_contacts_endpoints.h"
 #include "support/fake_server/fake_forward_endpoints.h"
 #include "support/fake_server/fake_groups_endpoints.h"
+#include "support/fake_server/fake_profile_endpoints.h"
 #include "support/fake_server/fake_integrations_endpoints.h"
 #include "support/fake_server/fake_push_endpoints.h"
 #include "support/fake_server/fake_ws_endpoints.h"
@@ -29,5 +30,6 @@ void installFakeEndpoints(FakeChatServer& server)
     installFakeGroupsEndpoints(server);
     installFakeForwardEndpoints(server);
     installFakePushEndpoints(server);
+    installFakeProfileEndpoints(server);
     installFakeIntegrationsEndpoints(server);
 }

@@ -4,6 +4,7 @@
 #include "support/fake_server/fake_call_signal_state.h"
 #include "support/fake_server/fake_integrations_state.h"
 #include "support/fake_server/fake_messages_state.h"
+#include "support/fake_server/fake_profile_state.h"
 #include "support/fake_server/fake_sidebar.h"
 #include "support/fake_server/fake_ws_state.h"
 
@@ -78,6 +79,9 @@ struct FakeServerState {
 
     /// Registered push tokens: token to {"user", "platform", "push_render"}.
     QHash<QString, QJsonObject> pushTokens;
+
+    /// Covers, notes, avatars, uploads and shared media.
+    FakeProfileState profile;
 
     /// Replies to bot and integration buttons.
     FakeIntegrationsState integrations;

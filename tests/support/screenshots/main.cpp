@@ -15,6 +15,7 @@
 #include "platform/storage/key_value_store_provider.h"
 #include "support/fake_server/fake_auth_actions.h"
 #include "support/harness/qml_harness.h"
+#include "support/harness/sidebar_harness.h"
 #include "support/platform/fake_clock.h"
 #include "support/platform/in_memory_key_value_store.h"
 
@@ -72,10 +73,16 @@ bool render(const QString& folder, const Shot& shot, bool dark, const QSize& siz
     harness.container.overrideWithValue<AuthActions>(authActionsProvider, std::make_shared<FakeAuthActions>());
     harness.container.overrideWithValue<Clock>(clockProvider, std::make_shared<FakeClock>());
     harness.theme.setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
-    const std::shared_ptr<void> prepared = shot.prepare ? shot.prepare(harness) : nullptr;
+    // Without a preparation of its own, the sidebar reads an empty fake server and keeps its
+    // cache in temporary folders.
+    const std::shared_ptr<void> prepared =
+        shot.prepare ? shot.prepare(harness)
+                     : std::make_shared<SidebarHarness>(harness.container, QStringLiteral("demo"), std::make_shared<FakeClock>());
     router->go(shot.location);
     if (!harness.load(QStringLiteral("app/qml/AppRoot.qml"), {}, size))
         return false;
+    if (shot.act)
+        shot.act(harness);
     return save(folder, harness, shot.name, dark, sizeName);
 }
 

@@ -12,13 +12,15 @@ class QmlHarness;
 
 // One screen rendered by kova_screenshots: the route it opens, the session state the router
 // starts in, and an optional preparation that fills the harness's container (a fake server,
-// a cache with rows, overridden providers). What `prepare` returns is kept alive until the
-// picture is saved.
+// a cache with rows, overridden providers) and an optional `act` run on the loaded screen.
+// What `prepare` returns is kept alive until the picture is saved.
 struct Shot {
     QString name;
     QString location;
     RouterSessionState session = RouterSessionState::Authenticated;
     std::function<std::shared_ptr<void>(QmlHarness&)> prepare;
+    // What a user does on the screen before the picture (types, opens a menu); optional.
+    std::function<void(QmlHarness&)> act;
 };
 
 // Each area adds its shots and galleries from a file of its own:

@@ -1,0 +1,157 @@
+// The sidebar with 5,000 cached conversations.
+//
+// - SidebarFirstFrame: from loading the conversation list to the first frame that shows its
+//   rows (the cache read on the worker, the repository's list, the rows model, the view).
+// - IncomingMessageMovesRow: one incoming message for the oldest conversation, from the
+//   repository's write to the rows model moving that row to the top (the cache write, the
+//   repository's re-read of the sidebar on the worker, its list, the view-model, the view).
+// - PublishedListMovesRow: the UI thread's share once the repository has published a list
+//   with one row moved.
+//
+// The fake server refuses the sidebar fetch, so nothing but the bench writes to the cache.
+
+#include "data/local/app_database.h"
+#include "data/local/app_database_provider.h"
+#include "data/local/stores/cache_write_maps.h"
+#include "features/conversations/data/conversations_providers.h"
+#include "features/conversations/presentation/conversation_rows_model.h"
+#include "support/harness/await_task.h"
+#include "support/harness/qml_harness.h"
+#include "support/harness/sidebar_harness.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QTest>
+
+
+namespace {
+
+constexpr int kConversations = 5000;
+constexpr qint64 kBaseTime = 1'700'000'000'000LL;
+
+void fillSidebarCache(SidebarHarness& sidebar)
+{
+    auto db = abrirBancoDoApp(sidebar.folders(), sidebar.sharedClock());
+    awaitTask(db->transaction([](CacheOperations& ops) {
+        for (qint64 c = 1; c <= kConversations; ++c) {
+            const bool group = c % 7 == 0;
+            ops.conversations().upsert(CacheWriteMaps::conversation(
+                {{"id", c},
+                 {"type", group ? "group" : "dm"},
+                 {"title", QStringLiteral("Conversa %1").arg(c)},
+                 {"last_msg_ts", kBaseTime + c * 1000},
+                 {"last_preview", QStringLiteral("mensagem número %1").arg(c)},
+                 {"unread_count", c % 5}}));
+        }
+    }));
+}
+
+struct SidebarScene {
+    QmlHarness harness;
+    std::unique_ptr<SidebarHarness> sidebar;
+    ConversationRowsModel* model = nullptr;
+
+    bool open(benchmark::State& state, double* firstFrameSeconds)
+    {
+        sidebar = std::make_unique<SidebarHarness>(harness.container, QStringLiteral("demo"),
+                                                   std::make_shared<FakeClock>(kBaseTime * 1000 + 86'400'000'000LL));
+        sidebar->server().handle(ConversationsApi::sidebarPath,
+                                 FakeChatServer::replyWith(FakeResponse::json(QJsonObject{{"success", false}}, 503)));
+        fillSidebarCache(*sidebar);
+        QElapsedTimer timer;
+        timer.start();
+        if (!harness.load(QStringLiteral("features/conversations/presentation/ConversationsListScreen.qml"), {},
+                          {420, 800})) {
+            state.SkipWithError("the list did not load");
+            return false;
+        }
+        QQuickItem* rows = harness.find(QStringLiteral("conversationRows"));
+        if (!rows || !QTest::qWaitFor([rows] { return rows->property("count").toInt() == kConversations; }, 20000)) {
+            state.SkipWithError("the rows did not arrive");
+            return false;
+        }
+        harness.settle();
+        if (firstFrameSeconds)
+            *firstFrameSeconds = double(timer.nsecsElapsed()) / 1e9;
+        model = qobject_cast<ConversationRowsModel*>(rows->property("model").value<QObject*>());
+        return model != nullptr;
+    }
+};
+
+void SidebarFirstFrame(benchmark::State& state)
+{
+    for (auto _ : state) {
+        SidebarScene scene;
+        double seconds = 0;
+        if (!scene.open(state, &seconds))
+            return;
+        state.SetIterationTime(seconds);
+    }
+}
+
+void IncomingMessageMovesRow(benchmark::State& state)
+{
+    SidebarScene scene;
+    if (!scene.open(state, nullptr))
+        return;
+    auto repository = scene.harness.container.read(conversationsRepositoryProvider);
+    bool moved = false;
+    QObject::connect(scene.model, &QAbstractItemModel::rowsMoved, scene.model, [&moved] { moved = true; });
+    qint64 next = kBaseTime + (kConversations + 10) * 1000;
+    for (auto _ : state) {
+        const qint64 last = scene.model->data(scene.model->index(scene.model->rowCount() - 1), ConversationRowsModel::IdRole)
+                                .toLongLong();
+        moved = false;
+        QElapsedTimer timer;
+        timer.start();
+        auto write = repository->applyIncomingMessage(last, true, next, QStringLiteral("nova"), QStringLiteral("ana"), next);
+        awaitTask(std::move(write));
+        if (!QTest::qWaitFor([&moved] { return moved; }, 5000)) {
+            state.SkipWithError("the row did not move");
+            return;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        next += 1000;
+    }
+}
+
+// The UI thread's share of a move: the published list reaches the view-model, which filters
+// it and applies it to the rows model (one row moved), and the view follows.
+void PublishedListMovesRow(benchmark::State& state)
+{
+    SidebarScene scene;
+    if (!scene.open(state, nullptr))
+        return;
+    auto stream = scene.harness.container.read(conversationsStreamProvider);
+    const QList<Conversation> before = stream->conversations();
+    QList<Conversation> after = before;
+    after.move(after.size() - 1, 0);
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        QElapsedTimer timer;
+        timer.start();
+        emit stream->conversationsChanged(flip ? after : before);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+
+} // namespace
+
+BENCHMARK(SidebarFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(IncomingMessageMovesRow)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(PublishedListMovesRow)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,172 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kova
+
+// "/archived": the archived conversations, with the rows of the conversation list. Opening a
+// row pushes its chat above this page; "Desarquivar" in a row's menu sends it back to the
+// conversation list. The active custom list narrows this page too.
+RoutedScreen {
+    id: screen
+    objectName: "archivedScreen"
+    readonly property color brand: "#20A078"
+
+    ConversationListViewModel {
+        id: vm
+        objectName: "archivedViewModel"
+        archivedOnly: true
+        onNotice: text => snack.show(text)
+    }
+    ConversationIcons { id: icons }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.surface
+    }
+
+    function openChat(id) {
+        if (screen.navigation)
+            screen.navigation.push("/chat/" + id)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: AppTheme.appBarHeight
+            color: AppTheme.surface
+            Text {
+                objectName: "archivedTitle"
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Arquivados"
+                textFormat: Text.PlainText
+                color: AppTheme.onSurface
+                font.family: AppTheme.title.family
+                font.pixelSize: AppTheme.title.pixelSize
+                font.weight: Font.Bold
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: AppTheme.divider
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+
+            BusyRing {
+                anchors.centerIn: parent
+                visible: vm.loading
+                size: 32
+                stroke: 3
+                color: screen.brand
+            }
+
+            ListView {
+                id: rows
+                objectName: "archivedRows"
+                anchors.fill: parent
+                visible: !vm.loading && count > 0
+                model: vm.rows
+                flickableDirection: Flickable.VerticalFlick
+                boundsBehavior: Flickable.DragOverBounds
+                onDragEnded: if (verticalOvershoot < -64) vm.refresh()
+                header: Item {
+                    width: rows.width
+                    height: vm.refreshing ? 36 : 0
+                    BusyRing {
+                        anchors.centerIn: parent
+                        visible: vm.refreshing
+                        size: 22
+                        color: screen.brand
+                    }
+                }
+                delegate: ConversationTile {
+                    width: ListView.view.width
+                    showDivider: index < ListView.view.count - 1
+                    onOpened: screen.openChat(conversationId)
+                    onOptionsRequested: anchor => {
+                        tileMenu.conversationId = conversationId
+                        tileMenu.anchor = anchor
+                        tileMenu.entries = vm.sheetEntries(conversationId)
+                        tileMenu.open()
+                    }
+                }
+            }
+
+            MouseArea {
+                anchors.fill: rows
+                enabled: rows.visible
+                acceptedButtons: Qt.NoButton
+                property real pulled: 0
+                onWheel: wheel => {
+                    if (rows.atYBeginning && wheel.angleDelta.y > 0) {
+                        pulled += wheel.angleDelta.y
+                        if (pulled >= 360) {
+                            pulled = 0
+                            vm.refresh()
+                        }
+                    } else {
+                        pulled = 0
+                    }
+                    wheel.accepted = false
+                }
+            }
+
+            EmptyState {
+                objectName: "archivedEmpty"
+                anchors.centerIn: parent
+                visible: !vm.loading && rows.count === 0
+                icon: icons.archive
+                title: "Nenhuma conversa arquivada"
+                subtitle: "Conversas que você arquivar aparecem aqui. Deslize uma conversa para a esquerda para desarquivar."
+            }
+        }
+    }
+
+    ListSnackBar { id: snack }
+
+    ListMenuPopup {
+        id: tileMenu
+        objectName: "tileMenu"
+        property var conversationId: 0
+        onChosen: value => {
+            if (value === "listas")
+                listsMenuFor(tileMenu.conversationId, tileMenu.anchor)
+            else
+                vm.runAction(tileMenu.conversationId, value)
+        }
+        function listsMenuFor(id, anchor) {
+            const entries = vm.listsMenuPopup(id)
+            listsMenu.conversationId = id
+            listsMenu.anchor = anchor
+            listsMenu.entries = entries
+            listsMenu.open()
+        }
+    }
+    ListMenuPopup {
+        id: listsMenu
+        objectName: "listsMenu"
+        property var conversationId: 0
+        onChosen: value => {
+            if (value === "action:newList") {
+                newListDialog.open()
+                return
+            }
+            const parts = value.split(":")
+            vm.toggleList(listsMenu.conversationId, Number(parts[1]), parts[2] !== "1")
+        }
+    }
+    NewListDialog {
+        id: newListDialog
+        onNamed: name => vm.createListFor(listsMenu.conversationId, name)
+    }
+}

@@ -1,0 +1,407 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kova
+
+// The conversation list of the sidebar (and the narrow home page): brand header on a
+// desktop window, the offline strip, the search, the filter chips with the custom lists and
+// "Mais filtros", and the rows with pull to refresh (drag, or the wheel at the top).
+RoutedScreen {
+    id: screen
+    objectName: "conversationsList"
+    property string screenName: "ConversationsList"
+    readonly property bool desktop: Breakpoints.isDesktop(Window.width)
+    readonly property color brand: "#20A078"
+
+    ConversationListViewModel {
+        id: vm
+        objectName: "conversationListViewModel"
+        onNotice: text => snack.show(text)
+    }
+    ConversationIcons { id: icons }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.surface
+    }
+
+    function openChat(id) {
+        if (screen.navigation)
+            screen.navigation.go("/chat/" + id)
+    }
+    function windowRect(item) {
+        const p = item.mapToItem(null, 0, 0)
+        return Qt.rect(p.x, p.y, item.width, item.height)
+    }
+    function openRowMenu(id, anchor) {
+        tileMenu.conversationId = id
+        tileMenu.anchor = anchor
+        tileMenu.entries = vm.sheetEntries(id)
+        tileMenu.open()
+    }
+    function openListsMenu(id, anchor) {
+        const entries = vm.listsMenuPopup(id)
+        listsMenu.conversationId = id
+        listsMenu.anchor = anchor
+        listsMenu.entries = entries
+        listsMenu.open()
+    }
+    function startAddToList() {
+        const data = vm.beginAddToList(vm.activeListId)
+        if (!data.listId)
+            return
+        addDialog.listId = data.listId
+        addDialog.listTitle = data.title
+        addDialog.candidates = data.candidates
+        addDialog.open()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            objectName: "brandHeader"
+            visible: screen.desktop
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.topMargin: 12
+            Layout.bottomMargin: 4
+            spacing: 10
+            RoundedImage {
+                source: "qrc:/qt/qml/Kova/assets/images/kova_icon.png"
+                size: 32
+                radius: 8
+            }
+            Text {
+                text: "Kova Messenger"
+                textFormat: Text.PlainText
+                color: AppTheme.onSurface
+                font.family: AppTheme.title.family
+                font.pixelSize: AppTheme.title.pixelSize
+                font.weight: Font.Black
+            }
+        }
+
+        OfflineBanner { Layout.fillWidth: true }
+
+        TextField {
+            id: searchField
+            objectName: "conversationSearch"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.topMargin: 8
+            implicitHeight: 42
+            placeholderText: "Pesquisar nome ou conversa…"
+            placeholderTextColor: AppTheme.onSurfaceVariant
+            leftPadding: 40
+            rightPadding: 40
+            topPadding: 0
+            bottomPadding: 0
+            verticalAlignment: TextInput.AlignVCenter
+            font: AppTheme.body
+            color: AppTheme.onSurface
+            onTextChanged: vm.query = text
+            background: Rectangle {
+                radius: 21
+                color: AppTheme.surfaceContainerHighest
+            }
+            AppIcon {
+                anchors.left: parent.left
+                anchors.leftMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                glyph: icons.search
+                size: 20
+                color: AppTheme.onSurfaceVariant
+            }
+            ToolButton {
+                objectName: "conversationSearchClear"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: searchField.text.length > 0
+                implicitWidth: 36
+                implicitHeight: 36
+                contentItem: AppIcon {
+                    glyph: icons.close
+                    size: 18
+                    color: AppTheme.onSurfaceVariant
+                }
+                onClicked: searchField.clear()
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            Layout.leftMargin: 12
+            Layout.rightMargin: 4
+            spacing: 4
+            ListView {
+                id: chipsRow
+                objectName: "filterChips"
+                Layout.fillWidth: true
+                implicitHeight: 34
+                orientation: ListView.Horizontal
+                spacing: 6
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: vm.chips
+                delegate: Loader {
+                    required property var modelData
+                    y: (chipsRow.height - height) / 2
+                    sourceComponent: modelData.kind === "separator" ? chipSeparator : chip
+                    onLoaded: item.chipData = modelData
+                }
+            }
+            ToolButton {
+                id: moreFilters
+                objectName: "moreFilters"
+                implicitWidth: 40
+                implicitHeight: 40
+                ToolTip.visible: hovered
+                ToolTip.text: "Mais filtros"
+                contentItem: AppIcon {
+                    glyph: icons.arrowDown
+                    size: 24
+                    color: AppTheme.onSurfaceVariant
+                }
+                onClicked: {
+                    const r = screen.windowRect(moreFilters)
+                    filtersMenu.anchor = Qt.rect(r.x, r.y, r.width, r.height)
+                    filtersMenu.entries = vm.filtersMenu()
+                    filtersMenu.open()
+                }
+            }
+        }
+
+        Item {
+            id: listArea
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.topMargin: 4
+            clip: true
+
+            BusyRing {
+                objectName: "conversationsLoading"
+                anchors.centerIn: parent
+                visible: vm.loading
+                size: 32
+                stroke: 3
+                color: screen.brand
+            }
+
+            ListView {
+                id: rows
+                objectName: "conversationRows"
+                anchors.fill: parent
+                visible: !vm.loading
+                model: vm.rows
+                flickableDirection: Flickable.VerticalFlick
+                boundsBehavior: Flickable.DragOverBounds
+                cacheBuffer: 360
+                onDragEnded: if (verticalOvershoot < -64) vm.refresh()
+                header: Column {
+                    width: rows.width
+                    Item {
+                        width: parent.width
+                        height: vm.refreshing ? 36 : 0
+                        BusyRing {
+                            objectName: "conversationsRefreshing"
+                            anchors.centerIn: parent
+                            visible: vm.refreshing
+                            size: 22
+                            color: screen.brand
+                        }
+                    }
+                    Text {
+                        objectName: "conversationsSectionTitle"
+                        leftPadding: 16
+                        topPadding: 6
+                        bottomPadding: 6
+                        text: "Conversas"
+                        textFormat: Text.PlainText
+                        color: AppTheme.onSurfaceVariant
+                        font.family: AppTheme.bodySmall.family
+                        font.pixelSize: AppTheme.bodySmall.pixelSize
+                        font.weight: Font.Bold
+                    }
+                }
+                delegate: ConversationTile {
+                    width: ListView.view.width
+                    showDivider: index < ListView.view.count - 1
+                    onOpened: screen.openChat(conversationId)
+                    onOptionsRequested: anchor => screen.openRowMenu(conversationId, anchor)
+                }
+                footer: Item {
+                    width: rows.width
+                    height: vm.listActive && rows.count > 0 ? footerButton.implicitHeight + 16 : 0
+                    ListFooterButton {
+                        id: footerButton
+                        anchors.centerIn: parent
+                        visible: vm.listActive && rows.count > 0
+                        enabled: !vm.busy
+                        onClicked: screen.startAddToList()
+                    }
+                }
+            }
+
+            // The wheel at the top of the list pulls, like a drag.
+            MouseArea {
+                anchors.fill: rows
+                acceptedButtons: Qt.NoButton
+                property real pulled: 0
+                onWheel: wheel => {
+                    if (rows.atYBeginning && wheel.angleDelta.y > 0) {
+                        pulled += wheel.angleDelta.y
+                        if (pulled >= 360) {
+                            pulled = 0
+                            vm.refresh()
+                        }
+                    } else {
+                        pulled = 0
+                    }
+                    wheel.accepted = false
+                }
+            }
+
+            Column {
+                objectName: "conversationsEmpty"
+                anchors.centerIn: parent
+                width: parent.width
+                spacing: 16
+                visible: !vm.loading && rows.count === 0
+                EmptyState {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    icon: icons[vm.emptyIcon] || icons.chatBubbleOutline
+                    title: vm.emptyTitle
+                    subtitle: vm.emptySubtitle
+                }
+                ListFooterButton {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: vm.listActive
+                    enabled: !vm.busy
+                    onClicked: screen.startAddToList()
+                }
+            }
+        }
+    }
+
+    Component {
+        id: chipSeparator
+        Rectangle {
+            property var chipData
+            width: 1
+            height: 22
+            color: AppTheme.divider
+        }
+    }
+    Component {
+        id: chip
+        AbstractButton {
+            id: chipButton
+            property var chipData
+            readonly property bool selected: !!chipData && chipData.selected
+            objectName: !chipData ? ""
+                      : chipData.kind === "filter" ? "chip:" + chipData.value
+                      : chipData.kind === "list" ? "chip:list:" + chipData.listId : "chip:clear"
+            implicitHeight: 32
+            implicitWidth: chipRow.implicitWidth + 24
+            hoverEnabled: true
+            onClicked: {
+                if (chipData.kind === "filter")
+                    vm.chooseFilter(chipData.value)
+                else if (chipData.kind === "list")
+                    vm.chooseList(chipData.listId)
+                else
+                    vm.clearList()
+            }
+            background: Rectangle {
+                radius: 16
+                color: chipButton.selected ? screen.brand : AppTheme.surfaceContainerHighest
+            }
+            contentItem: Row {
+                id: chipRow
+                leftPadding: 12
+                spacing: 4
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: chipButton.chipData ? chipButton.chipData.label : ""
+                    textFormat: Text.PlainText
+                    color: chipButton.selected ? "white" : AppTheme.onSurface
+                    font.family: AppTheme.bodySmall.family
+                    font.pixelSize: AppTheme.bodySmall.pixelSize
+                    font.weight: Font.DemiBold
+                }
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: !!chipButton.chipData && chipButton.chipData.kind === "clear"
+                    glyph: icons.close
+                    size: 14
+                    color: AppTheme.onSurfaceVariant
+                }
+            }
+        }
+    }
+
+    ListSnackBar { id: snack }
+
+    ListMenuPopup {
+        id: tileMenu
+        objectName: "tileMenu"
+        property var conversationId: 0
+        onChosen: value => {
+            if (value === "listas")
+                screen.openListsMenu(tileMenu.conversationId, tileMenu.anchor)
+            else
+                vm.runAction(tileMenu.conversationId, value)
+        }
+    }
+    ListMenuPopup {
+        id: listsMenu
+        objectName: "listsMenu"
+        property var conversationId: 0
+        onChosen: value => {
+            if (value === "action:newList") {
+                newListDialog.forConversation = listsMenu.conversationId
+                newListDialog.open()
+                return
+            }
+            const parts = value.split(":")
+            vm.toggleList(listsMenu.conversationId, Number(parts[1]), parts[2] !== "1")
+        }
+    }
+    ListMenuPopup {
+        id: filtersMenu
+        objectName: "filtersMenu"
+        onChosen: value => {
+            const dialog = vm.chooseMenuValue(value)
+            if (dialog === "newList") {
+                newListDialog.forConversation = 0
+                newListDialog.open()
+            } else if (dialog === "manageLists") {
+                manageDialog.lists = vm.customLists
+                manageDialog.open()
+            }
+        }
+    }
+    NewListDialog {
+        id: newListDialog
+        property var forConversation: 0
+        onNamed: name => {
+            if (forConversation)
+                vm.createListFor(forConversation, name)
+            else
+                vm.createList(name)
+        }
+    }
+    ManageListsDialog {
+        id: manageDialog
+        onDeleteRequested: id => vm.deleteList(id)
+    }
+    AddToListDialog {
+        id: addDialog
+        property var listId: 0
+        onChosenKeys: keys => vm.finishAddToList(addDialog.listId, keys)
+    }
+}

@@ -1,0 +1,271 @@
+#include "app/router/follow_session.h"
+#include "app/router/router.h"
+#include "app/router/router_provider.h"
+#include "core/time/clock_provider.h"
+#include "data/http/api_client_provider.h"
+#include "data/http/cookie_jar_provider.h"
+#include "data/storage/secure_storage_service.h"
+#include "features/auth/data/auth_api.h"
+#include "features/auth/data/auth_providers.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/auth/domain/auth_actions_provider.h"
+#include "platform/media/media_platform_providers.h"
+#include "platform/storage/key_value_store_provider.h"
+#include "platform/storage/known_folders_provider.h"
+#include "support/fake_server/fake_auth_actions.h"
+#include "support/fake_server/fake_auth_endpoints.h"
+#include "support/fake_server/fake_chat_server.h"
+#include "support/fake_server/fake_endpoints.h"
+#include "support/harness/await_task.h"
+#include "support/harness/qml_harness.h"
+#include "support/harness/test_main.h"
+#include "support/platform/fake_clock.h"
+#include "support/platform/fake_image_picker.h"
+#include "support/platform/fake_known_folders.h"
+#include "support/platform/in_memory_key_value_store.h"
+
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The profile screens as a user meets them, against the fake chat server.
+class TestProfileScreens : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<FakeClock> clock;
+    std::unique_ptr<FakeChatServer> server;
+    std::unique_ptr<QmlHarness> harness;
+    std::shared_ptr<FakeImagePicker> picker;
+    std::shared_ptr<InMemoryKeyValueStore> store;
+    QTemporaryDir files;
+    QByteArray previousUrl;
+
+    // A harness whose container talks to the fake server, the way start-up wires it.
+    void wire()
+    {
+        clock = std::make_shared<FakeClock>(QDateTime::currentMSecsSinceEpoch() * 1000);
+        server = std::make_unique<FakeChatServer>(clock);
+        QVERIFY(server->start() != 0);
+        installFakeEndpoints(*server);
+        seedDemoAccounts(server->state());
+        server->state().actingUser = "demo";
+        previousUrl = qgetenv("KOVA_SERVER_URL");
+        qputenv("KOVA_SERVER_URL", server->baseUrl().toEncoded());
+        harness = std::make_unique<QmlHarness>();
+        picker = std::make_shared<FakeImagePicker>();
+        harness->container.overrideWithValue<Clock>(clockProvider, clock);
+        harness->container.overrideWithValue<KnownFolders>(knownFoldersProvider, std::make_shared<FakeKnownFolders>());
+        store = std::make_shared<InMemoryKeyValueStore>();
+        harness->container.overrideWithValue<KeyValueStore>(keyValueStoreProvider, store);
+        harness->container.overrideWithValue<ImagePicker>(imagePickerProvider, picker);
+        harness->container.overrideWithValue<AuthActions>(authActionsProvider, std::make_shared<FakeAuthActions>());
+        harness->container.overrideWithValue(cookieJarProvider, awaitTask(buildCookieJar(harness->container)));
+    }
+    QQuickItem* input(const QString& field) { return harness->find(field + QStringLiteral(".input")); }
+    QString text(const QString& objectName)
+    {
+        QQuickItem* item = harness->find(objectName);
+        return item ? item->property("text").toString() : QString();
+    }
+
+private slots:
+    void cleanup()
+    {
+        harness.reset();
+        server.reset();
+        picker.reset();
+        store.reset();
+        qputenv("KOVA_SERVER_URL", previousUrl);
+    }
+
+    void editProfileSavesTrimmedValuesAndShowsUploadProgress()
+    {
+        wire();
+        server->state().users.insert("demo", QJsonObject{{"display_name", "Demo"}, {"about", "Oi"}});
+        QVERIFY(harness->load("features/profile/presentation/EditProfileScreen.qml", {}, QSize(1100, 1000)));
+        QTRY_COMPARE(input("editDisplayName")->property("text").toString(), QStringLiteral("Demo"));
+        QCOMPARE(input("editAbout")->property("text").toString(), QStringLiteral("Oi"));
+        QCOMPARE(text("editUsername.input"), QStringLiteral("@demo"));
+
+        // A picture chosen for the avatar: the bar follows the bytes sent while the reply waits.
+        const QString picture = files.filePath("eu.png");
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(300000, 'p'));
+        file.close();
+        picker->answer = PickedFile{picture, "eu.png", 300000};
+        FakeChatServer::Fault slow;
+        slow.delay = std::chrono::seconds(5);
+        slow.times = 1;
+        server->injectFault("/api/profile.php", slow);
+        harness->click(harness->find("editAvatar"));
+        QObject* sheet = harness->findObject("avatarPickerSheet");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        harness->click(harness->find("avatarSheetGallery"));
+        QQuickItem* bar = harness->find("avatarProgress");
+        QTRY_VERIFY(bar->isVisible());
+        QTRY_COMPARE(bar->property("value").toDouble(), 1.0);
+        QVERIFY(!harness->find("coverProgress")->isVisible());
+        clock->advance(std::chrono::seconds(5));
+        QTRY_VERIFY(!bar->isVisible());
+        QTRY_COMPARE(text("profileSnackBarText"), QStringLiteral("Foto atualizada."));
+        QCOMPARE(server->state().profile.uploads.size(), 1);
+
+        // Blanks around both values go before sending.
+        QQuickItem* name = input("editDisplayName");
+        name->setProperty("text", QString());
+        harness->type(name, "  Ana Demo  ");
+        QQuickItem* about = input("editAbout");
+        about->setProperty("text", QString());
+        harness->type(about, " Sobre mim ");
+        harness->click(harness->find("editSave"));
+        QTRY_COMPARE(server->state().users.value("demo").value("display_name").toString(), QStringLiteral("Ana Demo"));
+        QCOMPARE(server->state().users.value("demo").value("about").toString(), QStringLiteral("Sobre mim"));
+    }
+
+    void peerNotesDoNotOverwriteTyping()
+    {
+        wire();
+        server->state().users.insert("ana", QJsonObject{{"display_name", "Ana Souza"}});
+        server->state().profile.notes["demo"].insert("ana", "Primeira nota");
+        QVERIFY(harness->load("features/profile/presentation/PeerProfileScreen.qml",
+                              {{"routeArguments", QVariantMap{{"peer", "ana"}}}}, QSize(1100, 1000)));
+        QTRY_COMPARE(text("notesField"), QStringLiteral("Primeira nota"));
+        QCOMPARE(text("profileName"), QStringLiteral("Ana Souza"));
+
+        // The user types; a fresh read of the profile brings other notes: the typing stays.
+        QQuickItem* notes = harness->find("notesField");
+        harness->type(notes, " e mais");
+        const QString typed = notes->property("text").toString();
+        QVERIFY(typed.contains("e mais"));
+        server->state().profile.notes["demo"].insert("ana", "Nota do servidor");
+        harness->container.invalidate(peerProfileProviderFor("ana"));
+        QTRY_COMPARE(server->requestsTo("/api/profile.php").size(), 2);
+        QTest::qWait(50);
+        QCOMPARE(notes->property("text").toString(), typed);
+
+        // Saved: the status shows, and a failed save says why and leaves the card usable.
+        harness->click(harness->find("notesSave.button"));
+        QTRY_COMPARE(text("notesSave.status"), QStringLiteral("Salvo com sucesso"));
+        QCOMPARE(server->state().profile.notes["demo"].value("ana"), typed);
+        server->handle("/api/profile.php", FakeChatServer::replyWith(FakeResponse::json(QJsonObject{}, 403)));
+        harness->click(harness->find("notesSave.button"));
+        QTRY_COMPARE(text("notesSave.status"), QStringLiteral("Sem permissão para salvar notas deste contato."));
+        QVERIFY(harness->find("notesSave.button")->isEnabled());
+        QCOMPARE(notes->property("text").toString(), typed);
+    }
+
+    void nicknameSavesOnThisDeviceAndAFailureLeavesTheCardUsable()
+    {
+        wire();
+        QVERIFY(harness->load("features/profile/presentation/PeerProfileScreen.qml",
+                              {{"routeArguments", QVariantMap{{"peer", "ana"}}}}, QSize(1100, 1000)));
+        QQuickItem* field = harness->find("nicknameField");
+        QTRY_VERIFY(field && field->isVisible());
+        harness->type(field, " Aninha ");
+        harness->click(harness->find("nicknameShowInLists"));
+        harness->click(harness->find("nicknameSave.button"));
+        QTRY_COMPARE(text("nicknameSave.status"), QStringLiteral("Salvo com sucesso"));
+        QVERIFY(store->values.value("contact_nicknames_v1").contains("Aninha"));
+        clock->advance(std::chrono::milliseconds(1999));
+        QCOMPARE(text("nicknameSave.status"), QStringLiteral("Salvo com sucesso"));
+        clock->advance(std::chrono::milliseconds(1));
+        QTRY_COMPARE(text("nicknameSave.status"), QString());
+
+        store->failWrites = true;
+        harness->click(harness->find("nicknameSave.button"));
+        QTRY_COMPARE(text("nicknameSave.status"), QStringLiteral("Não foi possível salvar o apelido."));
+        QVERIFY(harness->find("nicknameSave.button")->isEnabled());
+        QVERIFY(field->isEnabled());
+    }
+
+    void botsGetANoticeInsteadOfNotes()
+    {
+        wire();
+        server->state().users.insert("qb12_suporte", QJsonObject{{"display_name", "<b>Suporte</b>"}});
+        QVERIFY(harness->load("features/profile/presentation/PeerProfileScreen.qml",
+                              {{"routeArguments", QVariantMap{{"peer", "qb12_suporte"}}}}));
+        QTRY_VERIFY(harness->find("botNotesCard") && harness->find("botNotesCard")->isVisible());
+        QVERIFY(!harness->find("notesCard")->isVisible());
+        QVERIFY(harness->find("nicknameCard")->isVisible());
+        QCOMPARE(text("profileName"), QStringLiteral("<b>Suporte</b>"));
+        QCOMPARE(harness->find("profileName")->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(text("peerAbout"), QStringLiteral("—"));
+    }
+
+    void peerPageHasTwoColumnsFrom720Pixels_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("narrow") << 500 << 1;
+        QTest::newRow("wide") << 1100 << 2;
+    }
+    void peerPageHasTwoColumnsFrom720Pixels()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        wire();
+        QVERIFY(harness->load("features/profile/presentation/PeerProfileScreen.qml",
+                              {{"routeArguments", QVariantMap{{"peer", "demo"}}}}, QSize(width, 800)));
+        QTRY_VERIFY(harness->find("peerColumns") && harness->find("peerColumns")->isVisible());
+        QCOMPARE(harness->find("peerColumns")->property("columns").toInt(), columns);
+    }
+
+    void aFailedOwnProfileOffersToTryAgain()
+    {
+        wire();
+        server->state().users.insert("demo", QJsonObject{{"display_name", "Demo"}});
+        FakeChatServer::Fault down;
+        down.status = 503;
+        down.times = 1;
+        server->injectFault("/api/profile.php", down);
+        QVERIFY(harness->load("features/profile/presentation/ProfileScreen.qml", {}, QSize(500, 1200)));
+        QTRY_VERIFY(harness->find("profileRetry") && harness->find("profileRetry")->isVisible());
+        QVERIFY(text("profileErrorText").startsWith("Bad state: "));
+        harness->click(harness->find("profileRetry"));
+        QTRY_COMPARE(text("profileName"), QStringLiteral("Demo"));
+        QCOMPARE(text("profileUsername"), QStringLiteral("@demo"));
+        QVERIFY(text("profileVersion").startsWith("Versão "));
+    }
+
+    void signOutFromTheHubLandsOnTheLoginScreen()
+    {
+        wire();
+        auto router = std::make_shared<Router>(RouterSessionState::Unknown);
+        harness->container.overrideWithValue(routerProvider, router);
+        auto session = harness->container.read(sessionControllerProvider);
+        QVERIFY(awaitTask(session->login("demo", "demo1234")).isOk());
+        followSession(*router, *session);
+        router->go("/profile");
+        QVERIFY(harness->load("app/qml/AppRoot.qml", {}, QSize(1100, 1200)));
+        QTRY_VERIFY(harness->find("hubRow.signOut") && harness->find("hubRow.signOut")->isVisible());
+
+        // Dismissed: still signed in.
+        harness->click(harness->find("hubRow.signOut"));
+        QObject* dialog = harness->findObject("signOutDialog");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        harness->click(harness->find("signOutCancel"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(session->currentUsername(), QStringLiteral("demo"));
+
+        harness->click(harness->find("hubRow.signOut"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        harness->click(harness->find("signOutConfirm"));
+        QTRY_COMPARE(router->location(), QStringLiteral("/login"));
+        QCOMPARE(session->currentUsername(), QString());
+        QTRY_VERIFY(harness->find("loginUsername.input") != nullptr);
+    }
+
+private:
+    static const Provider<AsyncValue<Profile>>& peerProfileProviderFor(const QString& user);
+};
+
+#include "features/profile/data/profile_providers.h"
+
+const Provider<AsyncValue<Profile>>& TestProfileScreens::peerProfileProviderFor(const QString& user)
+{
+    return peerProfileProvider(user);
+}
+
+KOVA_TEST_MAIN(TestProfileScreens)
+#include "tst_profile_screens.moc"

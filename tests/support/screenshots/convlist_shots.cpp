@@ -1,0 +1,127 @@
+// The conversation list (filters, a custom list, search, badges), a row's menu, the list
+// dialogs and the archived screen, over the demo sidebar.
+
+#include "shot_registry.h"
+
+#include "support/fake_server/fake_data_demo.h"
+#include "support/harness/qml_harness.h"
+#include "support/harness/sidebar_harness.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+namespace {
+
+std::shared_ptr<void> convlistDemoSidebar(QmlHarness& harness)
+{
+    auto sidebar = std::make_shared<SidebarHarness>(harness.container, QStringLiteral("demo"),
+                                                    std::make_shared<FakeClock>(QDateTime::currentMSecsSinceEpoch() * 1000));
+    seedDemoConversations(sidebar->server().state());
+    return sidebar;
+}
+
+// Waits until the rows (or the archived rows) are drawn.
+void convlistWaitForRows(QmlHarness& harness, const char* listName = "conversationRows")
+{
+    const auto count = [&] {
+        QQuickItem* rows = harness.find(QString::fromLatin1(listName));
+        return rows ? rows->property("count").toInt() : 0;
+    };
+    QTest::qWaitFor([&] { return count() > 0; }, 5000);
+    // The first fetch writes its rows one at a time: wait until the count holds still.
+    for (int previous = -1, rounds = 0; previous != count() && rounds < 20; ++rounds) {
+        previous = count();
+        QTest::qWait(300);
+    }
+    harness.settle();
+}
+
+void convlistClick(QmlHarness& harness, const QString& name)
+{
+    QTest::qWaitFor([&] { return harness.find(name) != nullptr; }, 3000);
+    harness.click(harness.find(name));
+    QTest::qWait(350); // let a popup's opening transition finish
+}
+
+// An item by object name among the visual children (a view's delegates have no QObject parent).
+QQuickItem* convlistFindItem(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = convlistFindItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// A custom list chosen from "Mais filtros" (its chip may be scrolled out of a narrow row).
+// The demo's lists are 1 "Trabalho", 2 "Família" and 3 "Amigos" (empty).
+void convlistChooseList(QmlHarness& harness, int id)
+{
+    convlistClick(harness, QStringLiteral("moreFilters"));
+    convlistClick(harness, QStringLiteral("menuEntry:list:%1").arg(id));
+}
+
+const ShotRegistrar convlistShots({
+    {"convlist-list", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
+     [](QmlHarness& h) { convlistWaitForRows(h); }},
+    {"convlist-unread-filter", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
+     [](QmlHarness& h) {
+         convlistWaitForRows(h);
+         convlistClick(h, QStringLiteral("chip:naoLidas"));
+     }},
+    {"convlist-custom-list", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
+     [](QmlHarness& h) {
+         convlistWaitForRows(h);
+         convlistChooseList(h, 1);
+     }},
+    {"convlist-empty-list", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
+     [](QmlHarness& h) {
+         convlistWaitForRows(h);
+         convlistChooseList(h, 3);
+     }},
+    {"convlist-search", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
+     [](QmlHarness& h) {
+         convlistWaitForRows(h);
+         h.type(h.find(QStringLiteral("conversationSearch")), QStringLiteral("li"));
+         QTest::qWait(100);
+     }},
+    {"convlist-tile-menu", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
+     [](QmlHarness& h) {
+         convlistWaitForRows(h);
+         if (QQuickItem* button = convlistFindItem(h.find(QStringLiteral("conversationRows")), QStringLiteral("tileOptions"))) {
+             h.click(button);
+             QTest::qWait(350);
+         }
+     }},
+    {"convlist-filters-menu", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
+     [](QmlHarness& h) {
+         convlistWaitForRows(h);
+         convlistClick(h, QStringLiteral("moreFilters"));
+     }},
+    {"convlist-new-list", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
+     [](QmlHarness& h) {
+         convlistWaitForRows(h);
+         convlistClick(h, QStringLiteral("moreFilters"));
+         convlistClick(h, QStringLiteral("menuEntry:action:newList"));
+     }},
+    {"convlist-manage-lists", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
+     [](QmlHarness& h) {
+         convlistWaitForRows(h);
+         convlistClick(h, QStringLiteral("moreFilters"));
+         convlistClick(h, QStringLiteral("menuEntry:action:manageLists"));
+     }},
+    {"convlist-add-to-list", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
+     [](QmlHarness& h) {
+         convlistWaitForRows(h);
+         convlistChooseList(h, 1);
+         convlistClick(h, QStringLiteral("addToListFooter"));
+         convlistClick(h, QStringLiteral("addCandidate:dm:ana"));
+     }},
+    {"convlist-archived", "/archived", RouterSessionState::Authenticated, convlistDemoSidebar,
+     [](QmlHarness& h) { convlistWaitForRows(h, "archivedRows"); }},
+});
+
+} // namespace
