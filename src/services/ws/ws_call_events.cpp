@@ -5,7 +5,7 @@
 #include "core/providers/provider_container.h"
 #include "data/push/push_providers.h"
 #include "features/calls/data/webrtc_call_service_provider.h"
-#include "features/calls/domain/call_signaling.h"
+#include "features/calls/data/call_signaling.h"
 #include "platform/channels/native_channel_provider.h"
 #include "platform/channels/no_native_handler_exception.h"
 #include "services/ws/ws_event_fields.h"

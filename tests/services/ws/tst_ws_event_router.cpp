@@ -16,7 +16,7 @@
 #include "features/auth/data/auth_providers.h"
 #include "features/calls/data/webrtc_call_service.h"
 #include "features/calls/data/webrtc_call_service_provider.h"
-#include "features/calls/domain/call_signaling.h"
+#include "features/calls/data/call_signaling.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"

@@ -1,5 +1,6 @@
 #include "support/fake_server/fake_calls_endpoints.h"
 
+#include "support/fake_server/fake_call_signal_endpoints.h"
 #include "support/fake_server/fake_chat_server.h"
 #include "support/fake_server/fake_data_user.h"
 
@@ -197,6 +198,8 @@ void installFakeCallsEndpoints(FakeChatServer& server)
         const QString me = actingUserOf(request, state);
         if (me.isEmpty())
             return notSignedIn();
+        if (std::optional<FakeResponse> signalling = fakeCallSignalResponse(*self, request, state, me))
+            return *signalling;
         if (request.method == "GET") {
             const QString action = request.queryValue(QStringLiteral("acao"));
             if (action == u"estado") {

@@ -2,6 +2,7 @@
 
 class FakeChatServer;
 
-// "/api/call.php" without signalling: POST "acao" iniciar, aceitar, recusar, sair and
-// convidar; GET acao=estado and acao=historico.
+// "/api/call.php": POST "acao" iniciar, aceitar, recusar, sair and convidar; GET
+// acao=estado and acao=historico; signalling and the ICE list through
+// fake_call_signal_endpoints.h.
 void installFakeCallsEndpoints(FakeChatServer& server);

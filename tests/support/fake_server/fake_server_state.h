@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_server/fake_auth_state.h"
+#include "support/fake_server/fake_call_signal_state.h"
 #include "support/fake_server/fake_integrations_state.h"
 #include "support/fake_server/fake_messages_state.h"
 #include "support/fake_server/fake_profile_state.h"
@@ -67,6 +68,8 @@ struct FakeServerState {
     /// The call history by user name, as served: [{"peer", "display_peer", "subtitle",
     /// "missed_highlight", "sort_time"}]. Ended calls add to it.
     QHash<QString, QJsonArray> callHistory;
+    /// Call signalling and the ICE server list.
+    FakeCallSignalState callSignals;
 
     /// Accepted forward requests, their bodies as received.
     QList<QJsonObject> forwards;

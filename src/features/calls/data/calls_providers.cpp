@@ -38,3 +38,11 @@ const LeasedProviderFamily<HistoryValue, QString> callHistoryProvider("callHisto
     fetchHistory(value, std::move(repository), contact);
     return value;
 });
+
+const Provider<CallSignaling> callSignalingProvider("callSignalingProvider", [](Ref& ref) {
+    return std::make_shared<CallSignaling>(ref.watch(apiClientProvider));
+});
+
+const Provider<IceConfigApi> iceConfigApiProvider("iceConfigApiProvider", [](Ref& ref) {
+    return std::make_shared<IceConfigApi>(ref.watch(apiClientProvider));
+});

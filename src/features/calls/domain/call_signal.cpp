@@ -1,5 +1,7 @@
 #include "features/calls/domain/call_signal.h"
 
+#include "core/json/json_read.h"
+
 #include <cmath>
 
 namespace {
@@ -20,10 +22,6 @@ qint64 integerOf(const QJsonValue& value)
     return 0;
 }
 
-QString textOf(const QJsonValue& value)
-{
-    return value.isString() ? value.toString() : QString();
-}
 
 } // namespace
 
@@ -31,8 +29,8 @@ CallSignal CallSignal::fromJson(const QJsonObject& json)
 {
     CallSignal signal;
     signal.callId = integerOf(json.value(QLatin1String("chamada_id")));
-    signal.sender = textOf(json.value(QLatin1String("de")));
-    signal.kind = textOf(json.value(QLatin1String("tipo")));
+    signal.sender = JsonRead::textOrEmpty(json.value(QLatin1String("de")));
+    signal.kind = JsonRead::textOrEmpty(json.value(QLatin1String("tipo")));
     signal.payload = json.value(QLatin1String("payload"));
     signal.signalId = integerOf(json.value(QLatin1String("sinal_id")));
     return signal;

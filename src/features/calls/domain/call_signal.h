@@ -7,8 +7,8 @@
 /// One signalling message of a call's peer connections, relayed by the server.
 struct CallSignal {
     qint64 callId = 0;   // "chamada_id"
-    QString sender;      // "de"; empty when absent
-    QString kind;        // "tipo": "offer", "answer", "candidate" or "pronto"; empty when absent
+    QString sender;      // "de" (its text form); empty when absent or null
+    QString kind;        // "tipo": "offer", "answer", "candidate" or "pronto"; empty when absent or null
     QJsonValue payload;  // "payload", as received
     qint64 signalId = 0; // "sinal_id"
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+/// One audio or video track of a media stream.
+class RtcMediaTrack {
+public:
+    enum class Kind { Audio, Video };
+    virtual ~RtcMediaTrack() = default;
+
+    virtual Kind kind() const = 0;
+    virtual QString id() const = 0;
+    virtual bool enabled() const = 0;
+    /// A disabled track sends silence or black frames.
+    virtual void setEnabled(bool enabled) = 0;
+    /// Stops capturing; may take time or fail.
+    virtual QCoro::Task<> stop() = 0;
+};
+
+/// A local capture or a remote peer's media.
+class RtcMediaStream {
+public:
+    virtual ~RtcMediaStream() = default;
+
+    virtual QString id() const = 0;
+    /// Every track, in the stream's order (audio first).
+    virtual QList<std::shared_ptr<RtcMediaTrack>> tracks() const = 0;
+    /// Releases what the stream holds; may take time or fail.
+    virtual QCoro::Task<> dispose() = 0;
+
+    QList<std::shared_ptr<RtcMediaTrack>> tracksOf(RtcMediaTrack::Kind kind) const
+    {
+        QList<std::shared_ptr<RtcMediaTrack>> result;
+        for (const auto& track : tracks())
+            if (track->kind() == kind)
+                result.append(track);
+        return result;
+    }
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "features/calls/data/mesh_webrtc_call_service.h"
+#include "platform/webrtc/gst_web_rtc_stack.h"
+#include "support/fake_server/fake_chat_server.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class ApiClient;
+
+// One user of a real call on this machine: a signed-in session on the fake chat server,
+// an HTTP client of its own, and a call engine on GStreamer with test sources (a sine
+// tone, a moving ball) and silent sinks, its ICE on 127.0.0.1 only. Several parties in one
+// process call each other through the fake server's signalling.
+class LoopbackCallParty {
+public:
+    LoopbackCallParty(FakeChatServer& server, QString username);
+    ~LoopbackCallParty();
+
+    const QString& username() const { return m_username; }
+    MeshWebrtcCallService& engine() { return *m_engine; }
+    ApiClient& api() { return *m_api; }
+
+    /// Media received from a peer so far (0 while none arrived).
+    qint64 audioBuffersFrom(const QString& peer) const;
+    qint64 videoBuffersFrom(const QString& peer) const;
+
+    /// The options of the parties' stacks.
+    static GstWebRtcStack::Options stackOptions();
+    /// Elements the loopback calls need that this machine lacks.
+    static QStringList missingElements();
+
+private:
+    QString m_username;
+    std::shared_ptr<ApiClient> m_api;
+    std::shared_ptr<GstWebRtcStack> m_stack;
+    std::shared_ptr<MeshWebrtcCallService> m_engine;
+};
+
+/// Stores a call between the users (the first started it), every one of them accepted;
+/// answers it as the clients read it.
+Call seedLoopbackCall(FakeChatServer& server, qint64 id, const QStringList& users, bool video);
