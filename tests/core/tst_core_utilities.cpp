@@ -2,6 +2,7 @@
 #include "core/responsive/breakpoints.h"
 #include "core/responsive/orientacao.h"
 #include "core/text/sanitize.h"
+#include "core/user/avatar_address.h"
 #include "core/version/app_version_provider.h"
 #include "support/harness/test_main.h"
 
@@ -47,6 +48,35 @@ private slots:
         QVERIFY(!fromNull.isNull());
         QVERIFY(!::sanitizeForText(std::optional<QString>()).isNull());
         QCOMPARE(::sanitizeForText(std::optional<QString>("x")), QStringLiteral("x"));
+    }
+
+    void avatarAddressOfAUser_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "https://chat.example" << "ana" << "https://chat.example/api/serve_avatar.php?user=ana";
+        QTest::newRow("trailing slash dropped once") << "https://chat.example/" << "ana"
+                                                     << "https://chat.example/api/serve_avatar.php?user=ana";
+        QTest::newRow("blank becomes plus") << "https://c.example" << "ana maria"
+                                            << "https://c.example/api/serve_avatar.php?user=ana+maria";
+        QTest::newRow("delimiters encoded") << "https://c.example" << "a&b=c?#/%"
+                                            << "https://c.example/api/serve_avatar.php?user=a%26b%3Dc%3F%23%2F%25";
+        QTest::newRow("plus encoded") << "https://c.example" << "a+b" << "https://c.example/api/serve_avatar.php?user=a%2Bb";
+        QTest::newRow("unreserved kept") << "https://c.example" << "A-z.0_9~"
+                                         << "https://c.example/api/serve_avatar.php?user=A-z.0_9~";
+        QTest::newRow("accents as UTF-8") << "https://c.example" << u"joão"_qs
+                                          << "https://c.example/api/serve_avatar.php?user=jo%C3%A3o";
+        QTest::newRow("emoji as UTF-8") << "https://c.example" << u"😀"_qs
+                                        << "https://c.example/api/serve_avatar.php?user=%F0%9F%98%80";
+        QTest::newRow("empty name") << "https://c.example" << "" << "";
+    }
+    void avatarAddressOfAUser()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(avatarAddress(base, name).value_or(QString()), expected);
     }
 
     void isDesktop_data()

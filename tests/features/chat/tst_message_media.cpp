@@ -117,12 +117,6 @@ private slots:
         QCOMPARE(MessageMedia::videoThumbUrlForMessage(m, kMediaBase).value_or(QString()), thumb);
     }
 
-    void avatarAddressEscapesTheName()
-    {
-        QCOMPARE(MessageMedia::avatarUrl(QStringLiteral("ana maria&co"), QUrl(QStringLiteral("https://h.example"))),
-                 QStringLiteral("https://h.example/api/serve_avatar.php?user=ana%20maria%26co"));
-    }
-
     void imageCaptions_data()
     {
         QTest::addColumn<std::optional<QString>>("caption");

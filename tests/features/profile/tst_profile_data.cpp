@@ -1,4 +1,5 @@
 #include "core/errors/app_exception.h"
+#include "core/user/avatar_address.h"
 #include "features/profile/data/peer_profile_api.h"
 #include "features/profile/data/profile_api.h"
 #include "features/profile/data/profile_providers.h"
@@ -39,29 +40,6 @@ private slots:
         server().state().actingUser = QStringLiteral("demo");
     }
     void cleanup() { rig.reset(); }
-
-    void avatarAddress_data()
-    {
-        QTest::addColumn<QString>("base");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "https://chat.example" << "ana" << "https://chat.example/api/serve_avatar.php?user=ana";
-        QTest::newRow("trailing slash dropped once") << "https://chat.example/" << "ana"
-                                                     << "https://chat.example/api/serve_avatar.php?user=ana";
-        QTest::newRow("blank becomes plus") << "https://c.example" << "ana maria"
-                                            << "https://c.example/api/serve_avatar.php?user=ana+maria";
-        QTest::newRow("ampersand and equals encoded") << "https://c.example" << "a&b=c"
-                                                      << "https://c.example/api/serve_avatar.php?user=a%26b%3Dc";
-        QTest::newRow("plus encoded") << "https://c.example" << "a+b" << "https://c.example/api/serve_avatar.php?user=a%2Bb";
-        QTest::newRow("empty name") << "https://c.example" << "" << "";
-    }
-    void avatarAddress()
-    {
-        QFETCH(QString, base);
-        QFETCH(QString, name);
-        QFETCH(QString, expected);
-        QCOMPARE(ProfileRules::avatarUrl(base, name).value_or(QString()), expected);
-    }
 
     void coverAddress_data()
     {
@@ -248,7 +226,7 @@ private slots:
             lastSent = sent;
             lastTotal = total;
         }));
-        QCOMPARE(url, ProfileRules::avatarUrl(rig->server->baseUrl().toString(), "demo").value());
+        QCOMPARE(url, avatarAddress(rig->server->baseUrl().toString(), "demo").value());
         QVERIFY(lastTotal > 200000);
         QCOMPARE(lastSent, lastTotal);
         const auto& uploads = server().state().profile.uploads;

@@ -109,12 +109,6 @@ std::optional<QString> MessageMedia::videoThumbUrlForMessage(const Message& mess
     return base(serverBase) + QStringLiteral("/api/serve_video_thumb.php?id=") + QString::number(*message.id);
 }
 
-QString MessageMedia::avatarUrl(const QString& username, const QUrl& serverBase)
-{
-    return serverBase.toString() + QStringLiteral("/api/serve_avatar.php?user=")
-         + QString::fromLatin1(QUrl::toPercentEncoding(username));
-}
-
 QString MessageMedia::withoutGroupMarker(const QString& text)
 {
     QString out = text;

@@ -40,10 +40,6 @@ public:
     static std::optional<QString> inlineImageFileUrl(const Message& message, const QUrl& serverBase);
     /// The thumbnail of a video file that the server holds; none otherwise.
     static std::optional<QString> videoThumbUrlForMessage(const Message& message, const QUrl& serverBase);
-    /// The avatar of a user: the base as it is, "/api/serve_avatar.php?user=" and the name
-    /// encoded as a query component.
-    static QString avatarUrl(const QString& username, const QUrl& serverBase);
-
     /// The text without its trailing group marker ("|gid:<digits>", white space around).
     static QString withoutGroupMarker(const QString& text);
     /// The caption shown under an image message: its caption, else its body when that is

@@ -6,6 +6,7 @@
 #include "core/json/json_type_error.h"
 #include "core/logger/app_logger.h"
 #include "core/text/ecma_text.h"
+#include "core/user/avatar_address.h"
 #include "data/local/app_database.h"
 #include "data/local/stores/cache_write_maps.h"
 #include "features/contacts/data/contacts_api.h"
@@ -279,9 +280,5 @@ std::optional<QString> ContactsRepository::_avatarUrl(const QString& username, c
     const QString value = EcmaText::trim(avatar.toString());
     if (value.startsWith(QLatin1String("http://")) || value.startsWith(QLatin1String("https://")))
         return value;
-    if (username.isEmpty())
-        return std::nullopt;
-    // Form encoding of the query value: unreserved characters kept, a space as "+".
-    const QByteArray encoded = QUrl::toPercentEncoding(username).replace("%20", "+");
-    return m_baseUrl + QStringLiteral("/api/serve_avatar.php?user=") + QString::fromLatin1(encoded);
+    return avatarAddress(m_baseUrl, username);
 }

@@ -5,6 +5,7 @@
 #include "core/json/json_read.h"
 #include "core/logger/app_logger.h"
 #include "core/text/ecma_text.h"
+#include "core/user/avatar_address.h"
 #include "data/local/app_database.h"
 #include "data/local/stores/cache_write_maps.h"
 #include "features/conversations/data/conversations_api.h"
@@ -365,29 +366,9 @@ std::optional<QString> ConversationsRepository::_avatarUrl(const std::optional<Q
 {
     if (!peer || peer->isEmpty())
         return std::nullopt;
-    return base + QStringLiteral("/api/serve_avatar.php?user=") + _encodeQueryComponent(*peer);
+    return avatarAddress(base, *peer);
 }
 
-QString ConversationsRepository::_encodeQueryComponent(const QString& text)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    QString out;
-    for (const char byte : text.toUtf8()) {
-        const auto c = static_cast<unsigned char>(byte);
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
-            || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += QLatin1Char(char(c));
-        } else if (c == ' ') {
-            out += QLatin1Char('+');
-        } else {
-            out += QLatin1Char('%');
-            out += QLatin1Char(hex[c >> 4]);
-            out += QLatin1Char(hex[c & 0xF]);
-        }
-    }
-    return out;
-}
 
 // ---------------------------------------------------------------------------------------
 // Changes

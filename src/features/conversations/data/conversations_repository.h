@@ -135,7 +135,6 @@ public:
     static std::optional<QString> _avatarUrl(const std::optional<QString>& peer, const QString& base);
     /// UTF-8 percent-encoding of a query value; letters, digits, "-", ".", "_" and "~" stay,
     /// a space becomes "+".
-    static QString _encodeQueryComponent(const QString& text);
     /// Pinned first; then newest last message first (no time counts as 0). Stable.
     static QList<Conversation> _sortPinnedFirst(QList<Conversation> conversations);
     /// How many of the list's conversations are not archived (0 for a list without items).

@@ -2,6 +2,7 @@
 
 #include "core/json/json_strict.h"
 #include "core/text/ecma_text.h"
+#include "core/user/avatar_address.h"
 #include "features/profile/domain/profile_rules.h"
 
 #include <QHashFunctions>
@@ -34,7 +35,7 @@ Profile Profile::fromJson(const QJsonObject& json, const QString& serverBase)
     profile.displayName = JsonStrict::text(json, QStringLiteral("display_name"));
     profile.about = JsonStrict::text(json, QStringLiteral("about"));
     profile.notes = JsonStrict::text(json, QStringLiteral("notes"));
-    profile.avatarUrl = ProfileRules::avatarUrl(serverBase, profile.name);
+    profile.avatarUrl = avatarAddress(serverBase, profile.name);
     profile.coverUrl = ProfileRules::absoluteCover(json.value(QStringLiteral("profile_cover")), serverBase);
     profile.lastSeen = ProfileRules::parseTs(json.value(QStringLiteral("last_seen")));
     profile.painel = ProfileRules::parseBool(json.value(QStringLiteral("painel")));

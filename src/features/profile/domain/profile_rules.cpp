@@ -13,17 +13,6 @@ QString baseWithoutSlash(const QString& base)
     return base.endsWith(QLatin1Char('/')) ? base.chopped(1) : base;
 }
 
-std::optional<QString> avatarUrl(const QString& base, const QString& name)
-{
-    if (name.isEmpty())
-        return std::nullopt;
-    // A query component: everything but the unreserved characters is percent-encoded, and
-    // a blank becomes "+".
-    QByteArray encoded = QUrl::toPercentEncoding(name, QByteArrayLiteral(" "));
-    encoded.replace(' ', '+');
-    return baseWithoutSlash(base) + QStringLiteral("/api/serve_avatar.php?user=") + QString::fromLatin1(encoded);
-}
-
 std::optional<QString> absoluteCover(const QJsonValue& value, const QString& base)
 {
     const std::optional<QString> textForm = JsonRead::text(value);

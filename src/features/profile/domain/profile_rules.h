@@ -13,9 +13,6 @@ namespace ProfileRules {
 /// The base address without one trailing "/".
 QString baseWithoutSlash(const QString& base);
 
-/// "<base>/api/serve_avatar.php?user=<name>", the name encoded as a query component (a
-/// blank as "+"); none for an empty name.
-std::optional<QString> avatarUrl(const QString& base, const QString& name);
 
 /// The absolute address of a "profile_cover" value: none for an absent or blank value; an
 /// http(s) address as it is; a path under "uploads/" on the server; anything else a file
