@@ -219,49 +219,38 @@ double ChatController::levelForDbfs(double dbfs)
     return std::clamp(level, 0.0, 1.0);
 }
 
-QCoro::Task<std::optional<PickedMedia>> ChatController::pickGalleryImage()
+QCoro::Task<std::optional<PickedMedia>> ChatController::pickWith(MediaPick pick)
 {
     const std::shared_ptr<MediaUploadService> media = m_media;
     if (!media)
         co_return std::nullopt;
-    auto picking = media->pickImageFromGallery();
+    auto picking = ((*media).*pick)();
     co_return co_await picking;
+}
+
+QCoro::Task<std::optional<PickedMedia>> ChatController::pickGalleryImage()
+{
+    return pickWith(&MediaUploadService::pickImageFromGallery);
 }
 
 QCoro::Task<std::optional<PickedMedia>> ChatController::pickCameraPhoto()
 {
-    const std::shared_ptr<MediaUploadService> media = m_media;
-    if (!media)
-        co_return std::nullopt;
-    auto picking = media->pickFromCamera();
-    co_return co_await picking;
+    return pickWith(&MediaUploadService::pickFromCamera);
 }
 
 QCoro::Task<std::optional<PickedMedia>> ChatController::pickGalleryVideo()
 {
-    const std::shared_ptr<MediaUploadService> media = m_media;
-    if (!media)
-        co_return std::nullopt;
-    auto picking = media->pickVideo();
-    co_return co_await picking;
+    return pickWith(&MediaUploadService::pickVideo);
 }
 
 QCoro::Task<std::optional<PickedMedia>> ChatController::pickCameraVideo()
 {
-    const std::shared_ptr<MediaUploadService> media = m_media;
-    if (!media)
-        co_return std::nullopt;
-    auto picking = media->pickVideoFromCamera();
-    co_return co_await picking;
+    return pickWith(&MediaUploadService::pickVideoFromCamera);
 }
 
 QCoro::Task<std::optional<PickedMedia>> ChatController::pickDocumentFile()
 {
-    const std::shared_ptr<MediaUploadService> media = m_media;
-    if (!media)
-        co_return std::nullopt;
-    auto picking = media->pickDocument();
-    co_return co_await picking;
+    return pickWith(&MediaUploadService::pickDocument);
 }
 
 QCoro::Task<> ChatController::sendPickedImage(PickedMedia media, std::optional<QString> caption)

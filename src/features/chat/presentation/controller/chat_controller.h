@@ -113,6 +113,9 @@ private:
     void setState(ChatDraftState state);
     void update(const ChatDraftState::Changes& changes) { setState(m_state.copyWith(changes)); }
     QCoro::Task<> sendPicked(MediaSend kind, PickedMedia media, std::optional<QString> caption);
+    using MediaPick = QCoro::Task<std::optional<PickedMedia>> (MediaUploadService::*)();
+    // Asks the media service to pick, keeping it alive while the picker is open.
+    QCoro::Task<std::optional<PickedMedia>> pickWith(MediaPick pick);
 
     qint64 m_conversationId;
     std::optional<QString> m_peer;
