@@ -19,6 +19,17 @@ struct Race {
     std::exception_ptr error;
     bool settled = false;
     WakeSignal wake;
+    bool woken = false;
+
+    // The waiter resumes from a queued call, so the task finishing and the limit passing in
+    // one turn of the event loop must wake it once, not twice.
+    void wakeOnce()
+    {
+        if (woken)
+            return;
+        woken = true;
+        wake.fire();
+    }
 };
 
 template <typename T>
@@ -30,7 +41,7 @@ QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<Race<T>> race)
         race->error = std::current_exception();
     }
     race->settled = true;
-    race->wake.fire();
+    race->wakeOnce();
 }
 
 } // namespace within_deadline_detail
@@ -48,7 +59,7 @@ QCoro::Task<std::optional<T>> withinDeadline(QCoro::Task<T> task, std::shared_pt
     if (!race->settled) {
         std::unique_ptr<ClockTimer> timer = clock->createTimer();
         timer->setSingleShot(true);
-        QObject::connect(timer.get(), &ClockTimer::timeout, &race->wake, &WakeSignal::fire);
+        QObject::connect(timer.get(), &ClockTimer::timeout, &race->wake, [race] { race->wakeOnce(); });
         timer->start(limit);
         co_await qCoro(&race->wake, &WakeSignal::fired);
     }
