@@ -19,6 +19,15 @@
 
 namespace {
 
+// A release step (closing a connection, stopping a track, disposing a stream) holds its
+// object until it ends: a step the engine stops waiting for after its limit runs on, and
+// must not find its object gone.
+template <typename Object>
+QCoro::Task<> meshReleaseHolding(std::shared_ptr<Object> object, QCoro::Task<> (Object::*release)())
+{
+    co_await (object.get()->*release)();
+}
+
 QString meshLower(const QString& text)
 {
     return text.toLower();
@@ -175,7 +184,7 @@ QCoro::Task<> MeshWebrtcCallService::start(Call call, bool isCaller, QString me,
     }
     if (!self || !isCurrent(generation)) {
         // The call went while the capture ran: its media is released at once.
-        detached(media->dispose(), FailureLine::debug(QStringLiteral("[call] release of a late capture falhou")));
+        detached(meshReleaseHolding(media, &RtcMediaStream::dispose), FailureLine::debug(QStringLiteral("[call] release of a late capture falhou")));
         co_return;
     }
     m_localMedia = media;
@@ -276,7 +285,8 @@ QCoro::Task<> MeshWebrtcCallService::configurePeer(std::shared_ptr<Peer> peer, s
         pc = co_await creating;
         if (!self || !isCurrent(generation) || peerNamed(peer->username) != peer) {
             // Nobody wants this connection any more.
-            detached(pc->close(), FailureLine::debug(QStringLiteral("[call] close of an unused connection falhou")));
+            detached(meshReleaseHolding(pc, &RtcPeerConnection::close),
+                     FailureLine::debug(QStringLiteral("[call] close of an unused connection falhou")));
             peer->configuring = false;
             co_return;
         }
@@ -304,7 +314,8 @@ QCoro::Task<> MeshWebrtcCallService::configurePeer(std::shared_ptr<Peer> peer, s
         if (pc && peer->pc == pc)
             peer->pc.reset();
         if (pc)
-            detached(pc->close(), FailureLine::debug(QStringLiteral("[call] close of a failed connection falhou")));
+            detached(meshReleaseHolding(pc, &RtcPeerConnection::close),
+                     FailureLine::debug(QStringLiteral("[call] close of a failed connection falhou")));
     }
     peer->configuring = false;
 }
@@ -698,12 +709,12 @@ QCoro::Task<> MeshWebrtcCallService::removePeer(QString username)
     QPointer<MeshWebrtcCallService> self(this);
     if (pc) {
         disconnect(pc.get(), nullptr, this, nullptr);
-        co_await runReleaseStep(pc->close());
+        co_await runReleaseStep(meshReleaseHolding(pc, &RtcPeerConnection::close));
         if (!self)
             co_return;
     }
     if (remote)
-        co_await runReleaseStep(remote->dispose());
+        co_await runReleaseStep(meshReleaseHolding(remote, &RtcMediaStream::dispose));
 }
 
 QCoro::Task<> MeshWebrtcCallService::hangup()
@@ -769,23 +780,23 @@ QCoro::Task<> MeshWebrtcCallService::teardownInternal()
         const std::shared_ptr<RtcMediaStream> remote = std::exchange(peer->remoteStream, nullptr);
         if (pc) {
             disconnect(pc.get(), nullptr, this, nullptr);
-            co_await runReleaseStep(pc->close());
+            co_await runReleaseStep(meshReleaseHolding(pc, &RtcPeerConnection::close));
             if (!self)
                 co_return;
         }
         if (remote) {
-            co_await runReleaseStep(remote->dispose());
+            co_await runReleaseStep(meshReleaseHolding(remote, &RtcMediaStream::dispose));
             if (!self)
                 co_return;
         }
     }
     if (media) {
         for (const auto& track : media->tracks()) {
-            co_await runReleaseStep(track->stop());
+            co_await runReleaseStep(meshReleaseHolding(track, &RtcMediaTrack::stop));
             if (!self)
                 co_return;
         }
-        co_await runReleaseStep(media->dispose());
+        co_await runReleaseStep(meshReleaseHolding(media, &RtcMediaStream::dispose));
     }
 }
 
