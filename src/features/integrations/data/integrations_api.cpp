@@ -86,10 +86,14 @@ QCoro::Task<QJsonObject> IntegrationsApi::get(QString path, qint64 companyId)
     const std::shared_ptr<ApiClient> client = m_client;
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("company_id"), QString::number(companyId));
+    co_return co_await answerOf(client->get(path, query));
+}
+
+QCoro::Task<QJsonObject> IntegrationsApi::answerOf(QCoro::Task<HttpResponse> pending)
+{
     std::optional<HttpResponse> reply;
     std::optional<HttpError> failure;
     try {
-        QCoro::Task<HttpResponse> pending = client->get(path, query);
         reply = co_await std::move(pending);
     } catch (const HttpError& error) {
         failure = error;
@@ -109,19 +113,7 @@ QCoro::Task<QJsonObject> IntegrationsApi::send(QByteArray method, QString path, 
     request.path = path;
     request.body = body;
     request.setHeader("Content-Type", "application/json");
-    std::optional<HttpResponse> reply;
-    std::optional<HttpError> failure;
-    try {
-        QCoro::Task<HttpResponse> pending = client->send(request);
-        reply = co_await std::move(pending);
-    } catch (const HttpError& error) {
-        failure = error;
-    }
-    if (failure)
-        throw AppException(mapFailure(failure->response()));
-    if (!reply->isSuccess())
-        throw AppException(mapFailure(reply));
-    co_return asMap(*reply);
+    co_return co_await answerOf(client->send(request));
 }
 
 QCoro::Task<QList<QJsonObject>> IntegrationsApi::listKeys(qint64 companyId)

@@ -61,6 +61,9 @@ public:
 private:
     QCoro::Task<QJsonObject> get(QString path, qint64 companyId);
     QCoro::Task<QJsonObject> send(QByteArray method, QString path, QByteArray body);
+    // The reply as a JSON object; a transport failure or a status outside 2xx as the
+    // mapped AppException.
+    static QCoro::Task<QJsonObject> answerOf(QCoro::Task<HttpResponse> pending);
 
     std::shared_ptr<ApiClient> m_client;
 };
