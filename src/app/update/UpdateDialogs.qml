@@ -56,6 +56,8 @@ Item {
         closePolicy: host.view === "installing" ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
         onClosed: if (host.view.length > 0 && host.view !== "installing") updates.close()
         background: Rectangle { color: AppTheme.surface; radius: 20 }
+        // The window behind is dimmed at once, so the card stands apart from the list.
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.4) }
         Material.theme: AppTheme.isDark ? Material.Dark : Material.Light
         Material.accent: AppTheme.primary
         // Shown at once: the state it reflects is already there.
@@ -161,6 +163,8 @@ Item {
         width: Math.min(host.width - 32, 420)
         onClosed: updates.closeNotice()
         background: Rectangle { color: AppTheme.surface; radius: 20 }
+        // The window behind is dimmed at once, so the card stands apart from the list.
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.4) }
         Material.theme: AppTheme.isDark ? Material.Dark : Material.Light
         Material.accent: AppTheme.primary
         // Shown at once: the state it reflects is already there.
