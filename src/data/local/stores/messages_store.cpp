@@ -171,19 +171,6 @@ QList<MessageCacheRow> MessagesStore::byConversation(qint64 conversationId)
     return m_ops.selectRows<MessageCacheRow>(sql, [&](SqlStatement& st) { st.bind(1, qint64(conversationId)); });
 }
 
-QList<MessageCacheRow> MessagesStore::pageFrom(qint64 conversationId, MessagePageKey from, int limit)
-{
-    static const QString sql = messagesStoreSelect() +
-        QStringLiteral(" WHERE \"conversation_id\" = ?1 AND (\"timestamp\", \"id\") >= (?3, ?4) "
-                       "ORDER BY \"timestamp\" ASC, \"id\" ASC LIMIT ?2");
-    return m_ops.selectRows<MessageCacheRow>(sql, [&](SqlStatement& st) {
-        st.bind(1, qint64(conversationId));
-        st.bind(2, qint64(std::max(limit, 0)));
-        st.bind(3, qint64(from.timestamp));
-        st.bind(4, qint64(from.id));
-    });
-}
-
 QList<MessageCacheRow> MessagesStore::page(qint64 conversationId, int limit, std::optional<MessagePageKey> before)
 {
     static const QString newest = messagesStoreSelect() +

@@ -34,9 +34,6 @@ public:
     /// Up to `limit` messages of a conversation, the newest ones or those just before
     /// `before`, in ascending (timestamp, id) order.
     QList<MessageCacheRow> page(qint64 conversationId, int limit, std::optional<MessagePageKey> before);
-    /// Up to `limit` messages of a conversation from the message at `from` on (that one
-    /// included when it is there), in ascending (timestamp, id) order.
-    QList<MessageCacheRow> pageFrom(qint64 conversationId, MessagePageKey from, int limit);
     /// Unread messages not sent by `me` whose body contains "@" + `me` (ASCII letters in
     /// any case). The caller refines the candidates.
     QList<MessageCacheRow> unreadMentionCandidates(const QString& me);

@@ -2,7 +2,6 @@
 
 #include "core/async/detached.h"
 #include "data/local/app_database_provider.h"
-#include "data/local/stores/messages_store.h"
 #include "data/media/providers.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/chat/data/message_cache_map.h"
@@ -13,17 +12,23 @@ namespace {
 
 QCoro::Task<QList<Message>> voiceChainMessagesFrom(std::shared_ptr<AppDatabase> db, qint64 id)
 {
-    auto reading = db->read([id](CacheOperations& ops) -> QList<MessageCacheRow> {
-        const std::optional<MessageCacheRow> finished = ops.messages().byId(id);
-        if (!finished)
-            return {};
-        return ops.messages().pageFrom(finished->conversationId, MessagePageKey{finished->timestamp, finished->id}, 2);
-    });
-    const QList<MessageCacheRow> rows = co_await reading;
-    QList<Message> messages;
-    messages.reserve(rows.size());
-    for (const MessageCacheRow& row : rows)
-        messages.append(MessageCacheMap::_rowToDomain(row));
+    auto readingFinished = db->messageById(id);
+    const std::optional<MessageCacheRow> finished = co_await readingFinished;
+    if (!finished)
+        co_return QList<Message>{};
+    // The message right after it in the conversation's (timestamp, id) order.
+    const QString nextSql = QStringLiteral(
+        "SELECT \"id\" FROM \"messages_cache\" WHERE \"conversation_id\" = ?1 AND (\"timestamp\", \"id\") > (?2, ?3) "
+        "ORDER BY \"timestamp\" ASC, \"id\" ASC LIMIT 1");
+    auto readingNext = db->customSelect(nextSql, {finished->conversationId, finished->timestamp, finished->id});
+    const QList<QVariantMap> nextRows = co_await readingNext;
+    QList<Message> messages{MessageCacheMap::_rowToDomain(*finished)};
+    if (nextRows.isEmpty())
+        co_return messages;
+    auto readingRow = db->messageById(nextRows.first().value(QStringLiteral("id")).toLongLong());
+    const std::optional<MessageCacheRow> next = co_await readingRow;
+    if (next)
+        messages.append(MessageCacheMap::_rowToDomain(*next));
     co_return messages;
 }
 
