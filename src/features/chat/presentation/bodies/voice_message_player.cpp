@@ -1,6 +1,7 @@
 #include "features/chat/presentation/bodies/voice_message_player.h"
 
 #include "core/async/detached.h"
+#include "core/logger/app_logger.h"
 #include "core/providers/qml_services.h"
 #include "data/media/media_downloader.h"
 #include "data/media/providers.h"
@@ -48,9 +49,15 @@ void VoiceMessagePlayer::componentComplete()
     if (!container)
         return;
     Services services;
-    services.player = container->read(audioPlaybackServiceProvider);
-    services.chain = container->read(voiceChainProvider);
-    services.downloader = container->read(mediaDownloaderProvider);
+    try {
+        services.player = container->read(audioPlaybackServiceProvider);
+        services.chain = container->read(voiceChainProvider);
+        services.downloader = container->read(mediaDownloaderProvider);
+    } catch (const std::exception& error) {
+        // Without the server's client (before start-up built it) the bubble shows the
+        // message and cannot fetch it; it never takes the view down.
+        appLog().w(QStringLiteral("[voz] sem serviços"), error);
+    }
     attach(std::move(services));
 }
 
