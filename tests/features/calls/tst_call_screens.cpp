@@ -482,6 +482,54 @@ private slots:
         QTRY_COMPARE(sentTexts().size(), 2);
         QCOMPARE(sentTexts().last(), QStringLiteral("ana: 🛑 A gravação foi encerrada."));
     }
+
+    // --- History --------------------------------------------------------------------------
+
+    // The history under day headers, narrowed by the search, with the empty texts of a
+    // search that finds nothing.
+    void historyShowsDaysAndSearches()
+    {
+        const QDateTime now = rig->clock->now().toLocalTime();
+        const auto row = [](const QString& peer, const QString& name, const QString& subtitle, bool missed, const QDateTime& at) {
+            return QJsonObject{{"peer", peer}, {"display_peer", name}, {"subtitle", subtitle}, {"missed_highlight", missed},
+                               {"sort_time", at.toUTC().toString(Qt::ISODate)}};
+        };
+        state().callHistory.insert("eu", QJsonArray{row("ana", "Ana Souza", "Chamada conectada", false, now.addSecs(-60)),
+                                                    row("joana", "Jo", "Chamada não atendida", true, now.addDays(-1)),
+                                                    row("grp:3", "", "Chamada recusada", false, now.addDays(-1))});
+        QVERIFY(load("CallsScreen.qml", {}, {420, 760}));
+        QTRY_VERIFY(shows("callsList"));
+        QTRY_VERIFY(harness->find("callsDay:Hoje") && harness->find("callsDay:Ontem"));
+        QVERIFY(harness->find("callEntry:ana") && harness->find("callEntry:joana") && harness->find("callEntry:grp:3"));
+        QCOMPARE(harness->countVisibleTexts("Grupo"), 1);
+
+        harness->type(harness->find("callsSearch"), "ana");
+        QTRY_VERIFY(!harness->find("callEntry:grp:3"));
+        QVERIFY(harness->find("callEntry:ana") && harness->find("callEntry:joana"));
+        QVERIFY(shows("callsSearchClear"));
+
+        harness->type(harness->find("callsSearch"), "zzz");
+        QTRY_VERIFY(shows("callsEmpty"));
+        QCOMPARE(harness->countVisibleTexts("Nenhuma ligação encontrada"), 1);
+        harness->click(harness->find("callsSearchClear"));
+        QTRY_VERIFY(shows("callsList"));
+    }
+
+    // A failed load shows the failure and offers to try again; the next answer replaces it.
+    void failedHistoryCanBeLoadedAgain()
+    {
+        rig->server->injectFault("/api/call.php", FakeChatServer::Fault{.status = 500, .times = 1});
+        QVERIFY(load("CallsScreen.qml", {}, {420, 760}));
+        QTRY_VERIFY(shows("callsError"));
+        QCOMPARE(harness->countVisibleTexts("Falha ao carregar histórico."), 1);
+        QQuickItem* error = harness->find("callsError");
+        QVERIFY(error->findChild<QQuickItem*>("emptyStateSubtitle")->property("text").toString().startsWith("Bad state: "));
+        QQuickItem* retry = error->findChild<QQuickItem*>("emptyStateAction");
+        QVERIFY(retry && retry->isVisible());
+        harness->click(retry);
+        QTRY_VERIFY(shows("callsEmpty"));
+        QCOMPARE(harness->countVisibleTexts("Sem ligações ainda"), 1);
+    }
 };
 
 KOVA_TEST_MAIN(TestCallScreens)

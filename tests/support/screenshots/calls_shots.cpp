@@ -48,7 +48,9 @@ struct CallShotWorld {
 std::shared_ptr<CallShotWorld> callShotWorld(QmlHarness& harness)
 {
     auto world = std::make_shared<CallShotWorld>();
-    world->sidebar = std::make_unique<SidebarHarness>(harness.container, QStringLiteral("demo"), std::make_shared<FakeClock>());
+    // The history is seeded at the real time of day, so the clock starts there too.
+    world->sidebar = std::make_unique<SidebarHarness>(
+        harness.container, QStringLiteral("demo"), std::make_shared<FakeClock>(QDateTime::currentMSecsSinceEpoch() * 1000));
     FakeServerState& state = world->sidebar->server().state();
     seedDemoAccounts(state);
     seedDemoContactsAndGroups(state);
@@ -79,6 +81,7 @@ bool callShotShows(QmlHarness& harness, const QString& objectName)
 /// Puts the call on the server and opens its screen as the caller.
 Call openCallShot(QmlHarness& harness, const QString& mode, const QStringList& others)
 {
+    awaitTask(harness.container.read(contactsRepositoryProvider)->refresh());
     QJsonArray participants{QJsonObject{{"usuario", "demo"}, {"estado", "aceito"}}};
     for (const QString& other : others)
         participants.append(QJsonObject{{"usuario", other}, {"estado", "aceito"}});
@@ -166,7 +169,6 @@ const ShotRegistrar callsShots({
      }},
     {"call-invite", "/", RouterSessionState::Authenticated, prepareCallShot,
      [](QmlHarness& harness) {
-         awaitTask(harness.container.read(contactsRepositoryProvider)->refresh());
          openCallShot(harness, "audio", {"ana"});
          callShotShows(harness, "callVoiceLayout");
          connectCallShotPeers(harness, shotStack(harness), 1, false);

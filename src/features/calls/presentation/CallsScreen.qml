@@ -8,7 +8,7 @@ RoutedScreen {
     id: screen
     objectName: "callsScreen"
 
-    CallGlyphs { id: glyphs }
+    CallGlyphs { id: callGlyphs }
     CallHistoryViewModel { id: history }
 
     Rectangle {
@@ -64,7 +64,6 @@ RoutedScreen {
                 topPadding: 0
                 bottomPadding: 0
                 verticalAlignment: TextInput.AlignVCenter
-                text: history.searchText
                 onTextEdited: history.searchText = text
                 background: Rectangle {
                     radius: 24
@@ -74,7 +73,7 @@ RoutedScreen {
                     anchors.left: parent.left
                     anchors.leftMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    glyph: glyphs.search
+                    glyph: callGlyphs.search
                     size: 20
                     color: AppTheme.onSurfaceVariant
                 }
@@ -85,8 +84,11 @@ RoutedScreen {
                     anchors.right: parent.right
                     anchors.rightMargin: 2
                     anchors.verticalCenter: parent.verticalCenter
-                    contentItem: AppIcon { glyph: glyphs.close; size: 20; color: AppTheme.onSurfaceVariant }
-                    onClicked: history.searchText = ""
+                    contentItem: AppIcon { glyph: callGlyphs.close; size: 20; color: AppTheme.onSurfaceVariant }
+                    onClicked: {
+                        search.clear()
+                        history.searchText = ""
+                    }
                 }
             }
         }
@@ -118,7 +120,7 @@ RoutedScreen {
             objectName: "callsError"
             anchors.centerIn: parent
             visible: history.status === "error"
-            icon: glyphs.error
+            icon: callGlyphs.error
             title: AppLocalizations.callsLoadFailed
             subtitle: history.errorText
             actionLabel: AppLocalizations.callsTryAgain
@@ -130,7 +132,7 @@ RoutedScreen {
             objectName: "callsEmpty"
             anchors.centerIn: parent
             visible: history.status === "empty"
-            icon: glyphs.callEnd
+            icon: callGlyphs.callEnd
             title: history.searching ? AppLocalizations.callsNoneFound : AppLocalizations.callsEmptyTitle
             subtitle: history.searching ? AppLocalizations.callsNoneFoundHint : AppLocalizations.callsEmptyHint
         }
@@ -197,7 +199,7 @@ RoutedScreen {
         CallHistoryTile {
             width: parent ? parent.width : 0
             row: parent
-            glyphs: glyphs
+            glyphs: callGlyphs
         }
     }
 }
