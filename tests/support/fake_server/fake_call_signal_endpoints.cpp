@@ -56,14 +56,11 @@ std::optional<FakeResponse> fakeCallSignalResponse(FakeChatServer& server, const
         return refusal(400, QStringLiteral("Sinal inválido."));
     if (!state.callSignals.dropTypes.contains(type)) {
         addFakeCallSignal(state, callId, me, to, type, body.value(QStringLiteral("payload")));
-        // The live channel carries it too, to the receiver's own connections only.
-        if (state.callSignals.pushOverWebSocket) {
-            QJsonObject signal = state.callSignals.signalLog.last();
-            signal.remove(QStringLiteral("para"));
-            pushWsEventToUser(server, to,
-                              QJsonObject{{QStringLiteral("event"), QStringLiteral("chamada:sinal")},
-                                          {QStringLiteral("data"), signal}});
-        }
+        // The live channel carries it too, to the receiver's own signed-in connections.
+        QJsonObject signal = state.callSignals.signalLog.last();
+        signal.remove(QStringLiteral("para"));
+        pushWsEventToUser(server, to,
+                          QJsonObject{{QStringLiteral("event"), QStringLiteral("chamada:sinal")}, {QStringLiteral("data"), signal}});
     }
     return success();
 }

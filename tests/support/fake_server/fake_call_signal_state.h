@@ -17,7 +17,4 @@ struct FakeCallSignalState {
     std::optional<QJsonValue> iceReply;
     /// Signals sent with these types are dropped (a lost message), not stored.
     QList<QString> dropTypes;
-    /// Each stored signal also goes to the receiver's live connections as "chamada:sinal"
-    /// (connections signed in as that user; others get signals by polling).
-    bool pushOverWebSocket = true;
 };
