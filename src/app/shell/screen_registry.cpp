@@ -28,6 +28,9 @@ const QHash<QString, QUrl>& views()
         {QStringLiteral("ConversationsList"), moduleFile("features/conversations/presentation/ConversationsListScreen.qml")},
         {QStringLiteral("ArchivedScreen"), moduleFile("features/conversations/presentation/ArchivedScreen.qml")},
         {QStringLiteral("IntegrationsHubScreen"), moduleFile("features/integrations/presentation/IntegrationsHubScreen.qml")},
+        {QStringLiteral("IncomingCallScreen"), moduleFile("features/calls/presentation/IncomingCallScreen.qml")},
+        {QStringLiteral("ActiveCallScreen"), moduleFile("features/calls/presentation/ActiveCallScreen.qml")},
+        {QStringLiteral("CallsScreen"), moduleFile("features/calls/presentation/CallsScreen.qml")},
     };
     return table;
 }

@@ -30,3 +30,12 @@ void seedDemoLinkPreviews(FakeServerState& state);
 // More people for the contacts pages of "demo": accepted contacts under many letters and
 // requests received and sent (fake_data_demo_contacts.cpp).
 void seedDemoContacts(FakeServerState& state);
+
+// The call history of "demo" over the last two weeks: answered, missed, declined, cancelled
+// and group calls (fake_data_demo_calls.cpp).
+void seedDemoCalls(FakeServerState& state);
+
+// Once the first client connects to the live channel, "ana" rings "demo" with a video call
+// `delayMs` later, so the incoming call screen shows.
+class FakeChatServer;
+void ringDemoUserOnConnect(FakeChatServer& server, int delayMs);
