@@ -30,3 +30,7 @@ void seedDemoLinkPreviews(FakeServerState& state);
 // More people for the contacts pages of "demo": accepted contacts under many letters and
 // requests received and sent (fake_data_demo_contacts.cpp).
 void seedDemoContacts(FakeServerState& state);
+
+// Favourite messages of "demo": some exchanged with "ana" and some of the group "Equipe
+// Kova" (seed the groups first), for the favourites pages (fake_data_demo_favourites.cpp).
+void seedDemoFavourites(FakeServerState& state);
