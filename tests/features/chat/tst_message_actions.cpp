@@ -162,8 +162,8 @@ class TestMessageActions : public QObject {
     {
         QQuickItem* list = harness->find(QStringLiteral("recipients.list"));
         QVERIFY(list);
+        QTRY_VERIFY2(indexOf(key) >= 0, qPrintable(key)); // the contacts may still be on their way
         const int row = indexOf(key);
-        QVERIFY2(row >= 0, qPrintable(key));
         // The row may lie outside the visible part: bring it in (ListView.Contain).
         QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 4));
         harness->settle();
@@ -305,13 +305,15 @@ private slots:
         tick(u"g:5"_qs);
         tick(u"u:pessoa02"_qs);
         QCOMPARE(vm->selectedReceivers(), (QStringList{u"pessoa07"_qs, u"pessoa02"_qs}));
+        QTRY_VERIFY(harness->find(u"recipient.check.g:5"_qs)->property("checked").toBool());
         QCOMPARE(vm->counterText(), u"3/30"_qs);
         QCOMPARE(vm->confirmLabel(), u"Encaminhar (3)"_qs);
         QVERIFY(confirm->isEnabled());
 
         // Up to 30: the 31st tick changes nothing; unticking one and ticking another works.
         for (int i = 0; i < 32 && vm->selectedCount() < 30; ++i)
-            vm->toggle(QStringLiteral("u:pessoa%1").arg(i, 2, 10, QLatin1Char('0')));
+            if (const QString key = QStringLiteral("u:pessoa%1").arg(i, 2, 10, QLatin1Char('0')); !vm->isSelected(key))
+                vm->toggle(key);
         QCOMPARE(vm->counterText(), u"30/30"_qs);
         tick(u"u:pessoa31"_qs);
         QCOMPARE(vm->selectedCount(), 30);
@@ -338,7 +340,7 @@ private slots:
         const QString summary = u"Encaminhadas: 2 · Falhas: 1 — Mensagem não encontrada."_qs;
         QCOMPARE(finished.first().first().toString(), summary);
         QTRY_COMPARE(snackText(), summary);
-        QVERIFY(!harness->findObject(u"messageActions.forwardProgress"_qs)->property("visible").toBool());
+        QTRY_VERIFY(!harness->findObject(u"messageActions.forwardProgress"_qs)->property("visible").toBool());
         // The first receiver's direct conversation opens.
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().first().toLongLong(), dmConversationId(u"pessoa07"));

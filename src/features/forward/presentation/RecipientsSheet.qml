@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Kova
 
@@ -20,6 +21,8 @@ Item {
     signal confirmed(var receivers, var groupIds)
 
     implicitHeight: 480
+    Material.theme: AppTheme.isDark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
 
     AppIcons { id: icons }
 
@@ -251,8 +254,12 @@ Item {
             Layout.rightMargin: 16
             Layout.bottomMargin: 12
             enabled: vm.canConfirm
-            highlighted: true
-            icon.source: ""
+            implicitHeight: 48
+            background: Rectangle {
+                radius: 24
+                color: AppTheme.primary
+                opacity: parent.enabled ? 1 : 0.4
+            }
             contentItem: RowLayout {
                 spacing: 8
                 Item { Layout.fillWidth: true }

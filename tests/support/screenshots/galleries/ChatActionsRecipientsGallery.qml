@@ -6,7 +6,7 @@ ChatActionsGalleryPage {
     id: page
     onReady: actions.forwardMessages(["msg-id-701"])
     Timer {
-        interval: 250
+        interval: 50
         running: true
         repeat: true
         onTriggered: {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Kova
 
 // A modal bottom sheet over the window with a drag handle. With `fraction` above 0 it
@@ -18,6 +19,8 @@ Popup {
     readonly property real hostHeight: Overlay.overlay ? Overlay.overlay.height : 0
     property real dragFraction: fraction
 
+    Material.theme: AppTheme.isDark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
     parent: Overlay.overlay
     modal: true
     dim: true

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Kova
 
 // The actions on the messages of one open conversation. The chat screen makes one:
@@ -143,6 +144,8 @@ Item {
         id: popover
         objectName: "messageActions.popover"
         property real maxHeight: 340
+        Material.theme: AppTheme.isDark ? Material.Dark : Material.Light
+        Material.accent: AppTheme.primary
         parent: Overlay.overlay
         modal: true
         dim: false

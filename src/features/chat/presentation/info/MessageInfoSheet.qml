@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Kova
 
@@ -10,6 +11,8 @@ Item {
     id: sheet
     objectName: "messageInfoSheet"
     property alias messageId: vm.messageId
+    Material.theme: AppTheme.isDark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
 
     MessageInfoViewModel { id: vm }
 
