@@ -11,7 +11,7 @@ ChatActionsGalleryPage {
         repeat: true
         onTriggered: {
             const sheet = page.actions.recipientsView
-            if (sheet && sheet.viewModel.listState === "list") {
+            if (sheet && sheet.viewModel.listState === "list" && sheet.viewModel.rows.rowCount() > 6) {
                 sheet.viewModel.toggle("g:5")
                 sheet.viewModel.toggle("u:carlos")
                 running = false

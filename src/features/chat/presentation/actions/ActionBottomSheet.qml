@@ -33,6 +33,7 @@ Popup {
     x: 0
     y: hostHeight - height
     onAboutToShow: dragFraction = fraction
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
 
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 } }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 } }
