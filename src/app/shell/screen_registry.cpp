@@ -31,6 +31,7 @@ const QHash<QString, QUrl>& views()
         {QStringLiteral("IncomingCallScreen"), moduleFile("features/calls/presentation/IncomingCallScreen.qml")},
         {QStringLiteral("ActiveCallScreen"), moduleFile("features/calls/presentation/ActiveCallScreen.qml")},
         {QStringLiteral("CallsScreen"), moduleFile("features/calls/presentation/CallsScreen.qml")},
+        {QStringLiteral("FavoritesScreen"), moduleFile("features/chat/presentation/favorites/FavoritesScreen.qml")},
     };
     return table;
 }

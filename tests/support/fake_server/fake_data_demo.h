@@ -39,3 +39,6 @@ void seedDemoCalls(FakeServerState& state);
 // `delayMs` later, so the incoming call screen shows.
 class FakeChatServer;
 void ringDemoUserOnConnect(FakeChatServer& server, int delayMs);
+// Favourite messages of "demo": some exchanged with "ana" and some of the group "Equipe
+// Kova" (seed the groups first), for the favourites pages (fake_data_demo_favourites.cpp).
+void seedDemoFavourites(FakeServerState& state);
