@@ -181,7 +181,12 @@ private slots:
         QCOMPARE(h.flow.pendingSize(), QStringLiteral("2.9 KB"));
         h.flow.confirm(QString());
         QTRY_COMPARE(h.chat.rows().size(), 1);
-        QCOMPARE(h.chat.rows().first().msgType, QStringLiteral("video"));
+        // a video travels as a file message of a video type
+        QCOMPARE(h.chat.rows().first().msgType, QStringLiteral("file"));
+        QCOMPARE(h.chat.rows().first().fileMime, std::optional<QString>(QStringLiteral("video/mp4")));
+        QCOMPARE(h.picker->requests.size(), 1);
+        QVERIFY(h.picker->requests.first().video);
+        QCOMPARE(h.picker->requests.first().source, ImageSource::gallery);
     }
 
     void aCancelledPickerOrSheetSendsNothing()

@@ -158,6 +158,7 @@ private slots:
             QFile file(dir.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("x");
+            file.flush(); // a later flush would set the time again
             QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
         };
         const QDateTime now = QDateTime::currentDateTime();

@@ -21,7 +21,7 @@ Rectangle {
     AppIcons { id: icons }
 
     HtmlReportModel {
-        id: model
+        id: vm
         html: screen.html
         title: screen.title
         onConfirmLink: url => confirm.ask(url)
@@ -35,7 +35,7 @@ Rectangle {
         anchors.right: parent.right
         color: AppTheme.surface
         foreground: AppTheme.onSurface
-        title: model.displayTitle
+        title: vm.displayTitle
         titleKey: "htmlViewerTitle"
         onCloseClicked: screen.closeRequested()
     }
@@ -55,7 +55,7 @@ Rectangle {
     }
     // the web view's file is only loaded here, so the engine starts on first use
     function showBody() {
-        body.setSource(screen.simplified ? "HtmlReportFallback.qml" : "HtmlReportWebView.qml", {"model": model})
+        body.setSource(screen.simplified ? "HtmlReportFallback.qml" : "HtmlReportWebView.qml", {"model": vm})
     }
     Component.onCompleted: showBody()
     onSimplifiedChanged: showBody()
@@ -96,7 +96,7 @@ Rectangle {
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
-        onAccepted: model.openConfirmed(url)
+        onAccepted: vm.openConfirmed(url)
     }
 
     ViewerSnackBar { id: snack }

@@ -20,16 +20,15 @@ Item {
     AppIcons { id: icons }
 
     ImageViewerModel {
-        id: model
+        id: vm
         urls: viewer.urls
         captions: viewer.captions || []
         title: viewer.title
-        currentIndex: ImageViewerModel.clampIndex(viewer.initialIndex, viewer.urls.length)
         onCloseRequested: viewer.closeRequested()
         onSpringBackRequested: {
             springBack.stop()
-            if (model.dragOffset !== 0) {
-                springBack.from = model.dragOffset
+            if (vm.dragOffset !== 0) {
+                springBack.from = vm.dragOffset
                 springBack.start()
             }
         }
@@ -39,7 +38,7 @@ Item {
 
     NumberAnimation {
         id: springBack
-        target: model
+        target: vm
         property: "dragOffset"
         to: 0
         duration: 220
@@ -49,7 +48,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: "black"
-        opacity: model.backgroundOpacity
+        opacity: vm.backgroundOpacity
     }
 
     ListView {
@@ -61,21 +60,24 @@ Item {
         highlightRangeMode: ListView.StrictlyEnforceRange
         highlightMoveDuration: 250
         boundsBehavior: Flickable.StopAtBounds
-        interactive: !model.zoomed && !model.dragging && count > 1
+        interactive: !vm.zoomed && !vm.dragging && count > 1
         model: viewer.urls
-        currentIndex: model.currentIndex
-        onCurrentIndexChanged: model.currentIndex = currentIndex
-        Component.onCompleted: positionViewAtIndex(model.currentIndex, ListView.Beginning)
+        currentIndex: vm.currentIndex
+        onCurrentIndexChanged: vm.currentIndex = currentIndex
+        Component.onCompleted: {
+            vm.currentIndex = viewer.initialIndex // clamped to the gallery
+            positionViewAtIndex(vm.currentIndex, ListView.Beginning)
+        }
 
         delegate: ImageViewerPage {
             width: pager.width
             height: pager.height
             url: modelData
             current: ListView.isCurrentItem
-            viewerModel: model
+            viewerModel: vm
             onTapped: viewer.closeRequested()
             onMenuRequested: (x, y) => {
-                if (model.copying)
+                if (vm.copying)
                     return
                 menu.popup(viewer, x, y)
             }
@@ -86,29 +88,29 @@ Item {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        color: Qt.rgba(0, 0, 0, 0.35 * model.backgroundOpacity)
-        title: model.barTitle
+        color: Qt.rgba(0, 0, 0, 0.35 * vm.backgroundOpacity)
+        title: vm.barTitle
         titleKey: "imageViewerTitle"
         onCloseClicked: viewer.closeRequested()
-        opacity: model.chromeVisible ? 1 : 0
+        opacity: vm.chromeVisible ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 120 } }
     }
 
     Rectangle {
         objectName: "imageViewerCaption"
-        visible: model.caption.length > 0
+        visible: vm.caption.length > 0
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: captionText.implicitHeight + 24
-        color: Qt.rgba(0, 0, 0, 0.5 * model.backgroundOpacity)
-        opacity: model.chromeVisible ? 1 : 0
+        color: Qt.rgba(0, 0, 0, 0.5 * vm.backgroundOpacity)
+        opacity: vm.chromeVisible ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 120 } }
         Text {
             id: captionText
             anchors.centerIn: parent
             width: parent.width - 32
-            text: model.caption
+            text: vm.caption
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
@@ -134,7 +136,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
-            onTriggered: model.copyCurrent()
+            onTriggered: vm.copyCurrent()
         }
     }
 

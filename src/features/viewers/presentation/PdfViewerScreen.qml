@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Pdf
 import Kova
 
 // A downloaded PDF, checked on disk first, its pages one under the other on a dark
@@ -20,21 +19,10 @@ Rectangle {
     AppIcons { id: icons }
 
     PdfViewerModel {
-        id: model
+        id: vm
         localPath: screen.localPath
         fileName: screen.fileName
         onNotice: text => snack.show(text)
-    }
-
-    PdfDocument {
-        id: document
-        source: model.source
-        onStatusChanged: {
-            if (status === PdfDocument.Ready)
-                model.documentLoaded(pageCount)
-            else if (status === PdfDocument.Error)
-                model.documentFailed(error)
-        }
     }
 
     ViewerTopBar {
@@ -43,7 +31,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         z: 2
-        title: model.displayTitle
+        title: vm.displayTitle
         titleKey: "pdf_viewer_title"
         color: AppTheme.surface
         foreground: AppTheme.onSurface
@@ -51,7 +39,7 @@ Rectangle {
         Text {
             objectName: "pdf_viewer_counter"
             visible: text.length > 0
-            text: model.pageCounter
+            text: vm.pageCounter
             textFormat: Text.PlainText
             color: AppTheme.onSurface
             font: AppTheme.label
@@ -66,34 +54,63 @@ Rectangle {
 
         ViewerErrorBody {
             anchors.fill: parent
-            visible: model.errorText.length > 0
+            visible: vm.errorText.length > 0
             glyph: icons.pictureAsPdf
-            text: model.errorText
-            detail: model.errorDetail
-            retryOffered: !model.deleted
+            text: vm.errorText
+            detail: vm.errorDetail
+            retryOffered: !vm.deleted
             retryKey: "pdf_viewer_tentar_de_novo"
             openKey: "pdf_viewer_abrir_no_sistema"
-            onRetry: model.retry()
-            onOpenWithSystem: model.openWithSystem()
+            onRetry: vm.retry()
+            onOpenWithSystem: vm.openWithSystem()
         }
 
         BusyIndicator {
             anchors.centerIn: parent
-            visible: model.errorText.length === 0 && model.loading
+            visible: vm.errorText.length === 0 && vm.loading
             running: visible
         }
 
-        Loader {
+        // The pages one under the other, each drawn on the UI thread as it comes into view.
+        ListView {
             id: pages
+            objectName: "pdf_viewer_pages"
             anchors.fill: parent
-            active: model.errorText.length === 0 && !model.loading && document.status === PdfDocument.Ready
-            sourceComponent: PdfMultiPageView {
-                objectName: "pdf_viewer_pages"
-                document: document
-                onCurrentPageChanged: model.currentPage = currentPage + 1
-                onCurrentPageRenderingStatusChanged: {
-                    if (currentPageRenderingStatus === Image.Error)
-                        model.renderFailed("")
+            visible: vm.errorText.length === 0 && !vm.loading && vm.pageCount > 0
+            model: visible ? vm.pageCount : 0
+            spacing: 12
+            clip: true
+            topMargin: 12
+            bottomMargin: 12
+            cacheBuffer: 0
+            ScrollBar.vertical: ScrollBar {}
+            readonly property real pageWidth: Math.max(100, Math.min(width - 24, 900))
+            onContentYChanged: {
+                const at = indexAt(width / 2, contentY + height / 3)
+                if (at >= 0)
+                    vm.currentPage = at + 1
+            }
+            delegate: Item {
+                id: paper
+                required property int index
+                width: pages.width
+                height: pageImage.height
+                Rectangle {
+                    anchors.fill: pageImage
+                    color: "white"
+                }
+                Image {
+                    id: pageImage
+                    objectName: "pdf_viewer_page"
+                    source: vm.pagePrefix.length > 0 ? vm.pagePrefix + paper.index : ""
+                    asynchronous: false
+                    cache: false
+                    x: (paper.width - width) / 2
+                    width: pages.pageWidth
+                    height: width * vm.pageAspect(paper.index)
+                    sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                    fillMode: Image.PreserveAspectFit
+                    onStatusChanged: if (status === Image.Error) vm.renderFailed("render")
                 }
             }
         }

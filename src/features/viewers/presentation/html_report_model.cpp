@@ -7,6 +7,7 @@
 #include "features/viewers/data/report_browser_file_provider.h"
 #include "features/viewers/data/report_html_sanitizer.h"
 #include "features/viewers/presentation/report_image_store.h"
+#include "features/viewers/presentation/report_web_guard.h"
 #include "platform/links/url_opener_provider.h"
 
 #include <QDateTime>
@@ -27,6 +28,8 @@ HtmlReportModel::~HtmlReportModel()
 
 void HtmlReportModel::componentComplete()
 {
+    // before the report's web view can start the engine
+    ReportWebGuard::disableSandboxIfRoot();
     m_images = ReportImageStore::forEngine(qmlEngine(this));
     if (ProviderContainer* container = QmlServices::container(this)) {
         m_opener = container->read(urlOpenerProvider);

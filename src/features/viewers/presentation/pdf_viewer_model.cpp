@@ -8,17 +8,68 @@
 #include "data/media/integridade_arquivo.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMetaEnum>
+#include <QPdfDocument>
 #include <QPointer>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+#include <QUuid>
+
+namespace {
+
+// The open documents by key; used on the UI thread only.
+QHash<QString, QPointer<QPdfDocument>>& pdfViewerDocuments()
+{
+    static QHash<QString, QPointer<QPdfDocument>> documents;
+    return documents;
+}
+
+// Draws "<key>/<page>" at the requested width. Synchronous images call it on the UI thread.
+class PdfPageProvider final : public QQuickImageProvider {
+public:
+    PdfPageProvider()
+        : QQuickImageProvider(QQuickImageProvider::Image)
+    {
+    }
+
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override
+    {
+        const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
+        const QPointer<QPdfDocument> document = pdfViewerDocuments().value(id.left(slash));
+        bool ok = false;
+        const int page = id.mid(slash + 1).toInt(&ok);
+        QImage image;
+        if (document && ok && page >= 0 && page < document->pageCount()) {
+            const QSizeF points = document->pagePointSize(page);
+            const int width = requestedSize.width() > 0 ? std::min(requestedSize.width(), 4000) : int(points.width());
+            if (points.width() > 0 && width > 0)
+                image = document->render(page, QSize(width, int(width * points.height() / points.width())));
+        }
+        if (size)
+            *size = image.size();
+        return image;
+    }
+};
+
+const char* const kPdfProviderId = "kova-pdf";
+
+} // namespace
 
 PdfViewerModel::PdfViewerModel(QObject* parent)
     : QObject(parent)
 {
 }
 
-PdfViewerModel::~PdfViewerModel() = default;
+PdfViewerModel::~PdfViewerModel()
+{
+    closeDocument();
+}
 
 void PdfViewerModel::componentComplete()
 {
+    if (QQmlEngine* engine = qmlEngine(this); engine && !engine->imageProvider(QLatin1String(kPdfProviderId)))
+        engine->addImageProvider(QLatin1String(kPdfProviderId), new PdfPageProvider);
     if (!m_opener) {
         if (ProviderContainer* container = QmlServices::container(this))
             m_opener = container->read(systemFileOpenerProvider);
@@ -89,6 +140,7 @@ void PdfViewerModel::prepare()
     m_errorDetail.clear();
     m_pageCount = 0;
     m_currentPage = 1;
+    closeDocument();
     if (!m_source.isEmpty()) {
         m_source = QUrl();
         emit sourceChanged();
@@ -120,26 +172,59 @@ QCoro::Task<> PdfViewerModel::runPrepare(QString path, int generation)
         showError(problemText(*problem), problemDetail());
         co_return;
     }
-    m_source = QUrl::fromLocalFile(path);
-    emit sourceChanged();
+    openDocument(path);
 }
 
-void PdfViewerModel::documentLoaded(int pageCount)
+void PdfViewerModel::openDocument(const QString& path)
 {
-    if (m_source.isEmpty())
+    auto* document = new QPdfDocument(this);
+    const QPdfDocument::Error error = document->load(path);
+    if (error != QPdfDocument::Error::None || document->pageCount() <= 0) {
+        delete document;
+        const QString message = error == QPdfDocument::Error::None
+            ? QStringLiteral("PageCount")
+            : QString::fromLatin1(QMetaEnum::fromType<QPdfDocument::Error>().valueToKey(int(error)));
+        appLog().e(QStringLiteral("PdfViewer: motor recusou ") + path, LoggedError(message));
+        showError(engineRefusedText(), message);
         return;
+    }
+    m_document = document;
+    m_key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    pdfViewerDocuments().insert(m_key, m_document);
+    m_source = QUrl::fromLocalFile(path);
     m_loading = false;
-    m_pageCount = pageCount;
+    m_pageCount = document->pageCount();
     m_currentPage = 1;
+    emit sourceChanged();
     emit stateChanged();
 }
 
-void PdfViewerModel::documentFailed(const QString& engineMessage)
+void PdfViewerModel::closeDocument()
 {
-    if (m_source.isEmpty() || !m_errorText.isEmpty())
+    if (!m_document)
         return;
-    appLog().e(QStringLiteral("PdfViewer: motor recusou ") + m_path, LoggedError(engineMessage));
-    showError(engineRefusedText(), engineMessage.trimmed());
+    pdfViewerDocuments().remove(m_key);
+    m_document->close();
+    delete m_document;
+    m_document = nullptr;
+    m_key.clear();
+}
+
+QString PdfViewerModel::pagePrefix() const
+{
+    if (m_key.isEmpty())
+        return {};
+    return QStringLiteral("image://") + QLatin1String(kPdfProviderId) + QLatin1Char('/') + m_key + QLatin1Char('/');
+}
+
+double PdfViewerModel::pageAspect(int page) const
+{
+    if (m_document && page >= 0 && page < m_document->pageCount()) {
+        const QSizeF points = m_document->pagePointSize(page);
+        if (points.width() > 0)
+            return points.height() / points.width();
+    }
+    return 297.0 / 210.0;
 }
 
 void PdfViewerModel::renderFailed(const QString& engineMessage)

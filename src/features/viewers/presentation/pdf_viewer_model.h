@@ -11,13 +11,15 @@
 #include <memory>
 #include <optional>
 
+class QPdfDocument;
 class SystemFileOpener;
 enum class ProblemaArquivo;
 
 /// The PDF viewer's state beside its document view. Before the renderer sees the file it
 /// is checked on disk: an empty, cut-short or non-PDF file is deleted (so the next "Ver"
-/// downloads it again) and the screen says what was wrong. Then `source` is set and the
-/// view's document reports back its status and page count.
+/// downloads it again) and the screen says what was wrong. Then the document is opened
+/// here and its pages are drawn, on the UI thread, by the "kova-pdf" image provider (the
+/// renderer's own background drawing reads a document after a closed viewer freed it).
 class PdfViewerModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -34,6 +36,8 @@ class PdfViewerModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(int pageCount READ pageCount NOTIFY stateChanged)
     Q_PROPERTY(int currentPage READ currentPage WRITE setCurrentPage NOTIFY stateChanged)
     Q_PROPERTY(QString pageCounter READ pageCounter NOTIFY stateChanged)
+    /// The address prefix of this document's pages for Image: prefix + page number.
+    Q_PROPERTY(QString pagePrefix READ pagePrefix NOTIFY stateChanged)
 
 public:
     explicit PdfViewerModel(QObject* parent = nullptr);
@@ -55,11 +59,10 @@ public:
     /// "<page> / <count>" while the document shows; empty otherwise.
     QString pageCounter() const;
 
-    /// The view's document finished loading with this many pages.
-    Q_INVOKABLE void documentLoaded(int pageCount);
-    /// The view's document could not be opened.
-    Q_INVOKABLE void documentFailed(const QString& engineMessage);
-    /// The view failed while showing the document.
+    QString pagePrefix() const;
+    /// Height over width of a page (a page of A4 when unknown).
+    Q_INVOKABLE double pageAspect(int page) const;
+    /// A page could not be drawn.
     Q_INVOKABLE void renderFailed(const QString& engineMessage);
     /// "Baixar de novo": checks and opens the same file again.
     Q_INVOKABLE void retry();
@@ -91,10 +94,14 @@ private:
     QCoro::Task<> runPrepare(QString path, int generation);
     QCoro::Task<> runOpenWithSystem(QString path);
     void showError(const QString& text, const QString& detail);
+    void openDocument(const QString& path);
+    void closeDocument();
 
     QString m_path;
     QString m_fileName;
     QUrl m_source;
+    QPdfDocument* m_document = nullptr;
+    QString m_key;
     bool m_loading = true;
     QString m_errorText;
     QString m_errorDetail;
