@@ -6,7 +6,7 @@ import Kova
 // downwards that closes the viewer; any other page closes the viewer on a tap.
 Item {
     id: page
-    required property string url
+    property string url: ""
     property bool current: false
     property ImageViewerModel viewerModel
     property point lastDoubleTapDown: Qt.point(-1, -1)

@@ -4,6 +4,6 @@ import Kova
 
 // The PDF viewer on a three-page document made for the picture.
 PdfViewerScreen {
-    localPath: StandardPaths.writableLocation(StandardPaths.TempLocation) + "/kova-viewer-shots/relatorio.pdf"
+    localPath: String(StandardPaths.writableLocation(StandardPaths.TempLocation)).replace(/^file:\/\//, "") + "/kova-viewer-shots/relatorio.pdf"
     fileName: "relatorio.pdf"
 }

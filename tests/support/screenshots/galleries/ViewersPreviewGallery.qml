@@ -7,7 +7,7 @@ import Kova
 Rectangle {
     id: gallery
     color: AppTheme.background
-    readonly property string folder: StandardPaths.writableLocation(StandardPaths.TempLocation) + "/kova-viewer-shots"
+    readonly property string folder: StandardPaths.writableLocation(StandardPaths.TempLocation) + "/kova-viewer-shots" // a file: URL
     readonly property bool wide: width > 700
 
     Rectangle {
@@ -20,7 +20,7 @@ Rectangle {
             fullScreen: true
             title: "Enviar imagem"
             isImage: true
-            imageUrl: "file://" + gallery.folder + "/praia.png"
+            imageUrl: gallery.folder + "/praia.png"
             initialCaption: "Fotos do fim de semana"
         }
     }

@@ -155,7 +155,7 @@ Item {
                             text: sheet.fileName
                             textFormat: Text.PlainText
                             maximumLineCount: 2
-                            wrapMode: Text.WrapAnywhere
+                            wrapMode: Text.Wrap
                             elide: Text.ElideRight
                             color: AppTheme.onSurface
                             font: AppTheme.bodyLarge
@@ -220,8 +220,15 @@ Item {
                 objectName: "pastePreviewCancel"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                text: "Cancelar"
                 flat: true
+                contentItem: Text {
+                    text: "Cancelar"
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: AppTheme.onSurface
+                    font: AppTheme.label
+                }
                 background: Rectangle {
                     implicitHeight: 44
                     radius: 22
@@ -234,15 +241,19 @@ Item {
                 objectName: "pastePreviewSend"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                contentItem: Row {
-                    spacing: 8
-                    AppIcon { glyph: icons.send; size: 18; color: AppTheme.onPrimary; anchors.verticalCenter: parent.verticalCenter }
-                    Text {
-                        text: sheet.fullScreen ? "Enviar (Enter)" : "Enviar"
-                        textFormat: Text.PlainText
-                        color: AppTheme.onPrimary
-                        font: AppTheme.label
-                        anchors.verticalCenter: parent.verticalCenter
+                contentItem: Item {
+                    implicitHeight: 20
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 8
+                        AppIcon { glyph: icons.send; size: 18; color: AppTheme.onPrimary; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            text: sheet.fullScreen ? "Enviar (Enter)" : "Enviar"
+                            textFormat: Text.PlainText
+                            color: AppTheme.onPrimary
+                            font: AppTheme.label
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
                     }
                 }
                 background: Rectangle {
