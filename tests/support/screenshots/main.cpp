@@ -94,18 +94,24 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    // optional: render only the shots and galleries whose name contains this text
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (!QDir().mkpath(folder)) {
         QTextStream(stderr) << "cannot create " << folder << '\n';
         return 1;
     }
     bool ok = true;
     for (const Shot& shot : registeredShots()) {
+        if (!shot.name.contains(only))
+            continue;
         for (bool dark : {false, true}) {
             ok = render(folder, shot, dark, {1100, 720}, "desktop") && ok;
             ok = render(folder, shot, dark, {400, 800}, "narrow") && ok;
         }
     }
     for (const QString& gallery : registeredGalleries()) {
+        if (!gallery.contains(only))
+            continue;
         for (bool dark : {false, true}) {
             ok = renderGallery(folder, gallery, dark, {1100, 720}, "desktop") && ok;
             ok = renderGallery(folder, gallery, dark, {400, 800}, "narrow") && ok;
