@@ -28,6 +28,7 @@ const QHash<QString, QUrl>& views()
         {QStringLiteral("ConversationsList"), moduleFile("features/conversations/presentation/ConversationsListScreen.qml")},
         {QStringLiteral("ArchivedScreen"), moduleFile("features/conversations/presentation/ArchivedScreen.qml")},
         {QStringLiteral("IntegrationsHubScreen"), moduleFile("features/integrations/presentation/IntegrationsHubScreen.qml")},
+        {QStringLiteral("ChatScreen"), moduleFile("features/chat/presentation/screen/ChatScreen.qml")},
     };
     return table;
 }

@@ -30,3 +30,8 @@ void seedDemoLinkPreviews(FakeServerState& state);
 // More people for the contacts pages of "demo": accepted contacts under many letters and
 // requests received and sent (fake_data_demo_contacts.cpp).
 void seedDemoContacts(FakeServerState& state);
+
+// Histories for the chat screen: hundreds of messages in "Equipe Kova", "Projeto Atlas" and
+// the direct conversations with "ana" and "rui" (replies, reactions, mentions, links, code,
+// pictures, files, voice messages, call and membership lines). After seedDemoConversations.
+void seedDemoChatHistory(FakeServerState& state);
