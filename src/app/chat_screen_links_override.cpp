@@ -33,19 +33,26 @@ ChatConversationInfo chatLinksInfo(const Conversation& conversation)
 
 void installChatScreenLinks(ProviderContainer& container)
 {
+    // The conversation list follows the signed-in user: it is read at each use.
     container.overrideWithFactory(chatScreenLinksProvider, [](Ref& ref) {
-        std::weak_ptr<ConversationsRepository> conversations = ref.watch(conversationsRepositoryProvider);
         ProviderContainer* owner = &ref.container();
+        const auto conversations = [owner]() -> std::shared_ptr<ConversationsRepository> {
+            try {
+                return owner->read(conversationsRepositoryProvider);
+            } catch (const std::exception&) {
+                return nullptr; // nobody signed in
+            }
+        };
         auto links = std::make_shared<ChatScreenLinks>();
         links->lookup = [conversations](qint64 id) -> std::optional<ChatConversationInfo> {
-            const auto repository = conversations.lock();
+            const auto repository = conversations();
             if (!repository)
                 return std::nullopt;
             const std::optional<Conversation> found = repository->lookupIgnorandoFiltro(id);
             return found ? std::optional<ChatConversationInfo>(chatLinksInfo(*found)) : std::nullopt;
         };
         links->onConversationsChanged = [conversations](QObject* context, std::function<void()> changed) {
-            const auto repository = conversations.lock();
+            const auto repository = conversations();
             if (!repository)
                 return QMetaObject::Connection();
             auto connection = QObject::connect(repository.get(), &ConversationsRepository::conversationsChanged, context,
@@ -53,7 +60,7 @@ void installChatScreenLinks(ProviderContainer& container)
             repository->watch(); // starts the list's subscription when nobody has yet
             return connection;
         };
-        links->markRead = [conversations](qint64 id) { return chatLinksMarkRead(conversations.lock(), id); };
+        links->markRead = [conversations](qint64 id) { return chatLinksMarkRead(conversations(), id); };
         links->activeConversationId = [owner] { return owner->read(wsEventRouterProvider)->activeConversationId(); };
         links->setActiveConversationId = [owner](qint64 id) {
             owner->read(wsEventRouterProvider)->setActiveConversationId(id);

@@ -8,6 +8,7 @@
 #include "features/chat/presentation/timeline_model.h"
 #include "platform/storage/known_folders_provider.h"
 #include "services/ws/ws_event_router.h"
+#include "shared/navigation/pedido_de_foco_provider.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/test_main.h"
 
@@ -20,6 +21,9 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// Generous, for loaded machines and sanitized builds; nothing waits this long when all goes well.
+constexpr int kChatScreenWaitMs = 15000;
 
 // What the screen asked of the conversation list and the event router.
 struct ChatScreenLinksRecord {
@@ -160,12 +164,12 @@ private slots:
     {
         seed(3);
         QVERIFY(open());
-        QTRY_COMPARE(shownCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 3, kChatScreenWaitMs);
         QCOMPARE(harness->find(QStringLiteral("chatTitleText"))->property("text").toString(), QStringLiteral("Equipa"));
         QVERIFY(harness->find(QStringLiteral("voiceCall"))->isVisible());
         QVERIFY(harness->find(QStringLiteral("videoCall"))->isVisible());
         QCOMPARE(router->activeConversationId(), ChatControllerRig::kGroup);
-        QTRY_VERIFY(links->markedRead.contains(ChatControllerRig::kGroup));
+        QTRY_VERIFY_WITH_TIMEOUT(links->markedRead.contains(ChatControllerRig::kGroup), kChatScreenWaitMs);
         // The newest message stands at the bottom of the view.
         QQuickItem* newestRow = row(QStringLiteral("msg-id-3"));
         QQuickItem* oldestRow = row(QStringLiteral("msg-id-1"));
@@ -180,7 +184,7 @@ private slots:
     {
         seed(2);
         QVERIFY(open());
-        QTRY_COMPARE(shownCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 2, kChatScreenWaitMs);
         FakeChatServer::Fault slow;
         slow.delay = 5s;
         slow.times = 1;
@@ -188,13 +192,14 @@ private slots:
 
         typeAndSend(QStringLiteral("Olá equipa"));
         // The bubble is there at once, before the server answers.
-        QTRY_COMPARE(shownCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 3, kChatScreenWaitMs);
         QCOMPARE(newest(TimelineModel::BodyRole).toString(), QStringLiteral("Olá equipa"));
-        QTRY_COMPARE(ticksOfNewest(), QStringLiteral("sending"));
+        QTRY_COMPARE_WITH_TIMEOUT(ticksOfNewest(), QStringLiteral("sending"), kChatScreenWaitMs);
 
+        QTRY_COMPARE_WITH_TIMEOUT(rig->requests(QStringLiteral("/api/send.php")), 1, kChatScreenWaitMs); // held by the server until its time passes
         rig->rig.clock->advance(5s);
-        QTRY_COMPARE(newest(TimelineModel::StatusRole).toString(), QStringLiteral("sent"));
-        QTRY_COMPARE(ticksOfNewest(), QStringLiteral("sent"));
+        QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("sent"), kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ticksOfNewest(), QStringLiteral("sent"), kChatScreenWaitMs);
         const qint64 id = newest(TimelineModel::IdRole).toLongLong();
         QVERIFY(id > 0);
 
@@ -202,9 +207,9 @@ private slots:
             router->onEvent({{"event", "receipt:status"}, {"data", QJsonObject{{"message_id", id}, {"status", status}}}});
         };
         receipt("delivered");
-        QTRY_COMPARE(ticksOfNewest(), QStringLiteral("delivered"));
+        QTRY_COMPARE_WITH_TIMEOUT(ticksOfNewest(), QStringLiteral("delivered"), kChatScreenWaitMs);
         receipt("read");
-        QTRY_COMPARE(ticksOfNewest(), QStringLiteral("read"));
+        QTRY_COMPARE_WITH_TIMEOUT(ticksOfNewest(), QStringLiteral("read"), kChatScreenWaitMs);
         QCOMPARE(shownCount(), 3);
         QCOMPARE(rig->requests(QStringLiteral("/api/send.php")), 1);
     }
@@ -213,16 +218,16 @@ private slots:
     {
         seed(1);
         QVERIFY(open());
-        QTRY_COMPARE(shownCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 1, kChatScreenWaitMs);
         rig->setOnline(false);
         QTest::qWait(0);
         typeAndSend(QStringLiteral("sem rede"));
-        QTRY_COMPARE(newest(TimelineModel::StatusRole).toString(), QStringLiteral("queued"));
-        QTRY_COMPARE(ticksOfNewest(), QStringLiteral("queued"));
+        QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("queued"), kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ticksOfNewest(), QStringLiteral("queued"), kChatScreenWaitMs);
 
         rig->setOnline(true);
-        QTRY_COMPARE(newest(TimelineModel::StatusRole).toString(), QStringLiteral("sent"));
-        QTRY_COMPARE(shownCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("sent"), kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 2, kChatScreenWaitMs);
         QCOMPARE(rig->requests(QStringLiteral("/api/send.php")), 1);
     }
 
@@ -230,23 +235,23 @@ private slots:
     {
         seed(1);
         QVERIFY(open());
-        QTRY_COMPARE(shownCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 1, kChatScreenWaitMs);
         FakeChatServer::Fault refused;
         refused.status = 400;
         rig->rig.server->injectFault(QStringLiteral("/api/send.php"), refused);
         typeAndSend(QStringLiteral("vai falhar"));
-        QTRY_COMPARE(newest(TimelineModel::StatusRole).toString(), QStringLiteral("failed"));
+        QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("failed"), kChatScreenWaitMs);
 
         const QString key = newest(TimelineModel::MessageKeyRole).toString();
         QQuickItem* bubble = chatScreenFind(list, QStringLiteral("bubble:") + key);
         QVERIFY(bubble);
         // The failed message keeps its menu (where it can be discarded) and offers a retry.
         QVERIFY(bubble->property("menuEnabled").toBool());
-        QTRY_VERIFY(chatScreenFind(bubble, QStringLiteral("bubble.retry")));
+        QTRY_VERIFY_WITH_TIMEOUT(chatScreenFind(bubble, QStringLiteral("bubble.retry")), kChatScreenWaitMs);
 
         rig->rig.server->clearFaults();
         harness->click(chatScreenFind(bubble, QStringLiteral("bubble.retry")));
-        QTRY_COMPARE(newest(TimelineModel::StatusRole).toString(), QStringLiteral("sent"));
+        QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("sent"), kChatScreenWaitMs);
         QCOMPARE(shownCount(), 2);
     }
 
@@ -254,8 +259,8 @@ private slots:
     {
         seed(4, 2);
         QVERIFY(open());
-        QTRY_COMPARE(shownCount(), 4);
-        QTRY_COMPARE(vm->unreadAnchorId(), 3.0);
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 4, kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(vm->unreadAnchorId(), 3.0, kChatScreenWaitMs);
         QQuickItem* divider = chatScreenFind(row(QStringLiteral("msg-id-3")), QStringLiteral("unreadDividerText"));
         QVERIFY(divider);
         QCOMPARE(divider->property("text").toString(), QStringLiteral("2 mensagens não lidas"));
@@ -266,15 +271,18 @@ private slots:
     {
         seed(3);
         QVERIFY(open());
-        QTRY_COMPARE(shownCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 3, kChatScreenWaitMs);
         vm->enterSelection(1); // the action panel's "Encaminhar"
-        QTRY_VERIFY(harness->find(QStringLiteral("selectionBar"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(harness->find(QStringLiteral("selectionBar"))->isVisible(), kChatScreenWaitMs);
         QCOMPARE(harness->find(QStringLiteral("selectionTitle"))->property("text").toString(), QStringLiteral("1 selecionada"));
 
         const auto tap = [&](const char* key) {
-            QQuickItem* bubble = chatScreenFind(list, QStringLiteral("bubble:") + QLatin1String(key));
-            QTRY_VERIFY(chatScreenFind(bubble, QStringLiteral("bubble.selectionTap")));
-            harness->click(chatScreenFind(bubble, QStringLiteral("bubble.selectionTap")));
+            const auto target = [&] {
+                return chatScreenFind(chatScreenFind(list, QStringLiteral("bubble:") + QLatin1String(key)),
+                                      QStringLiteral("bubble.selectionTap"));
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(target(), kChatScreenWaitMs);
+            harness->click(target());
         };
         tap("msg-id-3");
         tap("msg-id-2");
@@ -302,9 +310,9 @@ private slots:
         QCOMPARE(vm->conversationId(), other);
         QVERIFY(!vm->selectionMode());
         QVERIFY(vm->selectedKeys().isEmpty());
-        QTRY_VERIFY(!harness->find(QStringLiteral("selectionBar"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!harness->find(QStringLiteral("selectionBar"))->isVisible(), kChatScreenWaitMs);
         QCOMPARE(router->activeConversationId(), other);
-        QTRY_VERIFY(links->markedRead.contains(other));
+        QTRY_VERIFY_WITH_TIMEOUT(links->markedRead.contains(other), kChatScreenWaitMs);
     }
 
     void quoteTapJumpsSeveralPagesBack()
@@ -315,35 +323,51 @@ private slots:
         rig->rig.server->state().messages.messages << reply;
         rig->rig.server->state().messages.nextMessageId = 301;
         QVERIFY(open());
-        QTRY_VERIFY(row(QStringLiteral("msg-id-300")));
+        QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-300")), kChatScreenWaitMs);
         QVERIFY(vm->rowOf(12) < 0);
 
         // The quoted message is neither loaded nor cached: "carregando…", then the placeholder.
         QQuickItem* bubble = chatScreenFind(list, QStringLiteral("bubble:msg-id-300"));
-        QTRY_COMPARE(chatScreenFind(bubble, QStringLiteral("replyQuoted.text"))->property("text").toString(),
-                     QStringLiteral("mensagem original"));
+        QTRY_COMPARE_WITH_TIMEOUT(chatScreenFind(bubble, QStringLiteral("replyQuoted.text"))->property("text").toString(),
+                                  QStringLiteral("mensagem original"), kChatScreenWaitMs);
 
         harness->click(chatScreenFind(bubble, QStringLiteral("replyQuoted")));
-        QTRY_VERIFY(vm->jumping());
+        QTRY_VERIFY_WITH_TIMEOUT(vm->jumping(), kChatScreenWaitMs);
         // Time runs while the jump pages through the history.
         QTRY_VERIFY_WITH_TIMEOUT((rig->rig.clock->advance(60ms), vm->highlightId() == 12.0), 20000);
         QVERIFY(rig->requests(QStringLiteral("/api/get_messages.php")) >= 3);
         QQuickItem* target = row(QStringLiteral("msg-id-12"));
         QVERIFY(target);
-        QTRY_VERIFY(chatScreenFind(target, QStringLiteral("bubble:msg-id-12"))->property("highlighted").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(chatScreenFind(target, QStringLiteral("bubble:msg-id-12"))->property("highlighted").toBool(), kChatScreenWaitMs);
         const qreal top = target->mapToItem(list, {0, 0}).y();
         QVERIFY2(top >= -target->height() && top <= list->height(), qPrintable(QString::number(top)));
 
         rig->rig.clock->advance(std::chrono::milliseconds(ChatScreenViewModel::kHighlightMs));
-        QTRY_COMPARE(vm->highlightId(), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(vm->highlightId(), 0.0, kChatScreenWaitMs);
         QVERIFY(!vm->jumping());
+    }
+
+    void focusRequestJumpsToItsMessage()
+    {
+        seed(5);
+        const std::shared_ptr<PedidoDeFocoNotifier> requests = harness->container.read(pedidoDeFocoProvider);
+        requests->set(PedidoDeFoco{99, 2});
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 5, kChatScreenWaitMs);
+        QTest::qWait(50);
+        QCOMPARE(requests->pedido(), (PedidoDeFoco{99, 2})); // another conversation's request waits
+        QCOMPARE(vm->jumpTargetId(), 0.0);
+
+        requests->set(PedidoDeFoco{ChatControllerRig::kGroup, 2});
+        QTRY_VERIFY_WITH_TIMEOUT((rig->rig.clock->advance(60ms), vm->highlightId() == 2.0), 20000);
+        QVERIFY(!requests->pedido());
     }
 
     void jumpToAMessageThatIsNotThereSaysSo()
     {
         seed(5);
         QVERIFY(open());
-        QTRY_COMPARE(shownCount(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 5, kChatScreenWaitMs);
         QString shown;
         connect(vm, &ChatScreenViewModel::snackBar, this, [&](const QString& text) { shown = text; });
         vm->jumpToMessage(4444);

@@ -98,14 +98,20 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "cannot create " << folder << '\n';
         return 1;
     }
+    // An optional second argument renders only the shots and galleries whose names start with it.
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     bool ok = true;
     for (const Shot& shot : registeredShots()) {
+        if (!shot.name.startsWith(only))
+            continue;
         for (bool dark : {false, true}) {
             ok = render(folder, shot, dark, {1100, 720}, "desktop") && ok;
             ok = render(folder, shot, dark, {400, 800}, "narrow") && ok;
         }
     }
     for (const QString& gallery : registeredGalleries()) {
+        if (!gallery.startsWith(only))
+            continue;
         for (bool dark : {false, true}) {
             ok = renderGallery(folder, gallery, dark, {1100, 720}, "desktop") && ok;
             ok = renderGallery(folder, gallery, dark, {400, 800}, "narrow") && ok;

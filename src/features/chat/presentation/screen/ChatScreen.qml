@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Window
 import Kova
 
 // One conversation: the app bar (title, presence line, call buttons; the selection bar in
@@ -12,7 +13,7 @@ RoutedScreen {
 
     readonly property alias viewModel: vm
     readonly property alias history: history
-    readonly property bool desktop: Breakpoints.isDesktop(width)
+    readonly property bool desktop: Breakpoints.isDesktop(Window.width > 0 ? Window.width : width)
 
     AppIcons { id: icons }
 

@@ -23,6 +23,7 @@
 #include "features/chat/presentation/controller/chat_controller_provider.h"
 #include "features/chat/presentation/timeline_model.h"
 #include "features/groups/data/groups_providers.h"
+#include "shared/navigation/pedido_de_foco_provider.h"
 
 #include <QGuiApplication>
 #include <QUrl>
@@ -120,6 +121,11 @@ void ChatScreenViewModel::attach(ProviderContainer* container)
         emit jumpChanged();
     });
 
+    m_focusRequests = container->read(pedidoDeFocoProvider);
+    connect(m_focusRequests.get(), &PedidoDeFocoNotifier::pedidoChanged, this, [this] {
+        if (m_shown)
+            QMetaObject::invokeMethod(this, &ChatScreenViewModel::takeFocusRequest, Qt::QueuedConnection);
+    });
     if (m_links->onConversationsChanged)
         m_conversationsConnection = m_links->onConversationsChanged(this, [this] {
             openConversation();
@@ -402,6 +408,17 @@ void ChatScreenViewModel::screenShown()
     m_shown = true;
     if (m_links && m_links->markRead && m_conversationId != 0)
         detached(m_links->markRead(m_conversationId), QStringLiteral("[chat] markRead"));
+    QMetaObject::invokeMethod(this, &ChatScreenViewModel::takeFocusRequest, Qt::QueuedConnection);
+}
+
+// A request to show one message of this conversation (the audio bar, a notification) is
+// taken and jumped to; a request for another conversation waits for its screen.
+void ChatScreenViewModel::takeFocusRequest()
+{
+    if (!m_focusRequests)
+        return;
+    if (const std::optional<PedidoDeFoco> request = m_focusRequests->takeFor(m_conversationId))
+        jumpToMessage(double(request->messageId));
 }
 
 void ChatScreenViewModel::onControllerState()
@@ -454,6 +471,9 @@ void ChatScreenViewModel::scheduleHistoryPass()
 void ChatScreenViewModel::historyPass()
 {
     m_historyPassQueued = false;
+    if (!m_conversation && m_links && m_links->lookup && m_links->lookup(m_conversationId))
+        openConversation(); // the list knows the conversation now
+
     const int rows = std::min(m_timeline->rowCount(), TimelineModel::defaultValueLimit);
     const auto newestFirst = [this](int i) { return messageAtRow(i); };
     const std::optional<qint64> anchor =

@@ -24,6 +24,7 @@
 #include <optional>
 
 class AppDatabase;
+class PedidoDeFocoNotifier;
 class ChatController;
 class Clock;
 class ClockTimer;
@@ -206,6 +207,7 @@ signals:
     void navigateRequested(const QString& location, const QVariant& extra, bool replace);
 
 private:
+    void takeFocusRequest();
     void followGroup();
     void rebuildNames();
     void openConversation();
@@ -241,6 +243,7 @@ private:
     TimelineModel* m_timeline = nullptr;
     std::unique_ptr<ClockTimer> m_refreshTimer;
     std::unique_ptr<ClockTimer> m_highlightTimer;
+    std::shared_ptr<PedidoDeFocoNotifier> m_focusRequests;
 
     qint64 m_conversationId = 0;
     QString m_routePeer;
