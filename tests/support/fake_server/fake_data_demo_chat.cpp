@@ -135,6 +135,29 @@ private:
     QStringList m_people;
 };
 
+// The group behind a sidebar row, with its people, unless the server already has it.
+void demoChatGroup(FakeServerState& state, qint64 id, const QString& title, const QStringList& people)
+{
+    if (state.groups.contains(id))
+        return;
+    const QString joined = QDateTime::currentDateTimeUtc().addDays(-30).toString(Qt::ISODate);
+    const QHash<QString, QString> names{{"demo", "Demo"},       {"ana", "Ana Souza"},  {"rui", "Rui Costa"},
+                                        {"bia", "Bia Lima"},    {"lia", "Lia Torres"}, {"caio", "Caio Mendes"}};
+    QJsonArray members;
+    for (const QString& user : QStringList{QStringLiteral("demo")} + people)
+        members.append(QJsonObject{{"user_name", user},
+                                   {"display_name", names.value(user, user)},
+                                   {"role", user == QLatin1String("demo") ? "admin" : "member"},
+                                   {"joined_at", joined},
+                                   {"is_pending", 0}});
+    state.groups.insert(id, QJsonObject{{"id", id},
+                                        {"title", title},
+                                        {"created_by", "demo"},
+                                        {"created_at", joined},
+                                        {"permissions", QJsonObject{{"send_messages", true}, {"add_members", true}}},
+                                        {"members", members}});
+}
+
 } // namespace
 
 void seedDemoChatHistory(FakeServerState& state)
@@ -146,6 +169,10 @@ void seedDemoChatHistory(FakeServerState& state)
             continue;
         const QString title = row.value(QStringLiteral("title")).toString();
         const qint64 id = row.value(QStringLiteral("conversation_id")).toInteger();
+        if (title == QLatin1String("Equipe Kova"))
+            demoChatGroup(state, id, title, {QStringLiteral("ana"), QStringLiteral("rui"), QStringLiteral("bia")});
+        else if (title == QLatin1String("Projeto Atlas"))
+            demoChatGroup(state, id, title, {QStringLiteral("lia"), QStringLiteral("caio")});
         if (title == QLatin1String("Equipe Kova"))
             DemoChatWriter(state, id, QString(), {QStringLiteral("ana"), QStringLiteral("rui"), QStringLiteral("bia")})
                 .write(420, now - 12 * 60'000);
