@@ -548,7 +548,8 @@ bool ChatScreenViewModel::maybeAutoScroll(int count, bool nearBottom)
     if (count <= m_lastItemCount)
         return false;
     m_lastItemCount = count;
-    return nearBottom;
+    // Pages a jump loads do not pull the view back to the newest message.
+    return nearBottom && m_jumpTargetId == 0;
 }
 
 int ChatScreenViewModel::rowOf(double messageId) const
