@@ -20,6 +20,7 @@ Column {
     required property var fileMime
     required property var fileSize
     required property bool audioPlayed
+    required property var audioDuration
     required property var caption
     required property var replyToId
     required property var forwardedFrom
@@ -151,6 +152,12 @@ Column {
             sender: row.sender
             integrationPayload: row.integrationPayload
             outgoing: row.isMine
+            conversationId: row.vm ? row.vm.conversationId : 0
+            audioDuration: row.audioDuration
+            audioPlayed: row.audioPlayed
+            isDirect: row.vm !== null && row.vm.isDirect
+            senderLabel: row.isMine || !row.vm ? "" : row.vm.senderName(row.sender)
+            chatTitle: row.vm ? row.vm.title : ""
             selectionMode: row.selecting
             mentions: row.vm ? row.vm.memberNames : ({})
             maxWidth: bubble.bodyMaxWidth
