@@ -32,6 +32,7 @@ const QHash<QString, QUrl>& views()
         {QStringLiteral("ActiveCallScreen"), moduleFile("features/calls/presentation/ActiveCallScreen.qml")},
         {QStringLiteral("CallsScreen"), moduleFile("features/calls/presentation/CallsScreen.qml")},
         {QStringLiteral("FavoritesScreen"), moduleFile("features/chat/presentation/favorites/FavoritesScreen.qml")},
+        {QStringLiteral("ChatScreen"), moduleFile("features/chat/presentation/screen/ChatScreen.qml")},
     };
     return table;
 }

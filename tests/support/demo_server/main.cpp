@@ -38,6 +38,7 @@ int main(int argc, char** argv)
     seedDemoContactsAndGroups(server.state());
     seedDemoProfiles(server.state());
     seedDemoConversations(server.state());
+    seedDemoChatHistory(server.state());
     seedDemoIntegrations(server.state());
     seedDemoLinkPreviews(server.state());
     seedDemoContacts(server.state());
