@@ -28,6 +28,13 @@ const QHash<QString, QUrl>& views()
         {QStringLiteral("ConversationsList"), moduleFile("features/conversations/presentation/ConversationsListScreen.qml")},
         {QStringLiteral("ArchivedScreen"), moduleFile("features/conversations/presentation/ArchivedScreen.qml")},
         {QStringLiteral("IntegrationsHubScreen"), moduleFile("features/integrations/presentation/IntegrationsHubScreen.qml")},
+        {QStringLiteral("CreateGroupStepMembersScreen"), moduleFile("features/groups/presentation/CreateGroupStepMembersScreen.qml")},
+        {QStringLiteral("CreateGroupStepDetailsScreen"), moduleFile("features/groups/presentation/CreateGroupStepDetailsScreen.qml")},
+        {QStringLiteral("CreateGroupStepPermissionsScreen"), moduleFile("features/groups/presentation/CreateGroupStepPermissionsScreen.qml")},
+        {QStringLiteral("GroupInfoScreen"), moduleFile("features/groups/presentation/GroupInfoScreen.qml")},
+        {QStringLiteral("GroupSettingsScreen"), moduleFile("features/groups/presentation/GroupSettingsScreen.qml")},
+        {QStringLiteral("InviteLinkScreen"), moduleFile("features/groups/presentation/InviteLinkScreen.qml")},
+        {QStringLiteral("BroadcastListsScreen"), moduleFile("features/broadcast/presentation/BroadcastListsScreen.qml")},
     };
     return table;
 }

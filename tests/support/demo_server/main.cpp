@@ -37,6 +37,7 @@ int main(int argc, char** argv)
     seedDemoIntegrations(server.state());
     seedDemoLinkPreviews(server.state());
     seedDemoContacts(server.state());
+    seedDemoGroupsAndBroadcasts(server.state());
     if (server.start(static_cast<quint16>(port)) == 0) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;

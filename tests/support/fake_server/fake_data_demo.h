@@ -30,3 +30,7 @@ void seedDemoLinkPreviews(FakeServerState& state);
 // More people for the contacts pages of "demo": accepted contacts under many letters and
 // requests received and sent (fake_data_demo_contacts.cpp).
 void seedDemoContacts(FakeServerState& state);
+
+// Groups of "demo" with roles, a pending member and an invite token to escape, and broadcast
+// lists (fake_data_demo_groups.cpp).
+void seedDemoGroupsAndBroadcasts(FakeServerState& state);
