@@ -343,6 +343,7 @@ private slots:
         QTRY_VERIFY(shows("broadcastRow:701"));
         click("broadcastRow:701");
         QTRY_COMPARE(text("broadcastRecipients"), QStringLiteral("Enviar para 2 destinatário(s):"));
+        QTRY_VERIFY(!harness->find("broadcastPages")->property("busy").toBool()); // the push has ended
         QVERIFY(!enabled("broadcastSend"));
         harness->type(harness->find("broadcastMessage"), "  Oi  ");
         rig->server->injectFault("/api/broadcast_send.php", {.status = 400, .times = 1});
@@ -369,6 +370,7 @@ private slots:
         QTRY_VERIFY(shows("broadcastListsEmpty"));
         click("broadcastNewList");
         QTRY_VERIFY(shows("broadcastContactRow:bruno"));
+        QTRY_VERIFY(!harness->find("broadcastPages")->property("busy").toBool()); // the push has ended
         QVERIFY(!enabled("broadcastCreate"));
         harness->type(harness->find("broadcastNameField"), "   ");
         click("broadcastContactRow:bruno");

@@ -75,6 +75,7 @@ Item {
                 placeholderText: "Escreva a mensagem..."
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
+                padding: 12
                 font: AppTheme.bodyLarge
                 color: AppTheme.onSurface
                 text: compose.message

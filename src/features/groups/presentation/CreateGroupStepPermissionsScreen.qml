@@ -56,43 +56,43 @@ RoutedScreen {
                 objectName: "wizardSwitch:send_messages"
                 width: parent.width
                 label: "Membros podem enviar mensagens"
-                on: wizard.canSendMessages
-                onToggled: (on) => wizard.setPermission("send_messages", on)
+                isOn: wizard.canSendMessages
+                onToggled: (value) => wizard.setPermission("send_messages", value)
             }
             GroupSwitchRow {
                 objectName: "wizardSwitch:edit_group_settings"
                 width: parent.width
                 label: "Membros podem editar dados do grupo"
-                on: wizard.canEditGroupSettings
-                onToggled: (on) => wizard.setPermission("edit_group_settings", on)
+                isOn: wizard.canEditGroupSettings
+                onToggled: (value) => wizard.setPermission("edit_group_settings", value)
             }
             GroupSwitchRow {
                 objectName: "wizardSwitch:add_members"
                 width: parent.width
                 label: "Membros podem adicionar pessoas"
-                on: wizard.canAddMembers
-                onToggled: (on) => wizard.setPermission("add_members", on)
+                isOn: wizard.canAddMembers
+                onToggled: (value) => wizard.setPermission("add_members", value)
             }
             GroupSwitchRow {
                 objectName: "wizardSwitch:remove_members"
                 width: parent.width
                 label: "Membros podem remover pessoas"
-                on: wizard.canRemoveMembers
-                onToggled: (on) => wizard.setPermission("remove_members", on)
+                isOn: wizard.canRemoveMembers
+                onToggled: (value) => wizard.setPermission("remove_members", value)
             }
             GroupSwitchRow {
                 objectName: "wizardSwitch:invite_link_or_qr"
                 width: parent.width
                 label: "Permitir link/QR de convite"
-                on: wizard.canInviteLinkOrQr
-                onToggled: (on) => wizard.setPermission("invite_link_or_qr", on)
+                isOn: wizard.canInviteLinkOrQr
+                onToggled: (value) => wizard.setPermission("invite_link_or_qr", value)
             }
             GroupSwitchRow {
                 objectName: "wizardSwitch:approve_new_members"
                 width: parent.width
                 label: "Pedir aprovação de admin para novos membros"
-                on: wizard.requireApproveMembers
-                onToggled: (on) => wizard.setPermission("approve_new_members", on)
+                isOn: wizard.requireApproveMembers
+                onToggled: (value) => wizard.setPermission("approve_new_members", value)
             }
             Column {
                 objectName: "wizardApprovals"

@@ -196,43 +196,43 @@ RoutedScreen {
                     objectName: "settingsSwitch:send_messages"
                     width: parent.width
                     label: "Membros podem enviar mensagens"
-                    on: form.canSendMessages
-                    onToggled: (on) => form.setPermission("send_messages", on)
+                    isOn: form.canSendMessages
+                    onToggled: (value) => form.setPermission("send_messages", value)
                 }
                 GroupSwitchRow {
                     objectName: "settingsSwitch:edit_group_settings"
                     width: parent.width
                     label: "Membros podem editar dados do grupo"
-                    on: form.canEditGroupSettings
-                    onToggled: (on) => form.setPermission("edit_group_settings", on)
+                    isOn: form.canEditGroupSettings
+                    onToggled: (value) => form.setPermission("edit_group_settings", value)
                 }
                 GroupSwitchRow {
                     objectName: "settingsSwitch:add_members"
                     width: parent.width
                     label: "Membros podem adicionar pessoas"
-                    on: form.canAddMembers
-                    onToggled: (on) => form.setPermission("add_members", on)
+                    isOn: form.canAddMembers
+                    onToggled: (value) => form.setPermission("add_members", value)
                 }
                 GroupSwitchRow {
                     objectName: "settingsSwitch:remove_members"
                     width: parent.width
                     label: "Membros podem remover pessoas"
-                    on: form.canRemoveMembers
-                    onToggled: (on) => form.setPermission("remove_members", on)
+                    isOn: form.canRemoveMembers
+                    onToggled: (value) => form.setPermission("remove_members", value)
                 }
                 GroupSwitchRow {
                     objectName: "settingsSwitch:invite_link_or_qr"
                     width: parent.width
                     label: "Permitir link/QR de convite"
-                    on: form.canInviteLinkOrQr
-                    onToggled: (on) => form.setPermission("invite_link_or_qr", on)
+                    isOn: form.canInviteLinkOrQr
+                    onToggled: (value) => form.setPermission("invite_link_or_qr", value)
                 }
                 GroupSwitchRow {
                     objectName: "settingsSwitch:approve_new_members"
                     width: parent.width
                     label: "Pedir aprovação para novos membros"
-                    on: form.requireApproveMembers
-                    onToggled: (on) => form.setPermission("approve_new_members", on)
+                    isOn: form.requireApproveMembers
+                    onToggled: (value) => form.setPermission("approve_new_members", value)
                 }
             }
 

@@ -2,12 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import Kova
 
-// One permission: its label and a switch; `toggled(on)` reports the user's change.
+// One permission: its label and a switch; `toggled(value)` reports the user's change.
 Item {
     id: row
     property string label: ""
-    property bool on: false
-    signal toggled(bool on)
+    property bool isOn: false
+    signal toggled(bool value)
 
     implicitHeight: Math.max(Math.round(52 * AppTheme.fontScale), caption.implicitHeight + 16)
 
@@ -30,10 +30,10 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
-        checked: row.on
+        checked: row.isOn
         onToggled: {
             const wanted = checked
-            checked = Qt.binding(function() { return row.on })
+            checked = Qt.binding(function() { return row.isOn })
             row.toggled(wanted)
         }
     }
