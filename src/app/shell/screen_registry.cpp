@@ -33,6 +33,13 @@ const QHash<QString, QUrl>& views()
         {QStringLiteral("CallsScreen"), moduleFile("features/calls/presentation/CallsScreen.qml")},
         {QStringLiteral("FavoritesScreen"), moduleFile("features/chat/presentation/favorites/FavoritesScreen.qml")},
         {QStringLiteral("ChatScreen"), moduleFile("features/chat/presentation/screen/ChatScreen.qml")},
+        {QStringLiteral("CreateGroupStepMembersScreen"), moduleFile("features/groups/presentation/CreateGroupStepMembersScreen.qml")},
+        {QStringLiteral("CreateGroupStepDetailsScreen"), moduleFile("features/groups/presentation/CreateGroupStepDetailsScreen.qml")},
+        {QStringLiteral("CreateGroupStepPermissionsScreen"), moduleFile("features/groups/presentation/CreateGroupStepPermissionsScreen.qml")},
+        {QStringLiteral("GroupInfoScreen"), moduleFile("features/groups/presentation/GroupInfoScreen.qml")},
+        {QStringLiteral("GroupSettingsScreen"), moduleFile("features/groups/presentation/GroupSettingsScreen.qml")},
+        {QStringLiteral("InviteLinkScreen"), moduleFile("features/groups/presentation/InviteLinkScreen.qml")},
+        {QStringLiteral("BroadcastListsScreen"), moduleFile("features/broadcast/presentation/BroadcastListsScreen.qml")},
     };
     return table;
 }

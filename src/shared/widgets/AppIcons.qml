@@ -86,4 +86,14 @@ QtObject {
     readonly property string attachFile: "\ue226"
     readonly property string replay: "\ue042"
     readonly property string pause: "\ue034"
+    // Group and broadcast screens.
+    readonly property string star: "\ue838"
+    readonly property string link: "\ue157"
+    readonly property string exitToApp: "\ue879"
+    readonly property string shield: "\ue9e0"
+    readonly property string removeModerator: "\ue9d4"
+    readonly property string check: "\ue5ca"
+    readonly property string personRemove: "\uef66"
+    readonly property string photoCamera: "\ue412"
+    readonly property string groups: "\uf233"
 }

@@ -44,6 +44,7 @@ int main(int argc, char** argv)
     seedDemoContacts(server.state());
     seedDemoCalls(server.state());
     seedDemoFavourites(server.state());
+    seedDemoGroupsAndBroadcasts(server.state());
     if (server.start(static_cast<quint16>(port)) == 0) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;

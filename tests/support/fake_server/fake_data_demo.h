@@ -46,3 +46,6 @@ void seedDemoFavourites(FakeServerState& state);
 // the direct conversations with "ana" and "rui" (replies, reactions, mentions, links, code,
 // pictures, files, voice messages, call and membership lines). After seedDemoConversations.
 void seedDemoChatHistory(FakeServerState& state);
+// Groups of "demo" with roles, a pending member and an invite token to escape, and broadcast
+// lists (fake_data_demo_groups.cpp).
+void seedDemoGroupsAndBroadcasts(FakeServerState& state);
