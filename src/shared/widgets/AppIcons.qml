@@ -94,6 +94,5 @@ QtObject {
     readonly property string removeModerator: "\ue9d4"
     readonly property string check: "\ue5ca"
     readonly property string personRemove: "\uef66"
-    readonly property string photoCamera: "\ue412"
     readonly property string groups: "\uf233"
 }
