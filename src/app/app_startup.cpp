@@ -52,6 +52,7 @@ AppStartup::AppStartup(QQuickWindow* window, QQmlEngine* engine, QString assetsD
     , m_texts(AppLocalizations::forLocale(QLocale::system()))
 {
     installChatPeerSource(*m_container);
+    installSyncNow(*m_container);
 }
 
 AppStartup::~AppStartup()

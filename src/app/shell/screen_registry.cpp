@@ -27,6 +27,11 @@ const QHash<QString, QUrl>& views()
         {QStringLiteral("MediaGalleryScreen"), moduleFile("features/profile/presentation/MediaGalleryScreen.qml")},
         {QStringLiteral("ConversationsList"), moduleFile("features/conversations/presentation/ConversationsListScreen.qml")},
         {QStringLiteral("ArchivedScreen"), moduleFile("features/conversations/presentation/ArchivedScreen.qml")},
+        {QStringLiteral("OfflineSettingsScreen"), moduleFile("features/profile/presentation/OfflineSettingsScreen.qml")},
+        {QStringLiteral("NotificationSettingsScreen"), moduleFile("features/profile/presentation/NotificationSettingsScreen.qml")},
+        {QStringLiteral("PermissionsScreen"), moduleFile("features/profile/presentation/PermissionsScreen.qml")},
+        {QStringLiteral("HelpScreen"), moduleFile("features/help/presentation/HelpScreen.qml")},
+        {QStringLiteral("ShareTargetScreen"), moduleFile("features/share/presentation/ShareTargetScreen.qml")},
         {QStringLiteral("IntegrationsHubScreen"), moduleFile("features/integrations/presentation/IntegrationsHubScreen.qml")},
     };
     return table;
