@@ -17,6 +17,8 @@
 #include "support/harness/test_main.h"
 #include "support/platform/in_memory_key_value_store.h"
 
+#include <QCoro/QCoroFuture>
+#include <QPromise>
 #include <QQuickItem>
 #include <QTest>
 

@@ -108,6 +108,9 @@ private slots:
     void firstUserGetsTheItemAndTheRestAreForwarded()
     {
         ShareRig s;
+        // A success without a count reached every target.
+        s.rig.server->handle("/api/forward.php",
+                             FakeChatServer::replyWith(FakeResponse::json(QJsonObject{{"success", true}})));
         const ShareSendResult result = s.send(ForwardTargets{{"ana", "bia"}, {kShareGroupA}}, {shareText("veja isto")});
         QCOMPARE(result.delivered, 3);
         QCOMPARE(result.failed, 0);

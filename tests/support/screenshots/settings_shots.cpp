@@ -64,8 +64,19 @@ void settingsShotExpandHelp(QmlHarness& harness)
     harness.settle();
 }
 
+// The lower half of the offline data page: the statistics and the two actions.
+void settingsShotScrollDown(QmlHarness& harness)
+{
+    harness.settle();
+    if (QObject* list = harness.findObject(QStringLiteral("offlineSettingsList")))
+        list->setProperty("contentY", list->property("contentHeight").toReal() - list->property("height").toReal());
+    harness.settle();
+}
+
 const ShotRegistrar settingsShots({
     {"settings-offline", "/settings/offline", RouterSessionState::Authenticated, settingsShotCache},
+    {"settings-offline-stats", "/settings/offline", RouterSessionState::Authenticated, settingsShotCache,
+     settingsShotScrollDown},
     {"help", "/help", RouterSessionState::Authenticated, nullptr, settingsShotExpandHelp},
     {"share-target", "/share", RouterSessionState::Authenticated, settingsShotCache},
 });

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Kova
 
 // The notification settings page, opened from the settings hub: a switch and a sound for
@@ -7,6 +8,7 @@ import Kova
 RoutedScreen {
     id: screen
     objectName: "notificationSettingsScreen"
+    Material.accent: AppTheme.primary
 
     AppIcons { id: icons }
     NotificationSettingsViewModel { id: vm }

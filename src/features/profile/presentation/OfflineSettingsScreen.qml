@@ -66,15 +66,8 @@ RoutedScreen {
                         objectName: "themeOption." + modelData.key
                         width: parent ? parent.width : implicitWidth
                         checked: appearance.mode === modelData.mode
+                        text: modelData.label
                         font: AppTheme.body
-                        contentItem: Text {
-                            leftPadding: parent.indicator.width + parent.spacing
-                            text: modelData.label
-                            textFormat: Text.PlainText
-                            color: AppTheme.onSurface
-                            font: AppTheme.body
-                            verticalAlignment: Text.AlignVCenter
-                        }
                         onClicked: appearance.setMode(modelData.mode)
                     }
                 }

@@ -174,15 +174,8 @@ RoutedScreen {
                 visible: search.text.length === 0 || modelData.label.toLowerCase().indexOf(search.text.toLowerCase()) >= 0
                 height: visible ? implicitHeight : 0
                 checked: modelData.chosen
+                text: modelData.label
                 font: AppTheme.body
-                contentItem: Text {
-                    text: modelData.label
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: AppTheme.onSurface
-                    font: AppTheme.body
-                    verticalAlignment: Text.AlignVCenter
-                }
                 onClicked: vm.toggleTarget(modelData.key)
             }
         }
