@@ -59,8 +59,8 @@ std::shared_ptr<void> settingsShotPermissions(QmlHarness& harness)
 
 void settingsShotExpandHelp(QmlHarness& harness)
 {
-    if (QQuickItem* header = harness.find(QStringLiteral("helpTopicHeader.chamadas-gravar")))
-        harness.click(header);
+    if (QQuickItem* topic = harness.find(QStringLiteral("helpTopic.menu-mais")))
+        topic->setProperty("expanded", true);
     harness.settle();
 }
 

@@ -386,9 +386,13 @@ RoutedScreen {
                     objectName: "syncNowButton"
                     width: parent.width
                     enabled: !vm.syncing
-                    highlighted: true
                     font: AppTheme.bodyLarge
-                    icon.source: ""
+                    background: Rectangle {
+                        implicitHeight: 44
+                        radius: 8
+                        color: !syncButton.enabled ? AppTheme.surfaceContainerHighest
+                             : syncButton.down ? Qt.darker(AppTheme.primary, 1.15) : AppTheme.primary
+                    }
                     contentItem: Row {
                         spacing: 8
                         leftPadding: (syncButton.availableWidth - implicitWidth) / 2
