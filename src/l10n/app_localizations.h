@@ -86,6 +86,17 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString addContactUsernameRequired READ addContactUsernameRequired CONSTANT)
     Q_PROPERTY(QString addContactUsernameInvalid READ addContactUsernameInvalid CONSTANT)
     Q_PROPERTY(QString addContactMessageTooLong READ addContactMessageTooLong CONSTANT)
+    Q_PROPERTY(QString audioPause READ audioPause CONSTANT)
+    Q_PROPERTY(QString audioResume READ audioResume CONSTANT)
+    Q_PROPERTY(QString audioClose READ audioClose CONSTANT)
+    Q_PROPERTY(QString voiceOwnLabel READ voiceOwnLabel CONSTANT)
+    Q_PROPERTY(QString voiceLoadFailed READ voiceLoadFailed CONSTANT)
+    Q_PROPERTY(QString voiceAwaitingConnection READ voiceAwaitingConnection CONSTANT)
+    Q_PROPERTY(QString voiceSending READ voiceSending CONSTANT)
+    Q_PROPERTY(QString voiceTapToDownload READ voiceTapToDownload CONSTANT)
+    Q_PROPERTY(QString voiceAudio READ voiceAudio CONSTANT)
+    Q_PROPERTY(QString voicePlay READ voicePlay CONSTANT)
+    Q_PROPERTY(QString voiceSpeed READ voiceSpeed CONSTANT)
 
 public:
     using QObject::QObject;
@@ -158,6 +169,18 @@ public:
     virtual QString addContactMessageTooLong() const = 0;
     /// "Pedido enviado para <user name>."
     Q_INVOKABLE virtual QString addContactSentTo(const QString& username) const = 0;
+
+    virtual QString audioPause() const = 0;
+    virtual QString audioResume() const = 0;
+    virtual QString audioClose() const = 0;
+    virtual QString voiceOwnLabel() const = 0;
+    virtual QString voiceLoadFailed() const = 0;
+    virtual QString voiceAwaitingConnection() const = 0;
+    virtual QString voiceSending() const = 0;
+    virtual QString voiceTapToDownload() const = 0;
+    virtual QString voiceAudio() const = 0;
+    virtual QString voicePlay() const = 0;
+    virtual QString voiceSpeed() const = 0;
 
     /// The catalogue for a system locale: its language when supported, else English.
     static std::unique_ptr<AppLocalizations> forLocale(const QLocale& systemLocale);

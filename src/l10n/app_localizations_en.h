@@ -116,4 +116,15 @@ public:
     {
         return QStringLiteral("Request sent to ") + username + QStringLiteral(".");
     }
+    QString audioPause() const override { return QStringLiteral("Pause"); }
+    QString audioResume() const override { return QStringLiteral("Resume"); }
+    QString audioClose() const override { return QStringLiteral("Close"); }
+    QString voiceOwnLabel() const override { return QStringLiteral("You"); }
+    QString voiceLoadFailed() const override { return QStringLiteral("Could not load — tap to retry"); }
+    QString voiceAwaitingConnection() const override { return QStringLiteral("Waiting for connection"); }
+    QString voiceSending() const override { return QStringLiteral("Sending…"); }
+    QString voiceTapToDownload() const override { return QStringLiteral("Tap to download"); }
+    QString voiceAudio() const override { return QStringLiteral("Audio"); }
+    QString voicePlay() const override { return QStringLiteral("Play audio"); }
+    QString voiceSpeed() const override { return QStringLiteral("Speed"); }
 };

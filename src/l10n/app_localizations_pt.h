@@ -116,4 +116,15 @@ public:
     {
         return QStringLiteral("Pedido enviado para ") + username + QStringLiteral(".");
     }
+    QString audioPause() const override { return QStringLiteral("Pausar"); }
+    QString audioResume() const override { return QStringLiteral("Continuar"); }
+    QString audioClose() const override { return QStringLiteral("Fechar"); }
+    QString voiceOwnLabel() const override { return QStringLiteral("Você"); }
+    QString voiceLoadFailed() const override { return QStringLiteral("Erro ao carregar — toque p/ tentar"); }
+    QString voiceAwaitingConnection() const override { return QStringLiteral("Aguardando ligação"); }
+    QString voiceSending() const override { return QStringLiteral("Enviando…"); }
+    QString voiceTapToDownload() const override { return QStringLiteral("Toque para baixar"); }
+    QString voiceAudio() const override { return QStringLiteral("Áudio"); }
+    QString voicePlay() const override { return QStringLiteral("Reproduzir áudio"); }
+    QString voiceSpeed() const override { return QStringLiteral("Velocidade"); }
 };
