@@ -55,6 +55,7 @@ AppStartup::AppStartup(QQuickWindow* window, QQmlEngine* engine, QString assetsD
 {
     installChatPeerSource(*m_container);
     installChatScreenLinks(*m_container);
+    installSyncNow(*m_container);
 }
 
 AppStartup::~AppStartup()
