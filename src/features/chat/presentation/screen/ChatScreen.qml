@@ -54,6 +54,18 @@ RoutedScreen {
         messageActions.openFor(key, anchorItem)
     }
 
+    function openImage(url, caption) {
+        viewers.openImages([url], 0, [caption], vm.title)
+    }
+
+    function openPdf(path, title) {
+        viewers.openPdf(path, title)
+    }
+
+    function openHtmlReport(html, title) {
+        viewers.openHtml(html, title)
+    }
+
     // The view's distance to the newest message (at the bottom) and to the oldest loaded one.
     function distanceFromNewest() {
         return history.originY + history.contentHeight - history.contentY - history.height
@@ -368,6 +380,7 @@ RoutedScreen {
             Layout.fillWidth: true
             conversationId: vm.conversationId
             mentionCandidates: vm.mentionCandidates
+            onAttachRequested: attachments.showAttachMenu()
         }
     }
 
@@ -378,5 +391,18 @@ RoutedScreen {
         anchorRoot: screen
         onReplyRequested: key => screen.replyTo(key)
         onSelectRequested: key => vm.selectKey(key)
+        onForwardFinished: vm.exitSelection()
+    }
+
+    ChatAttachments {
+        id: attachments
+        objectName: "chatAttachments"
+        conversationId: vm.conversationId
+        isDesktop: screen.desktop
+    }
+
+    MediaViewers {
+        id: viewers
+        objectName: "mediaViewers"
     }
 }

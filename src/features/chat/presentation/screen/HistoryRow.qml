@@ -164,6 +164,9 @@ Column {
             foreground: bubble.foreground
             backdrop: bubble.fill
             onNotice: text => row.chat.showSnack(text)
+            onImageRequested: (url, caption) => row.chat.openImage(url, caption)
+            onPdfRequested: (path, title) => row.chat.openPdf(path, title)
+            onHtmlReportRequested: (html, title) => row.chat.openHtmlReport(html, title)
         }
     }
 }
