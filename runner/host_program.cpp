@@ -37,6 +37,9 @@ int runHostProgram(HostPlatform& platform, int& argc, char** argv)
     platform.initializeUiThread();
 
     prepareApplicationIdentity();
+    // The report viewer's web engine, started on first use, shares the window's GL contexts;
+    // Qt reads this only before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
 
     EngineProject project = buildEngineProject(QCoreApplication::applicationDirPath().toStdString(), platform);

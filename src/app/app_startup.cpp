@@ -4,6 +4,7 @@
 #include "app/app_controller.h"
 #include "app/app_theme.h"
 #include "app/chat_peer_source_override.h"
+#include "app/chat_screen_links_override.h"
 #include "app/load_app_fonts.h"
 #include "app/notification_click_navigation.h"
 #include "app/router/follow_session.h"
@@ -20,6 +21,7 @@
 #include "data/ws/ws_client_provider.h"
 #include "features/auth/data/auth_image_loader_provider.h"
 #include "features/auth/data/auth_providers.h"
+#include "features/calls/data/call_events_hub.h"
 #include "features/chat/data/messages_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "platform/notifications/desktop_notifier.h"
@@ -52,6 +54,8 @@ AppStartup::AppStartup(QQuickWindow* window, QQmlEngine* engine, QString assetsD
     , m_texts(AppLocalizations::forLocale(QLocale::system()))
 {
     installChatPeerSource(*m_container);
+    installChatScreenLinks(*m_container);
+    installSyncNow(*m_container);
 }
 
 AppStartup::~AppStartup()
@@ -218,5 +222,11 @@ void AppStartup::wireRealtime()
     });
     connect(router.get(), &WsEventRouter::callEnded, controller, &AppController::onCallEnded);
     connect(router.get(), &WsEventRouter::ringDismissed, controller, &AppController::onCallEnded);
+    // The call screens follow the same events through the calls feature's hub.
+    CallEventsHub* hub = m_container->read(callEventsHubProvider).get();
+    connect(router.get(), &WsEventRouter::callEnded, hub, &CallEventsHub::callEnded);
+    connect(router.get(), &WsEventRouter::ringDismissed, hub, &CallEventsHub::ringDismissed);
+    connect(router.get(), &WsEventRouter::callDeclined, hub,
+            [hub](const CallDecline& decline) { emit hub->callDeclined(decline.callId, decline.username); });
     followNotificationClicks(*m_container, *router);
 }

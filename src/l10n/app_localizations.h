@@ -86,6 +86,49 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString addContactUsernameRequired READ addContactUsernameRequired CONSTANT)
     Q_PROPERTY(QString addContactUsernameInvalid READ addContactUsernameInvalid CONSTANT)
     Q_PROPERTY(QString addContactMessageTooLong READ addContactMessageTooLong CONSTANT)
+    Q_PROPERTY(QString audioPause READ audioPause CONSTANT)
+    Q_PROPERTY(QString audioResume READ audioResume CONSTANT)
+    Q_PROPERTY(QString audioClose READ audioClose CONSTANT)
+    Q_PROPERTY(QString voiceOwnLabel READ voiceOwnLabel CONSTANT)
+    Q_PROPERTY(QString voiceLoadFailed READ voiceLoadFailed CONSTANT)
+    Q_PROPERTY(QString voiceAwaitingConnection READ voiceAwaitingConnection CONSTANT)
+    Q_PROPERTY(QString voiceSending READ voiceSending CONSTANT)
+    Q_PROPERTY(QString voiceTapToDownload READ voiceTapToDownload CONSTANT)
+    Q_PROPERTY(QString voiceAudio READ voiceAudio CONSTANT)
+    Q_PROPERTY(QString voicePlay READ voicePlay CONSTANT)
+    Q_PROPERTY(QString voiceSpeed READ voiceSpeed CONSTANT)
+    // Calls.
+    Q_PROPERTY(QString callIncomingVideo READ callIncomingVideo CONSTANT)
+    Q_PROPERTY(QString callIncomingVoice READ callIncomingVoice CONSTANT)
+    Q_PROPERTY(QString callDecline READ callDecline CONSTANT)
+    Q_PROPERTY(QString callMessage READ callMessage CONSTANT)
+    Q_PROPERTY(QString callAnswer READ callAnswer CONSTANT)
+    Q_PROPERTY(QString callReplySheetTitle READ callReplySheetTitle CONSTANT)
+    Q_PROPERTY(QString callWriteOwnMessage READ callWriteOwnMessage CONSTANT)
+    Q_PROPERTY(QString callVoiceLabel READ callVoiceLabel CONSTANT)
+    Q_PROPERTY(QString callMuted READ callMuted CONSTANT)
+    Q_PROPERTY(QString callMicrophone READ callMicrophone CONSTANT)
+    Q_PROPERTY(QString callStopRecording READ callStopRecording CONSTANT)
+    Q_PROPERTY(QString callRecord READ callRecord CONSTANT)
+    Q_PROPERTY(QString callAdd READ callAdd CONSTANT)
+    Q_PROPERTY(QString callEnd READ callEnd CONSTANT)
+    Q_PROPERTY(QString callSpeaker READ callSpeaker CONSTANT)
+    Q_PROPERTY(QString callCameraOff READ callCameraOff CONSTANT)
+    Q_PROPERTY(QString callCamera READ callCamera CONSTANT)
+    Q_PROPERTY(QString callSwitchCamera READ callSwitchCamera CONSTANT)
+    Q_PROPERTY(QString callInviteTitle READ callInviteTitle CONSTANT)
+    Q_PROPERTY(QString callInviteNobody READ callInviteNobody CONSTANT)
+    Q_PROPERTY(QString callRecordingBadge READ callRecordingBadge CONSTANT)
+    Q_PROPERTY(QString callYou READ callYou CONSTANT)
+    Q_PROPERTY(QString callsTitle READ callsTitle CONSTANT)
+    Q_PROPERTY(QString callsSubtitle READ callsSubtitle CONSTANT)
+    Q_PROPERTY(QString callsSearchHint READ callsSearchHint CONSTANT)
+    Q_PROPERTY(QString callsLoadFailed READ callsLoadFailed CONSTANT)
+    Q_PROPERTY(QString callsNoneFound READ callsNoneFound CONSTANT)
+    Q_PROPERTY(QString callsNoneFoundHint READ callsNoneFoundHint CONSTANT)
+    Q_PROPERTY(QString callsEmptyTitle READ callsEmptyTitle CONSTANT)
+    Q_PROPERTY(QString callsEmptyHint READ callsEmptyHint CONSTANT)
+    Q_PROPERTY(QString callsTryAgain READ callsTryAgain CONSTANT)
 
 public:
     using QObject::QObject;
@@ -158,6 +201,54 @@ public:
     virtual QString addContactMessageTooLong() const = 0;
     /// "Pedido enviado para <user name>."
     Q_INVOKABLE virtual QString addContactSentTo(const QString& username) const = 0;
+
+    virtual QString audioPause() const = 0;
+    virtual QString audioResume() const = 0;
+    virtual QString audioClose() const = 0;
+    virtual QString voiceOwnLabel() const = 0;
+    virtual QString voiceLoadFailed() const = 0;
+    virtual QString voiceAwaitingConnection() const = 0;
+    virtual QString voiceSending() const = 0;
+    virtual QString voiceTapToDownload() const = 0;
+    virtual QString voiceAudio() const = 0;
+    virtual QString voicePlay() const = 0;
+    virtual QString voiceSpeed() const = 0;
+    // Calls: the ringing and in-call screens and the call history.
+    virtual QString callIncomingVideo() const = 0;
+    virtual QString callIncomingVoice() const = 0;
+    virtual QString callDecline() const = 0;
+    virtual QString callMessage() const = 0;
+    virtual QString callAnswer() const = 0;
+    virtual QString callReplySheetTitle() const = 0;
+    virtual QString callWriteOwnMessage() const = 0;
+    virtual QString callVoiceLabel() const = 0;
+    virtual QString callMuted() const = 0;
+    virtual QString callMicrophone() const = 0;
+    virtual QString callStopRecording() const = 0;
+    virtual QString callRecord() const = 0;
+    virtual QString callAdd() const = 0;
+    virtual QString callEnd() const = 0;
+    virtual QString callSpeaker() const = 0;
+    virtual QString callCameraOff() const = 0;
+    virtual QString callCamera() const = 0;
+    virtual QString callSwitchCamera() const = 0;
+    virtual QString callInviteTitle() const = 0;
+    virtual QString callInviteNobody() const = 0;
+    virtual QString callRecordingBadge() const = 0;
+    virtual QString callYou() const = 0;
+    virtual QString callsTitle() const = 0;
+    virtual QString callsSubtitle() const = 0;
+    virtual QString callsSearchHint() const = 0;
+    virtual QString callsLoadFailed() const = 0;
+    virtual QString callsNoneFound() const = 0;
+    virtual QString callsNoneFoundHint() const = 0;
+    virtual QString callsEmptyTitle() const = 0;
+    virtual QString callsEmptyHint() const = 0;
+    virtual QString callsTryAgain() const = 0;
+    /// "Responder a <name>"
+    Q_INVOKABLE virtual QString callRespondTo(const QString& name) const = 0;
+    /// "Recusar e responder a <name>"
+    Q_INVOKABLE virtual QString callReplySheetTitleTo(const QString& name) const = 0;
 
     /// The catalogue for a system locale: its language when supported, else English.
     static std::unique_ptr<AppLocalizations> forLocale(const QLocale& systemLocale);

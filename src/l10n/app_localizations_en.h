@@ -116,4 +116,49 @@ public:
     {
         return QStringLiteral("Request sent to ") + username + QStringLiteral(".");
     }
+    QString audioPause() const override { return QStringLiteral("Pause"); }
+    QString audioResume() const override { return QStringLiteral("Resume"); }
+    QString audioClose() const override { return QStringLiteral("Close"); }
+    QString voiceOwnLabel() const override { return QStringLiteral("You"); }
+    QString voiceLoadFailed() const override { return QStringLiteral("Could not load — tap to retry"); }
+    QString voiceAwaitingConnection() const override { return QStringLiteral("Waiting for connection"); }
+    QString voiceSending() const override { return QStringLiteral("Sending…"); }
+    QString voiceTapToDownload() const override { return QStringLiteral("Tap to download"); }
+    QString voiceAudio() const override { return QStringLiteral("Audio"); }
+    QString voicePlay() const override { return QStringLiteral("Play audio"); }
+    QString voiceSpeed() const override { return QStringLiteral("Speed"); }
+    // Calls.
+    QString callIncomingVideo() const override { return QStringLiteral("Video call"); }
+    QString callIncomingVoice() const override { return QStringLiteral("Voice call"); }
+    QString callDecline() const override { return QStringLiteral("Decline"); }
+    QString callMessage() const override { return QStringLiteral("Message"); }
+    QString callAnswer() const override { return QStringLiteral("Answer"); }
+    QString callReplySheetTitle() const override { return QStringLiteral("Decline and reply"); }
+    QString callWriteOwnMessage() const override { return QStringLiteral("Write my own message…"); }
+    QString callVoiceLabel() const override { return QStringLiteral("Voice"); }
+    QString callMuted() const override { return QStringLiteral("Muted"); }
+    QString callMicrophone() const override { return QStringLiteral("Microphone"); }
+    QString callStopRecording() const override { return QStringLiteral("Stop"); }
+    QString callRecord() const override { return QStringLiteral("Record"); }
+    QString callAdd() const override { return QStringLiteral("Add"); }
+    QString callEnd() const override { return QStringLiteral("End"); }
+    QString callSpeaker() const override { return QStringLiteral("Speaker"); }
+    QString callCameraOff() const override { return QStringLiteral("Camera off"); }
+    QString callCamera() const override { return QStringLiteral("Camera"); }
+    QString callSwitchCamera() const override { return QStringLiteral("Switch"); }
+    QString callInviteTitle() const override { return QStringLiteral("Add to call"); }
+    QString callInviteNobody() const override { return QStringLiteral("No contact available to add."); }
+    QString callRecordingBadge() const override { return QStringLiteral("Recording…"); }
+    QString callYou() const override { return QStringLiteral("You"); }
+    QString callsTitle() const override { return QStringLiteral("Calls"); }
+    QString callsSubtitle() const override { return QStringLiteral("Received, made and missed"); }
+    QString callsSearchHint() const override { return QStringLiteral("Search name or number"); }
+    QString callsLoadFailed() const override { return QStringLiteral("Could not load the history."); }
+    QString callsNoneFound() const override { return QStringLiteral("No calls found"); }
+    QString callsNoneFoundHint() const override { return QStringLiteral("Try another search term."); }
+    QString callsEmptyTitle() const override { return QStringLiteral("No calls yet"); }
+    QString callsEmptyHint() const override { return QStringLiteral("Your call history will show here once you make or receive a call."); }
+    QString callsTryAgain() const override { return QStringLiteral("Try again"); }
+    QString callRespondTo(const QString& name) const override { return QStringLiteral("Reply to ") + name; }
+    QString callReplySheetTitleTo(const QString& name) const override { return QStringLiteral("Decline and reply to ") + name; }
 };

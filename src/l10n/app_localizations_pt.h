@@ -116,4 +116,49 @@ public:
     {
         return QStringLiteral("Pedido enviado para ") + username + QStringLiteral(".");
     }
+    QString audioPause() const override { return QStringLiteral("Pausar"); }
+    QString audioResume() const override { return QStringLiteral("Continuar"); }
+    QString audioClose() const override { return QStringLiteral("Fechar"); }
+    QString voiceOwnLabel() const override { return QStringLiteral("Você"); }
+    QString voiceLoadFailed() const override { return QStringLiteral("Erro ao carregar — toque p/ tentar"); }
+    QString voiceAwaitingConnection() const override { return QStringLiteral("Aguardando ligação"); }
+    QString voiceSending() const override { return QStringLiteral("Enviando…"); }
+    QString voiceTapToDownload() const override { return QStringLiteral("Toque para baixar"); }
+    QString voiceAudio() const override { return QStringLiteral("Áudio"); }
+    QString voicePlay() const override { return QStringLiteral("Reproduzir áudio"); }
+    QString voiceSpeed() const override { return QStringLiteral("Velocidade"); }
+    // Calls.
+    QString callIncomingVideo() const override { return QStringLiteral("Videochamada"); }
+    QString callIncomingVoice() const override { return QStringLiteral("Chamada de voz"); }
+    QString callDecline() const override { return QStringLiteral("Recusar"); }
+    QString callMessage() const override { return QStringLiteral("Mensagem"); }
+    QString callAnswer() const override { return QStringLiteral("Atender"); }
+    QString callReplySheetTitle() const override { return QStringLiteral("Recusar e responder"); }
+    QString callWriteOwnMessage() const override { return QStringLiteral("Escrever minha mensagem…"); }
+    QString callVoiceLabel() const override { return QStringLiteral("Voz"); }
+    QString callMuted() const override { return QStringLiteral("Mudo"); }
+    QString callMicrophone() const override { return QStringLiteral("Microfone"); }
+    QString callStopRecording() const override { return QStringLiteral("Parar"); }
+    QString callRecord() const override { return QStringLiteral("Gravar"); }
+    QString callAdd() const override { return QStringLiteral("Adicionar"); }
+    QString callEnd() const override { return QStringLiteral("Encerrar"); }
+    QString callSpeaker() const override { return QStringLiteral("Viva-voz"); }
+    QString callCameraOff() const override { return QStringLiteral("Câmera off"); }
+    QString callCamera() const override { return QStringLiteral("Câmera"); }
+    QString callSwitchCamera() const override { return QStringLiteral("Inverter"); }
+    QString callInviteTitle() const override { return QStringLiteral("Adicionar à chamada"); }
+    QString callInviteNobody() const override { return QStringLiteral("Nenhum contato disponível para adicionar."); }
+    QString callRecordingBadge() const override { return QStringLiteral("Gravando…"); }
+    QString callYou() const override { return QStringLiteral("Você"); }
+    QString callsTitle() const override { return QStringLiteral("Ligações"); }
+    QString callsSubtitle() const override { return QStringLiteral("Recebidas, efetuadas e perdidas"); }
+    QString callsSearchHint() const override { return QStringLiteral("Pesquisar nome ou número"); }
+    QString callsLoadFailed() const override { return QStringLiteral("Falha ao carregar histórico."); }
+    QString callsNoneFound() const override { return QStringLiteral("Nenhuma ligação encontrada"); }
+    QString callsNoneFoundHint() const override { return QStringLiteral("Tente outro termo de busca."); }
+    QString callsEmptyTitle() const override { return QStringLiteral("Sem ligações ainda"); }
+    QString callsEmptyHint() const override { return QStringLiteral("O histórico de chamadas aparecerá aqui quando você fizer ou receber uma ligação."); }
+    QString callsTryAgain() const override { return QStringLiteral("Tentar novamente"); }
+    QString callRespondTo(const QString& name) const override { return QStringLiteral("Responder a ") + name; }
+    QString callReplySheetTitleTo(const QString& name) const override { return QStringLiteral("Recusar e responder a ") + name; }
 };

@@ -102,6 +102,13 @@ public:
             return std::nullopt;
         return m_rows[size_t(row)].key;
     }
+    /// The sort key of a row (known without parsing its item), or nothing out of range.
+    std::optional<SortKey> sortKeyAt(int row) const
+    {
+        if (row < 0 || row >= int(m_rows.size()))
+            return std::nullopt;
+        return m_rows[size_t(row)].sort;
+    }
     /// The row showing a key, or -1.
     int rowOf(qint64 key) const
     {

@@ -47,7 +47,9 @@ QString audioFileName(qint64 id, const QString& extension)
 
 bool isPlainFileName(const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || hasDrivePrefix(name))
+    // A leading ":" names a file of Qt's resources, which QDir takes as an absolute path.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || hasDrivePrefix(name) ||
+        name.startsWith(QLatin1Char(':')))
         return false;
     for (QChar c : name)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || isControl(c))

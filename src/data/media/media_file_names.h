@@ -16,7 +16,8 @@ QString attachmentFileName(qint64 id, const QString& extension);
 QString audioFileName(qint64 id, const QString& extension);
 
 /// True for a name that is one path component as it is: not empty, not "." or "..", no
-/// "/" or "\", no drive prefix, no control characters.
+/// "/" or "\", no drive prefix, no leading ":" (a path in Qt's resources), no control
+/// characters.
 bool isPlainFileName(const QString& name);
 
 /// The local name of a file named by the server. A plain name is kept. Any other is made

@@ -4,8 +4,8 @@
 #include "core/logger/app_logger.h"
 #include "data/http/server_base_url.h"
 #include "data/ws/web_socket_address.h"
+#include "data/ws/ws_frame.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -324,25 +324,9 @@ void WsClient::onBinary(const QByteArray& frame)
 
 void WsClient::publish(const QByteArray& utf8)
 {
-    // Wrapping the frame in a list lets any single JSON value through the parser, so
-    // that a number or a list is told apart from broken JSON.
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson("[" + utf8 + "]", &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1) {
-        const QString reason = error.error != QJsonParseError::NoError ? error.errorString()
-                                                                       : QStringLiteral("the frame holds no single JSON value");
-        AppLogger::instance().w(QStringLiteral("[ws] parse error"), reason);
-        return;
-    }
-    const QJsonValue value = document.array().first();
-    if (!value.isObject()) {
-        const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        AppLogger::instance().d(QStringLiteral("[ws] ignored non-map payload: ") +
-                                QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2)));
-        return;
-    }
-    if (!m_disposed)
-        emit events(value.toObject());
+    const std::optional<QJsonObject> event = readWsFrame(utf8);
+    if (event && !m_disposed)
+        emit events(*event);
 }
 
 void WsClient::onChannelError(const LoggedError& error)

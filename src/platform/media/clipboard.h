@@ -2,7 +2,9 @@
 
 #include <QMimeData>
 
-/// The system clipboard, read by MIME type and written as text.
+#include <memory>
+
+/// The system clipboard, read by MIME type, written as text or by MIME type.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
@@ -13,4 +15,7 @@ public:
     /// Puts `text` on the clipboard as plain text. Throws when the clipboard cannot be
     /// reached.
     virtual void setText(const QString& text) = 0;
+    /// Puts `data` on the clipboard, every format it holds as it is. Throws when the
+    /// clipboard cannot be reached.
+    virtual void setMimeData(std::unique_ptr<QMimeData> data) = 0;
 };

@@ -28,3 +28,9 @@ void QtClipboard::setText(const QString& text)
 {
     systemClipboard().setText(text, QClipboard::Clipboard);
 }
+
+void QtClipboard::setMimeData(std::unique_ptr<QMimeData> data)
+{
+    // the clipboard takes the data over
+    systemClipboard().setMimeData(data.release(), QClipboard::Clipboard);
+}

@@ -7,4 +7,5 @@ class QtClipboard final : public Clipboard {
 public:
     const QMimeData* mimeData() const override;
     void setText(const QString& text) override;
+    void setMimeData(std::unique_ptr<QMimeData> data) override;
 };

@@ -3,6 +3,7 @@
 #include "core/async/run_on_worker.h"
 #include "core/errors/app_exception.h"
 #include "core/logger/app_logger.h"
+#include "platform/webrtc/video_frame_fanout.h"
 
 #include <QCoro/QCoroFuture>
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 
@@ -20,6 +22,7 @@
 #include <gst/sdp/sdp.h>
 #define GST_USE_UNSTABLE_API
 #include <gst/webrtc/webrtc.h>
+#include <gst/video/video.h>
 #pragma pop_macro("signals")
 
 namespace {
@@ -199,6 +202,73 @@ QString gstMediaKindOf(GstPad* pad)
     return kind;
 }
 
+/// A decoded I420 buffer as a frame of its own (the planes copied: GStreamer reuses its
+/// buffers as soon as the handoff returns).
+QVideoFrame gstFrameOf(GstBuffer* buffer, GstPad* pad)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        return {};
+    GstVideoInfo info;
+    const bool known = gst_video_info_from_caps(&info, caps);
+    gst_caps_unref(caps);
+    if (!known || GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_I420)
+        return {};
+    GstVideoFrame source;
+    if (!gst_video_frame_map(&source, &info, buffer, GST_MAP_READ))
+        return {};
+    const int width = GST_VIDEO_INFO_WIDTH(&info);
+    const int height = GST_VIDEO_INFO_HEIGHT(&info);
+    QVideoFrame frame(QVideoFrameFormat(QSize(width, height), QVideoFrameFormat::Format_YUV420P));
+    if (frame.map(QVideoFrame::WriteOnly)) {
+        for (int plane = 0; plane < 3; ++plane) {
+            const int rows = plane == 0 ? height : (height + 1) / 2;
+            const int bytes = plane == 0 ? width : (width + 1) / 2;
+            const auto* from = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&source, plane));
+            const int fromStride = GST_VIDEO_FRAME_PLANE_STRIDE(&source, plane);
+            uchar* to = frame.bits(plane);
+            const int toStride = frame.bytesPerLine(plane);
+            for (int row = 0; row < rows; ++row)
+                memcpy(to + row * toStride, from + row * fromStride, size_t(std::min(bytes, std::min(fromStride, toStride))));
+        }
+        frame.unmap();
+    } else {
+        frame = {};
+    }
+    gst_video_frame_unmap(&source);
+    return frame;
+}
+
+using GstFanoutRef = std::shared_ptr<VideoFrameFanout>;
+
+void gstFreeFanoutRef(gpointer data, GClosure*)
+{
+    delete static_cast<GstFanoutRef*>(data);
+}
+
+/// A frame reached a drawing sink (on GStreamer's streaming thread): converted only while
+/// some view shows the stream.
+void gstOnFrameHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data)
+{
+    const GstFanoutRef& fanout = *static_cast<GstFanoutRef*>(data);
+    if (!fanout->hasSinks())
+        return;
+    const QVideoFrame frame = gstFrameOf(buffer, pad);
+    if (frame.isValid())
+        fanout->deliver(frame);
+}
+
+/// Feeds the frames of the fakesink named `name` inside `bin` to `fanout`.
+void gstConnectFrames(GstElement* bin, const char* name, const GstFanoutRef& fanout)
+{
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), name);
+    if (!sink)
+        return;
+    g_signal_connect_data(sink, "handoff", G_CALLBACK(gstOnFrameHandoff), new GstFanoutRef(fanout), gstFreeFanoutRef,
+                          GConnectFlags(0));
+    gst_object_unref(sink);
+}
+
 } // namespace
 
 // --- Session: one pipeline per capture ----------------------------------------------------
@@ -209,6 +279,8 @@ struct GstWebRtcStack::Session {
     GstElement* videoTee = nullptr;
     GstElement* volume = nullptr;
     GstElement* valve = nullptr;
+    /// The camera's own picture, for the self view.
+    std::shared_ptr<VideoFrameFanout> selfFrames = std::make_shared<VideoFrameFanout>();
 
     ~Session()
     {
@@ -286,6 +358,16 @@ public:
         m_session.reset();
         co_return;
     }
+    void attachVideoSink(QVideoSink* sink) override
+    {
+        if (m_session)
+            m_session->selfFrames->attach(sink);
+    }
+    void detachVideoSink(QVideoSink* sink) override
+    {
+        if (m_session)
+            m_session->selfFrames->detach(sink);
+    }
 
 private:
     QString m_id;
@@ -325,6 +407,9 @@ public:
         return m_tracks;
     }
     QCoro::Task<> dispose() override { co_return; }
+    void attachVideoSink(QVideoSink* sink) override { m_frames->attach(sink); }
+    void detachVideoSink(QVideoSink* sink) override { m_frames->detach(sink); }
+    const std::shared_ptr<VideoFrameFanout>& frames() const { return m_frames; }
     qint64 audioBuffers() const override { return m_audio.load(); }
     qint64 videoBuffers() const override { return m_video.load(); }
 
@@ -341,6 +426,7 @@ private:
     QList<std::shared_ptr<RtcMediaTrack>> m_tracks;
     std::atomic<qint64> m_audio{0};
     std::atomic<qint64> m_video{0};
+    std::shared_ptr<VideoFrameFanout> m_frames = std::make_shared<VideoFrameFanout>();
 };
 
 class GstPeerConnection;
@@ -710,7 +796,7 @@ void gstOnDecodedPad(GstElement*, GstPad* pad, gpointer data)
         return;
     const bool audio = kind == u"audio";
     const QString description = audio ? QStringLiteral("queue ! audioconvert ! audioresample ! ") + bridge->options.audioSink
-                                      : QStringLiteral("queue ! videoconvert ! ") + bridge->options.videoSink;
+                                      : QStringLiteral("queue ! videoconvert ! video/x-raw,format=I420 ! ") + bridge->options.videoSink;
     GError* error = nullptr;
     GstElement* sink = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
     if (error) {
@@ -727,6 +813,8 @@ void gstOnDecodedPad(GstElement*, GstPad* pad, gpointer data)
     gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER, gstCountBuffer, &bridge->remote->counter(trackKind), nullptr);
     gst_pad_link(pad, sinkPad);
     gst_object_unref(sinkPad);
+    if (!audio)
+        gstConnectFrames(sink, "kova_frames", bridge->remote->frames());
     gst_element_sync_state_with_parent(sink);
     {
         std::lock_guard lock(bridge->mutex);
@@ -836,7 +924,9 @@ QCoro::Task<std::shared_ptr<RtcMediaStream>> GstWebRtcStack::getUserMedia(RtcMed
     if (constraints.video)
         description += QStringLiteral(" ") + m_options.videoSource
                        + QStringLiteral(" ! queue ! videoconvert ! videoscale ! videorate ! "
-                                        "video/x-raw,width=320,height=240,framerate=15/1 ! valve name=kova_valve drop=false ! "
+                                        "video/x-raw,format=I420,width=320,height=240,framerate=15/1 ! tee name=kova_vself ! "
+                                        "queue leaky=downstream max-size-buffers=2 ! fakesink name=kova_self sync=false "
+                                        "signal-handoffs=true kova_vself. ! queue ! valve name=kova_valve drop=false ! "
                                         "vp8enc deadline=1 cpu-used=8 keyframe-max-dist=30 ! rtpvp8pay pt=97 ! %1 ! "
                                         "tee name=kova_vtee allow-not-linked=true")
                              .arg(QLatin1String(kGstVideoRtpCaps));
@@ -853,6 +943,8 @@ QCoro::Task<std::shared_ptr<RtcMediaStream>> GstWebRtcStack::getUserMedia(RtcMed
     session->videoTee = gst_bin_get_by_name(GST_BIN(pipeline), "kova_vtee");
     session->volume = gst_bin_get_by_name(GST_BIN(pipeline), "kova_volume");
     session->valve = gst_bin_get_by_name(GST_BIN(pipeline), "kova_valve");
+    if (constraints.video)
+        gstConnectFrames(pipeline, "kova_self", session->selfFrames);
     m_session = session;
 
     static std::atomic<int> counter{0};

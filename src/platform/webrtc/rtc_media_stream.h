@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QVideoSink;
+
 /// One audio or video track of a media stream.
 class RtcMediaTrack {
 public:
@@ -31,6 +33,14 @@ public:
     virtual QList<std::shared_ptr<RtcMediaTrack>> tracks() const = 0;
     /// Releases what the stream holds; may take time or fail.
     virtual QCoro::Task<> dispose() = 0;
+
+    /// Shows the stream's video in `sink` too (a stream may feed several sinks). Frames
+    /// reach the sink on its own thread, queued; while one waits there, newer frames
+    /// replace it, so a slow view drops frames instead of piling them up. A stream without
+    /// video, or whose stack draws none, shows nothing.
+    virtual void attachVideoSink(QVideoSink* sink) { (void)sink; }
+    /// Stops feeding `sink` (nothing when it was not fed).
+    virtual void detachVideoSink(QVideoSink* sink) { (void)sink; }
 
     QList<std::shared_ptr<RtcMediaTrack>> tracksOf(RtcMediaTrack::Kind kind) const
     {

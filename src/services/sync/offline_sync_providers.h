@@ -10,3 +10,7 @@ extern const Provider<OfflineSyncService> offlineSyncServiceProvider;
 /// The full sync after each sign-in, with the stored sync window (months of 30 days).
 /// Start-up reads it and calls `start` after the first frame.
 extern const Provider<SignInSync> signInSyncProvider;
+
+/// Makes "Sincronizar agora" (`syncNowProvider`) run this service's full sync. Start-up
+/// calls it before the provider is first read.
+void installSyncNow(ProviderContainer& container);

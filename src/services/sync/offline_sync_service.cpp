@@ -12,6 +12,8 @@
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
 
+#include "core/errors/app_exception.h"
+
 #include <QCoro/QCoroFuture>
 #include <QPromise>
 
@@ -46,6 +48,34 @@ QString OfflineSyncService::_labelFor(const Conversation& conversation)
     return QStringLiteral("group:") + QString::number(conversation.id);
 }
 
+namespace {
+
+QString offlineSyncFailureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("erro desconhecido");
+}
+
+} // namespace
+
+QCoro::Task<> OfflineSyncService::runFullSyncChecked(std::chrono::seconds window)
+{
+    auto self = shared_from_this();
+    auto running = runFullSync(window);
+    co_await running;
+    if (m_lastShortfall) {
+        const QString reason = *m_lastShortfall;
+        throw AppException(reason);
+    }
+}
+
 void OfflineSyncService::publish(const OfflineSyncProgress& progress)
 {
     m_progress = progress;
@@ -68,6 +98,7 @@ QCoro::Task<> OfflineSyncService::runFullSync(std::chrono::seconds window)
     completion.start();
     m_running = completion.future();
     m_cancelled = false;
+    m_shortfall.reset();
 
     std::exception_ptr failure;
     try {
@@ -75,7 +106,12 @@ QCoro::Task<> OfflineSyncService::runFullSync(std::chrono::seconds window)
         co_await running;
     } catch (...) {
         failure = std::current_exception();
+        if (!m_shortfall)
+            m_shortfall = offlineSyncFailureText(failure);
     }
+    if (m_cancelled && !m_shortfall)
+        m_shortfall = QStringLiteral("sincronização interrompida");
+    m_lastShortfall = m_shortfall;
     publish(m_progress.finished());
     m_running.reset();
     completion.finish();
@@ -97,6 +133,8 @@ QCoro::Task<> OfflineSyncService::run(std::chrono::seconds window)
         co_await refreshing;
     } catch (...) {
         log.w(QStringLiteral("[offline-sync] sidebar refresh failed; using stale cache"), std::current_exception());
+        if (!m_shortfall)
+            m_shortfall = offlineSyncFailureText(std::current_exception());
     }
 
     auto reading = sidebarConversations(db, sidebar, messages);
@@ -124,6 +162,8 @@ QCoro::Task<> OfflineSyncService::run(std::chrono::seconds window)
             co_await recording;
         } catch (...) {
             log.w(QStringLiteral("[offline-sync] failed for ") + targetKey, std::current_exception());
+            if (!m_shortfall)
+                m_shortfall = offlineSyncFailureText(std::current_exception());
         }
         ++done;
         publish(OfflineSyncProgress{total, done, label, !m_cancelled && done < total});

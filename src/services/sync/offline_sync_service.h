@@ -47,6 +47,10 @@ public:
     /// published its last progress); a conversation that fails is logged and counted.
     QCoro::Task<> runFullSync(std::chrono::seconds window = kDefaultWindow);
 
+    /// As runFullSync, but fails (an AppException with the reason) unless the run it ran or
+    /// waited for refreshed the sidebar and every conversation and was not cancelled.
+    QCoro::Task<> runFullSyncChecked(std::chrono::seconds window = kDefaultWindow);
+
     /// The latest progress (at first: nothing, not running).
     const OfflineSyncProgress& progress() const { return m_progress; }
     bool isRunning() const { return m_running.has_value(); }
@@ -78,4 +82,7 @@ private:
     bool m_cancelled = false;
     bool m_closed = false;
     std::optional<QFuture<void>> m_running;
+    /// Why the last finished run fell short; none when it did all its work.
+    std::optional<QString> m_lastShortfall;
+    std::optional<QString> m_shortfall;
 };

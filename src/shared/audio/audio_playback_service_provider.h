@@ -3,5 +3,11 @@
 #include "core/providers/provider_container.h"
 #include "shared/audio/audio_playback_service.h"
 
+/// How the playback service makes its platform player; tests override it with a fake.
+struct PlayerDeAudioFactory {
+    AudioPlaybackService::PlayerFactory make;
+};
+extern const Provider<PlayerDeAudioFactory> playerDeAudioFactoryProvider;
+
 /// The one voice-message player; disposing the provider disposes the service.
 extern const Provider<AudioPlaybackService> audioPlaybackServiceProvider;

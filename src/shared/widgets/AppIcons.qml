@@ -76,4 +76,23 @@ QtObject {
     readonly property string send: "\ue163"
     readonly property string outbox: "\uef5f"
     readonly property string error: "\ue000"
+    // media viewers and attachments
+    readonly property string photoLibrary: "\ue413"
+    readonly property string photoCamera: "\ue412"
+    readonly property string videocam: "\ue04b"
+    readonly property string videoLibrary: "\ue04a"
+    readonly property string videocamOff: "\ue04c"
+    readonly property string info: "\ue88e"
+    readonly property string attachFile: "\ue226"
+    readonly property string replay: "\ue042"
+    readonly property string pause: "\ue034"
+    // Group and broadcast screens.
+    readonly property string star: "\ue838"
+    readonly property string link: "\ue157"
+    readonly property string exitToApp: "\ue879"
+    readonly property string shield: "\ue9e0"
+    readonly property string removeModerator: "\ue9d4"
+    readonly property string check: "\ue5ca"
+    readonly property string personRemove: "\uef66"
+    readonly property string groups: "\uf233"
 }

@@ -120,8 +120,8 @@ private slots:
         QVERIFY(!shows(QStringLiteral("mainEmptyChatPane")));
 
         router->go(QStringLiteral("/chat/7"));
-        QTRY_VERIFY(harness->find(QStringLiteral("placeholder:ChatScreen")));
-        QVERIFY(inside(harness->find(QStringLiteral("placeholder:ChatScreen")), mainPane));
+        QTRY_VERIFY(harness->find(QStringLiteral("chatScreen")));
+        QVERIFY(inside(harness->find(QStringLiteral("chatScreen")), mainPane));
         QVERIFY(shows(QStringLiteral("conversationsList")));
 
         router->go(QStringLiteral("/contacts"));
@@ -135,11 +135,11 @@ private slots:
     {
         QVERIFY(loadApp(RouterSessionState::Authenticated));
         router->go(QStringLiteral("/chat/7"));
-        QTRY_VERIFY(harness->find(QStringLiteral("placeholder:ChatScreen")));
-        QQuickItem* chat = harness->find(QStringLiteral("placeholder:ChatScreen"));
+        QTRY_VERIFY(harness->find(QStringLiteral("chatScreen")));
+        QQuickItem* chat = harness->find(QStringLiteral("chatScreen"));
         router->go(QStringLiteral("/chat/12?peer=ana"));
         QCoreApplication::processEvents();
-        QCOMPARE(harness->find(QStringLiteral("placeholder:ChatScreen")), chat);
+        QCOMPARE(harness->find(QStringLiteral("chatScreen")), chat);
         const QVariantMap arguments = chat->property("routeArguments").toMap();
         QCOMPARE(arguments.value(QStringLiteral("conversationId")).toLongLong(), 12);
         QCOMPARE(arguments.value(QStringLiteral("peer")).toString(), QStringLiteral("ana"));
@@ -284,7 +284,8 @@ private slots:
     void placeholdersAreListed()
     {
         const QStringList placeholders = ScreenRegistry::placeholderScreens();
-        QVERIFY(placeholders.contains(QStringLiteral("ChatScreen")));
+        QVERIFY(placeholders.contains(QStringLiteral("CallsScreen")));
+        QVERIFY(!placeholders.contains(QStringLiteral("ChatScreen")));
         QVERIFY(!placeholders.contains(QStringLiteral("LoginScreen")));
         QVERIFY(!placeholders.contains(QStringLiteral("_CallNotFound")));
     }

@@ -144,11 +144,11 @@ private slots:
         QVariantList build = plan.value(QStringLiteral("build")).toList();
         QCOMPARE(build.size(), 4); // the home pane and the chat, each a view and its properties
         QCOMPARE(build.at(0).toUrl(), ScreenRegistry::viewFor(QStringLiteral("_ConversationsHomePane")));
-        QCOMPARE(build.at(2).toUrl(), ScreenRegistry::placeholderView());
+        QCOMPARE(build.at(2).toUrl(), ScreenRegistry::viewFor(QStringLiteral("ChatScreen")));
         const QVariantMap home = build.at(1).toMap();
         const QVariantMap chat = build.at(3).toMap();
-        QVERIFY(!home.contains(QStringLiteral("screenName")));
-        QCOMPARE(chat.value(QStringLiteral("screenName")).toString(), QStringLiteral("ChatScreen"));
+        QVERIFY(!home.contains(QStringLiteral("screenName"))); // only placeholders are told their screen
+        QVERIFY(!chat.contains(QStringLiteral("screenName")));
         QCOMPARE(chat.value(QStringLiteral("routeLocation")).toString(), QStringLiteral("/chat/7"));
         QCOMPARE(chat.value(QStringLiteral("routeArguments")).toMap().value(QStringLiteral("conversationId")).toLongLong(), 7);
         QCOMPARE(chat.value(QStringLiteral("navigation")).value<QObject*>(), &host);

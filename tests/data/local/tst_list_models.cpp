@@ -118,6 +118,7 @@ private slots:
     void timelineAppliesWritesRowByRow_data();
     void timelineAppliesWritesRowByRow();
     void timelineLeavesRowsPastItsWindowToLaterPages();
+    void timelineTellsWhereDaysAndRunsStart();
     void timelineRereadsItemsDroppedFromItsCache();
     void timelineFollowsTheConversation();
     void timelineGivesTheBotButtonsPayload();
@@ -309,9 +310,53 @@ void TestListModels::timelineAppliesWritesRowByRow()
     QCOMPARE(w.removes.count(), removes);
     const int row = w.model->rowOf(id);
     if (row >= 0) {
-        QCOMPARE(w.updates.count(), inserts == 0 ? 1 : 0);
+        // Rows beside a change also announce their neighbour roles (day and sender run);
+        // only changes of the row's own content count here.
+        int contentUpdates = 0;
+        for (const QList<QVariant>& update : std::as_const(w.updates))
+            if (update.value(2).value<QList<int>>() != QList<int>{TimelineModel::StartsRunRole, TimelineModel::StartsDayRole})
+                ++contentUpdates;
+        QCOMPARE(contentUpdates, inserts == 0 ? 1 : 0);
         QCOMPARE(w.model->index(row).data(TimelineModel::BodyRole), write.value(QStringLiteral("message")));
     }
+}
+
+void TestListModels::timelineTellsWhereDaysAndRunsStart()
+{
+    constexpr qint64 hour = 3'600'000;
+    const qint64 dayStart = QDateTime(QDate(2026, 3, 10), QTime(9, 0)).toMSecsSinceEpoch();
+    TestCache cache;
+    QVariantMap fromBia = listedMessage(3, kChat, dayStart + 24 * hour);
+    fromBia.insert(QStringLiteral("sender"), QStringLiteral("bia"));
+    for (const QVariantMap& m : {listedMessage(1, kChat, dayStart), listedMessage(2, kChat, dayStart + hour), fromBia})
+        awaitTask(cache.db->insertMessage(CacheWriteMaps::message(m)));
+    auto model = std::make_unique<TimelineModel>();
+    model->setConversationId(kChat);
+    Watched<TimelineModel> w(cache, std::move(model));
+    QVERIFY(settle(cache, {w.model.get()}));
+    const auto flags = [&](int role) {
+        QList<bool> out;
+        for (int row = 0; row < w.model->rowCount(); ++row)
+            out << w.model->index(row).data(role).toBool();
+        return out;
+    };
+    // Rows from the newest: 3 (bia, next day), 2 and 1 (ana, the same day).
+    QCOMPARE(flags(TimelineModel::StartsDayRole), (QList<bool>{true, false, true}));
+    QCOMPARE(flags(TimelineModel::StartsRunRole), (QList<bool>{true, false, true}));
+
+    // A message of bia's between 1 and 2: the row above it starts a run now, and says so.
+    w.clearSpies();
+    QVariantMap between = listedMessage(4, kChat, dayStart + hour / 2);
+    between.insert(QStringLiteral("sender"), QStringLiteral("bia"));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(between)));
+    QVERIFY(settle(cache, {w.model.get()}));
+    QCOMPARE(timelineIds(*w.model), (QList<qint64>{3, 2, 4, 1}));
+    QCOMPARE(flags(TimelineModel::StartsRunRole), (QList<bool>{true, true, true, true}));
+    QCOMPARE(flags(TimelineModel::StartsDayRole), (QList<bool>{true, false, false, true}));
+    bool announced = false;
+    for (const QList<QVariant>& update : std::as_const(w.updates))
+        announced = announced || update.value(0).toModelIndex().row() == 1;
+    QVERIFY(announced);
 }
 
 void TestListModels::timelineLeavesRowsPastItsWindowToLaterPages()

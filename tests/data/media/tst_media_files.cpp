@@ -4,6 +4,7 @@
 #include "support/harness/test_main.h"
 #include "support/harness/test_metatypes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +62,7 @@ private slots:
         QTest::newRow("backslashes") << "..\\..\\evil.jpg" << false << "_evil.jpg";
         QTest::newRow("absolute") << "/etc/passwd" << false << "_passwd";
         QTest::newRow("drive") << "C:evil.jpg" << false << "_evil.jpg";
+        QTest::newRow("resource path") << ":evil.jpg" << false << "_:evil.jpg";
         QTest::newRow("control character") << QString("a\nb.jpg") << false << "_ab.jpg";
         QTest::newRow("dot dot") << ".." << false << "";
         QTest::newRow("trailing separator") << "pasta/" << false << "";
@@ -74,6 +76,7 @@ private slots:
         QCOMPARE(MediaFileNames::isPlainFileName(name), plain);
         const QString local = MediaFileNames::safeLocalName(name);
         QVERIFY(MediaFileNames::isPlainFileName(local));
+        QCOMPARE(QDir(QStringLiteral("/media")).filePath(local), QStringLiteral("/media/") + local);
         if (plain) {
             QCOMPARE(local, name);
             return;

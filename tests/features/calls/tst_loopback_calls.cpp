@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 namespace {
 
@@ -108,6 +110,21 @@ private slots:
         if (video) {
             QTRY_VERIFY_WITH_TIMEOUT(party(0).videoBuffersFrom("bruno") > 5, kConnectTimeoutMs);
             QTRY_VERIFY_WITH_TIMEOUT(party(1).videoBuffersFrom("ana") > 5, kConnectTimeoutMs);
+            // Views get the peer's decoded frames and the own camera's, on their thread.
+            QVideoSink remoteView;
+            QVideoSink selfView;
+            QSignalSpy remoteFrames(&remoteView, &QVideoSink::videoFrameChanged);
+            QSignalSpy selfFrames(&selfView, &QVideoSink::videoFrameChanged);
+            const std::shared_ptr<RtcMediaStream> remote = party(0).engine().remoteStreams().value("bruno");
+            const std::shared_ptr<RtcMediaStream> local = party(0).engine().localStream();
+            QVERIFY(remote && local);
+            remote->attachVideoSink(&remoteView);
+            local->attachVideoSink(&selfView);
+            QTRY_VERIFY_WITH_TIMEOUT(remoteFrames.size() > 3 && selfFrames.size() > 3, kConnectTimeoutMs);
+            QCOMPARE(remoteView.videoFrame().size(), QSize(320, 240));
+            QCOMPARE(selfView.videoFrame().size(), QSize(320, 240));
+            remote->detachVideoSink(&remoteView);
+            local->detachVideoSink(&selfView);
         } else {
             QCOMPARE(party(0).videoBuffersFrom("bruno"), qint64(0));
         }

@@ -9,7 +9,6 @@
 
 #include <functional>
 
-Q_DECLARE_METATYPE(Message)
 
 namespace {
 

@@ -1,8 +1,11 @@
 #include "platform/media/qt_audio_recorder.h"
+#include "shared/audio/m4a_duration.h"
 #include "support/harness/await_task.h"
 #include "support/harness/test_main.h"
 
+#include <QFile>
 #include <QMediaDevices>
+#include <QSignalSpy>
 #include <QMediaFormat>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +36,30 @@ private slots:
         QVERIFY(!awaitTask(recorder.stop()));
         awaitTask(recorder.cancel());
         recorder.dispose();
+    }
+
+    // A real recording from whatever input the machine has (a test source on a build
+    // machine) is a file whose length the MP4 reader finds. The recorder runs until it has
+    // reported a few levels, whatever time that takes.
+    void aRecordingHasALengthTheMp4ReaderReads()
+    {
+        if (QMediaDevices::audioInputs().isEmpty())
+            QSKIP("no audio input on this machine: no test source to record from");
+        QtAudioRecorder recorder;
+        QVERIFY(awaitTask(recorder.hasPermission()));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("gravacao.m4a"));
+        QSignalSpy levels(&recorder, &AudioRecorder::amplitudeChanged);
+        awaitTask(recorder.start(AudioRecordConfig{}, path));
+        QTRY_VERIFY_WITH_TIMEOUT(levels.count() >= 5, 30000);
+        const std::optional<QString> written = awaitTask(recorder.stop());
+        recorder.dispose();
+        QVERIFY(written);
+        QFile file(*written);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto length = m4aDuration(file.readAll());
+        QVERIFY2(length, "the MP4 reader found no length");
+        QVERIFY(*length > std::chrono::microseconds::zero());
     }
 };
 

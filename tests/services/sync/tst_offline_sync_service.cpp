@@ -1,4 +1,5 @@
 #include "core/conversation/dm_conversation_id.h"
+#include "core/errors/app_exception.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/stores/cache_write_maps.h"
@@ -172,6 +173,42 @@ private slots:
         QVERIFY(log.has("[offline-sync] sidebar refresh failed; using stale cache"));
         QCOMPARE(h.historyTargets(), QStringList{"dm:ana"}); // the peer comes from the cached messages
         QCOMPARE(h.syncRecords().keys(), QStringList{"dm:ana"});
+    }
+
+    void aCheckedRunFailsUnlessEverythingWasRefreshed_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("all refreshed") << QString() << true;
+        QTest::newRow("sidebar refresh failed") << "/api/conversations.php" << false;
+        QTest::newRow("one conversation failed") << "dm:ana" << false;
+    }
+    void aCheckedRunFailsUnlessEverythingWasRefreshed()
+    {
+        QFETCH(QString, failing);
+        QFETCH(bool, succeeds);
+        Harness h;
+        h.sidebar().addGroup(10, "Equipa", 3000);
+        h.sidebar().addDm("ana", "Ana", 2000);
+        h.historyFailsFor(failing.startsWith("dm:") ? QStringList{failing} : QStringList{});
+        if (failing.startsWith("/api/"))
+            h.rig.server->injectFault(failing, {.status = 500});
+
+        auto running = h.service()->runFullSyncChecked();
+        bool failed = false;
+        try {
+            awaitTask(std::move(running));
+        } catch (const AppException& e) {
+            failed = true;
+            QVERIFY(!e.message().isEmpty());
+        }
+        QCOMPARE(failed, !succeeds);
+        QVERIFY(!h.service()->isRunning());
+
+        // The next run that does all its work succeeds again.
+        h.rig.server->clearFaults();
+        h.historyFailsFor({});
+        awaitTask(h.service()->runFullSyncChecked());
     }
 
     void disposeStopsBeforeTheNextConversation()

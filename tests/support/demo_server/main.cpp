@@ -20,6 +20,10 @@ int main(int argc, char** argv)
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Loopback port to listen on."),
                                         QStringLiteral("N"), QStringLiteral("8787"));
     parser.addOption(portOption);
+    const QCommandLineOption ringOption(QStringLiteral("ring-after"),
+                                       QStringLiteral("Seconds after the first client connects until \"ana\" calls \"demo\" (0: never)."),
+                                       QStringLiteral("S"), QStringLiteral("8"));
+    parser.addOption(ringOption);
     parser.process(app);
 
     bool ok = false;
@@ -34,14 +38,20 @@ int main(int argc, char** argv)
     seedDemoContactsAndGroups(server.state());
     seedDemoProfiles(server.state());
     seedDemoConversations(server.state());
+    seedDemoChatHistory(server.state());
     seedDemoIntegrations(server.state());
     seedDemoLinkPreviews(server.state());
     seedDemoContacts(server.state());
+    seedDemoCalls(server.state());
+    seedDemoFavourites(server.state());
+    seedDemoGroupsAndBroadcasts(server.state());
     if (server.start(static_cast<quint16>(port)) == 0) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;
     }
     seedDemoUpdate(server.state(), server.baseUrl());
+    if (const int ringAfter = parser.value(ringOption).toInt(); ringAfter > 0)
+        ringDemoUserOnConnect(server, ringAfter * 1000);
     QTextStream(stdout) << "demo server on " << server.baseUrl().toString() << '\n' << Qt::flush;
     return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "support/fake_server/fake_chat_server.h"
 #include "support/fake_server/fake_data_user.h"
+#include "support/fake_server/fake_ws_endpoints.h"
 
 qint64 addFakeCallSignal(FakeServerState& state, qint64 callId, const QString& from, const QString& to, const QString& type,
                          const QJsonValue& payload)
@@ -16,7 +17,7 @@ qint64 addFakeCallSignal(FakeServerState& state, qint64 callId, const QString& f
     return id;
 }
 
-std::optional<FakeResponse> fakeCallSignalResponse(FakeChatServer&, const FakeRequest& request, FakeServerState& state,
+std::optional<FakeResponse> fakeCallSignalResponse(FakeChatServer& server, const FakeRequest& request, FakeServerState& state,
                                                    const QString& me)
 {
     if (request.method == "GET") {
@@ -53,7 +54,13 @@ std::optional<FakeResponse> fakeCallSignalResponse(FakeChatServer&, const FakeRe
         return refusal(404, QStringLiteral("Chamada não encontrada."));
     if (to.isEmpty() || type.isEmpty())
         return refusal(400, QStringLiteral("Sinal inválido."));
-    if (!state.callSignals.dropTypes.contains(type))
+    if (!state.callSignals.dropTypes.contains(type)) {
         addFakeCallSignal(state, callId, me, to, type, body.value(QStringLiteral("payload")));
+        // The live channel carries it too, to the receiver's own signed-in connections.
+        QJsonObject signal = state.callSignals.signalLog.last();
+        signal.remove(QStringLiteral("para"));
+        pushWsEventToUser(server, to,
+                          QJsonObject{{QStringLiteral("event"), QStringLiteral("chamada:sinal")}, {QStringLiteral("data"), signal}});
+    }
     return success();
 }

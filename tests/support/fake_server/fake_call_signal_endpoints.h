@@ -9,8 +9,8 @@
 class FakeChatServer;
 
 // Call signalling of "/api/call.php": POST acao=sinalizar stores a signal from the acting
-// user to "para" (the live channel does not carry it: it has no notion of whose connection
-// is whose, so clients here get signals by polling); GET acao=sinais
+// user to "para" and pushes it as "chamada:sinal" to that user's signed-in live connections;
+// GET acao=sinais
 // answers the user's signals of a call after "desde"; GET acao=ice_config answers the
 // configured ICE list. The calls endpoints hand these actions here; absent for any other.
 std::optional<FakeResponse> fakeCallSignalResponse(FakeChatServer& server, const FakeRequest& request, FakeServerState& state,

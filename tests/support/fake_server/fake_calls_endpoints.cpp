@@ -3,6 +3,7 @@
 #include "support/fake_server/fake_call_signal_endpoints.h"
 #include "support/fake_server/fake_chat_server.h"
 #include "support/fake_server/fake_data_user.h"
+#include "support/fake_server/fake_ws_endpoints.h"
 
 #include <QDateTime>
 
@@ -189,6 +190,46 @@ FakeResponse callAction(const QString& action, const QJsonObject& body, FakeServ
     return withCall(call);
 }
 
+/// The live events a call action causes, each sent to the connections of the users it
+/// concerns: a ring to whoever is rung or invited, a participant's new state to everyone
+/// else in the call (and to the user's own other devices), the end to everyone.
+void pushCallEvents(FakeChatServer& server, const QString& action, const QJsonObject& before, const QJsonObject& after,
+                    const QString& me)
+{
+    const QString ringEvent = QStringLiteral("chamada:tocando");
+    QStringList everyone;
+    for (const QJsonValue& p : participantsOf(after))
+        everyone << p.toObject().value(QStringLiteral("usuario")).toString();
+    for (const QString& user : std::as_const(everyone)) {
+        const QString was = stateOf(before, user);
+        const QString now = stateOf(after, user);
+        if (user == me || was == now)
+            continue;
+        if (now == u"tocando" || now == u"convidado") {
+            QJsonObject call = served(after);
+            if (now == u"convidado")
+                call.insert(QStringLiteral("convidado_por"), me);
+            pushWsEventToUser(server, user,
+                              QJsonObject{{QStringLiteral("event"), ringEvent},
+                                          {QStringLiteral("data"), QJsonObject{{QStringLiteral("chamada"), call}}}});
+        }
+    }
+    const QString mine = stateOf(after, me);
+    if (action != u"iniciar" && stateOf(before, me) != mine) {
+        const QJsonObject change{{QStringLiteral("event"), QStringLiteral("chamada:participante")},
+                                 {QStringLiteral("data"), QJsonObject{{QStringLiteral("chamada_id"), after.value(QStringLiteral("id"))},
+                                                                      {QStringLiteral("usuario"), me},
+                                                                      {QStringLiteral("estado"), mine}}}};
+        for (const QString& user : std::as_const(everyone))
+            pushWsEventToUser(server, user, change);
+    }
+    if (!isEnded(before) && isEnded(after))
+        for (const QString& user : std::as_const(everyone))
+            pushWsEventToUser(server, user,
+                              QJsonObject{{QStringLiteral("event"), QStringLiteral("chamada:encerrada")},
+                                          {QStringLiteral("data"), QJsonObject{{QStringLiteral("chamada"), served(after)}}}});
+}
+
 } // namespace
 
 void installFakeCallsEndpoints(FakeChatServer& server)
@@ -222,10 +263,21 @@ void installFakeCallsEndpoints(FakeChatServer& server)
             return refusal(405, QStringLiteral("Método não suportado."));
         const QJsonObject body = request.json();
         const QString action = body.value(QStringLiteral("acao")).toString();
-        if (action == u"iniciar")
-            return startCall(body, state, me, self->nowMs());
-        if (action == u"aceitar" || action == u"recusar" || action == u"sair" || action == u"convidar")
-            return callAction(action, body, state, me, self->nowMs());
+        if (action == u"iniciar") {
+            const qint64 id = state.nextCallId;
+            FakeResponse response = startCall(body, state, me, self->nowMs());
+            if (state.calls.contains(id))
+                pushCallEvents(*self, action, QJsonObject(), state.calls.value(id), me);
+            return response;
+        }
+        if (action == u"aceitar" || action == u"recusar" || action == u"sair" || action == u"convidar") {
+            const qint64 id = body.value(QStringLiteral("chamada_id")).toInteger();
+            const QJsonObject before = state.calls.value(id);
+            FakeResponse response = callAction(action, body, state, me, self->nowMs());
+            if (state.calls.contains(id))
+                pushCallEvents(*self, action, before, state.calls.value(id), me);
+            return response;
+        }
         return refusal(400, QStringLiteral("Ação inválida."));
     });
 }

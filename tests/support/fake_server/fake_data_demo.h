@@ -30,3 +30,22 @@ void seedDemoLinkPreviews(FakeServerState& state);
 // More people for the contacts pages of "demo": accepted contacts under many letters and
 // requests received and sent (fake_data_demo_contacts.cpp).
 void seedDemoContacts(FakeServerState& state);
+
+// The call history of "demo" over the last two weeks: answered, missed, declined, cancelled
+// and group calls (fake_data_demo_calls.cpp).
+void seedDemoCalls(FakeServerState& state);
+
+// Once the first client connects to the live channel, "ana" rings "demo" with a video call
+// `delayMs` later, so the incoming call screen shows.
+class FakeChatServer;
+void ringDemoUserOnConnect(FakeChatServer& server, int delayMs);
+// Favourite messages of "demo": some exchanged with "ana" and some of the group "Equipe
+// Kova" (seed the groups first), for the favourites pages (fake_data_demo_favourites.cpp).
+void seedDemoFavourites(FakeServerState& state);
+// Histories for the chat screen: hundreds of messages in "Equipe Kova", "Projeto Atlas" and
+// the direct conversations with "ana" and "rui" (replies, reactions, mentions, links, code,
+// pictures, files, voice messages, call and membership lines). After seedDemoConversations.
+void seedDemoChatHistory(FakeServerState& state);
+// Groups of "demo" with roles, a pending member and an invite token to escape, and broadcast
+// lists (fake_data_demo_groups.cpp).
+void seedDemoGroupsAndBroadcasts(FakeServerState& state);

@@ -1,6 +1,7 @@
 #include "support/fake_server/fake_endpoints.h"
 
 #include "support/fake_server/fake_auth_endpoints.h"
+#include "support/fake_server/fake_broadcast_endpoints.h"
 #include "support/fake_server/fake_calls_endpoints.h"
 #include "support/fake_server/fake_chat_server.h"
 #include "support/fake_server/fake_media_endpoints.h"
@@ -34,4 +35,5 @@ void installFakeEndpoints(FakeChatServer& server)
     installFakeProfileEndpoints(server);
     installFakeIntegrationsEndpoints(server);
     installFakeLinkPreviewEndpoints(server);
+    installFakeBroadcastEndpoints(server);
 }

@@ -91,6 +91,7 @@ FakeResponse createGroup(const FakeRequest& request, FakeServerState& state, qin
                                         {QStringLiteral("permissions"), body.value(QStringLiteral("permissions")).toObject()},
                                         {QStringLiteral("invite_token"), newToken(id, 1)},
                                         {QStringLiteral("members"), members}});
+    state.sidebar.addGroup(id, title, nowMs);
     return success({{QStringLiteral("conversation_id"), id}});
 }
 

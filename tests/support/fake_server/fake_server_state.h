@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_server/fake_auth_state.h"
+#include "support/fake_server/fake_broadcast_state.h"
 #include "support/fake_server/fake_call_signal_state.h"
 #include "support/fake_server/fake_integrations_state.h"
 #include "support/fake_server/fake_messages_state.h"
@@ -92,4 +93,7 @@ struct FakeServerState {
     /// Link previews: the address as requested to the reply served for it ({"success",
     /// "available", "url", "title", "description", "image", "site_name"}, as stored).
     QHash<QString, QJsonObject> linkPreviews;
+
+    /// Broadcast lists and the sends they received.
+    FakeBroadcastState broadcasts;
 };

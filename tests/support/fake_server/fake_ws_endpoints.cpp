@@ -4,6 +4,7 @@
 #include "support/fake_server/fake_chat_server.h"
 
 #include <QJsonDocument>
+#include <QNetworkRequest>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -65,8 +66,20 @@ void greet(FakeChatServer& server, QWebSocket* socket)
                                    {QStringLiteral("data"), QJsonObject{{QStringLiteral("gap"), gap}}}});
 }
 
+/// The signed-in user a connection belongs to, from the session cookie of its handshake.
+QString wsUserOf(FakeChatServer& server, const QWebSocket* socket)
+{
+    FakeRequest handshake;
+    const QNetworkRequest request = socket->request();
+    for (const QByteArray& name : request.rawHeaderList())
+        handshake.headers.append({name, request.rawHeader(name)});
+    const FakeAccount* account = fakeSignedInAccount(handshake, server.state());
+    return account ? account->name : QString();
+}
+
 void listen(FakeChatServer& server, QWebSocket* socket)
 {
+    socket->setProperty("kovaWsUser", wsUserOf(server, socket));
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, &server,
                      [&server](const QByteArray& frame) { server.state().ws.framesReceived << frame; });
     QObject::connect(socket, &QWebSocket::textMessageReceived, &server, [&server, socket](const QString& text) {
@@ -101,6 +114,19 @@ void installFakeWsEndpoints(FakeChatServer& server)
         listen(server, socket);
         greet(server, socket);
     });
+}
+
+int pushWsEventToUser(FakeChatServer& server, const QString& user, const QJsonObject& event)
+{
+    int sent = 0;
+    for (QWebSocket* socket : server.webSockets()) {
+        const QString owner = socket->property("kovaWsUser").toString();
+        if (owner.isEmpty() || owner.compare(user, Qt::CaseInsensitive) != 0)
+            continue;
+        sendTo(socket, event);
+        ++sent;
+    }
+    return sent;
 }
 
 QJsonObject pushWsEvent(FakeChatServer& server, QJsonObject event)

@@ -20,6 +20,11 @@ void installFakeWsEndpoints(FakeChatServer& server);
 /// Answers the numbered event.
 QJsonObject pushWsEvent(FakeChatServer& server, QJsonObject event);
 
+/// Sends the event to the open connections of one signed-in user (by the session cookie of
+/// their handshake, the name compared ignoring case): no number, not kept for replays, as
+/// the server sends events meant for one person. Answers how many connections got it.
+int pushWsEventToUser(FakeChatServer& server, const QString& user, const QJsonObject& event);
+
 /// Sends one frame exactly as given to every open connection: no number, not kept.
 void sendWsFrame(FakeChatServer& server, const QByteArray& frame, bool binary = false);
 void sendWsFrame(FakeChatServer& server, const QJsonObject& event);

@@ -62,8 +62,8 @@ GstWebRtcStack::Options LoopbackCallParty::stackOptions()
     options.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine freq=440");
     options.videoSource = QStringLiteral("videotestsrc is-live=true pattern=ball");
     options.audioSink = QStringLiteral("fakesink sync=false");
-    options.videoSink = QStringLiteral("fakesink sync=false");
-    options.loopbackOnly = true;
+    options.loopbackOnly = true; // the default video sink: frames reach views that attach
+
     return options;
 }
 

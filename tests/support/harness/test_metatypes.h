@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/chat/domain/message.h"
 #include "features/chat/domain/message_status.h"
 #include "features/chat/domain/message_type.h"
 
@@ -13,3 +14,4 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(MessageStatus)
 Q_DECLARE_METATYPE(MessageType)
+Q_DECLARE_METATYPE(Message)

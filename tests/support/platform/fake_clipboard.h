@@ -27,6 +27,13 @@ public:
         writtenTexts.append(text);
     }
 
+    void setMimeData(std::unique_ptr<QMimeData> data) override
+    {
+        if (failWrite)
+            throw std::runtime_error("clipboard unavailable");
+        written = std::move(data);
+    }
+
     void setData(const QString& mime, const QByteArray& bytes) { data().setData(mime, bytes); }
     void setUrls(const QList<QUrl>& urls) { data().setUrls(urls); }
     void clear() { m_data.reset(); }
@@ -34,6 +41,8 @@ public:
     bool failRead = false;
     bool failWrite = false;
     QStringList writtenTexts;
+    /// What the last setMimeData put on the clipboard.
+    std::unique_ptr<QMimeData> written;
     mutable int reads = 0;
 
 private:

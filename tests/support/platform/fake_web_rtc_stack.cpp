@@ -1,6 +1,14 @@
 #include "support/platform/fake_web_rtc_stack.h"
 
 #include <QCoro/QCoroSignal>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
+
+#include <cstring>
 
 #include <stdexcept>
 
@@ -27,6 +35,31 @@ QCoro::Task<> FakeRtcTrack::stop()
     stopped = true;
     if (hangOnStop)
         co_await m_gate->wait();
+}
+
+void FakeRtcStream::attachVideoSink(QVideoSink* sink)
+{
+    if (!sink || sinks.contains(sink) || tracksOf(RtcMediaTrack::Kind::Video).isEmpty())
+        return;
+    sinks.append(sink);
+    QImage picture(320, 240, QImage::Format_RGBA8888);
+    QPainter painter(&picture);
+    QLinearGradient shade(0, 0, 0, 240);
+    shade.setColorAt(0, pictureColor.lighter(140));
+    shade.setColorAt(1, pictureColor.darker(180));
+    painter.fillRect(picture.rect(), shade);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(pictureColor.lighter(170));
+    painter.drawEllipse(QPointF(160, 100), 44, 48);
+    painter.drawEllipse(QRectF(80, 160, 160, 140));
+    painter.end();
+    QVideoFrame frame(QVideoFrameFormat(picture.size(), QVideoFrameFormat::Format_RGBA8888));
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return;
+    for (int row = 0; row < picture.height(); ++row)
+        memcpy(frame.bits(0) + row * frame.bytesPerLine(0), picture.constScanLine(row), size_t(picture.bytesPerLine()));
+    frame.unmap();
+    sink->setVideoFrame(frame);
 }
 
 QCoro::Task<> FakeRtcStream::dispose()

@@ -3,6 +3,7 @@
 #include "core/async/wake_signal.h"
 #include "platform/webrtc/web_rtc_stack.h"
 
+#include <QColor>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -64,9 +65,14 @@ public:
     QString id() const override { return m_id; }
     QList<std::shared_ptr<RtcMediaTrack>> tracks() const override { return m_tracks; }
     QCoro::Task<> dispose() override;
+    /// A stream with a video track shows one still picture: a gradient of `pictureColor`.
+    void attachVideoSink(QVideoSink* sink) override;
+    void detachVideoSink(QVideoSink* sink) override { sinks.removeAll(sink); }
 
     bool disposed = false;
     bool hangOnDispose = false;
+    QColor pictureColor = QColor(0x3b, 0x6e, 0x8f);
+    QList<QVideoSink*> sinks;
 
 private:
     QString m_id;

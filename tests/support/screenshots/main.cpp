@@ -20,6 +20,8 @@
 #include "support/platform/in_memory_key_value_store.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTest>
@@ -98,14 +100,25 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "cannot create " << folder << '\n';
         return 1;
     }
+    // Further arguments narrow the run to the shots and galleries whose names start with one of them.
+    QStringList only;
+    for (int i = 2; i < argc; ++i)
+        only << QString::fromLocal8Bit(argv[i]);
+    const auto wanted = [&only](const QString& name) {
+        return only.isEmpty() || std::any_of(only.begin(), only.end(), [&name](const QString& p) { return name.startsWith(p); });
+    };
     bool ok = true;
     for (const Shot& shot : registeredShots()) {
+        if (!wanted(shot.name))
+            continue;
         for (bool dark : {false, true}) {
             ok = render(folder, shot, dark, {1100, 720}, "desktop") && ok;
             ok = render(folder, shot, dark, {400, 800}, "narrow") && ok;
         }
     }
     for (const QString& gallery : registeredGalleries()) {
+        if (!wanted(gallery))
+            continue;
         for (bool dark : {false, true}) {
             ok = renderGallery(folder, gallery, dark, {1100, 720}, "desktop") && ok;
             ok = renderGallery(folder, gallery, dark, {400, 800}, "narrow") && ok;

@@ -76,6 +76,15 @@ public:
     std::shared_ptr<RtcMediaStream> remoteStream() const { return m_remoteStream; }
     /// Every peer's current remote stream, by user name.
     QHash<QString, std::shared_ptr<RtcMediaStream>> remoteStreams() const { return m_remoteStreams; }
+    /// The user names of remoteStreams in the order their media first arrived.
+    QStringList remoteStreamOrder() const
+    {
+        QStringList order;
+        for (const QString& name : m_remoteOrder)
+            if (m_remoteStreams.contains(name))
+                order << name;
+        return order;
+    }
     QStringList activePeers() const { return m_activePeers; }
     /// Lower-cased user names of participants who declined, left or were missed.
     QSet<QString> departedPeers() const { return m_departedPeers; }

@@ -45,7 +45,10 @@ QString HtmlAttachmentReader::decode(QByteArray bytes)
                                                 QRegularExpression::CaseInsensitiveOption);
     QString head = text.left(4096);
     const QString rest = text.mid(head.size());
-    head.remove(charsetMeta);
+    // Removing one declaration can join the text around it into another
+    // ("<me<meta charset=x>ta charset=y>"), so remove until none is left.
+    while (head.contains(charsetMeta))
+        head.remove(charsetMeta);
     return head + rest;
 }
 

@@ -4,6 +4,9 @@
 #include "data/local/app_database_provider.h"
 #include "features/chat/domain/message_status.h"
 #include "features/chat/domain/message_type.h"
+#include "features/chat/presentation/screen/chat_screen_rules.h"
+
+#include <QDateTime>
 
 namespace {
 
@@ -20,6 +23,54 @@ TimelineModel::TimelineModel(QObject* parent)
 {
     setPageSize(defaultPageSize);
     setValueLimit(defaultValueLimit);
+    connect(this, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int) { announceNeighbourRoles(first - 1, first - 1); });
+    connect(this, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int) { announceNeighbourRoles(first - 1, first - 1); });
+    connect(this, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int from, int, const QModelIndex&, int to) {
+                announceNeighbourRoles(std::min(from, to) - 1, std::max(from, to) + 1);
+            });
+    connect(this, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                const bool onlyNeighbourRoles = !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
+                    return role == StartsRunRole || role == StartsDayRole;
+                });
+                if (!onlyNeighbourRoles)
+                    announceNeighbourRoles(topLeft.row() - 1, bottomRight.row() - 1);
+            });
+}
+
+void TimelineModel::announceNeighbourRoles(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, rowCount() - 1);
+    if (first > last)
+        return;
+    emit dataChanged(index(first), index(last), {StartsRunRole, StartsDayRole});
+}
+
+QVariant TimelineModel::data(const QModelIndex& index, int role) const
+{
+    if (role != StartsRunRole && role != StartsDayRole)
+        return CachedListModel::data(index, role);
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const int row = index.row();
+    const std::optional<MessagePageKey> own = sortKeyAt(row);
+    const std::optional<MessagePageKey> older = sortKeyAt(row + 1);
+    if (!own || !older)
+        return true;
+    if (role == StartsDayRole)
+        return QDateTime::fromMSecsSinceEpoch(own->timestamp).date()
+            != QDateTime::fromMSecsSinceEpoch(older->timestamp).date();
+    const TimelineItem* mine = itemAt(row);
+    const TimelineItem* neighbour = itemAt(row + 1);
+    if (!neighbour)
+        CachedListModel::data(this->index(row + 1), SenderRole); // asks for it; it announces itself
+    if (!mine || !neighbour)
+        return true;
+    return mine->message.sender != neighbour->message.sender;
 }
 
 void TimelineModel::setConversationId(qint64 conversationId)
@@ -69,6 +120,13 @@ QHash<int, QByteArray> TimelineModel::roleNames() const
         {EditedFromIdRole, "editedFromId"},
         {LocalPathRole, "localPath"},
         {IntegrationPayloadRole, "integrationPayload"},
+        {ReactionsRole, "reactions"},
+        {ReplyMissingRole, "replyMissing"},
+        {ReplySourceConversationIdRole, "replySourceConversationId"},
+        {ForwardedFromDisplayNameRole, "forwardedFromDisplayName"},
+        {MessageKeyRole, "messageKey"},
+        {StartsRunRole, "startsRun"},
+        {StartsDayRole, "startsDay"},
     };
     return names;
 }
@@ -121,6 +179,20 @@ QVariant TimelineModel::itemData(const TimelineItem& item, int role) const
         return optional(m.localPath);
     case IntegrationPayloadRole:
         return m.integrationPayload ? QVariant(m.integrationPayload->toVariantMap()) : QVariant();
+    case ReactionsRole: {
+        QVariantList reactions;
+        for (const MessageReaction& reaction : m.reactions)
+            reactions.append(QVariantMap{{QStringLiteral("emoji"), reaction.emoji}, {QStringLiteral("count"), reaction.count}});
+        return reactions;
+    }
+    case ReplyMissingRole:
+        return m.replyMissing;
+    case ReplySourceConversationIdRole:
+        return optional(m.replySourceConversationId);
+    case ForwardedFromDisplayNameRole:
+        return optional(m.forwardedFromDisplayName);
+    case MessageKeyRole:
+        return ChatScreenRules::messageBubbleKey(m);
     default:
         return {};
     }

@@ -13,6 +13,10 @@
 /// arrive through its change hub as row inserts, moves, `dataChanged` and removals; every
 /// statement runs on the database worker.
 ///
+/// Two roles look at the older neighbour (the next row): `startsRun` (no older message, or
+/// one from another sender) and `startsDay` (no older message, or one of another local
+/// day); a row whose neighbour changes announces them again.
+///
 /// QML sets `conversationId`; the model takes the cache from the provider container.
 /// C++ (and tests) give it with `setDatabase`.
 class TimelineModel : public CachedListModel<TimelineSource>, public QQmlParserStatus {
@@ -48,6 +52,14 @@ public:
         EditedFromIdRole,
         LocalPathRole,
         IntegrationPayloadRole,
+        ReactionsRole,
+        ReplyMissingRole,
+        ReplySourceConversationIdRole,
+        ForwardedFromDisplayNameRole,
+        MessageKeyRole,
+        // Roles that also depend on the older neighbour (the next row).
+        StartsRunRole,
+        StartsDayRole,
     };
 
     explicit TimelineModel(QObject* parent = nullptr);
@@ -61,6 +73,7 @@ public:
     /// The message of a row, when it is parsed and kept.
     std::optional<Message> messageAt(int row) const;
 
+    QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     void classBegin() override {}
     void componentComplete() override;
@@ -70,4 +83,8 @@ signals:
 
 protected:
     QVariant itemData(const TimelineItem& item, int role) const override;
+
+private:
+    // The neighbour roles of the rows just newer than a change are announced again.
+    void announceNeighbourRoles(int first, int last);
 };

@@ -42,7 +42,8 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            text: page.title
+            // A view may name the page itself (`pageTitle`).
+            text: view.item && view.item.pageTitle !== undefined ? view.item.pageTitle : page.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: AppTheme.onSurface

@@ -32,6 +32,8 @@ private slots:
         QTest::newRow("utf-8 kept, declaration removed")
             << QByteArray("<meta charset=\"windows-1252\"><p>ol\xc3\xa1</p>") << QString::fromUtf8("<p>olá</p>");
         QTest::newRow("windows-1252 fallback") << QByteArray("a \x93" "b\x94 \x81") << QString::fromUtf16(u"a \u201cb\u201d \u0081");
+        QTest::newRow("declaration hidden inside another removed too")
+            << QByteArray("<me<meta charset=x>ta charset=\"koi8-r\"><p>a</p>") << QStringLiteral("<p>a</p>");
         QTest::newRow("declaration after 4096 characters stays")
             << QByteArray(4096, 'x') + "<META CHARSET=latin1>" << QString(4096, QLatin1Char('x')) + QStringLiteral("<META CHARSET=latin1>");
     }

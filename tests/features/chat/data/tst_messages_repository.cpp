@@ -17,6 +17,7 @@
 #include "features/chat/data/messages_repository.h"
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/chat/data/temp_id_for_nonce.h"
+#include "features/profile/data/offline_data.h"
 #include "platform/connectivity/connectivity_source_provider.h"
 #include "support/fake_server/fake_ws_endpoints.h"
 #include "support/fake_server/server_test_rig.h"
@@ -294,6 +295,31 @@ private slots:
         QCOMPARE(h.rows().first().clientNonce, queued.clientNonce);
         QVERIFY(!h.row(queued.id));
         QCOMPARE(h.server().messages.size(), 1);
+    }
+
+    void clearingOfflineDataKeepsAQueuedMessageThatLeavesOnce()
+    {
+        Harness h;
+        h.put(ownRow(900, "sent", "n-confirmed"));
+        h.setOnline(false);
+        QCOMPARE(awaitTask(h.repo->_sendInternal(kGroup, QStringLiteral("escrito sem rede"))), std::optional<qint64>());
+        const qint64 queuedId = h.rows().last().id;
+        QCOMPARE(h.row(queuedId)->status, QStringLiteral("queued"));
+
+        awaitTask(OfflineData::clear(h.db));
+        QVERIFY(!h.row(900));
+        QCOMPARE(h.row(queuedId)->status, QStringLiteral("queued"));
+
+        h.setOnline(true);
+        QTRY_COMPARE(h.requests("/api/send.php"), 1);
+        QTRY_COMPARE(h.rows().size(), 1);
+        QTRY_COMPARE(h.rows().first().status, QStringLiteral("sent"));
+        awaitTask(h.repo->flushOutbox());
+        h.repo->onServerReachable();
+        QTest::qWait(20);
+        QCOMPARE(h.requests("/api/send.php"), 1);
+        QCOMPARE(h.server().messages.size(), 1);
+        QCOMPARE(h.server().messages.first().value("message").toString(), QStringLiteral("escrito sem rede"));
     }
 
     void serverReachableAgainDrainsTheOutbox()

@@ -22,6 +22,15 @@ Item {
     property string sender: ""
     property var integrationPayload
     property bool outgoing: false
+    // Voice messages: the conversation, the message's own duration in seconds and played
+    // mark, whether the conversation is direct, the sender's label and the conversation's
+    // title (the mini player's lines).
+    property double conversationId: 0
+    property var audioDuration
+    property bool audioPlayed: false
+    property bool isDirect: false
+    property string senderLabel: ""
+    property string chatTitle: ""
     property bool selectionMode: false
     property var mentions: ({})
     // The widest the body may grow (the bubble's content box less its padding).
@@ -145,6 +154,21 @@ Item {
 
     Component {
         id: voiceBody
-        VoiceBodySlot {}
+        VoiceBodySlot {
+            maxWidth: root.maxWidth
+            messageId: root.messageId
+            conversationId: root.conversationId
+            sender: root.sender
+            status: root.status
+            fileName: root.fileName
+            body: root.body
+            audioDuration: root.audioDuration
+            audioPlayed: root.audioPlayed
+            outgoing: root.outgoing
+            isDirect: root.isDirect
+            senderLabel: root.senderLabel
+            chatTitle: root.chatTitle
+            foreground: root.foreground
+        }
     }
 }

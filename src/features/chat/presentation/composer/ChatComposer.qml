@@ -127,43 +127,23 @@ Rectangle {
         }
 
         // While recording: what was recorded so far can be sent or thrown away.
-        RowLayout {
+        Loader {
+            id: recordingLoader
             objectName: "composer.recording"
-            visible: vm.recording
-            width: parent.width - 16
-            x: 8
-            height: visible ? 56 : 0
-            spacing: 6
-
-            ToolButton {
-                objectName: "composer.recording.cancel"
-                Layout.preferredWidth: 44
-                Layout.preferredHeight: 44
-                ToolTip.visible: hovered
-                ToolTip.text: AppLocalizations.composerCancelRecording
-                Accessible.name: AppLocalizations.composerCancelRecording
-                contentItem: AppIcon { glyph: composer.glyphDelete; size: 22; color: AppTheme.error }
-                onClicked: vm.cancelRecording()
+            active: vm.recording
+            visible: active
+            width: parent.width
+            height: active && item ? item.implicitHeight : 0
+            sourceComponent: RecordingBar {
+                onCancelRequested: vm.cancelRecording()
+                onSendRequested: vm.stopAndSendRecording()
             }
-            Item {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 44
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: 10
-                    height: 10
-                    radius: 5
-                    color: AppTheme.error
-                }
-            }
-            RoundButton {
-                objectName: "composer.recording.send"
-                Layout.preferredWidth: 44
-                Layout.preferredHeight: 44
-                Accessible.name: AppLocalizations.composerSendAudio
-                background: Rectangle { radius: 22; color: AppTheme.primary }
-                contentItem: AppIcon { glyph: composer.glyphSend; size: 20; color: AppTheme.onPrimary }
-                onClicked: vm.stopAndSendRecording()
+        }
+        Connections {
+            target: vm
+            function onAmplitudeLevel(level) {
+                if (recordingLoader.item)
+                    recordingLoader.item.pushLevel(level)
             }
         }
 

@@ -85,10 +85,14 @@ void ChatComposerViewModel::attach(std::shared_ptr<ChatController> controller)
     if (controller == m_controller)
         return;
     disconnect(m_stateConnection);
+    disconnect(m_levelConnection);
     m_controller = std::move(controller);
-    if (m_controller)
+    if (m_controller) {
         m_stateConnection =
             connect(m_controller.get(), &ChatController::stateChanged, this, &ChatComposerViewModel::onControllerState);
+        m_levelConnection =
+            connect(m_controller.get(), &ChatController::amplitudeLevel, this, &ChatComposerViewModel::amplitudeLevel);
+    }
     onControllerState();
 }
 

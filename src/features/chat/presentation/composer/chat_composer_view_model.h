@@ -134,6 +134,8 @@ signals:
     void pastedMedia(const QString& name, const QString& mime, const QString& kind);
     /// The clipboard held no media: its plain text, to insert at the caret.
     void pasteText(const QString& text);
+    /// One microphone level (0 to 1), about every 200 ms while recording.
+    void amplitudeLevel(double level);
 
 private:
     void connectToContainer();
@@ -148,6 +150,7 @@ private:
     bool m_completed = false;
     std::shared_ptr<ChatController> m_controller;
     QMetaObject::Connection m_stateConnection;
+    QMetaObject::Connection m_levelConnection;
     QList<MentionCandidate> m_candidates;
     QVariantMap m_senderNames;
 

@@ -1,0 +1,277 @@
+// The chat screen over a cache of 100,000 messages in one conversation among 500
+// conversations (software renderer, offscreen window of 1100 x 720):
+//
+// - ClickToFirstFrame: from handing the screen its conversation (what a click in the list
+//   does) to the first frame that shows rows of its history.
+// - ScrollBack2000: scrolling up through the newest 2,000 messages, 150 px a frame, while
+//   older pages are read from the cache; each frame is timed from the scroll step to the
+//   frame that shows it ("p50_ms", "p95_ms" and "max_ms" counters).
+
+#include "core/time/clock_provider.h"
+#include "data/local/app_database.h"
+#include "data/local/app_database_provider.h"
+#include "data/local/messages_cache.h"
+#include "features/auth/data/auth_providers.h"
+#include "features/chat/presentation/controller/chat_controller.h"
+#include "features/chat/presentation/controller/chat_controller_provider.h"
+#include "features/chat/presentation/screen/chat_screen_links.h"
+#include "data/http/cookie_jar_provider.h"
+#include "data/http/persistent_cookie_jar.h"
+#include "support/harness/await_task.h"
+#include "support/harness/qml_harness.h"
+#include "support/platform/fake_clock.h"
+#include "support/platform/fake_known_folders.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kConversations = 500;
+constexpr qint64 kBig = 1;
+constexpr int kBigMessages = 100'000;
+constexpr int kOtherMessages = 40;
+constexpr qint64 kBaseTime = 1'700'000'000'000LL;
+
+const char* const chatBenchHost = R"QML(
+import QtQuick
+import Kova
+
+Item {
+    id: host
+    property var args: null
+    Loader {
+        anchors.fill: parent
+        active: host.args !== null
+        sourceComponent: ChatScreen { routeArguments: host.args }
+    }
+}
+)QML";
+
+void chatBenchCheck(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+struct ChatBenchCache {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/kova-chat-bench-XXXXXX")};
+    std::shared_ptr<FakeKnownFolders> folders = std::make_shared<FakeKnownFolders>();
+
+    ChatBenchCache()
+    {
+        {
+            auto db = abrirBancoDoApp(folders, std::make_shared<SystemClock>());
+            awaitTask(db->getSyncState()); // the file, the tables and the page index
+        }
+        const QString path = QDir(folders->applicationSupport()).filePath(QStringLiteral("tembrix_chat.db"));
+        sqlite3* db = nullptr;
+        chatBenchCheck(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+        MessagesCacheCompanion c = MessagesCacheCompanion::insert(1, QStringLiteral("a"), QStringLiteral("text"), 1);
+        c.id = 1;
+        c.receiver = QStringLiteral("b");
+        c.body = QStringLiteral("c");
+        c.isRead = true;
+        c.clientNonce = QStringLiteral("n");
+        c.status = QStringLiteral("read");
+        const std::string sql =
+            MessagesCache::instance().insertSql(row_reflection::writesOf(c), InsertMode::OnConflictUpdate).toStdString();
+        sqlite3_stmt* st = nullptr;
+        chatBenchCheck(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
+        chatBenchCheck(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+        qint64 id = 1;
+        const auto insert = [&](qint64 conversation, qint64 timestamp) {
+            // Column order: id, conversation_id, sender, receiver, body, msg_type, is_read,
+            // timestamp, client_nonce, status.
+            const std::string nonce = "nonce-" + std::to_string(id);
+            const std::string sender = id % 3 == 0 ? "eu" : "usuario" + std::to_string(id % 7);
+            const std::string body = id % 10 == 0
+                ? "Mensagem " + std::to_string(id) + " com *negrito* e https://kova.example/" + std::to_string(id)
+                : "Mensagem número " + std::to_string(id) + ": combinado, nos vemos amanhã às dez na entrada.";
+            sqlite3_bind_int64(st, 1, id);
+            sqlite3_bind_int64(st, 2, conversation);
+            sqlite3_bind_text(st, 3, sender.data(), int(sender.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 4, "eu", 2, SQLITE_STATIC);
+            sqlite3_bind_text(st, 5, body.data(), int(body.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 6, "text", 4, SQLITE_STATIC);
+            sqlite3_bind_int64(st, 7, 1);
+            sqlite3_bind_int64(st, 8, timestamp);
+            sqlite3_bind_text(st, 9, nonce.data(), int(nonce.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 10, "read", 4, SQLITE_STATIC);
+            chatBenchCheck(sqlite3_step(st), db, "step");
+            sqlite3_reset(st);
+            ++id;
+        };
+        for (int i = 0; i < kBigMessages; ++i)
+            insert(kBig, kBaseTime + qint64(i) * 60'000);
+        for (int conversation = 2; conversation <= kConversations; ++conversation)
+            for (int i = 0; i < kOtherMessages; ++i)
+                insert(conversation, kBaseTime + (qint64(i) * 997 + conversation) * 1000);
+        chatBenchCheck(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+};
+
+ChatBenchCache* g_chatBenchCache = nullptr;
+
+// One chat screen in an offscreen window, over the cache, with no server behind it.
+struct ChatBenchView {
+    QTemporaryDir folder;
+    QmlHarness harness;
+    QQuickItem* root = nullptr;
+
+    bool load()
+    {
+        const QString file = folder.filePath(QStringLiteral("ChatBenchHost.qml"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(chatBenchHost) < 0)
+            return false;
+        out.close();
+        ProviderContainer& c = harness.container;
+        auto clock = std::make_shared<FakeClock>();
+        c.overrideWithValue<Clock>(clockProvider, clock);
+        c.overrideWithValue(cookieJarProvider,
+                            std::make_shared<PersistentCookieJar>(folder.filePath(QStringLiteral("cookies")), clock));
+        c.overrideWithValue(appDatabaseProvider,
+                            std::shared_ptr<AppDatabase>(abrirBancoDoApp(g_chatBenchCache->folders, clock)));
+        c.overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("eu")));
+        c.overrideWithValue(chatControllerProvider(kBig),
+                            std::make_shared<ChatController>(kBig, std::nullopt, ChatController::Services{}));
+        // A direct conversation whose peer nobody knows: nothing is fetched at opening.
+        auto links = std::make_shared<ChatScreenLinks>();
+        links->lookup = [](qint64 id) {
+            ChatConversationInfo info;
+            info.id = id;
+            info.kind = ChatConversationKind::direct;
+            info.title = QStringLiteral("Conversa grande");
+            return std::optional<ChatConversationInfo>(info);
+        };
+        links->onConversationsChanged = [](QObject*, std::function<void()>) { return QMetaObject::Connection(); };
+        links->markRead = [](qint64) -> QCoro::Task<> { co_return; };
+        links->activeConversationId = [] { return qint64(-1); };
+        links->setActiveConversationId = [](qint64) {};
+        c.overrideWithValue(chatScreenLinksProvider, links);
+        root = harness.load(QUrl::fromLocalFile(file).toString(), {}, {1100, 720});
+        return root != nullptr;
+    }
+
+    QQuickItem* list() const { return harness.find(QStringLiteral("chatHistory")); }
+    int rows() const { return list() ? list()->property("count").toInt() : 0; }
+
+    // Runs frames until `done` holds after a frame (or 10 s pass).
+    template <typename F>
+    bool frameUntil(F done)
+    {
+        QSignalSpy frame(harness.view(), &QQuickWindow::frameSwapped);
+        QElapsedTimer limit;
+        limit.start();
+        while (limit.elapsed() < 10'000) {
+            harness.view()->update();
+            frame.wait(1000);
+            if (done())
+                return true;
+        }
+        return false;
+    }
+};
+
+void ClickToFirstFrame(benchmark::State& state)
+{
+    ChatBenchView view;
+    if (!view.load()) {
+        state.SkipWithError("the chat screen did not load");
+        return;
+    }
+    // Warm up: types compiled, fonts loaded, statements prepared.
+    view.root->setProperty("args", QVariantMap{{"conversationId", 2}});
+    view.frameUntil([&] { return view.rows() > 0; });
+    view.root->setProperty("args", QVariant());
+    view.frameUntil([] { return true; });
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        view.root->setProperty("args", QVariantMap{{"conversationId", kBig}});
+        if (!view.frameUntil([&] { return view.rows() > 0; })) {
+            state.SkipWithError("no rows were shown");
+            return;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        view.root->setProperty("args", QVariant());
+        view.frameUntil([] { return true; });
+    }
+}
+
+void ScrollBack2000(benchmark::State& state)
+{
+    ChatBenchView view;
+    if (!view.load()) {
+        state.SkipWithError("the chat screen did not load");
+        return;
+    }
+    std::vector<double> frames;
+    for (auto _ : state) {
+        view.root->setProperty("args", QVariant());
+        view.frameUntil([] { return true; });
+        view.root->setProperty("args", QVariantMap{{"conversationId", kBig}});
+        if (!view.frameUntil([&] { return view.rows() > 0; })) {
+            state.SkipWithError("no rows were shown");
+            return;
+        }
+        QQuickItem* list = view.list();
+        QElapsedTimer whole;
+        whole.start();
+        for (int step = 0; step < 20'000; ++step) {
+            int top = -1;
+            QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, top), Q_ARG(qreal, list->width() / 2),
+                                      Q_ARG(qreal, list->property("contentY").toReal() + 5));
+            if (top >= 2000)
+                break;
+            QElapsedTimer frame;
+            frame.start();
+            list->setProperty("contentY", list->property("contentY").toReal() - 150);
+            view.frameUntil([] { return true; });
+            frames.push_back(double(frame.nsecsElapsed()) / 1e6);
+        }
+        state.SetIterationTime(double(whole.nsecsElapsed()) / 1e9);
+    }
+    if (frames.empty())
+        return;
+    std::sort(frames.begin(), frames.end());
+    const auto at = [&](double q) { return frames[std::min(frames.size() - 1, size_t(q * double(frames.size())))]; };
+    state.counters["frames"] = double(frames.size());
+    state.counters["p50_ms"] = at(0.5);
+    state.counters["p95_ms"] = at(0.95);
+    state.counters["max_ms"] = frames.back();
+}
+
+} // namespace
+
+BENCHMARK(ClickToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(ScrollBack2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication app(argc, argv);
+    g_chatBenchCache = new ChatBenchCache;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete g_chatBenchCache;
+    return 0;
+}

@@ -1,0 +1,108 @@
+#include "features/broadcast/data/broadcast_api.h"
+
+#include "core/errors/app_exception.h"
+#include "core/json/json_strict.h"
+#include "data/http/api_client.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrlQuery>
+
+namespace {
+
+const QString kListsPath = QStringLiteral("/api/broadcast_lists.php");
+const QString kSendPath = QStringLiteral("/api/broadcast_send.php");
+
+/// A JSON object written with its members in the given order.
+QByteArray broadcastOrderedJson(const QList<QPair<QString, QJsonValue>>& members)
+{
+    QByteArray text("{");
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        // A one-element array prints both the name and the value with JSON's escaping.
+        const QByteArray name = QJsonDocument(QJsonArray{members[i].first}).toJson(QJsonDocument::Compact);
+        const QByteArray value = QJsonDocument(QJsonArray{members[i].second}).toJson(QJsonDocument::Compact);
+        if (i > 0)
+            text += ',';
+        text += name.mid(1, name.size() - 2) + ':' + value.mid(1, value.size() - 2);
+    }
+    return text + '}';
+}
+
+} // namespace
+
+BroadcastApi::BroadcastApi(std::shared_ptr<ApiClient> client)
+    : m_client(std::move(client))
+{
+}
+
+QJsonObject BroadcastApi::_expectMap(const HttpResponse& reply, const QString& words)
+{
+    if (!reply.json.isObject())
+        throw ServerException(QStringLiteral("Resposta inesperada ao ") + words + QLatin1Char('.'));
+    const QJsonObject body = reply.json.toObject();
+    const QJsonValue error = body.value(QStringLiteral("error"));
+    if (error.isString())
+        throw ServerException(QStringLiteral("Falha ao ") + words + QStringLiteral(": ") + error.toString());
+    return body;
+}
+
+qint64 BroadcastApi::_expectWritten(const HttpResponse& reply, const QString& words, bool needsId)
+{
+    const QJsonObject body = _expectMap(reply, words);
+    if (!reply.isSuccess())
+        throw ServerException(QStringLiteral("Falha ao ") + words + QLatin1Char('.'), reply.statusCode);
+    const qint64 id = JsonStrict::integer(body, QStringLiteral("id")).value_or(0);
+    if (needsId && id <= 0)
+        throw ServerException(QStringLiteral("Resposta inesperada ao ") + words + QLatin1Char('.'), reply.statusCode);
+    return id;
+}
+
+QCoro::Task<QList<BroadcastList>> BroadcastApi::list()
+{
+    const std::shared_ptr<ApiClient> client = m_client;
+    QCoro::Task<HttpResponse> pending = client->get(kListsPath);
+    const HttpResponse reply = co_await std::move(pending);
+    const QJsonObject body = _expectMap(reply, QStringLiteral("listar transmissões"));
+    QList<BroadcastList> lists;
+    const QJsonValue items = body.value(QStringLiteral("lists"));
+    if (items.isArray()) {
+        for (const QJsonValue& item : items.toArray())
+            if (item.isObject())
+                lists << BroadcastList::fromJson(item.toObject());
+    }
+    co_return lists;
+}
+
+QCoro::Task<BroadcastList> BroadcastApi::get(qint64 listId)
+{
+    const std::shared_ptr<ApiClient> client = m_client;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("id"), QString::number(listId));
+    QCoro::Task<HttpResponse> pending = client->get(kListsPath, query);
+    const HttpResponse reply = co_await std::move(pending);
+    const QJsonObject body = _expectMap(reply, QStringLiteral("ler transmissão"));
+    const QJsonValue list = body.value(QStringLiteral("list"));
+    if (!list.isObject())
+        throw ServerException(QStringLiteral("Resposta sem campo list."));
+    co_return BroadcastList::fromJson(list.toObject());
+}
+
+QCoro::Task<qint64> BroadcastApi::create(QString title, QStringList members)
+{
+    const std::shared_ptr<ApiClient> client = m_client;
+    QCoro::Task<HttpResponse> pending = client->post(
+        kListsPath, QJsonObject{{QStringLiteral("title"), title}, {QStringLiteral("members"), QJsonArray::fromStringList(members)}});
+    const HttpResponse reply = co_await std::move(pending);
+    co_return _expectWritten(reply, QStringLiteral("criar lista"), true);
+}
+
+QCoro::Task<qint64> BroadcastApi::send(QString clientNonce, qint64 listId, QString message)
+{
+    const std::shared_ptr<ApiClient> client = m_client;
+    const QByteArray body = broadcastOrderedJson({{QStringLiteral("list_id"), listId},
+                                                  {QStringLiteral("message"), message},
+                                                  {QStringLiteral("client_nonce"), clientNonce}});
+    QCoro::Task<HttpResponse> pending = client->post(kSendPath, body, QByteArrayLiteral("application/json"));
+    const HttpResponse reply = co_await std::move(pending);
+    co_return _expectWritten(reply, QStringLiteral("enviar transmissão"), false);
+}

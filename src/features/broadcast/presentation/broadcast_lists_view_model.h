@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class FollowedAsyncValue;
+class KeyedRowsModel;
+
+/// The broadcast lists page: the user's lists as `broadcastListsProvider` holds them, and
+/// the pull-to-refresh that is the only thing that reads them again.
+class BroadcastListsViewModel : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_MOC_INCLUDE("shared/models/keyed_rows_model.h")
+
+    Q_PROPERTY(bool loading READ loading NOTIFY listsChanged)
+    /// The failure's text form ("Bad state: <message>"); empty unless the read failed.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY listsChanged)
+    Q_PROPERTY(bool empty READ empty NOTIFY listsChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY listsChanged)
+    /// Rows: key, listId, title, subtitle ("<n> membros").
+    Q_PROPERTY(KeyedRowsModel* lists READ lists CONSTANT)
+
+public:
+    explicit BroadcastListsViewModel(QObject* parent = nullptr);
+    ~BroadcastListsViewModel() override;
+
+    bool loading() const;
+    QString errorText() const;
+    bool empty() const;
+    bool refreshing() const { return m_refreshing; }
+    KeyedRowsModel* lists() const { return m_lists; }
+
+    /// Reads the lists again.
+    Q_INVOKABLE void refresh();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void listsChanged();
+
+private:
+    void readLists();
+
+    FollowedAsyncValue* m_followed = nullptr;
+    KeyedRowsModel* m_lists;
+    bool m_refreshing = false;
+};

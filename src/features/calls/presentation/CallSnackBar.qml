@@ -1,0 +1,42 @@
+import QtQuick
+import Kova
+
+// A short message at the bottom of a call screen; a new one replaces the one shown.
+Rectangle {
+    id: bar
+    objectName: "callSnackBar"
+
+    function show(message, durationMs) {
+        label.text = message
+        bar.visible = true
+        hideTimer.interval = durationMs > 0 ? durationMs : 4000
+        hideTimer.restart()
+    }
+
+    visible: false
+    z: 100
+    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+    anchors.bottom: parent ? parent.bottom : undefined
+    anchors.bottomMargin: 24
+    width: Math.min(parent ? parent.width - 32 : 360, Math.max(label.implicitWidth + 32, 200))
+    height: label.implicitHeight + 24
+    radius: 8
+    color: "#313033"
+
+    Text {
+        id: label
+        objectName: "callSnackText"
+        anchors.fill: parent
+        anchors.margins: 12
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        verticalAlignment: Text.AlignVCenter
+        color: "#F4EFF4"
+        font: AppTheme.body
+    }
+    Timer {
+        id: hideTimer
+        interval: 4000
+        onTriggered: bar.visible = false
+    }
+}

@@ -1,0 +1,408 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Window
+import Kova
+
+// One conversation: the app bar (title, presence line, call buttons; the selection bar in
+// selection mode), the history from the newest message at the bottom upwards, and the
+// composer. The screen stays when another conversation is opened in its place.
+RoutedScreen {
+    id: screen
+    objectName: "chatScreen"
+
+    readonly property alias viewModel: vm
+    readonly property alias history: history
+    readonly property bool desktop: Breakpoints.isDesktop(Window.width > 0 ? Window.width : width)
+
+    AppIcons { id: icons }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.background
+    }
+
+    ChatScreenViewModel {
+        id: vm
+        conversationId: screen.routeArguments.conversationId || 0
+        peer: screen.routeArguments.peer || ""
+        onSnackBar: text => screen.showSnack(text)
+        onRevealRow: (row, alignment, duration) => screen.revealRow(row, alignment, duration)
+        onScrollToNewest: duration => screen.scrollToNewest(duration)
+        onNavigateRequested: (location, extra, replace) => {
+            if (!screen.navigation)
+                return
+            if (replace)
+                screen.navigation.go(location, extra)
+            else
+                screen.navigation.push(location, extra)
+        }
+    }
+
+    Component.onCompleted: Qt.callLater(vm.screenShown)
+
+    function showSnack(text) {
+        snack.show(text)
+    }
+
+    function replyTo(key) {
+        vm.replyToKey(key)
+        Qt.callLater(() => composer.textField.forceActiveFocus())
+    }
+
+    function openActions(key, anchorItem) {
+        messageActions.openFor(key, anchorItem)
+    }
+
+    function openImage(url, caption) {
+        viewers.openImages([url], 0, [caption], vm.title)
+    }
+
+    function openPdf(path, title) {
+        viewers.openPdf(path, title)
+    }
+
+    function openHtmlReport(html, title) {
+        viewers.openHtml(html, title)
+    }
+
+    // The view's distance to the newest message (at the bottom) and to the oldest loaded one.
+    function distanceFromNewest() {
+        return history.originY + history.contentHeight - history.contentY - history.height
+    }
+    function distanceFromOldest() {
+        return history.contentY - history.originY
+    }
+
+    // Scrolls so that `row` stands at the middle; far targets are placed at once, near
+    // ones glide there.
+    function revealRow(row, alignment, duration) {
+        if (row < 0 || row >= history.count)
+            return
+        scroller.stop()
+        const before = history.contentY
+        history.positionViewAtIndex(row, ListView.Center)
+        const target = history.contentY
+        if (Math.abs(target - before) > history.height * 3)
+            return
+        history.contentY = before
+        scroller.duration = duration
+        scroller.to = target
+        scroller.start()
+    }
+
+    function scrollToNewest(duration) {
+        scroller.stop()
+        const before = history.contentY
+        history.positionViewAtBeginning()
+        const target = history.contentY
+        if (Math.abs(target - before) > history.height * 3)
+            return
+        history.contentY = before
+        scroller.duration = duration
+        scroller.to = target
+        scroller.start()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The app bar, or the selection bar in selection mode.
+        Rectangle {
+            id: appBar
+            objectName: "chatAppBar"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 60
+            color: AppTheme.surface
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                spacing: 4
+                visible: !vm.selectionMode
+
+                ToolButton {
+                    objectName: "chatBack"
+                    visible: !screen.desktop
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Voltar"
+                    contentItem: AppIcon { glyph: "\ue5c4"; size: 24; color: AppTheme.onSurface } // arrow back
+                    onClicked: if (screen.navigation) screen.navigation.pop()
+                }
+
+                Item {
+                    id: titleArea
+                    objectName: "chatTitle"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.leftMargin: screen.desktop ? 8 : 0
+
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        spacing: 10
+                        Avatar {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: vm.title
+                            imageUrl: vm.avatarUrl
+                            size: AvatarSize.Small
+                        }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 42
+                            Text {
+                                objectName: "chatTitleText"
+                                width: parent.width
+                                text: vm.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font.family: AppTheme.title.family
+                                font.pixelSize: AppTheme.title.pixelSize
+                                font.weight: Font.DemiBold
+                                color: AppTheme.onSurface
+                            }
+                            PresencaSubtitulo {
+                                width: parent.width
+                                username: vm.presenceUsername
+                            }
+                        }
+                    }
+                    TapHandler {
+                        enabled: vm.titleLocation !== ""
+                        onTapped: if (screen.navigation) screen.navigation.push(vm.titleLocation)
+                    }
+                }
+
+                ToolButton {
+                    objectName: "voiceCall"
+                    visible: vm.showCallButtons
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Chamada de voz"
+                    contentItem: AppIcon { glyph: "\ue0b0"; size: 22; color: AppTheme.onSurface }
+                    onClicked: vm.startCall("voice")
+                }
+                ToolButton {
+                    objectName: "videoCall"
+                    visible: vm.showCallButtons
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Videochamada"
+                    contentItem: AppIcon { glyph: "\ue04b"; size: 24; color: AppTheme.onSurface }
+                    onClicked: vm.startCall("video")
+                }
+            }
+
+            RowLayout {
+                objectName: "selectionBar"
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                spacing: 8
+                visible: vm.selectionMode
+
+                ToolButton {
+                    objectName: "selectionCancel"
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Cancelar"
+                    contentItem: AppIcon { glyph: "\ue5cd"; size: 24; color: AppTheme.onSurface } // close
+                    onClicked: vm.exitSelection()
+                }
+                Text {
+                    objectName: "selectionTitle"
+                    Layout.fillWidth: true
+                    text: vm.selectionTitle
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.family: AppTheme.title.family
+                    font.pixelSize: AppTheme.title.pixelSize
+                    font.weight: Font.DemiBold
+                    color: AppTheme.onSurface
+                }
+                ToolButton {
+                    objectName: "selectionForward"
+                    enabled: vm.selectedCount > 0
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Encaminhar"
+                    contentItem: AppIcon {
+                        glyph: "\ue163" // send
+                        size: 22
+                        color: AppTheme.onSurface
+                        opacity: parent.enabled ? 1 : 0.38
+                    }
+                    onClicked: messageActions.forwardMessages(vm.selectedKeys())
+                }
+            }
+
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: AppTheme.surfaceContainerHighest
+            }
+        }
+
+        // The history.
+        Item {
+            id: historyArea
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+
+            ListView {
+                id: history
+                objectName: "chatHistory"
+                anchors.fill: parent
+                model: vm.timeline
+                verticalLayoutDirection: ListView.BottomToTop
+                cacheBuffer: 600
+                reuseItems: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                delegate: HistoryRow { chat: screen }
+
+                property bool nearNewest: true
+                onContentYChanged: {
+                    const near = screen.distanceFromNewest() < 120
+                    if (near !== nearNewest) {
+                        nearNewest = near
+                        vm.setNearBottom(near)
+                    }
+                    if (contentHeight > height && screen.distanceFromOldest() < 240)
+                        vm.nearTop()
+                }
+                onCountChanged: {
+                    if (vm.maybeAutoScroll(count, nearNewest))
+                        Qt.callLater(() => screen.scrollToNewest(220))
+                }
+            }
+
+            NumberAnimation {
+                id: scroller
+                target: history
+                property: "contentY"
+                easing.type: Easing.OutCubic
+            }
+
+            BusyRing {
+                objectName: "historyLoading"
+                anchors.centerIn: parent
+                size: 32
+                color: AppTheme.primary
+                visible: history.count === 0 && (vm.timeline.loading || vm.hydrating)
+            }
+
+            EmptyState {
+                objectName: "historyError"
+                anchors.centerIn: parent
+                visible: history.count === 0 && vm.timeline.error !== ""
+                icon: icons.errorOutline
+                title: "Não foi possível carregar as mensagens."
+                subtitle: vm.timeline.error
+                actionLabel: "Tentar de novo"
+                actionEnabled: true
+                onAction: vm.reloadHistory()
+            }
+
+            EmptyState {
+                objectName: "historyEmpty"
+                anchors.centerIn: parent
+                visible: history.count === 0 && !vm.timeline.loading && !vm.hydrating && vm.timeline.error === ""
+                icon: icons.forum
+                title: "Sem mensagens ainda"
+                subtitle: "Diga oi para começar a conversa."
+            }
+
+            MentionJumpButton {
+                visible: vm.mentionButtonVisible && history.count > 0
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 12
+                onTapped: {
+                    const row = vm.visitLatestMention()
+                    if (row >= 0)
+                        screen.revealRow(row, 0.3, 300)
+                    else
+                        screen.scrollToNewest(300)
+                }
+            }
+
+            Rectangle {
+                id: snack
+                objectName: "chatSnackBar"
+                property string message: ""
+                function show(text) {
+                    message = text
+                    visible = true
+                    snackTimer.restart()
+                }
+                visible: false
+                z: 100
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 16
+                width: Math.min(parent.width - 32, snackText.implicitWidth + 40)
+                height: snackText.implicitHeight + 24
+                radius: 10
+                color: AppTheme.isDark ? "#E6E1E5" : "#323232"
+                Text {
+                    id: snackText
+                    objectName: "chatSnackBarText"
+                    anchors.centerIn: parent
+                    width: Math.min(implicitWidth, historyArea.width - 72)
+                    text: snack.message
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: AppTheme.isDark ? "#1C1B1F" : "#FFFFFF"
+                    font: AppTheme.body
+                }
+                Timer {
+                    id: snackTimer
+                    interval: 4000
+                    onTriggered: snack.visible = false
+                }
+            }
+        }
+
+        ChatComposer {
+            id: composer
+            Layout.fillWidth: true
+            conversationId: vm.conversationId
+            mentionCandidates: vm.mentionCandidates
+            onAttachRequested: attachments.showAttachMenu()
+        }
+    }
+
+    MessageActions {
+        id: messageActions
+        objectName: "messageActions"
+        controller: vm.controller
+        anchorRoot: screen
+        onReplyRequested: key => screen.replyTo(key)
+        onSelectRequested: key => vm.selectKey(key)
+        onForwardFinished: vm.exitSelection()
+    }
+
+    ChatAttachments {
+        id: attachments
+        objectName: "chatAttachments"
+        conversationId: vm.conversationId
+        isDesktop: screen.desktop
+    }
+
+    MediaViewers {
+        id: viewers
+        objectName: "mediaViewers"
+    }
+}

@@ -1,0 +1,67 @@
+#include "features/profile/data/offline_data.h"
+
+#include "data/local/app_database.h"
+#include "data/local/cache_operations.h"
+#include "data/local/cache_session.h"
+
+namespace {
+
+qint64 offlineDataNumber(const QVariantMap& row, const char* column)
+{
+    const QVariant value = row.value(QString::fromLatin1(column));
+    return value.isNull() ? 0 : value.toLongLong();
+}
+
+} // namespace
+
+namespace OfflineData {
+
+QCoro::Task<OfflineStats> readStats(std::shared_ptr<AppDatabase> db)
+{
+    auto reading = db->read([](CacheOperations& ops) {
+        OfflineStats stats;
+        const QList<QVariantMap> last = ops.customSelect(QStringLiteral("SELECT MAX(last_sync_ts) AS ts FROM sync_state"));
+        const qint64 ts = last.isEmpty() ? 0 : offlineDataNumber(last.first(), "ts");
+        if (ts != 0)
+            stats.lastSync = QDateTime::fromMSecsSinceEpoch(ts, Qt::LocalTime);
+        const QList<QVariantMap> count = ops.customSelect(QStringLiteral("SELECT COUNT(*) AS c FROM messages_cache"));
+        stats.messageCount = count.isEmpty() ? 0 : offlineDataNumber(count.first(), "c");
+        const QList<QVariantMap> size = ops.customSelect(
+            QStringLiteral("SELECT COALESCE(SUM(file_size), 0) AS media_bytes, COUNT(*) AS rows FROM messages_cache"));
+        if (!size.isEmpty())
+            stats.approximateBytes = offlineDataNumber(size.first(), "media_bytes") + 256 * offlineDataNumber(size.first(), "rows");
+        return stats;
+    });
+    const OfflineStats stats = co_await reading;
+    co_return stats;
+}
+
+QCoro::Task<> recordSync(std::shared_ptr<AppDatabase> db, qint64 nowMs)
+{
+    auto writing = db->execute([nowMs](CacheOperations& ops) {
+        ops.customStatement(QStringLiteral("INSERT INTO sync_state(key, last_sync_ts, last_ws_seq) VALUES('global', ?, NULL) "
+                                           "ON CONFLICT(key) DO UPDATE SET last_sync_ts = excluded.last_sync_ts"),
+                            {nowMs}, CacheTable::SyncState);
+    });
+    co_await writing;
+}
+
+QCoro::Task<> clear(std::shared_ptr<AppDatabase> db)
+{
+    const QString ownerPrefix = CacheSession::ownerKey(QString());
+    auto clearing = db->transaction([ownerPrefix](CacheOperations& ops) {
+        ops.customStatement(QStringLiteral("DELETE FROM messages_cache WHERE id >= 0 "
+                                           "AND COALESCE(status, '') NOT IN ('queued', 'sending', 'failed')"),
+                            {}, CacheTable::MessagesCache);
+        // A conversation that still holds an unsent message keeps its row, so the message
+        // stays reachable from the list until the server confirms it.
+        ops.customStatement(QStringLiteral("DELETE FROM conversations_cache "
+                                           "WHERE id NOT IN (SELECT conversation_id FROM messages_cache)"),
+                            {}, CacheTable::ConversationsCache);
+        ops.customStatement(QStringLiteral("DELETE FROM sync_state WHERE substr(key, 1, ?1) <> ?2"),
+                            {int(ownerPrefix.size()), ownerPrefix}, CacheTable::SyncState);
+    });
+    co_await clearing;
+}
+
+} // namespace OfflineData

@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls
+import Kova
+
+// The permissions page, opened from the settings hub: notifications, camera and microphone
+// with their state. Pulling the list down reads the states again.
+RoutedScreen {
+    id: screen
+    objectName: "permissionsScreen"
+
+    PermissionsViewModel { id: vm }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.background
+    }
+
+    BusyIndicator {
+        objectName: "permissionsLoading"
+        anchors.centerIn: parent
+        running: vm.loading
+        visible: vm.loading
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "permissionsList"
+        anchors.fill: parent
+        visible: !vm.loading
+        contentWidth: width
+        contentHeight: Math.max(column.implicitHeight + 32, height + 1)
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+        // Pulled down past the top and let go: read the states again.
+        property bool pulled: false
+        onContentYChanged: if (dragging && contentY < -64) pulled = true
+        onDraggingChanged: if (!dragging && pulled) { pulled = false; vm.refresh() }
+
+        Column {
+            id: column
+            x: Math.max(16, (scroller.width - width) / 2)
+            y: 16
+            width: Math.min(scroller.width - 32, 720)
+            spacing: 12
+
+            SettingsText {
+                text: "Toque em cada permissão para conceder ou abrir as configurações do sistema. Se negar, é preciso ajustar nas definições do dispositivo."
+                font: AppTheme.body
+            }
+
+            Repeater {
+                model: vm.rows
+                delegate: ItemDelegate {
+                    id: card
+                    required property var modelData
+                    required property int index
+                    objectName: "permission." + modelData.key
+                    width: column.width
+                    height: Math.max(72, texts.implicitHeight + 24)
+                    onClicked: vm.tap(index)
+                    contentItem: Item {}
+                    background: Rectangle {
+                        radius: 16
+                        color: card.down ? AppTheme.surfaceContainer : AppTheme.surface
+                        border.width: 1
+                        border.color: AppTheme.divider
+                    }
+                    Rectangle {
+                        id: badge
+                        x: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 40
+                        height: 40
+                        radius: 20
+                        color: AppTheme.primaryContainer
+                        AppIcon {
+                            anchors.centerIn: parent
+                            glyph: card.modelData.glyph
+                            size: 22
+                            color: AppTheme.primary
+                        }
+                    }
+                    Column {
+                        id: texts
+                        anchors.left: badge.right
+                        anchors.leftMargin: 14
+                        anchors.right: chip.left
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            width: parent.width
+                            text: card.modelData.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: AppTheme.onSurface
+                            font.family: AppTheme.bodyLarge.family
+                            font.pixelSize: AppTheme.bodyLarge.pixelSize
+                            font.weight: Font.DemiBold
+                        }
+                        Text {
+                            width: parent.width
+                            text: card.modelData.subtitle
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: AppTheme.onSurfaceVariant
+                            font: AppTheme.bodySmall
+                        }
+                    }
+                    Rectangle {
+                        id: chip
+                        anchors.right: parent.right
+                        anchors.rightMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: chipText.implicitWidth + 24
+                        height: chipText.implicitHeight + 10
+                        radius: height / 2
+                        color: card.modelData.chip === "granted" ? AppTheme.primaryContainer
+                             : card.modelData.chip === "blocked" ? AppTheme.errorContainer
+                             : AppTheme.surfaceContainerHighest
+                        Text {
+                            id: chipText
+                            objectName: "permissionChip." + card.modelData.key
+                            anchors.centerIn: parent
+                            text: card.modelData.chipText
+                            textFormat: Text.PlainText
+                            color: card.modelData.chip === "granted" ? AppTheme.primary
+                                 : card.modelData.chip === "blocked" ? AppTheme.error
+                                 : AppTheme.onSurface
+                            font.family: AppTheme.label.family
+                            font.pixelSize: AppTheme.label.pixelSize
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

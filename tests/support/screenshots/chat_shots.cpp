@@ -1,0 +1,109 @@
+// The chat screen over the demo histories: a group and a direct conversation (replies,
+// reactions, mentions, links, code, media, call lines), the composer replying with the
+// mention list open, and selection mode.
+
+#include "shot_registry.h"
+
+#include "app/chat_peer_source_override.h"
+#include "app/chat_screen_links_override.h"
+#include "core/conversation/dm_conversation_id.h"
+#include "features/auth/data/auth_providers.h"
+#include "features/chat/presentation/screen/chat_screen_view_model.h"
+#include "features/chat/presentation/timeline_model.h"
+#include "support/fake_server/fake_data_demo.h"
+#include "support/fake_server/fake_server_state.h"
+#include "support/harness/qml_harness.h"
+#include "support/harness/sidebar_harness.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+namespace {
+
+std::shared_ptr<void> chatShotsPrepare(QmlHarness& harness)
+{
+    auto sidebar = std::make_shared<SidebarHarness>(harness.container, QStringLiteral("demo"),
+                                                    std::make_shared<FakeClock>(QDateTime::currentMSecsSinceEpoch() * 1000));
+    FakeServerState& state = sidebar->server().state();
+    state.messages.currentUser = QStringLiteral("demo");
+    seedDemoConversations(state);
+    seedDemoChatHistory(state);
+    seedDemoLinkPreviews(state);
+    harness.container.overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("demo")));
+    installChatPeerSource(harness.container);
+    installChatScreenLinks(harness.container);
+    return sidebar;
+}
+
+ChatScreenViewModel* chatShotsViewModel(QmlHarness& harness)
+{
+    QQuickItem* screen = harness.find(QStringLiteral("chatScreen"));
+    return screen ? screen->findChild<ChatScreenViewModel*>() : nullptr;
+}
+
+// Waits until the history shows its rows and holds still.
+void chatShotsWaitForHistory(QmlHarness& harness)
+{
+    QTest::qWaitFor([&] { return harness.find(QStringLiteral("chatHistory")) != nullptr; }, 5000);
+    const auto count = [&] {
+        QQuickItem* list = harness.find(QStringLiteral("chatHistory"));
+        return list ? list->property("count").toInt() : 0;
+    };
+    QTest::qWaitFor([&] { return count() > 0; }, 5000);
+    for (int previous = -1, rounds = 0; previous != count() && rounds < 20; ++rounds) {
+        previous = count();
+        QTest::qWait(250);
+    }
+    QTest::qWait(300); // pictures and the scroll to the newest message
+    harness.settle();
+}
+
+// The key of the message `row` rows above the newest that is an ordinary message with a server id.
+QString chatShotsKey(ChatScreenViewModel* vm, int skip)
+{
+    TimelineModel* timeline = vm->timeline();
+    for (int row = 0; row < timeline->rowCount(); ++row) {
+        const QModelIndex index = timeline->index(row);
+        if (timeline->data(index, TimelineModel::IdRole).toLongLong() <= 0
+            || timeline->data(index, TimelineModel::SenderRole).toString() == QLatin1String("__system__")
+            || timeline->data(index, TimelineModel::TypeRole).toString() != QLatin1String("text"))
+            continue;
+        if (skip-- == 0)
+            return timeline->data(index, TimelineModel::MessageKeyRole).toString();
+    }
+    return {};
+}
+
+const QString kChatShotsGroup = QStringLiteral("/chat/5000");
+const QString kChatShotsDirect = QStringLiteral("/chat/%1?peer=ana").arg(dmConversationId(u"ana"));
+
+const ShotRegistrar chatShots({
+    {"chat-group", kChatShotsGroup, RouterSessionState::Authenticated, chatShotsPrepare,
+     [](QmlHarness& h) { chatShotsWaitForHistory(h); }},
+    {"chat-direct", kChatShotsDirect, RouterSessionState::Authenticated, chatShotsPrepare,
+     [](QmlHarness& h) { chatShotsWaitForHistory(h); }},
+    {"chat-reply-mention", kChatShotsGroup, RouterSessionState::Authenticated, chatShotsPrepare,
+     [](QmlHarness& h) {
+         chatShotsWaitForHistory(h);
+         if (ChatScreenViewModel* vm = chatShotsViewModel(h))
+             vm->replyToKey(chatShotsKey(vm, 1));
+         QTest::qWait(100);
+         if (QQuickItem* field = h.find(QStringLiteral("composer.field")))
+             h.type(field, QStringLiteral("Combinado, @"));
+         QTest::qWait(200);
+         h.settle();
+     }},
+    {"chat-selection", kChatShotsGroup, RouterSessionState::Authenticated, chatShotsPrepare,
+     [](QmlHarness& h) {
+         chatShotsWaitForHistory(h);
+         if (ChatScreenViewModel* vm = chatShotsViewModel(h)) {
+             vm->selectKey(chatShotsKey(vm, 0));
+             const QString second = chatShotsKey(vm, 2);
+             vm->toggleSelected(second.mid(QStringLiteral("msg-id-").size()).toDouble());
+         }
+         QTest::qWait(150);
+         h.settle();
+     }},
+});
+
+} // namespace
