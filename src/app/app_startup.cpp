@@ -5,6 +5,7 @@
 #include "app/app_theme.h"
 #include "app/chat_peer_source_override.h"
 #include "app/chat_screen_links_override.h"
+#include "app/sidebar_refresh_override.h"
 #include "app/load_app_fonts.h"
 #include "app/notification_click_navigation.h"
 #include "app/router/follow_session.h"
@@ -56,6 +57,7 @@ AppStartup::AppStartup(QQuickWindow* window, QQmlEngine* engine, QString assetsD
     installChatPeerSource(*m_container);
     installChatScreenLinks(*m_container);
     installSyncNow(*m_container);
+    installSidebarRefresh(*m_container);
 }
 
 AppStartup::~AppStartup()

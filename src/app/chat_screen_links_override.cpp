@@ -1,5 +1,7 @@
 #include "app/chat_screen_links_override.h"
 
+#include "features/calls/data/calls_providers.h"
+#include "features/calls/data/calls_repository.h"
 #include "features/chat/presentation/screen/chat_screen_links.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
@@ -27,6 +29,26 @@ ChatConversationInfo chatLinksInfo(const Conversation& conversation)
     info.avatarUrl = conversation.avatarUrl.value_or(QString());
     info.unreadCount = conversation.unreadCount;
     return info;
+}
+
+QCoro::Task<ChatCallStart> chatLinksStartCall(QPointer<ProviderContainer> owner, qint64 id, bool video,
+                                              std::optional<QString> peer)
+{
+    ChatCallStart started;
+    if (!owner) {
+        started.error = QStringLiteral("sessão encerrada");
+        co_return started;
+    }
+    const std::shared_ptr<CallsRepository> calls = owner->read(callsRepositoryProvider);
+    auto ringing = calls->ring(id, video ? CallKind::Video : CallKind::Audio, peer);
+    const Result<Call> result = co_await ringing;
+    if (result.isOk()) {
+        started.route = QStringLiteral("/call/active/%1").arg(result.value().id);
+        started.extra = QVariant::fromValue(result.value());
+    } else {
+        started.error = result.error();
+    }
+    co_return started;
 }
 
 } // namespace
@@ -64,6 +86,9 @@ void installChatScreenLinks(ProviderContainer& container)
         links->activeConversationId = [owner] { return owner->read(wsEventRouterProvider)->activeConversationId(); };
         links->setActiveConversationId = [owner](qint64 id) {
             owner->read(wsEventRouterProvider)->setActiveConversationId(id);
+        };
+        links->startCall = [guarded = QPointer<ProviderContainer>(owner)](qint64 id, bool video, std::optional<QString> peer) {
+            return chatLinksStartCall(guarded, id, video, std::move(peer));
         };
         return links;
     });

@@ -281,13 +281,10 @@ private slots:
         QCOMPARE(harness->container.read(pedidoDeFocoProvider)->pedido(), (PedidoDeFoco{9, 5}));
     }
 
-    void placeholdersAreListed()
+    void everyRoutedScreenHasAView()
     {
         const QStringList placeholders = ScreenRegistry::placeholderScreens();
-        QVERIFY(placeholders.contains(QStringLiteral("CallsScreen")));
-        QVERIFY(!placeholders.contains(QStringLiteral("ChatScreen")));
-        QVERIFY(!placeholders.contains(QStringLiteral("LoginScreen")));
-        QVERIFY(!placeholders.contains(QStringLiteral("_CallNotFound")));
+        QVERIFY2(placeholders.isEmpty(), qPrintable(placeholders.join(u',')));
     }
 };
 

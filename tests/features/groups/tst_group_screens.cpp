@@ -1,3 +1,4 @@
+#include "app/sidebar_refresh_override.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "features/groups/data/groups_providers.h"
@@ -58,6 +59,7 @@ class TestGroupScreens : public QObject {
     {
         harness = std::make_unique<QmlHarness>();
         rig->wire(harness->container);
+        installSidebarRefresh(harness->container);
         harness->container.overrideWithValue<KeyValueStore>(keyValueStoreProvider, std::make_shared<InMemoryKeyValueStore>());
         harness->container.overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("eu")));
         clipboard = std::make_shared<FakeClipboard>();
@@ -278,6 +280,61 @@ private slots:
         QTRY_VERIFY(!harness->find("memberTile:bruno"));
         QVERIFY(rig->server->requestsTo("/api/group_info.php").size() > reads);
         QCOMPARE(state().groups.value(40).value("members").toArray().size(), 3);
+    }
+
+    // "Adicionar" shows where the role or the group allows it; its sheet offers only the
+    // contacts that are not members yet, and the chosen one joins and the group loads again.
+    void addingAMemberThroughTheSheet_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("permitted");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("admin") << "admin" << false << true;
+        QTest::newRow("member allowed") << "member" << true << true;
+        QTest::newRow("member not allowed") << "member" << false << false;
+    }
+    void addingAMemberThroughTheSheet()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, permitted);
+        QFETCH(bool, offered);
+        state().users.insert("carla", QJsonObject{{"display_name", "Carla Dias"}});
+        accepted("carla");
+        state().groups.insert(40, groupOf(role, {{"add_members", permitted}}));
+        wire();
+        QVERIFY(load("features/groups/presentation/GroupInfoScreen.qml", {{"conversationId", 40}}));
+        QTRY_VERIFY(harness->find("memberTile:eu"));
+        QCOMPARE(shows("groupAddMembers"), offered);
+        if (!offered)
+            return;
+
+        click("groupAddMembers");
+        QTRY_VERIFY(shows("recipient.u:carla"));
+        QCOMPARE(text("recipients.title"), QStringLiteral("Adicionar membros"));
+        QVERIFY(!shows("recipient.u:ana"));
+        QVERIFY(!shows("recipient.u:bruno"));
+        click("recipient.u:carla");
+        QTRY_VERIFY(enabled("recipients.confirm"));
+        const auto reads = rig->server->requestsTo("/api/group_info.php").size();
+        click("recipients.confirm");
+        QTRY_VERIFY(harness->find("memberTile:carla"));
+        QVERIFY(rig->server->requestsTo("/api/group_info.php").size() > reads);
+        QCOMPARE(state().groups.value(40).value("members").toArray().size(), 5);
+        QTRY_VERIFY(!shows("recipients.list")); // the sheet has closed
+    }
+
+    // The favourites entry opens the group's own favourite messages, titled with the group.
+    void theFavouritesEntryOpensTheGroupsFavourites()
+    {
+        state().groups.insert(40, groupOf("member"));
+        wire();
+        QVERIFY(load("features/groups/presentation/GroupInfoScreen.qml", {{"conversationId", 40}}));
+        QTRY_COMPARE(text("groupTitle"), QStringLiteral("Time de TI"));
+        click("groupFavoritesEntry");
+        QTRY_VERIFY(harness->find("favoritesScreen"));
+        QCOMPARE(harness->find("favoritesScreen")->property("pageTitle").toString(), QStringLiteral("Favoritas · Time de TI"));
+        QTRY_VERIFY(shows("favorites.empty") || shows("favorites.list"));
+        QVERIFY(!shows("favorites.failed"));
     }
 
     // A failed load is not kept: "Tentar novamente" reads the group again.

@@ -211,6 +211,31 @@ RoutedScreen {
                             font.pixelSize: AppTheme.titleSmall.pixelSize
                             font.weight: Font.Bold
                         }
+                        Button {
+                            objectName: "groupAddMembers"
+                            anchors.right: parent.right
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: info.canAddMembers
+                            flat: true
+                            contentItem: Row {
+                                spacing: 6
+                                AppIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    glyph: icons.personAdd
+                                    size: 18
+                                    color: AppTheme.primary
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "Adicionar"
+                                    textFormat: Text.PlainText
+                                    color: AppTheme.primary
+                                    font: AppTheme.body
+                                }
+                            }
+                            onClicked: addMembersSheet.open()
+                        }
                     }
                 }
                 delegate: MemberTile {
@@ -244,6 +269,23 @@ RoutedScreen {
                         properties.screenName = "FavoritesScreen"
                     setSource(ScreenRegistry.viewFor("FavoritesScreen"), properties)
                 }
+            }
+        }
+    }
+
+    // The contacts that are not members yet; the chosen ones join in the order they were ticked.
+    ActionBottomSheet {
+        id: addMembersSheet
+        objectName: "groupAddMembersSheet"
+        fraction: 0.7
+        minFraction: 0.4
+        maxFraction: 1.0
+        sheetContent: RecipientsSheet {
+            mode: "addMembers"
+            excludedUserNames: info.memberNames
+            onConfirmed: (receivers, groupIds) => {
+                addMembersSheet.close()
+                info.addMembers(receivers)
             }
         }
     }

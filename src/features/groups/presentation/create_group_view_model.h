@@ -12,7 +12,6 @@
 #include <memory>
 
 class ContactListStream;
-class ConversationsRepository;
 class CreateGroupDraftNotifier;
 class GroupsRepository;
 class KeyedRowsModel;

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <QCoro/QCoroTask>
 
@@ -22,8 +23,16 @@ struct ChatConversationInfo {
     qint64 unreadCount = 0;
 };
 
+/// A call the chat screen started: the page to open with its argument, or why it failed.
+struct ChatCallStart {
+    QString route;
+    QVariant extra;
+    QString error;
+};
+
 /// What the chat screen reaches above the chat: the conversation list (which reads the
-/// chat's messages, so it cannot be below it) and the real-time event router. Start-up
+/// chat's messages, so it cannot be below it), the real-time event router and the calls
+/// (whose screens send messages). Start-up
 /// installs the real links (an override of chatScreenLinksProvider); without them the
 /// screen knows no conversation, marks nothing read and tells no router what is open.
 struct ChatScreenLinks {
@@ -36,6 +45,8 @@ struct ChatScreenLinks {
     /// The conversation the event router treats as open (-1: none).
     std::function<qint64()> activeConversationId;
     std::function<void(qint64 id)> setActiveConversationId;
+    /// Rings the conversation (the peer of a direct one) for a voice or video call.
+    std::function<QCoro::Task<ChatCallStart>(qint64 id, bool video, std::optional<QString> peer)> startCall;
 };
 
 extern const Provider<ChatScreenLinks> chatScreenLinksProvider;

@@ -10,8 +10,6 @@
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "features/auth/data/auth_providers.h"
-#include "features/calls/data/calls_providers.h"
-#include "features/calls/data/calls_repository.h"
 #include "features/chat/data/message_cache_map.h"
 #include "features/chat/data/messages_repository.h"
 #include "features/chat/data/messages_repository_provider.h"
@@ -775,20 +773,20 @@ void ChatScreenViewModel::startCall(const QString& kind)
 QCoro::Task<> ChatScreenViewModel::runCall(QString kind)
 {
     QPointer<ChatScreenViewModel> self(this);
-    const std::shared_ptr<CallsRepository> calls = m_container->read(callsRepositoryProvider);
-    const qint64 id = m_conversationId;
+    const std::shared_ptr<ChatScreenLinks> links = m_links;
+    if (!links || !links->startCall)
+        co_return;
     std::optional<QString> peer;
     if (isDirect() && m_conversation->peer && !m_conversation->peer->trimmed().isEmpty())
         peer = m_conversation->peer->trimmed();
-    auto ringing = calls->ring(id, kind == QLatin1String("video") ? CallKind::Video : CallKind::Audio, peer);
-    const Result<Call> result = co_await ringing;
+    auto ringing = links->startCall(m_conversationId, kind == QLatin1String("video"), peer);
+    const ChatCallStart started = co_await ringing;
     if (!self)
         co_return;
-    if (result.isOk())
-        emit self->navigateRequested(QStringLiteral("/call/active/%1").arg(result.value().id),
-                                     QVariant::fromValue(result.value()), false);
+    if (started.error.isEmpty())
+        emit self->navigateRequested(started.route, started.extra, false);
     else
-        emit self->snackBar(QStringLiteral("Não foi possível chamar: ") + sanitizeForText(result.error()));
+        emit self->snackBar(QStringLiteral("Não foi possível chamar: ") + sanitizeForText(started.error));
 }
 
 // --- Jump to a message ---------------------------------------------------------------------
