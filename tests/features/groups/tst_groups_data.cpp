@@ -7,6 +7,7 @@
 #include "features/groups/domain/data_url_de_imagem.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
+#include "support/harness/test_metatypes.h"
 #include "support/harness/test_main.h"
 
 #include <QJsonArray>
@@ -86,6 +87,34 @@ private slots:
         }
         const GroupPermissions p = GroupPermissions::fromJson(json);
         QCOMPARE(p, (GroupPermissions{flag, flag, flag, flag, flag, flag, 0}));
+    }
+
+    // A screen's switch sets exactly the flag its wire key names; an unknown key sets nothing.
+    void permissionSwitches_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<GroupPermissions>("expected");
+        const GroupPermissions base;
+        QTest::newRow("send_messages") << "send_messages" << base.copyWith(std::nullopt, false);
+        QTest::newRow("edit_group_settings") << "edit_group_settings" << base.copyWith(true);
+        QTest::newRow("add_members") << "add_members" << base.copyWith(std::nullopt, std::nullopt, true);
+        QTest::newRow("remove_members") << "remove_members"
+                                        << base.copyWith(std::nullopt, std::nullopt, std::nullopt, true);
+        QTest::newRow("invite_link_or_qr") << "invite_link_or_qr"
+                                           << base.copyWith(std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);
+        QTest::newRow("approve_new_members")
+            << "approve_new_members"
+            << base.copyWith(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);
+        QTest::newRow("count key is no switch") << "approve_members_required" << base;
+        QTest::newRow("unknown") << "admin" << base;
+    }
+    void permissionSwitches()
+    {
+        QFETCH(QString, key);
+        QFETCH(GroupPermissions, expected);
+        const GroupPermissions base;
+        const bool on = key == u"send_messages" ? false : true;
+        QCOMPARE(base.withFlag(key, on), expected);
     }
 
     void permissionsModel()

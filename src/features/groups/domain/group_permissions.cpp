@@ -74,3 +74,21 @@ size_t qHash(const GroupPermissions& p, size_t seed)
     return qHashMulti(seed, p.canEditGroupSettings, p.canSendMessages, p.canAddMembers, p.canRemoveMembers,
                       p.canInviteLinkOrQr, p.requireApproveMembers, p.approveMembersRequired);
 }
+
+GroupPermissions GroupPermissions::withFlag(QStringView key, bool on) const
+{
+    GroupPermissions next = *this;
+    if (key == u"send_messages")
+        next.canSendMessages = on;
+    else if (key == u"edit_group_settings")
+        next.canEditGroupSettings = on;
+    else if (key == u"add_members")
+        next.canAddMembers = on;
+    else if (key == u"remove_members")
+        next.canRemoveMembers = on;
+    else if (key == u"invite_link_or_qr")
+        next.canInviteLinkOrQr = on;
+    else if (key == u"approve_new_members")
+        next.requireApproveMembers = on;
+    return next;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QStringView>
 
 #include <optional>
 
@@ -32,6 +33,10 @@ struct GroupPermissions {
                               std::optional<bool> canInviteLinkOrQr = std::nullopt,
                               std::optional<bool> requireApproveMembers = std::nullopt,
                               std::optional<qint64> approveMembersRequired = std::nullopt) const;
+
+    /// These permissions with the flag of one wire key (a screen's switch) set to `on`; the
+    /// same permissions for a key that names no flag.
+    GroupPermissions withFlag(QStringView key, bool on) const;
 
     friend bool operator==(const GroupPermissions&, const GroupPermissions&) = default;
 };

@@ -170,21 +170,7 @@ void CreateGroupViewModel::setPermission(const QString& key, bool on)
     if (!m_draft)
         return;
     const GroupPermissions now = m_draft->draft().permissions;
-    GroupPermissions next = now;
-    if (key == QLatin1String("send_messages"))
-        next.canSendMessages = on;
-    else if (key == QLatin1String("edit_group_settings"))
-        next.canEditGroupSettings = on;
-    else if (key == QLatin1String("add_members"))
-        next.canAddMembers = on;
-    else if (key == QLatin1String("remove_members"))
-        next.canRemoveMembers = on;
-    else if (key == QLatin1String("invite_link_or_qr"))
-        next.canInviteLinkOrQr = on;
-    else if (key == QLatin1String("approve_new_members"))
-        next.requireApproveMembers = on;
-    else
-        return;
+    const GroupPermissions next = now.withFlag(key, on);
     if (next != now)
         m_draft->setPermissions(next);
 }

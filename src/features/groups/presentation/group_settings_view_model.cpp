@@ -126,19 +126,7 @@ void GroupSettingsViewModel::setPermission(const QString& key, bool on)
 {
     if (!isAdmin())
         return;
-    GroupPermissions next = m_permissions;
-    if (key == QLatin1String("send_messages"))
-        next.canSendMessages = on;
-    else if (key == QLatin1String("edit_group_settings"))
-        next.canEditGroupSettings = on;
-    else if (key == QLatin1String("add_members"))
-        next.canAddMembers = on;
-    else if (key == QLatin1String("remove_members"))
-        next.canRemoveMembers = on;
-    else if (key == QLatin1String("invite_link_or_qr"))
-        next.canInviteLinkOrQr = on;
-    else if (key == QLatin1String("approve_new_members"))
-        next.requireApproveMembers = on;
+    const GroupPermissions next = m_permissions.withFlag(key, on);
     if (next == m_permissions)
         return;
     m_permissions = next;
