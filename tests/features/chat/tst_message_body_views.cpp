@@ -186,6 +186,44 @@ private slots:
         QVERIFY(system->opened.isEmpty());
     }
 
+    // The poster opens the in-app player where the screen offers it, else the system's
+    // application; "Reproduzir" always hands the video to the system.
+    void videoPosterAndPlayButton_data()
+    {
+        QTest::addColumn<bool>("playerEnabled");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("inApp");
+        QTest::newRow("poster, player offered") << true << "messageBody.videoPoster" << true;
+        QTest::newRow("poster, no player") << false << "messageBody.videoPoster" << false;
+        QTest::newRow("play button, player offered") << true << "messageBody.download" << false;
+    }
+    void videoPosterAndPlayButton()
+    {
+        QFETCH(bool, playerEnabled);
+        QFETCH(QString, control);
+        QFETCH(bool, inApp);
+        storeFile(35, QByteArray(64, 'v'));
+        QVariantMap message = fileMessage(35, "passeio.webm", "video/webm");
+        message.insert(QStringLiteral("videoPlayerEnabled"), playerEnabled);
+        QQuickItem* root = showBody(message);
+        QVERIFY(root);
+        QSignalSpy requested(root, SIGNAL(videoRequested(QString,QVariant,QVariant,QString)));
+        harness->click(shown(control));
+        if (inApp) {
+            QTRY_COMPARE(requested.count(), 1);
+            QVERIFY(requested.front().at(0).toString().endsWith(QStringLiteral("file_35.webm")));
+            QCOMPARE(requested.front().at(1).toLongLong(), 35);
+            QCOMPARE(requested.front().at(2).toLongLong(), 2048);
+            QCOMPARE(requested.front().at(3).toString(), QStringLiteral("passeio.webm"));
+            QVERIFY(system->opened.isEmpty());
+        } else {
+            QTRY_COMPARE(system->opened.size(), 1);
+            QVERIFY(system->opened.front().toLocalFile().endsWith(QStringLiteral("file_35.webm")));
+            QCOMPARE(requested.count(), 0);
+        }
+        QTRY_VERIFY(harness->find(QStringLiteral("messageBody.download"))->property("enabled").toBool());
+    }
+
     void downloadFailureIsTold()
     {
         QQuickItem* root = showBody(fileMessage(34, "sumiu.pdf", "application/pdf"));

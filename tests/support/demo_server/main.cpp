@@ -39,6 +39,7 @@ int main(int argc, char** argv)
     seedDemoProfiles(server.state());
     seedDemoConversations(server.state());
     seedDemoChatHistory(server.state());
+    seedDemoVideos(server.state());
     seedDemoIntegrations(server.state());
     seedDemoLinkPreviews(server.state());
     seedDemoContacts(server.state());

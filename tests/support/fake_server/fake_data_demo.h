@@ -49,3 +49,7 @@ void seedDemoChatHistory(FakeServerState& state);
 // Groups of "demo" with roles, a pending member and an invite token to escape, and broadcast
 // lists (fake_data_demo_groups.cpp).
 void seedDemoGroupsAndBroadcasts(FakeServerState& state);
+// A video from "ana" to "demo" (a few seconds made with GStreamer, and its poster), newest
+// in their conversation, for the in-app video player (fake_data_demo_video.cpp). After
+// seedDemoChatHistory.
+void seedDemoVideos(FakeServerState& state);

@@ -82,3 +82,24 @@ EncodedAudio webm(const QString& folder, const QString& name, int milliseconds)
 }
 
 } // namespace EncodedAudioFiles
+
+namespace EncodedVideoFiles {
+
+EncodedAudio webm(const QString& folder, const QString& name, int milliseconds)
+{
+    EncodedAudio result;
+    result.path = QDir(folder).filePath(name);
+    const QString description =
+        QStringLiteral("videotestsrc num-buffers=%1 pattern=ball ! video/x-raw,width=160,height=120,framerate=10/1 "
+                       "! videoconvert ! vp8enc deadline=1 ! webmmux ! filesink location=\"%2\"")
+            .arg(std::max(1, milliseconds / 100))
+            .arg(result.path);
+    const QString failure = runEncodingPipeline(description);
+    if (!failure.isEmpty())
+        result.skipReason = QStringLiteral("cannot encode %1 here: %2").arg(name, failure);
+    else if (QFileInfo(result.path).size() <= 0)
+        result.skipReason = QStringLiteral("the encoder wrote nothing for %1").arg(name);
+    return result;
+}
+
+} // namespace EncodedVideoFiles

@@ -1,11 +1,13 @@
 // The media viewers and the attachment preview: the preview sheet (picture and file, full
-// screen and as a bottom sheet), the picture viewer, the PDF viewer and an HTML report in
-// its simplified view.
+// screen and as a bottom sheet), the picture viewer, the PDF viewer, an HTML report in its
+// simplified view and the video player (playing, and refusing a file).
 
 #include "shot_registry.h"
 
+#include "shared/video/player_de_video_provider.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/qml_harness.h"
+#include "support/platform/fake_player_de_video.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -91,6 +93,25 @@ std::shared_ptr<void> prepareImageViewerGallery(QmlHarness& harness)
     return rig;
 }
 
+// The video player with a scripted engine (the software renderer draws no video picture):
+// 4 s into a video of 1:12, or refusing the file.
+std::shared_ptr<void> prepareVideoPlayer(QmlHarness& harness, bool refuse)
+{
+    auto script = std::make_shared<FakePlayerDeVideo::Script>();
+    script->duration = 72'000;
+    script->startPosition = 4'000;
+    script->failOpen = refuse;
+    script->openError = QStringLiteral("Could not demultiplex stream.");
+    harness.container.overrideWithValue(playerDeVideoFactoryProvider,
+                                        std::make_shared<PlayerDeVideoFactory>(
+                                            PlayerDeVideoFactory{FakePlayerDeVideo::factoryFor(script.get())}));
+    return script;
+}
+
+const PreparedGalleryRegistrar viewersVideo(
+    {QStringLiteral("ViewersVideoGallery"), [](QmlHarness& harness) { return prepareVideoPlayer(harness, false); }});
+const PreparedGalleryRegistrar viewersVideoError(
+    {QStringLiteral("ViewersVideoErrorGallery"), [](QmlHarness& harness) { return prepareVideoPlayer(harness, true); }});
 const PreparedGalleryRegistrar viewersPreview({QStringLiteral("ViewersPreviewGallery"), prepareViewerFiles});
 const PreparedGalleryRegistrar viewersPdf({QStringLiteral("ViewersPdfGallery"), prepareViewerFiles});
 const PreparedGalleryRegistrar viewersImage({QStringLiteral("ViewersImageGallery"), prepareImageViewerGallery});

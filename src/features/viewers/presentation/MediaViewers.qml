@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import Kova
 
-// The full-screen viewers a screen opens over the whole window: pictures, PDF files and
-// HTML reports. One viewer at a time; each closes by its own close button or Escape.
+// The full-screen viewers a screen opens over the whole window: pictures, PDF files, HTML
+// reports and videos. One viewer at a time; each closes by its own close button or Escape.
 //   MediaViewers { id: viewers }
 //   viewers.openImages([url], 0, [caption], chatTitle)
 //   viewers.openPdf(path, fileName); viewers.openHtml(html, title)
+//   viewers.openVideo(path, messageId, fileSize, fileName)
 Item {
     id: host
     readonly property bool showing: popup.opened
@@ -27,6 +28,14 @@ Item {
     }
     function openHtml(html, title) {
         show("HtmlViewerScreen.qml", {"html": html, "title": title || ""}, false)
+    }
+    function openVideo(path, messageId, fileSize, fileName) {
+        show("VideoPlayerScreen.qml", {
+            "localPath": path,
+            "messageId": messageId || 0,
+            "fileSize": fileSize === undefined ? null : fileSize,
+            "fileName": fileName || ""
+        }, false)
     }
     function close() { popup.close() }
 

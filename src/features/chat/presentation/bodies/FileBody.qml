@@ -39,6 +39,7 @@ Column {
         onVideoRequested: (path, id, size, name) => root.videoRequested(path, id, size, name)
     }
 
+    // The poster: the in-app player when the screen offers it, else the system's application.
     function play() {
         if (root.videoPlayerEnabled)
             actions.watch()
@@ -186,9 +187,10 @@ Column {
             glyph: root.info.isVideo ? icons.playCircle : icons.download
             primary: !root.info.isPdf && !root.info.isHtml
             foreground: root.foreground
-            busy: actions.busyAction === "download" || actions.busyAction === "video"
+            busy: actions.busyAction === "download"
             enabled: root.idle
-            onClicked: root.info.isVideo ? root.play() : actions.download()
+            // "Reproduzir" always hands the video to the system's application
+            onClicked: actions.download()
         }
     }
 

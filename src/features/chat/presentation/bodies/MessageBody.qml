@@ -38,8 +38,9 @@ Item {
     property color foreground: outgoing ? "white" : AppTheme.onSurface
     // The bubble's fill, painted over the corners of pictures to round them.
     property color backdrop: "transparent"
-    // The in-app video player is switched off: a video is downloaded and handed to the
-    // system's application, like any other file.
+    // Whether a video's poster opens the in-app player (`videoRequested`); off, the poster
+    // downloads the video and hands it to the system's application, as "Reproduzir" does.
+    // The chat screen turns it on.
     property bool videoPlayerEnabled: false
 
     readonly property string kind: chooser.kind

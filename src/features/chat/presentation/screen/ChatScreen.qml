@@ -66,6 +66,10 @@ RoutedScreen {
         viewers.openHtml(html, title)
     }
 
+    function openVideo(path, messageId, fileSize, fileName) {
+        viewers.openVideo(path, messageId, fileSize, fileName)
+    }
+
     // The view's distance to the newest message (at the bottom) and to the oldest loaded one.
     function distanceFromNewest() {
         return history.originY + history.contentHeight - history.contentY - history.height

@@ -167,6 +167,8 @@ Column {
             onImageRequested: (url, caption) => row.chat.openImage(url, caption)
             onPdfRequested: (path, title) => row.chat.openPdf(path, title)
             onHtmlReportRequested: (html, title) => row.chat.openHtmlReport(html, title)
+            videoPlayerEnabled: true
+            onVideoRequested: (path, id, size, name) => row.chat.openVideo(path, id, size, name)
         }
     }
 }

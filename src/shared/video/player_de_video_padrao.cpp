@@ -1,0 +1,156 @@
+#include "shared/video/player_de_video_padrao.h"
+
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QMetaEnum>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoro/QCoroTimer>
+
+#include <stdexcept>
+
+namespace {
+
+bool videoLoadSettled(QMediaPlayer::MediaStatus status)
+{
+    switch (status) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::StalledMedia:
+    case QMediaPlayer::EndOfMedia:
+    case QMediaPlayer::InvalidMedia:
+        return true;
+    case QMediaPlayer::NoMedia:
+    case QMediaPlayer::LoadingMedia:
+        return false;
+    }
+    return false;
+}
+
+std::runtime_error videoPlayerFailure(const QString& text)
+{
+    return std::runtime_error(text.toStdString());
+}
+
+// The engine's text for its error, or the error's name when it gave none.
+QString videoEngineError(const QMediaPlayer& player)
+{
+    const QString text = player.errorString().trimmed();
+    if (!text.isEmpty())
+        return text;
+    if (player.error() != QMediaPlayer::NoError)
+        return QString::fromLatin1(QMetaEnum::fromType<QMediaPlayer::Error>().valueToKey(player.error()));
+    return QStringLiteral("InvalidMedia");
+}
+
+} // namespace
+
+PlayerDeVideoPadrao::PlayerDeVideoPadrao(QObject* parent)
+    : PlayerDeVideo(parent)
+    , m_player(new QMediaPlayer(this))
+    , m_output(new QAudioOutput(this))
+{
+    m_player->setAudioOutput(m_output);
+    connect(m_player, &QMediaPlayer::positionChanged, this, &PlayerDeVideoPadrao::publish);
+    connect(m_player, &QMediaPlayer::durationChanged, this, &PlayerDeVideoPadrao::publish);
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &PlayerDeVideoPadrao::publish);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &PlayerDeVideoPadrao::publish);
+    connect(m_player, &QMediaPlayer::errorOccurred, this, &PlayerDeVideoPadrao::publish);
+}
+
+PlayerDeVideoPadrao::~PlayerDeVideoPadrao()
+{
+    descartar();
+}
+
+void PlayerDeVideoPadrao::publish()
+{
+    if (!m_player)
+        return;
+    ValorDoPlayerDeVideo next;
+    next.posicaoMs = std::max<qint64>(0, m_player->position());
+    next.duracaoMs = std::max<qint64>(0, m_player->duration());
+    next.concluido = m_player->mediaStatus() == QMediaPlayer::EndOfMedia;
+    next.tocando = !next.concluido && m_player->playbackState() == QMediaPlayer::PlayingState;
+    if (m_player->error() != QMediaPlayer::NoError)
+        next.erro = videoEngineError(*m_player);
+    m_valor = next;
+    emit valorMudou();
+}
+
+void PlayerDeVideoPadrao::definirSaida(QObject* output)
+{
+    if (m_player)
+        m_player->setVideoOutput(output);
+}
+
+QCoro::Task<> PlayerDeVideoPadrao::inicializar(QString path)
+{
+    if (!m_player)
+        throw videoPlayerFailure(QStringLiteral("player descartado"));
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() <= 0)
+        throw videoPlayerFailure(QStringLiteral("arquivo ausente ou vazio: ") + path);
+
+    QPointer<QMediaPlayer> player = m_player;
+    player->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    // The back-end reads the file on its own threads and settles the status later; an
+    // unreadable file ends as InvalidMedia with an error, and a back-end that never
+    // answers counts as a failure after kLoadLimit. A short timer of its own, not the
+    // player's signal: the player may be released while this waits.
+    const auto deadline = std::chrono::steady_clock::now() + kLoadLimit;
+    while (player && !videoLoadSettled(player->mediaStatus()) && player->error() == QMediaPlayer::NoError) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero())
+            throw videoPlayerFailure(QStringLiteral("tempo esgotado ao abrir ") + path);
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(std::min(left, std::chrono::milliseconds(40)));
+        co_await pause;
+    }
+    if (!player)
+        throw videoPlayerFailure(QStringLiteral("player descartado"));
+    if (player->mediaStatus() == QMediaPlayer::InvalidMedia || player->error() != QMediaPlayer::NoError)
+        throw videoPlayerFailure(videoEngineError(*player));
+    if (!player->hasVideo() && !player->hasAudio())
+        throw videoPlayerFailure(QStringLiteral("nenhuma faixa de vídeo ou áudio"));
+}
+
+QCoro::Task<> PlayerDeVideoPadrao::tocar()
+{
+    if (!m_player)
+        throw videoPlayerFailure(QStringLiteral("player descartado"));
+    if (m_player->mediaStatus() == QMediaPlayer::InvalidMedia || m_player->error() != QMediaPlayer::NoError)
+        throw videoPlayerFailure(videoEngineError(*m_player));
+    m_player->play();
+    co_return;
+}
+
+QCoro::Task<> PlayerDeVideoPadrao::pausar()
+{
+    if (m_player)
+        m_player->pause();
+    co_return;
+}
+
+QCoro::Task<> PlayerDeVideoPadrao::irPara(qint64 posicaoMs)
+{
+    if (m_player)
+        m_player->setPosition(std::max<qint64>(0, posicaoMs));
+    co_return;
+}
+
+void PlayerDeVideoPadrao::descartar()
+{
+    if (QMediaPlayer* player = m_player.data()) {
+        disconnect(player, nullptr, this, nullptr);
+        player->stop();
+        player->setVideoOutput(nullptr);
+        player->setSource(QUrl());
+        m_player = nullptr;
+        delete player;
+    }
+}
