@@ -123,7 +123,7 @@ private slots:
         QVERIFY(player()->output); // the picture goes to the screen's video output
         QCOMPARE(textOf("video_player_title"), QStringLiteral("praia.mp4"));
         QCOMPARE(textOf("video_tempo"), QStringLiteral("0:00 / 0:12"));
-        QCOMPARE(harness->find(QStringLiteral("video_play_pause"))->property("state").toString(), QStringLiteral("pause"));
+        QCOMPARE(harness->find(QStringLiteral("video_play_pause"))->property("shownIcon").toString(), QStringLiteral("pause"));
         QVERIFY(shown("video_abrir_no_sistema_appbar"));
 
         // hidden 3 s after playing started, back on a tap, hidden again 3 s later
@@ -149,7 +149,7 @@ private slots:
         QVERIFY(!vm()->hideScheduled());
         rig->clock->advance(std::chrono::milliseconds(10'000));
         QVERIFY(vm()->controlsVisible());
-        QCOMPARE(harness->find(QStringLiteral("video_play_pause"))->property("state").toString(), QStringLiteral("play"));
+        QCOMPARE(harness->find(QStringLiteral("video_play_pause"))->property("shownIcon").toString(), QStringLiteral("play"));
 
         // Space again plays and schedules the hiding
         press(Qt::Key_Space);
@@ -178,12 +178,12 @@ private slots:
         QVERIFY(open(writeFile(QStringLiteral("fim.mp4"), "video"), kVideoId, QString()));
         QTRY_VERIFY(shown("video_area"));
         player()->finish();
-        QCOMPARE(harness->find(QStringLiteral("video_play_pause"))->property("state").toString(), QStringLiteral("replay"));
+        QCOMPARE(harness->find(QStringLiteral("video_play_pause"))->property("shownIcon").toString(), QStringLiteral("replay"));
         QCOMPARE(textOf("video_tempo"), QStringLiteral("0:12 / 0:12"));
         player()->calls.clear();
         harness->click(harness->find(QStringLiteral("video_play_pause")));
         QTRY_COMPARE(player()->calls, (QStringList{QStringLiteral("irPara 0"), QStringLiteral("tocar")}));
-        QTRY_COMPARE(harness->find(QStringLiteral("video_play_pause"))->property("state").toString(), QStringLiteral("pause"));
+        QTRY_COMPARE(harness->find(QStringLiteral("video_play_pause"))->property("shownIcon").toString(), QStringLiteral("pause"));
     }
 
     void dragPausesShowsTheDragValueAndSeeksOnRelease_data()

@@ -94,7 +94,7 @@ Rectangle {
                 anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 focusPolicy: Qt.NoFocus
-                readonly property string state: vm.completed ? "replay" : vm.playing ? "pause" : "play"
+                readonly property string shownIcon: vm.completed ? "replay" : vm.playing ? "pause" : "play"
                 contentItem: AppIcon {
                     glyph: vm.completed ? icons.replay : vm.playing ? icons.pause : icons.playArrow
                     size: 34
