@@ -255,8 +255,8 @@ private slots:
         QCOMPARE(textOf("viewerErrorDetail"), detail);
         QVERIFY(log.has(QStringLiteral("VideoPlayer: motor recusou ") + path));
         QVERIFY(!vm()->hasPlayer());
-        if (!failMake)
-            QVERIFY(player()->released);
+        QCOMPARE(script.made, failMake ? 0 : 1);
+        QTRY_VERIFY(!player()); // the refused player is released and gone
         QVERIFY(shown("video_tentar_de_novo"));
         QVERIFY(shown("video_abrir_no_sistema"));
         QVERIFY(!shown("video_abrir_no_sistema_appbar"));
@@ -362,12 +362,15 @@ private slots:
         QSignalSpy closed(harness->root(), SIGNAL(closeRequested()));
         harness->click(harness->find(QStringLiteral("viewerClose")));
         QCOMPARE(closed.count(), 1);
-        QVERIFY(player()->released);
+        QVERIFY(!player()); // released and gone
+        QCOMPARE(script.made, 1);
         QVERIFY(!vm()->hasPlayer());
         QVERIFY(!vm()->hideScheduled());
-        // nothing changes after the screen closed
-        player()->fail(QStringLiteral("tarde demais"));
-        QCOMPARE(vm()->errorText(), QString());
+        // nothing starts again after the screen closed
+        press(Qt::Key_Space);
+        vm()->tapVideo();
+        QVERIFY(!vm()->hideScheduled());
+        QCOMPARE(script.made, 1);
     }
 
     void closingBeforeTheVoicePauseEndsMakesNoPlayer()
