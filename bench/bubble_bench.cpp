@@ -106,7 +106,10 @@ struct BubbleBenchView {
         QSignalSpy frame(harness.view(), &QQuickWindow::frameSwapped);
         root->setProperty("count", count);
         harness.view()->update();
-        frame.wait(30000);
+        // The frame may already have come while the bubbles were made; wait() only sees a
+        // later one.
+        if (frame.isEmpty())
+            frame.wait(30000);
     }
 };
 

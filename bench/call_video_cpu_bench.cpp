@@ -17,6 +17,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -49,11 +50,19 @@ void BM_VideoCallCpu(benchmark::State& state)
             state.SkipWithError("the call did not connect within 60 s");
             break;
         }
+        const std::shared_ptr<RtcMediaStream> anaSeesBruno = ana.engine().remoteStreams().value("bruno");
+        const std::shared_ptr<RtcMediaStream> anaCamera = ana.engine().localStream();
+        const std::shared_ptr<RtcMediaStream> brunoSeesAna = bruno.engine().remoteStreams().value("ana");
+        const std::shared_ptr<RtcMediaStream> brunoCamera = bruno.engine().localStream();
+        if (!anaSeesBruno || !anaCamera || !brunoSeesAna || !brunoCamera) {
+            state.SkipWithError("a stream of the connected call is missing");
+            break;
+        }
         QVideoSink anaRemote, anaSelf, brunoRemote, brunoSelf;
-        ana.engine().remoteStreams().value("bruno")->attachVideoSink(&anaRemote);
-        ana.engine().localStream()->attachVideoSink(&anaSelf);
-        bruno.engine().remoteStreams().value("ana")->attachVideoSink(&brunoRemote);
-        bruno.engine().localStream()->attachVideoSink(&brunoSelf);
+        anaSeesBruno->attachVideoSink(&anaRemote);
+        anaCamera->attachVideoSink(&anaSelf);
+        brunoSeesAna->attachVideoSink(&brunoRemote);
+        brunoCamera->attachVideoSink(&brunoSelf);
         QTest::qWait(1000);
 
         QElapsedTimer wall;
@@ -65,10 +74,10 @@ void BM_VideoCallCpu(benchmark::State& state)
         state.SetIterationTime(seconds);
         shares.append(100.0 * cpu / seconds);
 
-        ana.engine().remoteStreams().value("bruno")->detachVideoSink(&anaRemote);
-        ana.engine().localStream()->detachVideoSink(&anaSelf);
-        bruno.engine().remoteStreams().value("ana")->detachVideoSink(&brunoRemote);
-        bruno.engine().localStream()->detachVideoSink(&brunoSelf);
+        anaSeesBruno->detachVideoSink(&anaRemote);
+        anaCamera->detachVideoSink(&anaSelf);
+        brunoSeesAna->detachVideoSink(&brunoRemote);
+        brunoCamera->detachVideoSink(&brunoSelf);
         awaitTask(ana.engine().hangup());
         awaitTask(bruno.engine().hangup());
     }

@@ -17,49 +17,77 @@ Item {
     readonly property string initials: AvatarStyle.initials(name)
     readonly property color firstColor: AvatarStyle.firstColor(name)
     readonly property color secondColor: AvatarStyle.secondColor(name)
-    readonly property bool showsPicture: picture.status === Image.Ready
+    readonly property url pictureSource: AvatarStyle.pictureSource(imageUrl)
+    readonly property bool showsPicture: pictureLayer.item !== null && pictureLayer.item.ready
 
     implicitWidth: edge
     implicitHeight: edge
     width: edge
     height: edge
 
-    // Loads the picture off screen; the canvas draws it clipped to the circle.
-    Image {
-        id: picture
-        visible: false
-        asynchronous: true
-        source: AvatarStyle.pictureSource(avatar.imageUrl)
-        sourceSize.width: Math.ceil(avatar.edge * 2)
-        sourceSize.height: Math.ceil(avatar.edge * 2)
-        fillMode: Image.PreserveAspectCrop
-        onStatusChanged: canvas.requestPaint()
+    // The initials' disc: a circle with a vertical gradient, turned so that the gradient
+    // runs from the top-left to the bottom-right. The stops are the colours the square's
+    // corner-to-corner gradient has where the circle meets its diagonal, so the disc shows
+    // what the square clipped to the circle would. (Lists show many avatars: this costs no
+    // painting of its own.)
+    Rectangle {
+        anchors.centerIn: parent
+        width: avatar.edge
+        height: avatar.edge
+        radius: avatar.edge / 2
+        rotation: -45
+        visible: !avatar.showsPicture
+        gradient: Gradient {
+            GradientStop { position: 0; color: avatar.mixed(0.1464) }
+            GradientStop { position: 1; color: avatar.mixed(0.8536) }
+        }
     }
 
-    Canvas {
-        id: canvas
+    function mixed(t) {
+        const a = avatar.firstColor, b = avatar.secondColor
+        return Qt.rgba(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t)
+    }
+
+    // A picture: loaded off screen, then drawn clipped to the circle. Made only when the
+    // avatar has an address to load.
+    Loader {
+        id: pictureLayer
         anchors.fill: parent
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            const e = Math.min(width, height)
-            ctx.beginPath()
-            ctx.arc(e / 2, e / 2, e / 2, 0, 2 * Math.PI)
-            ctx.closePath()
-            ctx.clip()
-            if (avatar.showsPicture) {
+        active: avatar.pictureSource.toString() !== ""
+        sourceComponent: Canvas {
+            id: canvas
+            readonly property bool ready: picture.status === Image.Ready
+            visible: ready
+
+            Image {
+                id: picture
+                visible: false
+                asynchronous: true
+                source: avatar.pictureSource
+                sourceSize.width: Math.ceil(avatar.edge * 2)
+                sourceSize.height: Math.ceil(avatar.edge * 2)
+                fillMode: Image.PreserveAspectCrop
+                onStatusChanged: canvas.requestPaint()
+            }
+
+            onWidthChanged: requestPaint()
+            onHeightChanged: requestPaint()
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                if (!ready)
+                    return
+                const e = Math.min(width, height)
+                ctx.beginPath()
+                ctx.arc(e / 2, e / 2, e / 2, 0, 2 * Math.PI)
+                ctx.closePath()
+                ctx.clip()
                 // Cover the square: crop the longer side around the centre.
                 const iw = picture.implicitWidth, ih = picture.implicitHeight
                 const scale = Math.max(e / iw, e / ih)
                 const w = iw * scale, h = ih * scale
                 ctx.drawImage(picture, (e - w) / 2, (e - h) / 2, w, h)
-                return
             }
-            const gradient = ctx.createLinearGradient(0, 0, e, e)
-            gradient.addColorStop(0, avatar.firstColor)
-            gradient.addColorStop(1, avatar.secondColor)
-            ctx.fillStyle = gradient
-            ctx.fillRect(0, 0, e, e)
         }
     }
 
@@ -78,25 +106,25 @@ Item {
         verticalAlignment: Text.AlignVCenter
     }
 
-    // The ink of a tappable avatar.
-    Rectangle {
+    // The ink and the taps of a tappable avatar (made only for one).
+    Loader {
         anchors.fill: parent
-        radius: width / 2
-        color: "black"
-        opacity: touch.pressed ? 0.18 : (touch.containsMouse ? 0.08 : 0)
-        visible: avatar.tappable
-    }
+        active: avatar.tappable
+        sourceComponent: Item {
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: "black"
+                opacity: touch.pressed ? 0.18 : (touch.containsMouse ? 0.08 : 0)
+            }
 
-    MouseArea {
-        id: touch
-        anchors.fill: parent
-        enabled: avatar.tappable
-        hoverEnabled: avatar.tappable
-        cursorShape: avatar.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: avatar.tap()
+            MouseArea {
+                id: touch
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: avatar.tap()
+            }
+        }
     }
-
-    onEdgeChanged: canvas.requestPaint()
-    onFirstColorChanged: canvas.requestPaint()
-    onSecondColorChanged: canvas.requestPaint()
 }

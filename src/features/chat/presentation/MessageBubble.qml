@@ -320,20 +320,23 @@ Item {
                         }
                     }
 
-                    Text {
+                    Loader {
                         id: senderLine
-                        objectName: "bubble.sender"
-                        visible: frame.showSender
+                        active: frame.showSender
+                        visible: active
                         width: Math.min(implicitWidth, column.width)
-                        textFormat: Text.PlainText
-                        text: frame.senderText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        bottomPadding: 2
-                        font.family: AppTheme.caption.family
-                        font.pixelSize: AppTheme.caption.pixelSize
-                        font.weight: Font.DemiBold
-                        color: AppTheme.primary
+                        sourceComponent: Text {
+                            objectName: "bubble.sender"
+                            textFormat: Text.PlainText
+                            text: frame.senderText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            bottomPadding: 2
+                            font.family: AppTheme.caption.family
+                            font.pixelSize: AppTheme.caption.pixelSize
+                            font.weight: Font.DemiBold
+                            color: AppTheme.primary
+                        }
                     }
 
                     // The reply quote the screen puts here, with 6 px below it.
@@ -390,16 +393,19 @@ Item {
                             }
                         }
                         Item { visible: frame.showStar; width: 4; height: 1 }
-                        Text {
-                            objectName: "bubble.edited"
-                            visible: frame.showEdited
-                            textFormat: Text.PlainText
-                            text: "editada"
-                            font.family: AppTheme.caption.family
-                            font.pixelSize: AppTheme.caption.pixelSize
-                            font.italic: true
-                            color: bubble.faded(frame.foreground, 0.6)
+                        Loader {
+                            active: frame.showEdited
+                            visible: active
                             anchors.verticalCenter: parent.verticalCenter
+                            sourceComponent: Text {
+                                objectName: "bubble.edited"
+                                textFormat: Text.PlainText
+                                text: "editada"
+                                font.family: AppTheme.caption.family
+                                font.pixelSize: AppTheme.caption.pixelSize
+                                font.italic: true
+                                color: bubble.faded(frame.foreground, 0.6)
+                            }
                         }
                         Item { visible: frame.showEdited; width: 6; height: 1 }
                         Text {

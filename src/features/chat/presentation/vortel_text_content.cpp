@@ -8,6 +8,8 @@
 #include "shared/markup/markup_rich_text.h"
 #include "shared/markup/vortel_spans.h"
 
+#include <QCache>
+
 namespace {
 
 QList<MarkupRun> runsWithMentions(const QString& text, const QVariantMap& mentions)
@@ -31,6 +33,41 @@ QList<MarkupRun> runsWithMentions(const QString& text, const QVariantMap& mentio
     return runs;
 }
 
+// What one text drew, kept so that a bubble made again for the same message (scrolling
+// back and forth, opening the conversation again) skips the markup renderer.
+struct VortelRendered {
+    QList<MarkupRun> runs;
+    QString richText;
+};
+
+QString vortelRenderKey(const QString& text, const QVariantMap& mentions, bool tappable, bool linkify,
+                        const QColor& linkColor, const QColor& mentionColor)
+{
+    QString key;
+    key.reserve(text.size() + 40);
+    key += QLatin1Char(linkify ? '1' : '0');
+    key += QLatin1Char(tappable ? '1' : '0');
+    key += QString::number(linkColor.rgba(), 16);
+    key += QLatin1Char(':');
+    key += QString::number(mentionColor.rgba(), 16);
+    for (auto it = mentions.constBegin(); it != mentions.constEnd(); ++it) {
+        key += QChar(0x1f);
+        key += it.key();
+        key += QChar(0x1e);
+        key += it.value().toString();
+    }
+    key += QChar(0x1d);
+    key += text;
+    return key;
+}
+
+// Texts of some hundreds of bubbles; UI-thread objects only, so one cache per thread.
+QCache<QString, VortelRendered>& vortelRenderCache()
+{
+    thread_local QCache<QString, VortelRendered> cache(1000);
+    return cache;
+}
+
 } // namespace
 
 VortelTextContent::VortelTextContent(QObject* parent) : QObject(parent) {}
@@ -39,6 +76,8 @@ VortelTextContent::~VortelTextContent() = default;
 
 void VortelTextContent::componentComplete()
 {
+    m_building = false;
+    rebuild();
     if (m_opener)
         return;
     if (ProviderContainer* container = QmlServices::container(this))
@@ -95,11 +134,21 @@ void VortelTextContent::setMentionColor(const QColor& color)
 
 void VortelTextContent::rebuild()
 {
-    QList<MarkupRun> runs = runsWithMentions(sanitizeForText(m_text), m_mentions);
-    if (m_linkify)
-        runs = withLinks(runs);
-    m_runs = runs;
-    m_richText = markupRunsToRichText(m_runs, {m_linkColor, m_mentionColor, m_mentionsTappable});
+    if (m_building)
+        return;
+    const QString key = vortelRenderKey(m_text, m_mentions, m_mentionsTappable, m_linkify, m_linkColor, m_mentionColor);
+    QCache<QString, VortelRendered>& cache = vortelRenderCache();
+    if (const VortelRendered* kept = cache.object(key)) {
+        m_runs = kept->runs;
+        m_richText = kept->richText;
+    } else {
+        QList<MarkupRun> runs = runsWithMentions(sanitizeForText(m_text), m_mentions);
+        if (m_linkify)
+            runs = withLinks(runs);
+        m_runs = runs;
+        m_richText = markupRunsToRichText(m_runs, {m_linkColor, m_mentionColor, m_mentionsTappable});
+        cache.insert(key, new VortelRendered{m_runs, m_richText});
+    }
     emit changed();
 }
 

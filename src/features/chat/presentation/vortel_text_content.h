@@ -59,7 +59,7 @@ public:
     /// tappable mention run's user name; any other address does nothing.
     Q_INVOKABLE void activate(const QString& anchor);
 
-    void classBegin() override {}
+    void classBegin() override { m_building = true; }
     void componentComplete() override;
 
 signals:
@@ -79,4 +79,6 @@ private:
     QColor m_mentionColor;
     QList<MarkupRun> m_runs;
     QString m_richText;
+    // While QML sets the properties one by one, nothing is built; componentComplete builds once.
+    bool m_building = false;
 };

@@ -70,14 +70,17 @@ Item {
         onHtmlReportRequested: (html, title) => root.htmlReportRequested(html, title)
     }
 
-    readonly property var bodyTable: ({
-        "text": textBody,
-        "image": imageBody,
-        "file": fileBody,
-        "video": fileBody,
-        "html": htmlBody,
-        "voice": voiceBody
-    })
+    // The body component for a kind (text for any other).
+    function bodyFor(kind) {
+        switch (kind) {
+        case "image": return imageBody
+        case "file":
+        case "video": return fileBody
+        case "html": return htmlBody
+        case "voice": return voiceBody
+        default: return textBody
+        }
+    }
 
     Column {
         id: column
@@ -86,16 +89,21 @@ Item {
         Loader {
             id: loader
             objectName: "messageBody.loader"
-            sourceComponent: root.bodyTable[chooser.kind] || textBody
+            sourceComponent: root.bodyFor(chooser.kind)
         }
 
-        BotButtons {
+        // Made only for a text that carries a payload: few messages have buttons.
+        Loader {
             id: buttons
+            active: root.msgType === "text" && root.integrationPayload !== undefined
+                    && root.integrationPayload !== null && root.integrationPayload !== ""
+            visible: active && item !== null && item.count > 0
             width: Math.max(loader.width, Math.min(240, root.maxWidth))
-            visible: root.msgType === "text" && count > 0
-            payload: root.integrationPayload
-            messageId: root.messageId
-            onNotice: text => root.notice(text)
+            sourceComponent: BotButtons {
+                payload: root.integrationPayload
+                messageId: root.messageId
+                onNotice: text => root.notice(text)
+            }
         }
     }
 

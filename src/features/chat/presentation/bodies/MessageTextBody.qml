@@ -54,36 +54,40 @@ Item {
         onMentionTapped: username => root.mentionTapped(username)
     }
 
-    Column {
+    // Only a text with code has pieces: the rest never makes this part.
+    Loader {
         id: parts
-        visible: !root.whole
+        active: !root.whole
+        visible: active
         width: root.width
-        spacing: 2
-        Repeater {
-            model: root.whole ? [] : root.pieces
-            delegate: Loader {
-                required property var modelData
-                width: parts.width
-                sourceComponent: modelData.isCode ? codePiece : textPiece
-                Component {
-                    id: codePiece
-                    CodeBlock {
-                        code: modelData.text
-                        language: modelData.lang
-                        onNotice: text => root.notice(text)
+        sourceComponent: Column {
+            spacing: 2
+            Repeater {
+                model: root.pieces
+                delegate: Loader {
+                    required property var modelData
+                    width: parts.width
+                    sourceComponent: modelData.isCode ? codePiece : textPiece
+                    Component {
+                        id: codePiece
+                        CodeBlock {
+                            code: modelData.text
+                            language: modelData.lang
+                            onNotice: text => root.notice(text)
+                        }
                     }
-                }
-                Component {
-                    id: textPiece
-                    VortelText {
-                        text: modelData.text
-                        linkify: true
-                        font: AppTheme.bodyLarge
-                        color: root.color
-                        mentions: root.mentions
-                        mentionsTappable: Object.keys(root.mentions).length > 0
-                        onNotice: text => root.notice(text)
-                        onMentionTapped: username => root.mentionTapped(username)
+                    Component {
+                        id: textPiece
+                        VortelText {
+                            text: modelData.text
+                            linkify: true
+                            font: AppTheme.bodyLarge
+                            color: root.color
+                            mentions: root.mentions
+                            mentionsTappable: Object.keys(root.mentions).length > 0
+                            onNotice: text => root.notice(text)
+                            onMentionTapped: username => root.mentionTapped(username)
+                        }
                     }
                 }
             }

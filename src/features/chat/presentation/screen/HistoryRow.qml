@@ -131,7 +131,7 @@ Column {
         }
 
         reactions: Loader {
-            active: row.confirmed && row.reactions && row.reactions.length > 0
+            active: row.confirmed && !!row.reactions && row.reactions.length > 0
             visible: active
             width: parent ? parent.width : 0
             sourceComponent: ReactionPills {
