@@ -10,14 +10,14 @@
 
 namespace {
 
-MessageWrite fullDiskMessage(qint64 id, const QString& status = QStringLiteral("sent"))
+MessageWrite fullDiskMessage(qint64 id, const QString& status = QStringLiteral("sent"), int pages = 1)
 {
     return CacheWriteMaps::message({{"id", id},
                                     {"conversation_id", 7},
                                     {"sender", "eu"},
                                     {"msg_type", "text"},
                                     {"status", status},
-                                    {"message", QString(300, QLatin1Char('m'))},
+                                    {"message", FullCache::textLongerThanAPage(QString()).repeated(pages)},
                                     {"timestamp", 1'700'000'000'000LL + id}});
 }
 
@@ -83,11 +83,11 @@ private slots:
     void aTransactionThatRunsOutOfRoomLeavesNothingHalfDone()
     {
         // The swap of a sent message's temporary row for the confirmed one: the removal
-        // must not land without the insert.
+        // must not land without the insert (which needs more pages than the removal frees).
         TestCache cache;
         awaitTask(cache.db->insertMessage(fullDiskMessage(-5, QStringLiteral("sending"))));
         FullCache::fill(*cache.db);
-        const MessageWrite confirmed = fullDiskMessage(50);
+        const MessageWrite confirmed = fullDiskMessage(50, QStringLiteral("sent"), 3);
         const std::optional<DatabaseException> failure = fullDiskFailure(cache.db->transaction([confirmed](CacheOperations& ops) {
             ops.messages().remove(-5);
             ops.messages().insert(confirmed);

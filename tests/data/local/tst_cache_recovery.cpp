@@ -118,9 +118,16 @@ void damageRecoveryFile(const QString& path, Damage damage, const RecoveryLayout
     }
 }
 
+// The damaged copies set aside, without their side files.
 QStringList recoveryAsideFiles(const TestCache& cache)
 {
-    return QFileInfo(cache.path()).dir().entryList({QStringLiteral("tembrix_chat.db.damaged-*")}, QDir::Files);
+    QStringList copies;
+    for (const QString& name :
+         QFileInfo(cache.path()).dir().entryList({QStringLiteral("tembrix_chat.db.damaged-*")}, QDir::Files)) {
+        if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm")))
+            copies.append(name);
+    }
+    return copies;
 }
 
 } // namespace

@@ -276,13 +276,14 @@ private slots:
         ChatControllerRig h;
         FullCache::fill(*h.db);
         h.controller->setReplyTo(chatTestMessage(42));
-        h.controller->updateDraft(QStringLiteral("  sem espaço  "));
+        const QString text = FullCache::textLongerThanAPage(QStringLiteral("sem espaço "));
+        h.controller->updateDraft(QStringLiteral("  ") + text + QStringLiteral("  "));
         h.controller->send();
         QCOMPARE(h.controller->state().draft, QString());
         h.controller->updateDraft(QStringLiteral("depois"));
 
         QTRY_COMPARE(h.controller->state().lastErrorText(), MessageNotStoredException::diskFullText());
-        QCOMPARE(h.controller->state().draft, QStringLiteral("sem espaço\ndepois"));
+        QCOMPARE(h.controller->state().draft, text + QStringLiteral("\ndepois"));
         QVERIFY(h.controller->state().replyTo);
         QCOMPARE(h.controller->state().replyTo->id, std::optional<qint64>(42));
         QVERIFY(h.rows().isEmpty());
@@ -293,7 +294,7 @@ private slots:
         h.controller->send();
         QTRY_COMPARE(h.rows().size(), 1);
         QTRY_COMPARE(h.rows().first().status, QStringLiteral("sent"));
-        QCOMPARE(h.rows().first().body, std::optional<QString>(QStringLiteral("sem espaço\ndepois")));
+        QCOMPARE(h.rows().first().body, std::optional<QString>(text + QStringLiteral("\ndepois")));
         QCOMPARE(h.rig.server->state().messages.messages.size(), 1);
     }
 
@@ -305,13 +306,14 @@ private slots:
         QVERIFY(file.open());
         file.write("img");
         file.flush();
-        h.controller->updateDraft(QStringLiteral("legenda"));
+        const QString caption = FullCache::textLongerThanAPage(QStringLiteral("legenda "));
+        h.controller->updateDraft(caption);
         h.controller->setReplyTo(chatTestMessage(7));
         awaitTask(h.controller->sendPickedImage(
             PickedMedia{file.fileName(), QStringLiteral("a.jpg"), QStringLiteral("image/jpeg"), 3}));
         QVERIFY(!h.controller->state().sending);
         QCOMPARE(h.controller->state().lastErrorText(), MessageNotStoredException::diskFullText());
-        QCOMPARE(h.controller->state().draft, QStringLiteral("legenda"));
+        QCOMPARE(h.controller->state().draft, caption);
         QVERIFY(h.controller->state().replyTo);
         QVERIFY(h.rows().isEmpty());
         QCOMPARE(h.requests("/api/upload_chunk.php"), 0);

@@ -8,13 +8,20 @@
 #include <sqlite3.h>
 
 // A cache that cannot grow, as on a full disk: the file is capped at its present number of
-// pages (`PRAGMA max_page_count`, for this connection) and what room its pages have left is
+// pages (`PRAGMA max_page_count`, for this connection) and the room its pages have left is
 // filled with rows of a conversation nobody shows, smaller and smaller, until not even the
-// smallest fits. Every write that needs room then fails with SQLite's "database or disk is
-// full"; a write that changes a row in place still succeeds, as on a real disk.
+// smallest fits at the end of the table. A write that needs a page of its own (a row longer
+// than a page, for one) then always fails with SQLite's "database or disk is full"; a change
+// in place still succeeds, as on a real disk. (A small row may still find room on a page
+// the filler did not reach, as SQLite would give it.)
 namespace FullCache {
 
 inline constexpr qint64 fillerConversation = -987654;
+/// Text longer than a page of the cache: a row holding it needs a page of its own.
+inline QString textLongerThanAPage(const QString& start)
+{
+    return start + QString(5000, QLatin1Char('x'));
+}
 
 inline void fill(AppDatabase& db)
 {
