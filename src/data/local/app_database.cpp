@@ -1,7 +1,10 @@
 #include "data/local/app_database.h"
 
 #include "core/time/clock.h"
+#include "core/logger/app_logger.h"
+#include "data/local/cache_recovery.h"
 #include "data/local/cache_value_reader.h"
+#include "data/local/database_failure.h"
 #include "data/local/cache_watch_link.h"
 #include "data/local/contacts_cache.h"
 #include "data/local/conversations_cache.h"
@@ -17,7 +20,69 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 
+#include <mutex>
+
 using JobKind = DatabaseConnection::JobKind;
+
+namespace app_database_detail {
+
+// The connections whose last write failed for lack of room: the log says so once, and
+// once more when writing works again.
+std::mutex& fullConnectionsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QSet<const SQLite::Database*>& fullConnections()
+{
+    static QSet<const SQLite::Database*> connections;
+    return connections;
+}
+
+void forgetConnection(const SQLite::Database& db)
+{
+    std::lock_guard lock(fullConnectionsMutex());
+    fullConnections().remove(&db);
+}
+
+// Worker side, after each job: follows whether the disk has room, words a full disk
+// clearly for the caller, and marks a damaged file for a check at the next start.
+void noteJobOutcome(SQLite::Database& db, std::exception_ptr& error, bool wrote)
+{
+    if (!error) {
+        if (!wrote)
+            return;
+        std::lock_guard lock(fullConnectionsMutex());
+        if (fullConnections().remove(&db))
+            appLog().i(QStringLiteral("[cache] the cache is written again: the disk has room"));
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseException& e) {
+        if (DatabaseFailure::isCacheFull(e)) {
+            // Reads go on and the program keeps running; every write that needs room
+            // fails with this error until the disk has room again.
+            bool first = false;
+            {
+                std::lock_guard lock(fullConnectionsMutex());
+                first = !fullConnections().contains(&db);
+                fullConnections().insert(&db);
+            }
+            if (first)
+                appLog().w(QStringLiteral("[cache] the disk has no room for the cache: writes fail until space is freed"),
+                           error);
+            error = std::make_exception_ptr(DatabaseException(
+                QStringLiteral("The cache cannot be written, the disk is full (%1)").arg(e.message()), e.sqliteCode()));
+        } else if (DatabaseFailure::isDamage(e)) {
+            CacheRecovery::markForCheck(QString::fromStdString(db.getFilename()), e.message());
+        }
+    } catch (...) {
+    }
+}
+
+} // namespace app_database_detail
 
 AppDatabase::AppDatabase(std::unique_ptr<DatabaseConnection> connection, std::shared_ptr<Clock> clock)
     : m_changes(std::make_unique<CacheChangeHub>())
@@ -35,7 +100,13 @@ AppDatabase::AppDatabase(std::unique_ptr<DatabaseConnection> connection, std::sh
         if (m_operations && m_watches.hasDirty() && (queueEmpty || m_watches.overdue()))
             m_watches.refreshDirty(*m_operations);
     };
-    hooks.beforeClose = [this] { m_operations.reset(); };
+    hooks.beforeClose = [this] {
+        if (m_operations) {
+            app_database_detail::forgetConnection(m_operations->database());
+            CacheRecovery::released(QString::fromStdString(m_operations->database().getFilename()));
+        }
+        m_operations.reset();
+    };
     m_connection->setHooks(std::move(hooks));
 }
 
@@ -45,7 +116,7 @@ void AppDatabase::close() { m_connection->close(); }
 
 std::unique_ptr<DatabaseConnection> AppDatabase::_openConnection(std::shared_ptr<KnownFolders> folders)
 {
-    return std::make_unique<DatabaseConnection>([folders] { return DatabaseFile::open(_resolveDatabaseFile(*folders)); });
+    return std::make_unique<DatabaseConnection>([folders] { return CacheRecovery::open(_resolveDatabaseFile(*folders)); });
 }
 
 QString AppDatabase::_resolveDatabaseFile(const KnownFolders& folders)
@@ -92,6 +163,7 @@ void AppDatabase::runOnWorker(SQLite::Database* db, std::exception_ptr openError
         error = std::current_exception();
     }
     const CacheTables touched = m_operations->takeTouchedTables();
+    app_database_detail::noteJobOutcome(*db, error, bool(touched));
     if (touched)
         m_watches.markDirty(touched);
     const CacheChangeSet rows = m_operations->takeRowChanges();

@@ -1,3 +1,4 @@
+#include "features/chat/data/message_not_stored_exception.h"
 #include "features/chat/data/message_send_exception.h"
 #include "features/chat/presentation/controller/chat_controller.h"
 #include "features/chat/presentation/controller/chat_draft_state.h"
@@ -7,6 +8,7 @@
 #include "features/chat/presentation/controller/chat_controller_provider.h"
 #include "platform/media/media_platform_providers.h"
 #include "platform/storage/known_folders_provider.h"
+#include "support/harness/full_cache.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_audio_recorder.h"
 #include "support/platform/fake_file_picker.h"
@@ -262,6 +264,84 @@ private slots:
         h.setOnline(true);
         QTRY_COMPARE(h.rows().first().status, QStringLiteral("sent"));
         QCOMPARE(h.requests("/api/send.php"), 1);
+        QCOMPARE(h.rig.server->state().messages.messages.size(), 1);
+    }
+
+    // --- A cache that cannot grow ---------------------------------------------------------
+
+    void textTheCacheCannotTakeComesBackToTheComposer()
+    {
+        // Never accepted, so never lost: no bubble, nothing sent, the text and the reply
+        // target back in the composer (before what was typed since) and the reason shown.
+        ChatControllerRig h;
+        FullCache::fill(*h.db);
+        h.controller->setReplyTo(chatTestMessage(42));
+        const QString text = FullCache::textLongerThanAPage(QStringLiteral("sem espaço "));
+        h.controller->updateDraft(QStringLiteral("  ") + text + QStringLiteral("  "));
+        h.controller->send();
+        QCOMPARE(h.controller->state().draft, QString());
+        h.controller->updateDraft(QStringLiteral("depois"));
+
+        QTRY_COMPARE(h.controller->state().lastErrorText(), MessageNotStoredException::diskFullText());
+        QCOMPARE(h.controller->state().draft, text + QStringLiteral("\ndepois"));
+        QVERIFY(h.controller->state().replyTo);
+        QCOMPARE(h.controller->state().replyTo->id, std::optional<qint64>(42));
+        QVERIFY(h.rows().isEmpty());
+        QCOMPARE(h.requests("/api/send.php"), 0);
+
+        // Room again: the same text goes, once.
+        FullCache::makeRoom(*h.db);
+        h.controller->send();
+        QTRY_COMPARE(h.rows().size(), 1);
+        QTRY_COMPARE(h.rows().first().status, QStringLiteral("sent"));
+        QCOMPARE(h.rows().first().body, std::optional<QString>(text + QStringLiteral("\ndepois")));
+        QCOMPARE(h.rig.server->state().messages.messages.size(), 1);
+    }
+
+    void mediaTheCacheCannotTakeGivesItsCaptionBack()
+    {
+        ChatControllerRig h;
+        FullCache::fill(*h.db);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write("img");
+        file.flush();
+        const QString caption = FullCache::textLongerThanAPage(QStringLiteral("legenda "));
+        h.controller->updateDraft(caption);
+        h.controller->setReplyTo(chatTestMessage(7));
+        awaitTask(h.controller->sendPickedImage(
+            PickedMedia{file.fileName(), QStringLiteral("a.jpg"), QStringLiteral("image/jpeg"), 3}));
+        QVERIFY(!h.controller->state().sending);
+        QCOMPARE(h.controller->state().lastErrorText(), MessageNotStoredException::diskFullText());
+        QCOMPARE(h.controller->state().draft, caption);
+        QVERIFY(h.controller->state().replyTo);
+        QVERIFY(h.rows().isEmpty());
+        QCOMPARE(h.requests("/api/upload_chunk.php"), 0);
+    }
+
+    void confirmationTheCacheRefusesWaitsInTheOutbox()
+    {
+        // The server took the message but the cache could not store its answer (a full
+        // disk, for one): the row waits in the outbox instead of showing a failure, and the
+        // next drain confirms it under the same nonce without a second copy on the server.
+        ChatControllerRig h;
+        awaitTask(h.db->execute([](CacheOperations& ops) {
+            ops.database().exec("CREATE TEMP TRIGGER \"refuse_confirmed\" BEFORE INSERT ON \"messages_cache\" "
+                                "WHEN NEW.\"id\" > 0 BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+        }));
+        h.controller->updateDraft(QStringLiteral("confirmar depois"));
+        h.controller->send();
+        QTRY_COMPARE(h.requests("/api/send.php"), 1);
+        QTRY_COMPARE(h.rows().first().status, QStringLiteral("queued"));
+        QVERIFY(h.rows().first().id < 0);
+        QVERIFY(!h.controller->state().lastError);
+
+        awaitTask(h.db->execute([](CacheOperations& ops) { ops.database().exec("DROP TRIGGER temp.\"refuse_confirmed\""); }));
+        awaitTask(h.repo->flushOutbox());
+        QTRY_COMPARE(h.rows().first().status, QStringLiteral("sent"));
+        QCOMPARE(h.rows().size(), 1);
+        QVERIFY(h.rows().first().id > 0);
+        QCOMPARE(h.requests("/api/send.php"), 2);
         QCOMPARE(h.rig.server->state().messages.messages.size(), 1);
     }
 

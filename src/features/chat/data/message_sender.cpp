@@ -6,10 +6,12 @@
 #include "core/text/ecma_text.h"
 #include "core/time/server_clock.h"
 #include "data/local/app_database.h"
+#include "data/local/database_failure.h"
 #include "data/net/network_monitor.h"
 #include "features/chat/data/client_nonce.h"
 #include "features/chat/data/dm_peer_directory.h"
 #include "features/chat/data/message_cache_map.h"
+#include "features/chat/data/message_not_stored_exception.h"
 #include "features/chat/data/message_send_exception.h"
 #include "features/chat/data/messages_api.h"
 #include "features/chat/data/receipt_status_writer.h"
@@ -33,6 +35,32 @@ qint64 confirmedServerId(const QJsonObject& reply)
         throw MessageSendException(error.value_or(QStringLiteral("Servidor não confirmou o envio.")));
     }
     return *id;
+}
+
+// The first write of a new message failed: nothing was shown nor sent, and the caller
+// hears why in words the user can read.
+[[noreturn]] void throwMessageNotStored(const std::exception_ptr& failure)
+{
+    appLog().w(QStringLiteral("[chat] a mensagem nova não pôde ser gravada no cache; não foi enviada"), failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseException& e) {
+        throw MessageNotStoredException(DatabaseFailure::isCacheFull(e) ? MessageNotStoredException::diskFullText()
+                                                        : MessageNotStoredException::notStoredText(),
+                                        e.message());
+    }
+}
+
+// The cache failed (the disk is full, for one), not the server.
+bool isCacheFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace
@@ -123,6 +151,15 @@ QCoro::Task<> MessageSender::markSendOutcome(qint64 id, QString status)
 
 QCoro::Task<> MessageSender::settleFailure(qint64 id, std::exception_ptr failure, QString offlineText, QString failedText)
 {
+    if (isCacheFailure(failure)) {
+        // The server may hold the message already while the cache could not record its
+        // answer: the row waits in the outbox, and its next send (under the same nonce,
+        // which the server recognises) confirms it.
+        appLog().w(QStringLiteral("[chat] o cache não gravou a confirmação do envio; a mensagem fica na fila"), failure);
+        auto queueing = markSendOutcome(id, QStringLiteral("queued"));
+        co_await queueing;
+        co_return;
+    }
     if (SendRetryPolicy::_falhaDeTransporte(failure)) {
         appLog().w(offlineText, failure);
         auto queueing = markSendOutcome(id, QStringLiteral("queued"));
@@ -174,8 +211,18 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendInternal(qint64 conversat
     if (linkPreviewUrl && !linkPreviewUrl->isEmpty())
         message.linkPreview = LinkPreview{*linkPreviewUrl};
 
-    auto writing = m_parts.db->insertMessage(MessageCacheMap::_outgoingWrite(message, receiver));
-    co_await writing;
+    std::exception_ptr notStored;
+    try {
+        auto writing = m_parts.db->insertMessage(MessageCacheMap::_outgoingWrite(message, receiver));
+        co_await writing;
+    } catch (...) {
+        notStored = std::current_exception();
+    }
+    if (notStored) {
+        if (options.existingTempId)
+            std::rethrow_exception(notStored); // a resend: the row stays as it was
+        throwMessageNotStored(notStored);
+    }
     auto reflecting = _refletirNaSidebar(message);
     co_await reflecting;
     m_nonceToId.insert(nonce, id);
@@ -258,8 +305,18 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendMediaInternal(qint64 conv
     message.clientNonce = nonce;
     message.status = offline ? MessageStatus::queued : MessageStatus::sending;
 
-    auto writing = m_parts.db->insertMessage(MessageCacheMap::_outgoingWrite(message, receiver, localPath));
-    co_await writing;
+    std::exception_ptr notStored;
+    try {
+        auto writing = m_parts.db->insertMessage(MessageCacheMap::_outgoingWrite(message, receiver, localPath));
+        co_await writing;
+    } catch (...) {
+        notStored = std::current_exception();
+    }
+    if (notStored) {
+        if (options.existingTempId)
+            std::rethrow_exception(notStored);
+        throwMessageNotStored(notStored);
+    }
     auto reflecting = _refletirNaSidebar(message);
     co_await reflecting;
     m_nonceToId.insert(nonce, id);

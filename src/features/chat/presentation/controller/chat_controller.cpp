@@ -5,6 +5,7 @@
 #include "core/text/ecma_text.h"
 #include "features/chat/data/audio_recording_interrupted_exception.h"
 #include "features/chat/data/media_upload_service.h"
+#include "features/chat/data/message_not_stored_exception.h"
 #include "features/chat/data/message_send_exception.h"
 #include "features/chat/data/messages_repository.h"
 #include "features/link_preview/domain/extrair_url_do_texto.h"
@@ -100,18 +101,44 @@ void ChatController::send()
         appLog().w(QStringLiteral("[chat] envio sem repositório de mensagens; rascunho mantido"));
         return;
     }
-    const std::optional<qint64> replyToId = m_state.replyTo ? m_state.replyTo->id : std::nullopt;
+    const std::optional<Message> replyTo = m_state.replyTo;
     const std::optional<QString> previewUrl = m_state.linkPreviewUrl;
     update({.draft = QString(),
             .clearReplyTo = true,
             .clearError = true,
             .clearLinkPreviewUrl = true,
             .clearLinkPreviewDescartada = true});
-    const FailureLine failure = FailureLine::error(QStringLiteral("Falha ao enviar texto"));
-    if (m_peer)
-        detached(m_repository->sendTextToPeer(*m_peer, text, previewUrl, replyToId), failure);
-    else
-        detached(m_repository->_sendInternal(m_conversationId, text, replyToId, previewUrl), failure);
+    detached(sendText(text, replyTo, previewUrl), FailureLine::error(QStringLiteral("Falha ao enviar texto")));
+}
+
+QCoro::Task<> ChatController::sendText(QString text, std::optional<Message> replyTo, std::optional<QString> previewUrl)
+{
+    QPointer<ChatController> self(this);
+    const std::optional<qint64> replyToId = replyTo ? replyTo->id : std::nullopt;
+    std::exception_ptr refused;
+    try {
+        QCoro::Task<std::optional<qint64>> sending =
+            m_peer ? m_repository->sendTextToPeer(*m_peer, text, previewUrl, replyToId)
+                   : m_repository->_sendInternal(m_conversationId, text, replyToId, previewUrl);
+        co_await sending;
+    } catch (const MessageNotStoredException&) {
+        refused = std::current_exception();
+    }
+    if (!refused)
+        co_return;
+    if (!self)
+        std::rethrow_exception(refused); // nobody holds the text any more: logged as an error
+    takeBackRefusedSend(text, replyTo, refused);
+}
+
+void ChatController::takeBackRefusedSend(const QString& text, const std::optional<Message>& replyTo,
+                                         std::exception_ptr reason)
+{
+    if (!text.isEmpty())
+        updateDraft(m_state.draft.isEmpty() ? text : text + QLatin1Char('\n') + m_state.draft);
+    if (replyTo && !m_state.replyTo)
+        setReplyTo(replyTo);
+    update({.lastError = reason});
 }
 
 QCoro::Task<> ChatController::loadOlder(qint64 oldestId)
@@ -281,7 +308,8 @@ QCoro::Task<> ChatController::sendPicked(MediaSend kind, PickedMedia media, std:
     QPointer<ChatController> self(this);
     const QString captionText = EcmaText::trim(caption ? *caption : m_state.draft);
     const std::optional<QString> sentCaption = captionText.isEmpty() ? std::nullopt : std::optional<QString>(captionText);
-    const std::optional<qint64> replyToId = m_state.replyTo ? m_state.replyTo->id : std::nullopt;
+    const std::optional<Message> replyTo = m_state.replyTo;
+    const std::optional<qint64> replyToId = replyTo ? replyTo->id : std::nullopt;
     const qint64 conversationId = m_conversationId;
     const std::optional<QString> peer = m_peer;
     update({.draft = QString(), .sending = true, .clearReplyTo = true, .clearError = true});
@@ -300,6 +328,11 @@ QCoro::Task<> ChatController::sendPicked(MediaSend kind, PickedMedia media, std:
         co_await sending;
         if (self)
             update({.sending = false});
+    } catch (const MessageNotStoredException&) {
+        if (self) {
+            update({.sending = false});
+            takeBackRefusedSend(captionText, replyTo, std::current_exception());
+        }
     } catch (...) {
         if (self)
             update({.sending = false, .lastError = std::current_exception()});

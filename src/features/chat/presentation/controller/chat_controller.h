@@ -63,7 +63,10 @@ public:
     void setNearBottom(bool nearBottom);
 
     /// Sends the trimmed draft (nothing when it is blank): the draft, the reply target, the
-    /// error and the preview are cleared before the repository is called; not awaited.
+    /// error and the preview are cleared before the repository is called; not awaited. A
+    /// message the cache cannot take (MessageNotStoredException: the disk is full, for one)
+    /// was neither shown nor sent: its text and reply target come back to the composer
+    /// and `lastError` says why.
     void send();
     /// The page before the message `oldestId`; nothing while one loads, after the end was
     /// reached, or for an id of 0 or below.
@@ -86,7 +89,8 @@ public:
 
     /// Sends picked or pasted media: the caption, or else the trimmed draft (the draft is
     /// then emptied), as a reply to the reply target. Completes when the upload has ended;
-    /// a failure lands in `lastError`. While another media send runs the media is not sent
+    /// a failure lands in `lastError`, and when the cache could not take the message its
+    /// caption and reply target come back to the composer. While another media send runs the media is not sent
     /// and `lastError` says so (MessageSendException, previousSendRunningText).
     QCoro::Task<> sendPickedImage(PickedMedia media, std::optional<QString> caption = std::nullopt);
     QCoro::Task<> sendPickedVideo(PickedMedia media, std::optional<QString> caption = std::nullopt);
@@ -113,6 +117,10 @@ private:
     void setState(ChatDraftState state);
     void update(const ChatDraftState::Changes& changes) { setState(m_state.copyWith(changes)); }
     QCoro::Task<> sendPicked(MediaSend kind, PickedMedia media, std::optional<QString> caption);
+    QCoro::Task<> sendText(QString text, std::optional<Message> replyTo, std::optional<QString> previewUrl);
+    /// A send the cache refused: its text goes back before what was typed since, its reply
+    /// target back unless another was chosen, and the reason to `lastError`.
+    void takeBackRefusedSend(const QString& text, const std::optional<Message>& replyTo, std::exception_ptr reason);
     using MediaPick = QCoro::Task<std::optional<PickedMedia>> (MediaUploadService::*)();
     // Asks the media service to pick, keeping it alive while the picker is open.
     QCoro::Task<std::optional<PickedMedia>> pickWith(MediaPick pick);
