@@ -1,5 +1,6 @@
 #include "features/calls/data/calls_providers.h"
 
+#include "core/async/detached.h"
 #include "data/http/api_client_provider.h"
 #include "features/auth/data/session_watch_provider.h"
 
@@ -35,7 +36,7 @@ const LeasedProviderFamily<HistoryValue, QString> callHistoryProvider("callHisto
     auto repository = ref.watch(callsRepositoryProvider);
     ref.invalidateOn(ref.watch(sessionWatchProvider).get(), &SessionWatch::changed);
     auto value = std::make_shared<HistoryValue>();
-    fetchHistory(value, std::move(repository), contact);
+    detached(fetchHistory(value, std::move(repository), contact), QStringLiteral("[call] history fetch"));
     return value;
 });
 

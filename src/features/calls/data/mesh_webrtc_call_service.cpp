@@ -6,6 +6,7 @@
 #include "core/errors/app_exception.h"
 #include "core/json/json_read.h"
 #include "core/logger/app_logger.h"
+#include "core/result/error_cause.h"
 #include "features/calls/data/call_signaling.h"
 #include "features/calls/data/calls_api.h"
 #include "features/calls/data/ice_config_api.h"
@@ -36,15 +37,7 @@ QString meshLower(const QString& text)
 /// The text of the failure being handled, for a diagnostic line.
 QString meshFailureText()
 {
-    try {
-        throw;
-    } catch (const AppException& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erro desconhecido");
-    }
+    return ErrorCause::describeException(std::current_exception());
 }
 
 std::optional<RtcSessionDescription> meshDescriptionFrom(const QJsonValue& payload)
@@ -188,7 +181,8 @@ QCoro::Task<> MeshWebrtcCallService::start(Call call, bool isCaller, QString me,
         co_return;
     }
     m_localMedia = media;
-    setLocalStream(media);
+    if (m_localMedia)
+        emit localStreamChanged();
     applyTrackFlags();
 
     if (m_kind == CallKind::Video) {
@@ -769,7 +763,8 @@ QCoro::Task<> MeshWebrtcCallService::teardownInternal()
     const QList<std::shared_ptr<Peer>> peers = std::exchange(m_peers, {});
     const std::shared_ptr<RtcMediaStream> media = std::exchange(m_localMedia, nullptr);
 
-    setLocalStream(nullptr);
+    if (media)
+        emit localStreamChanged();
     m_remoteOrder.clear();
     publishRemoteStreams({});
     publishPeers();
@@ -932,14 +927,6 @@ void MeshWebrtcCallService::publishRemoteStreams(QHash<QString, std::shared_ptr<
         m_remoteStream = first;
         emit remoteStreamChanged();
     }
-}
-
-void MeshWebrtcCallService::setLocalStream(std::shared_ptr<RtcMediaStream> stream)
-{
-    if (stream == m_localStream)
-        return;
-    m_localStream = std::move(stream);
-    emit localStreamChanged();
 }
 
 void MeshWebrtcCallService::setDepartedPeers(QSet<QString> departed)

@@ -72,7 +72,7 @@ public:
     bool muted() const { return m_muted; }
     bool speakerOn() const { return m_speakerOn; }
     bool cameraOff() const { return m_cameraOff; }
-    std::shared_ptr<RtcMediaStream> localStream() const { return m_localStream; }
+    std::shared_ptr<RtcMediaStream> localStream() const { return m_localMedia; }
     std::shared_ptr<RtcMediaStream> remoteStream() const { return m_remoteStream; }
     /// Every peer's current remote stream, by user name.
     QHash<QString, std::shared_ptr<RtcMediaStream>> remoteStreams() const { return m_remoteStreams; }
@@ -149,7 +149,6 @@ private:
     void applyTrackFlags();
     void publishPeers();
     void publishRemoteStreams(QHash<QString, std::shared_ptr<RtcMediaStream>> streams);
-    void setLocalStream(std::shared_ptr<RtcMediaStream> stream);
     void setDepartedPeers(QSet<QString> departed);
     void setPhase(RtcPhase phase);
     void setFailure(const QString& failure);
@@ -166,7 +165,6 @@ private:
     bool m_muted = false;
     bool m_speakerOn = false;
     bool m_cameraOff = false;
-    std::shared_ptr<RtcMediaStream> m_localStream;
     std::shared_ptr<RtcMediaStream> m_remoteStream;
     QHash<QString, std::shared_ptr<RtcMediaStream>> m_remoteStreams;
     QStringList m_remoteOrder;

@@ -29,6 +29,10 @@ using namespace CallScreenRules;
 ActiveCallViewModel::ActiveCallViewModel(QObject* parent)
     : QObject(parent)
 {
+    // The duration ticks every second and the self view moves with every drag step: those
+    // announce only what they change, so the lists and texts are not rebuilt each time.
+    connect(this, &ActiveCallViewModel::changed, this, &ActiveCallViewModel::statusChanged);
+    connect(this, &ActiveCallViewModel::changed, this, &ActiveCallViewModel::previewChanged);
 }
 
 ActiveCallViewModel::~ActiveCallViewModel()
@@ -155,7 +159,7 @@ void ActiveCallViewModel::onEngineState(RtcCallState state)
             connect(m_durationTimer.get(), &ClockTimer::timeout, this, [this] {
                 if (m_connectedAtMs) {
                     m_elapsedSeconds = (m_clock->elapsedMs() - *m_connectedAtMs) / 1000;
-                    emit changed();
+                    emit statusChanged();
                 }
             });
             m_durationTimer->start(std::chrono::milliseconds(kTickMs));
@@ -183,7 +187,7 @@ void ActiveCallViewModel::onEngineState(RtcCallState state)
     syncRingback();
     if (state == RtcCallState::Ended && m_handleRemoteEnd) {
         m_handleRemoteEnd = false;
-        runRemoteEnded();
+        detached(runRemoteEnded(), QStringLiteral("[call-ui] close after the end"));
     }
 }
 
@@ -428,7 +432,7 @@ void ActiveCallViewModel::refeed()
 void ActiveCallViewModel::toggleMute()
 {
     if (m_engine)
-        runToggleMute();
+        detached(runToggleMute(), QStringLiteral("[call-ui] mute"));
 }
 
 QCoro::Task<> ActiveCallViewModel::runToggleMute()
@@ -450,7 +454,7 @@ QCoro::Task<> ActiveCallViewModel::runToggleMute()
 void ActiveCallViewModel::toggleSpeaker()
 {
     if (m_engine)
-        runToggleSpeaker();
+        detached(runToggleSpeaker(), QStringLiteral("[call-ui] speaker"));
 }
 
 QCoro::Task<> ActiveCallViewModel::runToggleSpeaker()
@@ -473,7 +477,7 @@ QCoro::Task<> ActiveCallViewModel::runToggleSpeaker()
 void ActiveCallViewModel::toggleVideo()
 {
     if (m_engine)
-        runToggleVideo();
+        detached(runToggleVideo(), QStringLiteral("[call-ui] camera"));
 }
 
 QCoro::Task<> ActiveCallViewModel::runToggleVideo()
@@ -506,7 +510,7 @@ void ActiveCallViewModel::end()
         return;
     m_ending = true;
     m_handleRemoteEnd = false;
-    runEnd();
+    detached(runEnd(), QStringLiteral("[call-ui] end"));
 }
 
 QCoro::Task<> ActiveCallViewModel::runEnd()
@@ -621,7 +625,7 @@ void ActiveCallViewModel::inviteChosen(const QString& username)
     emit changed();
     if (username.isEmpty() || !m_calls)
         return;
-    runInvite(username);
+    detached(runInvite(username), QStringLiteral("[call-ui] invite"));
 }
 
 QCoro::Task<> ActiveCallViewModel::runInvite(QString username)
@@ -691,7 +695,7 @@ void ActiveCallViewModel::setWindowGeometry(double width, double height, double 
     m_window = QSizeF(width, height);
     m_topInset = topInset;
     m_bottomInset = bottomInset;
-    emit changed();
+    emit previewChanged();
 }
 
 void ActiveCallViewModel::previewTap()
@@ -709,7 +713,7 @@ void ActiveCallViewModel::previewDoubleTap()
     m_previewLarge = !m_previewLarge;
     if (m_previewOffset)
         m_previewOffset = geometry().snap(*m_previewOffset);
-    emit changed();
+    emit previewChanged();
 }
 
 void ActiveCallViewModel::previewPanStart()
@@ -718,18 +722,18 @@ void ActiveCallViewModel::previewPanStart()
     const SelfViewGeometry g = geometry();
     m_previewOffset = g.clamp(m_previewOffset.value_or(g.defaultPosition()));
     m_dragging = true;
-    emit changed();
+    emit previewChanged();
 }
 
 void ActiveCallViewModel::previewPanUpdate(double dx, double dy)
 {
     m_previewOffset = m_previewOffset.value_or(geometry().defaultPosition()) + QPointF(dx, dy);
-    emit changed();
+    emit previewChanged();
 }
 
 void ActiveCallViewModel::previewPanEnd()
 {
     m_dragging = false;
     m_previewOffset = geometry().snap(m_previewOffset.value_or(geometry().defaultPosition()));
-    emit changed();
+    emit previewChanged();
 }

@@ -54,7 +54,7 @@ class ActiveCallViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool isGroup READ isGroup NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString peerAvatarUrl READ peerAvatarUrl NOTIFY changed)
-    Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY changed)
+    Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY statusChanged)
     /// "connecting", "connected" or "ended".
     Q_PROPERTY(QString stateName READ stateName NOTIFY changed)
     Q_PROPERTY(bool muted READ muted NOTIFY changed)
@@ -77,11 +77,11 @@ class ActiveCallViewModel : public QObject, public QQmlParserStatus {
     /// "local" or "remote": what the main view and the self view show.
     Q_PROPERTY(QString mainSource READ mainSource NOTIFY changed)
     Q_PROPERTY(QString selfSource READ selfSource NOTIFY changed)
-    Q_PROPERTY(bool dragging READ dragging NOTIFY changed)
-    Q_PROPERTY(double previewX READ previewX NOTIFY changed)
-    Q_PROPERTY(double previewY READ previewY NOTIFY changed)
-    Q_PROPERTY(double previewWidth READ previewWidth NOTIFY changed)
-    Q_PROPERTY(double previewHeight READ previewHeight NOTIFY changed)
+    Q_PROPERTY(bool dragging READ dragging NOTIFY previewChanged)
+    Q_PROPERTY(double previewX READ previewX NOTIFY previewChanged)
+    Q_PROPERTY(double previewY READ previewY NOTIFY previewChanged)
+    Q_PROPERTY(double previewWidth READ previewWidth NOTIFY previewChanged)
+    Q_PROPERTY(double previewHeight READ previewHeight NOTIFY previewChanged)
     /// [{key, username, name, hasVideo, mirrored}] of the group grid: "peer:<name>" tiles,
     /// then "local" ("Você") while the camera sends.
     Q_PROPERTY(QVariantList groupTiles READ groupTiles NOTIFY changed)
@@ -158,7 +158,12 @@ public:
     void componentComplete() override;
 
 signals:
+    /// Any shown value may have changed (it also announces statusChanged and previewChanged).
     void changed();
+    /// Only the status line changed (the duration ticking).
+    void statusChanged();
+    /// Only the self view's place or size changed (a drag, a resize).
+    void previewChanged();
     /// Open the invite sheet.
     void inviteSheetRequested();
     /// Close the invite sheet (the call ends while it is open).

@@ -112,33 +112,15 @@ void CallHistoryViewModel::componentComplete()
     m_container = QmlServices::container(this);
     if (!m_container)
         return;
-    connect(m_container, &ProviderContainer::invalidated, this, [this](const QString& key) {
-        if (key == m_lease.key())
-            QMetaObject::invokeMethod(this, &CallHistoryViewModel::follow, Qt::QueuedConnection);
-    });
     try {
         m_lease = m_container->lease(callHistoryProvider(QString()));
     } catch (const std::exception& error) {
         appLog().w(QStringLiteral("[call-ui] histórico indisponível"), error);
     }
-    follow();
-}
-
-void CallHistoryViewModel::follow()
-{
-    std::shared_ptr<AsyncValue<QList<CallHistoryEntry>>> value;
-    try {
-        value = m_lease.get();
-    } catch (const std::exception& error) {
-        appLog().w(QStringLiteral("[call-ui] histórico indisponível"), error);
-    }
-    if (value == m_value && value)
-        return;
-    if (m_value)
-        disconnect(m_value.get(), nullptr, this, nullptr);
-    m_value = value;
-    if (m_value)
-        connect(m_value.get(), &AsyncValueBase::changed, this, &CallHistoryViewModel::rebuild);
+    m_followed = new FollowedAsyncValue(
+        m_container, callHistoryProvider(QString()),
+        [this]() -> std::shared_ptr<AsyncValueBase> { return m_lease.get(); }, this);
+    connect(m_followed, &FollowedAsyncValue::changed, this, &CallHistoryViewModel::rebuild);
     rebuild();
 }
 
@@ -154,31 +136,33 @@ void CallHistoryViewModel::setSearchText(const QString& text)
 
 void CallHistoryViewModel::refresh()
 {
-    if (!m_container || !m_lease)
+    if (!m_followed || !m_lease)
         return;
     m_refreshing = true;
     emit stateChanged();
-    m_container->invalidate(callHistoryProvider(QString()));
+    m_followed->refresh();
 }
 
 void CallHistoryViewModel::rebuild()
 {
+    const auto value = m_followed ? std::static_pointer_cast<AsyncValue<QList<CallHistoryEntry>>>(m_followed->value())
+                                  : nullptr;
     // A refresh keeps the list on screen, under its indicator, until the new one arrives.
-    if (m_refreshing && m_value && m_value->isLoading() && m_status != u"loading") {
+    if (m_refreshing && value && value->isLoading() && m_status != u"loading") {
         emit stateChanged();
         return;
     }
     QString status = QStringLiteral("loading");
     QString errorText;
     QList<CallHistoryEntry> shown;
-    if (!m_value) {
+    if (!value) {
         status = QStringLiteral("error");
         errorText = QStringLiteral("Bad state: Falha inesperada.");
-    } else if (m_value->hasError()) {
+    } else if (value->hasError()) {
         status = QStringLiteral("error");
-        errorText = sanitizeForText(QStringLiteral("Bad state: ") + m_value->errorMessage());
-    } else if (m_value->hasValue()) {
-        for (const CallHistoryEntry& entry : *m_value->value())
+        errorText = sanitizeForText(QStringLiteral("Bad state: ") + value->errorMessage());
+    } else if (value->hasValue()) {
+        for (const CallHistoryEntry& entry : *value->value())
             if (CallHistoryRows::matches(entry, m_query))
                 shown << entry;
         status = shown.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
@@ -189,9 +173,7 @@ void CallHistoryViewModel::rebuild()
     if (m_container)
         now = m_container->read(clockProvider)->now().toLocalTime();
     m_rows->apply(CallHistoryRows::group(shown), now);
-    if (status != m_status || errorText != m_errorText) {
-        m_status = status;
-        m_errorText = errorText;
-    }
+    m_status = status;
+    m_errorText = errorText;
     emit stateChanged();
 }

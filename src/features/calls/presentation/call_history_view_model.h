@@ -4,6 +4,7 @@
 #include "core/providers/provider_container.h"
 #include "features/calls/domain/call_history_entry.h"
 #include "features/calls/presentation/call_history_rows.h"
+#include "shared/models/followed_async_value.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -82,12 +83,11 @@ signals:
     void stateChanged();
 
 private:
-    void follow();
     void rebuild();
 
     ProviderContainer* m_container = nullptr;
     ProviderLease<AsyncValue<QList<CallHistoryEntry>>> m_lease;
-    std::shared_ptr<AsyncValue<QList<CallHistoryEntry>>> m_value;
+    FollowedAsyncValue* m_followed = nullptr;
     CallHistoryRowsModel* m_rows = nullptr;
     QString m_searchText;
     QString m_query;

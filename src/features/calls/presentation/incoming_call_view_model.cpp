@@ -1,5 +1,6 @@
 #include "features/calls/presentation/incoming_call_view_model.h"
 
+#include "core/async/detached.h"
 #include "core/async/within_deadline.h"
 #include "core/conversation/dm_conversation_id.h"
 #include "core/logger/app_logger.h"
@@ -82,7 +83,7 @@ void IncomingCallViewModel::componentComplete()
         m_extra = m_extra.toMap();
     if (m_extra.typeId() != QMetaType::QVariantMap) {
         m_extra = QVariant();
-        loadFromNative();
+        detached(loadFromNative(), QStringLiteral("[call-ui] incoming call data"));
         emit changed();
         return;
     }
@@ -177,7 +178,7 @@ void IncomingCallViewModel::answer()
         return;
     m_handled = true;
     emit changed();
-    runAnswer();
+    detached(runAnswer(), QStringLiteral("[call-ui] answer"));
 }
 
 void IncomingCallViewModel::decline()
@@ -186,7 +187,7 @@ void IncomingCallViewModel::decline()
         return;
     m_handled = true;
     emit changed();
-    runDecline();
+    detached(runDecline(), QStringLiteral("[call-ui] decline"));
 }
 
 void IncomingCallViewModel::declineAndSend(const QString& text)
@@ -195,7 +196,7 @@ void IncomingCallViewModel::declineAndSend(const QString& text)
         return;
     m_handled = true;
     emit changed();
-    runDeclineAndSend(text);
+    detached(runDeclineAndSend(text), QStringLiteral("[call-ui] decline with a reply"));
 }
 
 void IncomingCallViewModel::dismiss()
@@ -203,7 +204,7 @@ void IncomingCallViewModel::dismiss()
     if (m_handled)
         return;
     m_handled = true;
-    runDismiss();
+    detached(runDismiss(), QStringLiteral("[call-ui] dismiss"));
 }
 
 QCoro::Task<> IncomingCallViewModel::stopRinging()
@@ -255,22 +256,30 @@ QCoro::Task<> IncomingCallViewModel::runAnswer()
     emit activeCallRequested(QStringLiteral("/call/active/%1").arg(id), QVariant::fromValue(call));
 }
 
+QCoro::Task<bool> IncomingCallViewModel::declineAndStopRinging()
+{
+    QPointer<IncomingCallViewModel> self(this);
+    try {
+        auto declining = m_container->read(callsRepositoryProvider)->decline(idAsInt());
+        const Result<void> declined = co_await declining;
+        if (!declined.isOk())
+            appLog().w(QStringLiteral("[call-ui] recusa não aceita: %1").arg(declined.error()));
+    } catch (const std::exception& error) {
+        appLog().w(QStringLiteral("[call-ui] recusa falhou"), error);
+    }
+    if (!self)
+        co_return false;
+    auto stopping = stopRinging();
+    co_await stopping;
+    co_return static_cast<bool>(self);
+}
+
 QCoro::Task<> IncomingCallViewModel::runDecline()
 {
     QPointer<IncomingCallViewModel> self(this);
     if (m_container) {
-        try {
-            auto declining = m_container->read(callsRepositoryProvider)->decline(idAsInt());
-            const Result<void> declined = co_await declining;
-            if (!declined.isOk())
-                appLog().w(QStringLiteral("[call-ui] recusa não aceita: %1").arg(declined.error()));
-        } catch (const std::exception& error) {
-            appLog().w(QStringLiteral("[call-ui] recusa falhou"), error);
-        }
-        if (!self)
-            co_return;
-        auto stopping = stopRinging();
-        co_await stopping;
+        auto declining = declineAndStopRinging();
+        co_await declining;
     }
     if (self)
         emit closeRequested();
@@ -282,19 +291,8 @@ QCoro::Task<> IncomingCallViewModel::runDeclineAndSend(QString text)
     if (!m_container)
         co_return;
     ProviderContainer* container = m_container;
-    try {
-        auto declining = container->read(callsRepositoryProvider)->decline(idAsInt());
-        const Result<void> declined = co_await declining;
-        if (!declined.isOk())
-            appLog().w(QStringLiteral("[call-ui] recusa não aceita: %1").arg(declined.error()));
-    } catch (const std::exception& error) {
-        appLog().w(QStringLiteral("[call-ui] recusa falhou"), error);
-    }
-    if (!self)
-        co_return;
-    auto stopping = stopRinging();
-    co_await stopping;
-    if (!self)
+    auto declining = declineAndStopRinging();
+    if (!co_await declining)
         co_return;
     const QString target = replyTarget();
     if (text == kWriteOwn) {

@@ -90,6 +90,9 @@ signals:
 
 private:
     QCoro::Task<> runAnswer();
+    /// Tells the server the call is declined, then stops the native ringing; false when the
+    /// screen went meanwhile.
+    QCoro::Task<bool> declineAndStopRinging();
     QCoro::Task<> runDecline();
     QCoro::Task<> runDeclineAndSend(QString text);
     QCoro::Task<> runDismiss();
