@@ -100,7 +100,7 @@ bool GroupSettingsViewModel::isAdmin() const
 
 bool GroupSettingsViewModel::mayEdit() const
 {
-    return m_group && (m_group->myRole == MemberRole::Admin || m_group->permissions.canEditGroupSettings);
+    return m_group && GroupRules::mayEditSettings(*m_group);
 }
 
 void GroupSettingsViewModel::setTitle(const QString& value)
