@@ -4,6 +4,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QString>
+
+#include <memory>
 #include <optional>
 
 enum class ImageSource {
@@ -20,3 +23,14 @@ public:
     /// A video of any length.
     virtual QCoro::Task<std::optional<PickedFile>> pickVideo(ImageSource source) = 0;
 };
+
+/// What a run of the gallery chooser gave: the picked file (none when the user cancelled),
+/// or why the chooser could not open.
+struct GalleryPick {
+    std::optional<PickedFile> file;
+    std::optional<QString> failure;
+};
+
+/// Runs `picker`'s gallery chooser at full quality; a thrown failure comes back described
+/// in `failure` instead of escaping.
+QCoro::Task<GalleryPick> pickFromGallery(std::shared_ptr<ImagePicker> picker);

@@ -3,12 +3,13 @@
 #include "core/providers/qml_services.h"
 #include "core/text/sanitize.h"
 #include "features/broadcast/data/broadcast_providers.h"
+#include "features/contacts/data/contact_checklist.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "shared/models/keyed_rows_model.h"
 
 CreateBroadcastListViewModel::CreateBroadcastListViewModel(QObject* parent)
     : QObject(parent)
-    , m_contacts(new KeyedRowsModel({"key", "name", "subtitle", "avatarUrl", "checked"}, this))
+    , m_contacts(new KeyedRowsModel(ContactChecklist::roles(), this))
 {
 }
 
@@ -55,7 +56,7 @@ QString CreateBroadcastListViewModel::membersLine() const
 
 bool CreateBroadcastListViewModel::contactsLoading() const
 {
-    return m_accepted && !m_accepted->hasValue() && m_accepted->errorMessage().isEmpty();
+    return ContactChecklist::loading(m_accepted.get());
 }
 
 QString CreateBroadcastListViewModel::contactsError() const
@@ -67,7 +68,7 @@ QString CreateBroadcastListViewModel::contactsError() const
 
 bool CreateBroadcastListViewModel::contactsEmpty() const
 {
-    return m_accepted && m_accepted->hasValue() && m_accepted->contacts().isEmpty();
+    return ContactChecklist::empty(m_accepted.get());
 }
 
 bool CreateBroadcastListViewModel::canCreate() const
@@ -77,16 +78,7 @@ bool CreateBroadcastListViewModel::canCreate() const
 
 void CreateBroadcastListViewModel::rebuildRows()
 {
-    QList<QVariantMap> rows;
-    if (m_accepted) {
-        for (const Contact& contact : m_accepted->contacts())
-            rows << QVariantMap{{QStringLiteral("key"), contact.contactName},
-                                {QStringLiteral("name"), sanitizeForText(contact.effectiveName())},
-                                {QStringLiteral("subtitle"), QStringLiteral("@") + sanitizeForText(contact.contactName)},
-                                {QStringLiteral("avatarUrl"), contact.avatar.value_or(QString())},
-                                {QStringLiteral("checked"), m_selected.contains(contact.contactName)}};
-    }
-    m_contacts->setRows(std::move(rows));
+    m_contacts->setRows(ContactChecklist::rows(m_accepted.get(), m_selected));
 }
 
 void CreateBroadcastListViewModel::toggle(const QString& userName)

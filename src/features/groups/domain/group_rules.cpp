@@ -24,6 +24,16 @@ QStringList toggledSelection(const QStringList& selected, const QString& name, i
     return next;
 }
 
+bool mayEditSettings(const Group& group)
+{
+    return group.myRole == MemberRole::Admin || group.permissions.canEditGroupSettings;
+}
+
+bool mayAddMembers(const Group& group)
+{
+    return group.myRole == MemberRole::Admin || group.permissions.canAddMembers;
+}
+
 QString memberSummary(const Group& group)
 {
     const qsizetype n = group.members.size();

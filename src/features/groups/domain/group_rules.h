@@ -27,6 +27,12 @@ QString titleCounter(const QString& typed);
 /// only while fewer than `cap` are chosen.
 QStringList toggledSelection(const QStringList& selected, const QString& name, int cap);
 
+/// Whether I may change the group's name and images: admins always, members when the
+/// group lets them.
+bool mayEditSettings(const Group& group);
+/// Whether I may add members: admins always, members when the group lets them.
+bool mayAddMembers(const Group& group);
+
 /// "1 membro" or "<n> membros" (pending members included), then " · Criado por <creator>"
 /// when the trimmed creator is not empty.
 QString memberSummary(const Group& group);

@@ -4,6 +4,7 @@
 #include "core/logger/app_logger.h"
 #include "core/providers/qml_services.h"
 #include "core/text/sanitize.h"
+#include "features/contacts/data/contact_checklist.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "data/sync/sidebar_refresh.h"
 #include "features/groups/data/groups_providers.h"
@@ -15,7 +16,7 @@
 
 CreateGroupViewModel::CreateGroupViewModel(QObject* parent)
     : QObject(parent)
-    , m_contacts(new KeyedRowsModel({"key", "name", "subtitle", "avatarUrl", "checked"}, this))
+    , m_contacts(new KeyedRowsModel(ContactChecklist::roles(), this))
 {
 }
 
@@ -55,7 +56,7 @@ void CreateGroupViewModel::componentComplete()
 
 bool CreateGroupViewModel::contactsLoading() const
 {
-    return m_accepted && !m_accepted->hasValue() && m_accepted->errorMessage().isEmpty();
+    return ContactChecklist::loading(m_accepted.get());
 }
 
 QString CreateGroupViewModel::contactsError() const
@@ -67,7 +68,7 @@ QString CreateGroupViewModel::contactsError() const
 
 bool CreateGroupViewModel::contactsEmpty() const
 {
-    return m_accepted && m_accepted->hasValue() && m_accepted->contacts().isEmpty();
+    return ContactChecklist::empty(m_accepted.get());
 }
 
 QString CreateGroupViewModel::selectionCounter() const
@@ -77,17 +78,7 @@ QString CreateGroupViewModel::selectionCounter() const
 
 void CreateGroupViewModel::rebuildRows()
 {
-    QList<QVariantMap> rows;
-    if (m_accepted) {
-        for (const Contact& contact : m_accepted->contacts()) {
-            rows << QVariantMap{{QStringLiteral("key"), contact.contactName},
-                                {QStringLiteral("name"), sanitizeForText(contact.effectiveName())},
-                                {QStringLiteral("subtitle"), QStringLiteral("@") + sanitizeForText(contact.contactName)},
-                                {QStringLiteral("avatarUrl"), contact.avatar.value_or(QString())},
-                                {QStringLiteral("checked"), m_selected.contains(contact.contactName)}};
-        }
-    }
-    m_contacts->setRows(std::move(rows));
+    m_contacts->setRows(ContactChecklist::rows(m_accepted.get(), m_selected));
 }
 
 void CreateGroupViewModel::toggle(const QString& userName)

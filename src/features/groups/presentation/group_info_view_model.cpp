@@ -133,12 +133,12 @@ QString GroupInfoViewModel::coverUrl() const
 
 bool GroupInfoViewModel::canEditSettings() const
 {
-    return m_group && (m_group->myRole == MemberRole::Admin || m_group->permissions.canEditGroupSettings);
+    return m_group && GroupRules::mayEditSettings(*m_group);
 }
 
 bool GroupInfoViewModel::canAddMembers() const
 {
-    return m_group && (m_group->myRole == MemberRole::Admin || m_group->permissions.canAddMembers);
+    return m_group && GroupRules::mayAddMembers(*m_group);
 }
 
 QVariant GroupInfoViewModel::inviteToken() const

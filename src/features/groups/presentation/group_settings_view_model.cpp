@@ -1,7 +1,6 @@
 #include "features/groups/presentation/group_settings_view_model.h"
 
 #include "core/providers/qml_services.h"
-#include "core/result/error_cause.h"
 #include "core/text/sanitize.h"
 #include "data/http/server_base_url.h"
 #include "features/groups/data/groups_providers.h"
@@ -100,7 +99,7 @@ bool GroupSettingsViewModel::isAdmin() const
 
 bool GroupSettingsViewModel::mayEdit() const
 {
-    return m_group && (m_group->myRole == MemberRole::Admin || m_group->permissions.canEditGroupSettings);
+    return m_group && GroupRules::mayEditSettings(*m_group);
 }
 
 void GroupSettingsViewModel::setTitle(const QString& value)
@@ -145,19 +144,16 @@ QCoro::Task<> GroupSettingsViewModel::runPick(bool cover)
     const std::shared_ptr<ImagePicker> picker = m_picker;
     if (!picker)
         co_return;
-    std::optional<PickedFile> picked;
-    try {
-        QCoro::Task<std::optional<PickedFile>> picking = picker->pickImage(ImageSource::gallery, 100);
-        picked = co_await std::move(picking);
-    } catch (...) {
-        const QString text = ErrorCause::describeException(std::current_exception());
+    QCoro::Task<GalleryPick> picking = pickFromGallery(picker);
+    const GalleryPick pick = co_await std::move(picking);
+    if (pick.failure) {
         if (self)
-            emit self->notice(QStringLiteral("Não foi possível abrir o seletor: ") + text);
+            emit self->notice(QStringLiteral("Não foi possível abrir o seletor: ") + *pick.failure);
         co_return;
     }
-    if (!self || !picked || picked->path.isEmpty())
+    if (!self || !pick.file || pick.file->path.isEmpty())
         co_return;
-    self->acceptImage(cover, picked->path);
+    self->acceptImage(cover, pick.file->path);
 }
 
 bool GroupSettingsViewModel::acceptImage(bool cover, const QString& path)

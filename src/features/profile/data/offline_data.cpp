@@ -24,12 +24,13 @@ QCoro::Task<OfflineStats> readStats(std::shared_ptr<AppDatabase> db)
         const qint64 ts = last.isEmpty() ? 0 : offlineDataNumber(last.first(), "ts");
         if (ts != 0)
             stats.lastSync = QDateTime::fromMSecsSinceEpoch(ts, Qt::LocalTime);
-        const QList<QVariantMap> count = ops.customSelect(QStringLiteral("SELECT COUNT(*) AS c FROM messages_cache"));
-        stats.messageCount = count.isEmpty() ? 0 : offlineDataNumber(count.first(), "c");
+        // One pass over the messages gives both the count and the size estimate.
         const QList<QVariantMap> size = ops.customSelect(
             QStringLiteral("SELECT COALESCE(SUM(file_size), 0) AS media_bytes, COUNT(*) AS rows FROM messages_cache"));
-        if (!size.isEmpty())
-            stats.approximateBytes = offlineDataNumber(size.first(), "media_bytes") + 256 * offlineDataNumber(size.first(), "rows");
+        if (!size.isEmpty()) {
+            stats.messageCount = offlineDataNumber(size.first(), "rows");
+            stats.approximateBytes = offlineDataNumber(size.first(), "media_bytes") + 256 * stats.messageCount;
+        }
         return stats;
     });
     const OfflineStats stats = co_await reading;

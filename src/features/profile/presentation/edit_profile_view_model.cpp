@@ -1,7 +1,6 @@
 #include "features/profile/presentation/edit_profile_view_model.h"
 
 #include "core/providers/qml_services.h"
-#include "core/result/error_cause.h"
 #include "core/text/ecma_text.h"
 #include "core/text/sanitize.h"
 #include "features/profile/data/profile_providers.h"
@@ -181,17 +180,15 @@ QCoro::Task<> EditProfileViewModel::runUpload(bool avatar)
     const std::shared_ptr<ProfileRepository> repository = m_repository;
     if (!picker || !repository)
         co_return;
-    std::optional<PickedFile> picked;
-    try {
-        // The desktop has no camera: every source is the file chooser.
-        QCoro::Task<std::optional<PickedFile>> picking = picker->pickImage(ImageSource::gallery, 100);
-        picked = co_await std::move(picking);
-    } catch (...) {
-        const QString text = ErrorCause::describeException(std::current_exception());
+    // The desktop has no camera: every source is the file chooser.
+    QCoro::Task<GalleryPick> picking = pickFromGallery(picker);
+    const GalleryPick pick = co_await std::move(picking);
+    if (pick.failure) {
         if (self)
-            emit self->notice(QStringLiteral("Não foi possível abrir o seletor: ") + text);
+            emit self->notice(QStringLiteral("Não foi possível abrir o seletor: ") + *pick.failure);
         co_return;
     }
+    const std::optional<PickedFile>& picked = pick.file;
     if (!self || !picked || picked->path.isEmpty())
         co_return;
 

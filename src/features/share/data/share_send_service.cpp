@@ -11,7 +11,6 @@
 #include "features/forward/domain/forward_texts.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -145,15 +144,7 @@ QCoro::Task<ShareSendResult> ShareSendService::send(ForwardTargets targets, QLis
     if (remaining > 0) {
         const std::shared_ptr<ApiClient> api = m_api;
         for (qint64 id : ids) {
-            QJsonObject body{{QStringLiteral("message_id"), id}};
-            if (!rest.receivers.isEmpty())
-                body.insert(QStringLiteral("receivers"), QJsonArray::fromStringList(rest.receivers));
-            if (!rest.conversationIds.isEmpty()) {
-                QJsonArray groups;
-                for (qint64 group : rest.conversationIds)
-                    groups.append(group);
-                body.insert(QStringLiteral("conversation_ids"), groups);
-            }
+            QJsonObject body = rest.toRequestBody(id);
             body.insert(QStringLiteral("suppress_forwarded_from"), true);
             try {
                 const QString path = QStringLiteral("/api/forward.php");

@@ -168,15 +168,22 @@ RoutedScreen {
             model: vm.targets
             ScrollBar.vertical: ScrollBar {}
             delegate: CheckDelegate {
-                required property var modelData
-                objectName: "shareTarget." + modelData.key
+                id: targetRow
+                required property string key
+                required property string label
+                required property bool chosen
+                objectName: "shareTarget." + key
                 width: targetList.width
-                visible: search.text.length === 0 || modelData.label.toLowerCase().indexOf(search.text.toLowerCase()) >= 0
+                visible: search.text.length === 0 || label.toLowerCase().indexOf(search.text.toLowerCase()) >= 0
                 height: visible ? implicitHeight : 0
-                checked: modelData.chosen
-                text: modelData.label
+                checked: chosen
+                text: label
                 font: AppTheme.body
-                onClicked: vm.toggleTarget(modelData.key)
+                onClicked: {
+                    vm.toggleTarget(key)
+                    // The click toggled the box by itself; the row's model value rules again.
+                    checked = Qt.binding(() => targetRow.chosen)
+                }
             }
         }
         Text {

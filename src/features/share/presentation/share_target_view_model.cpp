@@ -7,11 +7,13 @@
 #include "features/chat/data/message_send_exception.h"
 #include "features/forward/domain/forward_targets.h"
 #include "features/share/data/share_send_service.h"
+#include "shared/models/keyed_rows_model.h"
 
 #include <QVariantMap>
 
 ShareTargetViewModel::ShareTargetViewModel(QObject* parent)
     : QObject(parent)
+    , m_targetRows(new KeyedRowsModel({"key", "kind", "label", "chosen"}, this))
 {
 }
 
@@ -58,15 +60,16 @@ QString ShareTargetViewModel::previewText() const
     return sanitizeForText(summaryOf(m_items));
 }
 
-QVariantList ShareTargetViewModel::targets() const
+void ShareTargetViewModel::rebuildTargetRows()
 {
-    QVariantList list;
-    for (const Target& target : m_targets)
-        list << QVariantMap{{QStringLiteral("key"), target.key},
+    QList<QVariantMap> rows;
+    rows.reserve(m_targets.size());
+    for (const Target& target : std::as_const(m_targets))
+        rows << QVariantMap{{QStringLiteral("key"), target.key},
                             {QStringLiteral("kind"), target.kind},
                             {QStringLiteral("label"), sanitizeForText(target.label)},
                             {QStringLiteral("chosen"), m_chosen.contains(target.key)}};
-    return list;
+    m_targetRows->setRows(std::move(rows));
 }
 
 void ShareTargetViewModel::componentComplete()
@@ -103,6 +106,7 @@ QCoro::Task<> ShareTargetViewModel::loadTargets()
                                     row.value(QStringLiteral("title")).toString()};
             }
         }
+        rebuildTargetRows();
         emit targetsChanged();
     } catch (...) {
         appLog().w(QStringLiteral("share: leitura dos destinos falhou"), std::current_exception());
@@ -115,6 +119,7 @@ void ShareTargetViewModel::toggleTarget(const QString& key)
         m_chosen.removeAll(key);
     else
         m_chosen << key;
+    rebuildTargetRows();
     emit targetsChanged();
 }
 

@@ -7,11 +7,11 @@
 #include <QQmlParserStatus>
 #include <QSet>
 #include <QVariant>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
+class KeyedRowsModel;
 class ProviderContainer;
 struct ForwardTargets;
 
@@ -28,8 +28,9 @@ class ShareTargetViewModel : public QObject, public QQmlParserStatus {
     /// "empty", "file" (one item shown as a file) or "summary".
     Q_PROPERTY(QString previewKind READ previewKind NOTIFY itemsChanged)
     Q_PROPERTY(QString previewText READ previewText NOTIFY itemsChanged)
-    /// The people and groups to choose from: {key, kind ("user"/"group"), label, chosen}.
-    Q_PROPERTY(QVariantList targets READ targets NOTIFY targetsChanged)
+    /// The people and groups to choose from, rows of key, kind ("user"/"group"), label and
+    /// chosen; a choice changes only its own row.
+    Q_PROPERTY(KeyedRowsModel* targets READ targets CONSTANT)
     Q_PROPERTY(int chosenCount READ chosenCount NOTIFY targetsChanged)
     Q_PROPERTY(bool sending READ sending NOTIFY stateChanged)
     Q_PROPERTY(bool done READ done NOTIFY stateChanged)
@@ -43,7 +44,7 @@ public:
     int itemCount() const { return int(m_items.size()); }
     QString previewKind() const;
     QString previewText() const;
-    QVariantList targets() const;
+    KeyedRowsModel* targets() const { return m_targetRows; }
     int chosenCount() const { return int(m_chosen.size()); }
     bool sending() const { return m_sending; }
     bool done() const { return m_done; }
@@ -72,6 +73,7 @@ signals:
 
 private:
     QCoro::Task<> loadTargets();
+    void rebuildTargetRows();
     QCoro::Task<> runSend(ForwardTargets targets, QString caption);
 
     QPointer<ProviderContainer> m_container;
@@ -83,6 +85,7 @@ private:
         QString label;
     };
     QList<Target> m_targets;
+    KeyedRowsModel* m_targetRows;
     QStringList m_chosen;
     bool m_sending = false;
     bool m_done = false;
