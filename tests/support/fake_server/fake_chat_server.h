@@ -67,8 +67,6 @@ public:
     /// handler serves every path below it that has no handler of its own.
     void handle(const QString& path, Handler handler);
     void removeHandler(const QString& path);
-    /// The handler registered for exactly this path; empty when there is none.
-    Handler handlerOf(const QString& path) const { return m_handlers.value(path); }
     /// A handler that answers every request with `response`.
     static Handler replyWith(FakeResponse response)
     {

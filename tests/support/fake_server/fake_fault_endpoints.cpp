@@ -1,6 +1,7 @@
 #include "support/fake_server/fake_fault_endpoints.h"
 
 #include "support/fake_server/fake_chat_server.h"
+#include "support/fake_server/fake_messages_endpoints.h"
 
 #include <QJsonArray>
 #include <QTextStream>
@@ -18,11 +19,6 @@ struct FaultKillRule {
     int remaining = 0;
 };
 
-FakeResponse faultRefuse(int status, const QString& error)
-{
-    return FakeResponse::json(QJsonObject{{"success", false}, {"error", error}}, status);
-}
-
 } // namespace
 
 void installFakeFaultEndpoints(FakeChatServer& server)
@@ -31,12 +27,12 @@ void installFakeFaultEndpoints(FakeChatServer& server)
 
     server.handle(QStringLiteral("/__faults/kill-after-store"), [rule](const FakeRequest& r, FakeServerState&) {
         if (r.method != "POST")
-            return faultRefuse(405, QStringLiteral("POST only."));
+            return FakeResponse::failure("POST only.", 405);
         const QJsonObject body = r.json();
         const qint64 pid = body.value("pid").toInteger();
         const int after = body.value("after").toInt(1);
         if (pid < 0 || after < 1)
-            return faultRefuse(400, QStringLiteral("pid >= 0 and after >= 1."));
+            return FakeResponse::failure("pid >= 0 and after >= 1.", 400);
         rule->pid = pid;
         rule->remaining = after;
         return FakeResponse::json(QJsonObject{{"success", true}});
@@ -49,13 +45,10 @@ void installFakeFaultEndpoints(FakeChatServer& server)
         return FakeResponse::json(QJsonObject{{"success", true}, {"messages", all}});
     });
 
-    // The send endpoint as installed, followed by the kill when a new message was stored.
-    const FakeChatServer::Handler send = server.handlerOf(QStringLiteral("/api/send.php"));
-    if (!send)
-        return;
-    server.handle(QStringLiteral("/api/send.php"), [send, rule](const FakeRequest& r, FakeServerState& state) {
+    // The send endpoint, followed by the kill when it stored a new message.
+    server.handle(QStringLiteral("/api/send.php"), [rule](const FakeRequest& r, FakeServerState& state) {
         const qint64 before = state.messages.nextMessageId;
-        FakeResponse response = send(r, state);
+        FakeResponse response = fakeSendEndpoint(r, state);
         if (rule->pid > 0 && state.messages.nextMessageId != before && --rule->remaining == 0) {
             const qint64 pid = rule->pid;
             rule->pid = 0;

@@ -527,6 +527,7 @@ private slots:
 
         auto db = std::shared_ptr<AppDatabase>(abrirBancoDoApp(h.rig.folders, h.rig.clock));
         auto next = h.open(kMe, db);
+        QTRY_VERIFY(next->recoverySweep().isFinished());
         h.rig.clock->advance(2000ms);
         QTRY_VERIFY(!awaitTask(db->messageById(-40)));
         QTRY_COMPARE(h.requests("/api/send.php"), 1);
@@ -536,6 +537,7 @@ private slots:
         next->dispose();
 
         auto later = h.open(kMe, db);
+        QTRY_VERIFY(later->recoverySweep().isFinished());
         h.rig.clock->advance(5000ms);
         QCOMPARE(h.requests("/api/send.php"), 1);
         later->dispose();
