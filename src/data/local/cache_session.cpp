@@ -2,6 +2,7 @@
 
 #include "data/local/app_database.h"
 #include "data/local/cache_operations.h"
+#include "data/local/stores/interrupted_sends.h"
 
 namespace {
 
@@ -25,8 +26,10 @@ void keepOnlyUnsentMessages(CacheOperations& ops)
     ops.customStatement(QStringLiteral("DELETE FROM \"conversations_cache\" WHERE 1"), {},
                         CacheTable::ConversationsCache);
     ops.customStatement(QStringLiteral("DELETE FROM \"contacts_cache\" WHERE 1"), {}, CacheTable::ContactsCache);
-    ops.customStatement(QStringLiteral("DELETE FROM \"sync_state\" WHERE substr(\"key\", 1, ?1) <> ?2"),
-                        {int(kCacheOwnerPrefix.size()), kCacheOwnerPrefix}, CacheTable::SyncState);
+    const QString interrupted = InterruptedSends::keyPrefix();
+    ops.customStatement(
+        QStringLiteral("DELETE FROM \"sync_state\" WHERE substr(\"key\", 1, ?1) <> ?2 AND substr(\"key\", 1, ?3) <> ?4"),
+        {int(kCacheOwnerPrefix.size()), kCacheOwnerPrefix, int(interrupted.size()), interrupted}, CacheTable::SyncState);
 }
 
 } // namespace

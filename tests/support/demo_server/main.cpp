@@ -1,9 +1,11 @@
 // The fake chat server on a fixed loopback port, serving every endpoint it knows.
 //   kova_demo_server --port 8787
+//   kova_demo_server --port 8787 --faults   also the control endpoints of the crash trials
 
 #include "support/fake_server/fake_auth_endpoints.h"
 #include "support/fake_server/fake_chat_server.h"
 #include "support/fake_server/fake_data_demo.h"
+#include "support/fake_server/fake_fault_endpoints.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,6 +26,9 @@ int main(int argc, char** argv)
                                        QStringLiteral("Seconds after the first client connects until \"ana\" calls \"demo\" (0: never)."),
                                        QStringLiteral("S"), QStringLiteral("8"));
     parser.addOption(ringOption);
+    const QCommandLineOption faultsOption(QStringLiteral("faults"),
+                                          QStringLiteral("Serve the control endpoints under /__faults/ (crash trials)."));
+    parser.addOption(faultsOption);
     parser.process(app);
 
     bool ok = false;
@@ -46,6 +51,8 @@ int main(int argc, char** argv)
     seedDemoCalls(server.state());
     seedDemoFavourites(server.state());
     seedDemoGroupsAndBroadcasts(server.state());
+    if (parser.isSet(faultsOption))
+        installFakeFaultEndpoints(server);
     if (server.start(static_cast<quint16>(port)) == 0) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;

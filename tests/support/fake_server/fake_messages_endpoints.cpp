@@ -121,7 +121,9 @@ QJsonArray reactionSummary(const QHash<QString, QString>& byUser)
     return out;
 }
 
-FakeResponse send(const FakeRequest& r, FakeServerState& state)
+} // namespace
+
+FakeResponse fakeSendEndpoint(const FakeRequest& r, FakeServerState& state)
 {
     FakeMessagesState& s = state.messages;
     if (r.method != "POST")
@@ -142,6 +144,8 @@ FakeResponse send(const FakeRequest& r, FakeServerState& state)
         message.insert("link_preview", QJsonObject{{"url", previewUrl}});
     return accept(storedReply(store(s, asker(r, state), message)));
 }
+
+namespace {
 
 FakeResponse uploadStart(const FakeRequest& r, FakeMessagesState& s)
 {
@@ -357,7 +361,7 @@ FakeResponse info(const FakeRequest& r, FakeServerState& state)
 void installFakeMessagesEndpoints(FakeChatServer& server)
 {
     server.state().messages.now = [&server] { return server.nowMs(); };
-    server.handle("/api/send.php", send);
+    server.handle("/api/send.php", fakeSendEndpoint);
     server.handle("/api/upload_chunk.php", upload);
     server.handle("/api/get_messages.php", history);
     server.handle("/api/mark_delivered.php", [](const FakeRequest& r, FakeServerState& state) {

@@ -5,6 +5,8 @@
 #include "core/logger/app_logger.h"
 #include "core/time/server_clock.h"
 #include "data/local/app_database.h"
+#include "data/local/cache_operations.h"
+#include "data/local/stores/interrupted_sends.h"
 #include "data/net/always_online_network_monitor.h"
 #include "data/net/network_monitor.h"
 #include "data/ws/ws_client_presence.h"
@@ -54,8 +56,13 @@ MessagesRepository::MessagesRepository(std::shared_ptr<MessagesApi> api, QString
     m_effects = std::make_unique<StoredMessageEffects>(api, m_options.mediaDownloader, m_options.clock, m_user);
 
     SendRecovery::Steps recovery;
-    recovery.markStale = [this] { return m_db->markStaleSendingAsFailed(); };
+    recovery.markStale = [this] {
+        return m_db->transaction([](CacheOperations& ops) { return InterruptedSends::recoverInterruptedSends(ops); });
+    };
     recovery.retry = [this](qint64 id) { return retry(id); };
+    recovery.resent = [this](qint64 id) {
+        return m_db->transaction([id](CacheOperations& ops) { InterruptedSends::forgetInterruptedSend(ops, id); });
+    };
     recovery.drain = [this] { return flushOutbox(); };
     recovery.stopped = stopped;
     m_recovery = std::make_unique<SendRecovery>(m_options.clock, std::move(recovery), m_options.recoverInterruptedSends);

@@ -53,6 +53,14 @@ QCoro::Task<> SendRecovery::_autoResendRecovered(QList<qint64> ids)
         } catch (...) {
             appLog().d(QStringLiteral("[chat] auto-reenvio de %1 falhou").arg(id), std::current_exception());
         }
+        if (m_steps.resent) {
+            try {
+                auto forgetting = m_steps.resent(id);
+                co_await forgetting;
+            } catch (...) {
+                // Still recorded: the next start resends it once more, under its own nonce.
+            }
+        }
     }
 }
 

@@ -17,8 +17,10 @@
 ///
 /// The sweep marks every row left "sending" (and every "sent" row still under a temporary
 /// id) "failed"; 2 s later each is resent, in the order found, under its own nonce, so the
-/// server keeps it once. Only one engine per start recovers (the first of a signed-in
-/// user, see InterruptedSendsClaim); the others only drain.
+/// server keeps it once. The cache remembers which rows the sweep marked until their
+/// resend has run, so a run that ends within the delay leaves them to the next start.
+/// Only one engine per start recovers (the first of a signed-in user, see
+/// InterruptedSendsClaim); the others only drain.
 class SendRecovery {
 public:
     static constexpr std::chrono::seconds kDelay{2};
@@ -28,6 +30,8 @@ public:
         std::function<QCoro::Task<QList<qint64>>()> markStale;
         /// Resends one row.
         std::function<QCoro::Task<>(qint64)> retry;
+        /// The resend of one recovered row has run (whatever its outcome); may be empty.
+        std::function<QCoro::Task<>(qint64)> resent;
         /// Drains the outbox once.
         std::function<QCoro::Task<>()> drain;
         /// True once the owner is gone: nothing more starts.

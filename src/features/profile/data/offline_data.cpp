@@ -3,6 +3,7 @@
 #include "data/local/app_database.h"
 #include "data/local/cache_operations.h"
 #include "data/local/cache_session.h"
+#include "data/local/stores/interrupted_sends.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ QCoro::Task<> recordSync(std::shared_ptr<AppDatabase> db, qint64 nowMs)
 QCoro::Task<> clear(std::shared_ptr<AppDatabase> db)
 {
     const QString ownerPrefix = CacheSession::ownerKey(QString());
-    auto clearing = db->transaction([ownerPrefix](CacheOperations& ops) {
+    const QString interrupted = InterruptedSends::keyPrefix();
+    auto clearing = db->transaction([ownerPrefix, interrupted](CacheOperations& ops) {
         ops.customStatement(QStringLiteral("DELETE FROM messages_cache WHERE id >= 0 "
                                            "AND COALESCE(status, '') NOT IN ('queued', 'sending', 'failed')"),
                             {}, CacheTable::MessagesCache);
@@ -59,8 +61,10 @@ QCoro::Task<> clear(std::shared_ptr<AppDatabase> db)
         ops.customStatement(QStringLiteral("DELETE FROM conversations_cache "
                                            "WHERE id NOT IN (SELECT conversation_id FROM messages_cache)"),
                             {}, CacheTable::ConversationsCache);
-        ops.customStatement(QStringLiteral("DELETE FROM sync_state WHERE substr(key, 1, ?1) <> ?2"),
-                            {int(ownerPrefix.size()), ownerPrefix}, CacheTable::SyncState);
+        // The owner stays, and so does the record of sends to resume at the next start.
+        ops.customStatement(
+            QStringLiteral("DELETE FROM sync_state WHERE substr(key, 1, ?1) <> ?2 AND substr(key, 1, ?3) <> ?4"),
+            {int(ownerPrefix.size()), ownerPrefix, int(interrupted.size()), interrupted}, CacheTable::SyncState);
     });
     co_await clearing;
 }

@@ -511,6 +511,38 @@ private slots:
         QCOMPARE(h.requests("/api/send.php"), 0);
     }
 
+    // A run killed between the recovery sweep and the resend leaves its interrupted send
+    // "failed": the next start still resends it, once, while a row that an earlier run saw
+    // refused stays failed. Once resent, later starts leave it alone.
+    void killedWithinTheStartUpDelayIsResentByTheNextStart()
+    {
+        Harness h;
+        h.put(ownRow(-40, "sending", "n-interrupted"));
+        h.put(ownRow(-41, "failed", "n-refused"));
+        auto killed = h.open();
+        QTRY_COMPARE(h.row(-40)->status, QStringLiteral("failed"));
+        killed->dispose();
+        h.rig.clock->advance(5000ms);
+        QCOMPARE(h.requests("/api/send.php"), 0);
+
+        auto db = std::shared_ptr<AppDatabase>(abrirBancoDoApp(h.rig.folders, h.rig.clock));
+        auto next = h.open(kMe, db);
+        QTRY_VERIFY(next->recoverySweep().isFinished());
+        h.rig.clock->advance(2000ms);
+        QTRY_VERIFY(!awaitTask(db->messageById(-40)));
+        QTRY_COMPARE(h.requests("/api/send.php"), 1);
+        QCOMPARE(h.server().messages.size(), 1);
+        QCOMPARE(h.server().messages.first().value("client_nonce").toString(), QStringLiteral("n-interrupted"));
+        QCOMPARE(awaitTask(db->messageById(-41))->status, QStringLiteral("failed"));
+        next->dispose();
+
+        auto later = h.open(kMe, db);
+        QTRY_VERIFY(later->recoverySweep().isFinished());
+        h.rig.clock->advance(5000ms);
+        QCOMPARE(h.requests("/api/send.php"), 1);
+        later->dispose();
+    }
+
     // --- Receiving ---------------------------------------------------------------------
 
     void echoBeforeTheReplyGivesOneRow()
