@@ -41,6 +41,7 @@ int main(int argc, char** argv)
     seedDemoChatHistory(server.state());
     seedDemoIntegrations(server.state());
     seedDemoLinkPreviews(server.state());
+    seedDemoChatLinks(server.state());
     seedDemoContacts(server.state());
     seedDemoCalls(server.state());
     seedDemoFavourites(server.state());

@@ -49,3 +49,8 @@ void seedDemoChatHistory(FakeServerState& state);
 // Groups of "demo" with roles, a pending member and an invite token to escape, and broadcast
 // lists (fake_data_demo_groups.cpp).
 void seedDemoGroupsAndBroadcasts(FakeServerState& state);
+// The previews of the links in the demo histories (one with a picture), attached to every
+// text message holding an address, and two newest messages with links in the conversation
+// of "demo" and "ana" (fake_data_demo_chatlinks.cpp). After seedDemoChatHistory and
+// seedDemoLinkPreviews.
+void seedDemoChatLinks(FakeServerState& state);

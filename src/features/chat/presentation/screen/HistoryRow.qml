@@ -35,6 +35,7 @@ Column {
     required property var replySourceConversationId
     required property var forwardedFromDisplayName
     required property string messageKey
+    required property var linkPreview
     required property bool startsRun
     required property bool startsDay
 
@@ -59,7 +60,7 @@ Column {
         active: row.vm !== null && row.confirmed && row.vm.unreadAnchorId === row.messageId
         visible: active
         width: row.width
-        sourceComponent: UnreadDivider { text: row.vm.unreadDividerText }
+        sourceComponent: UnreadDivider { text: AppLocalizations.chatUnreadDivider(row.vm.initialUnread) }
     }
 
     Loader {
@@ -151,6 +152,7 @@ Column {
             status: row.status
             sender: row.sender
             integrationPayload: row.integrationPayload
+            linkPreview: row.linkPreview
             outgoing: row.isMine
             conversationId: row.vm ? row.vm.conversationId : 0
             audioDuration: row.audioDuration
@@ -167,6 +169,7 @@ Column {
             onImageRequested: (url, caption) => row.chat.openImage(url, caption)
             onPdfRequested: (path, title) => row.chat.openPdf(path, title)
             onHtmlReportRequested: (html, title) => row.chat.openHtmlReport(html, title)
+            onMentionTapped: username => row.vm.tapMention(username, row.messageKey)
         }
     }
 }
