@@ -35,20 +35,6 @@ struct ChatScreenLinksRecord {
     qint64 active = -1;
 };
 
-// An item by object name below `item`, through the visual tree (a list's rows have no
-// QObject parent).
-QQuickItem* chatScreenFind(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = chatScreenFind(child, name))
-            return found;
-    return nullptr;
-}
-
 QJsonObject chatScreenServerMessage(qint64 id, const QString& sender, const QString& text, qint64 ts)
 {
     return {{"id", id}, {"conversation_id", ChatControllerRig::kGroup}, {"sender", sender},
@@ -136,36 +122,30 @@ class TestChatScreen : public QObject {
 
     int shownCount() const { return list->property("count").toInt(); }
     QVariant newest(int role) const { return vm->timeline()->data(vm->timeline()->index(0), role); }
-    QQuickItem* row(const QString& key) const { return chatScreenFind(list, QStringLiteral("historyRow:") + key); }
+    QQuickItem* row(const QString& key) const { return QmlHarness::findUnder(list, QStringLiteral("historyRow:") + key); }
     QString ticksOfNewest() const
     {
-        QQuickItem* bubble = chatScreenFind(list, QStringLiteral("bubble:") + newest(TimelineModel::MessageKeyRole).toString());
-        QQuickItem* ticks = chatScreenFind(bubble, QStringLiteral("bubble.ticks"));
+        QQuickItem* bubble = QmlHarness::findUnder(list, QStringLiteral("bubble:") + newest(TimelineModel::MessageKeyRole).toString());
+        QQuickItem* ticks = QmlHarness::findUnder(bubble, QStringLiteral("bubble.ticks"));
         return ticks ? ticks->property("status").toString() : QString();
     }
     // The preview card of a message's bubble, or nullptr.
     QQuickItem* previewCard(const QString& key) const
     {
-        return chatScreenFind(chatScreenFind(list, QStringLiteral("bubble:") + key), QStringLiteral("messageBody.linkPreview"));
+        return QmlHarness::findUnder(QmlHarness::findUnder(list, QStringLiteral("bubble:") + key), QStringLiteral("messageBody.linkPreview"));
     }
     QString previewTitle(const QString& key) const
     {
         QQuickItem* card = previewCard(key);
-        QQuickItem* title = chatScreenFind(card, QStringLiteral("linkPreviewCard.title"));
+        QQuickItem* title = QmlHarness::findUnder(card, QStringLiteral("linkPreviewCard.title"));
         return card && card->isVisible() && title ? title->property("text").toString() : QString();
     }
     // Taps a mention in a message's text: the text view reports the tapped user name.
     void tapMentionIn(const QString& key, const QString& username)
     {
-        QQuickItem* text = chatScreenFind(chatScreenFind(list, QStringLiteral("bubble:") + key), QStringLiteral("messageBody.text"));
+        QQuickItem* text = QmlHarness::findUnder(QmlHarness::findUnder(list, QStringLiteral("bubble:") + key), QStringLiteral("messageBody.text"));
         QVERIFY(text);
         QVERIFY(QMetaObject::invokeMethod(text, "mentionTapped", Q_ARG(QString, username)));
-    }
-
-    bool inviteShown() const
-    {
-        QQuickItem* text = harness->find(QStringLiteral("mentionInviteText"));
-        return text && text->isVisible();
     }
 
     void typeAndSend(const QString& text)
@@ -285,14 +265,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("failed"), kChatScreenWaitMs);
 
         const QString key = newest(TimelineModel::MessageKeyRole).toString();
-        QQuickItem* bubble = chatScreenFind(list, QStringLiteral("bubble:") + key);
+        QQuickItem* bubble = QmlHarness::findUnder(list, QStringLiteral("bubble:") + key);
         QVERIFY(bubble);
         // The failed message keeps its menu (where it can be discarded) and offers a retry.
         QVERIFY(bubble->property("menuEnabled").toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(chatScreenFind(bubble, QStringLiteral("bubble.retry")), kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findUnder(bubble, QStringLiteral("bubble.retry")), kChatScreenWaitMs);
 
         rig->rig.server->clearFaults();
-        harness->click(chatScreenFind(bubble, QStringLiteral("bubble.retry")));
+        harness->click(QmlHarness::findUnder(bubble, QStringLiteral("bubble.retry")));
         QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("sent"), kChatScreenWaitMs);
         QCOMPARE(shownCount(), 2);
     }
@@ -303,10 +283,10 @@ private slots:
         QVERIFY(open());
         QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 4, kChatScreenWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(vm->unreadAnchorId(), 3.0, kChatScreenWaitMs);
-        QQuickItem* divider = chatScreenFind(row(QStringLiteral("msg-id-3")), QStringLiteral("unreadDividerText"));
+        QQuickItem* divider = QmlHarness::findUnder(row(QStringLiteral("msg-id-3")), QStringLiteral("unreadDividerText"));
         QVERIFY(divider);
         QCOMPARE(divider->property("text").toString(), QStringLiteral("2 mensagens não lidas"));
-        QVERIFY(!chatScreenFind(row(QStringLiteral("msg-id-4")), QStringLiteral("unreadDividerText")));
+        QVERIFY(!QmlHarness::findUnder(row(QStringLiteral("msg-id-4")), QStringLiteral("unreadDividerText")));
     }
 
     void selectionKeepsTheOrderAndEndsWithTheConversation()
@@ -320,7 +300,7 @@ private slots:
 
         const auto tap = [&](const char* key) {
             const auto target = [&] {
-                return chatScreenFind(chatScreenFind(list, QStringLiteral("bubble:") + QLatin1String(key)),
+                return QmlHarness::findUnder(QmlHarness::findUnder(list, QStringLiteral("bubble:") + QLatin1String(key)),
                                       QStringLiteral("bubble.selectionTap"));
             };
             QTRY_VERIFY_WITH_TIMEOUT(target(), kChatScreenWaitMs);
@@ -369,18 +349,18 @@ private slots:
         QVERIFY(vm->rowOf(12) < 0);
 
         // The quoted message is neither loaded nor cached: "carregando…", then the placeholder.
-        QQuickItem* bubble = chatScreenFind(list, QStringLiteral("bubble:msg-id-300"));
-        QTRY_COMPARE_WITH_TIMEOUT(chatScreenFind(bubble, QStringLiteral("replyQuoted.text"))->property("text").toString(),
+        QQuickItem* bubble = QmlHarness::findUnder(list, QStringLiteral("bubble:msg-id-300"));
+        QTRY_COMPARE_WITH_TIMEOUT(QmlHarness::findUnder(bubble, QStringLiteral("replyQuoted.text"))->property("text").toString(),
                                   QStringLiteral("mensagem original"), kChatScreenWaitMs);
 
-        harness->click(chatScreenFind(bubble, QStringLiteral("replyQuoted")));
+        harness->click(QmlHarness::findUnder(bubble, QStringLiteral("replyQuoted")));
         QTRY_VERIFY_WITH_TIMEOUT(vm->jumping(), kChatScreenWaitMs);
         // Time runs while the jump pages through the history.
         QTRY_VERIFY_WITH_TIMEOUT((rig->rig.clock->advance(60ms), vm->highlightId() == 12.0), 20000);
         QVERIFY(rig->requests(QStringLiteral("/api/get_messages.php")) >= 3);
         QQuickItem* target = row(QStringLiteral("msg-id-12"));
         QVERIFY(target);
-        QTRY_VERIFY_WITH_TIMEOUT(chatScreenFind(target, QStringLiteral("bubble:msg-id-12"))->property("highlighted").toBool(), kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findUnder(target, QStringLiteral("bubble:msg-id-12"))->property("highlighted").toBool(), kChatScreenWaitMs);
         const qreal top = target->mapToItem(list, {0, 0}).y();
         QVERIFY2(top >= -target->height() && top <= list->height(), qPrintable(QString::number(top)));
 
@@ -412,12 +392,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(previewCard(QStringLiteral("msg-id-41")), kChatScreenWaitMs);
         // Server text is shown as it is, never as markup.
         QTRY_COMPARE_WITH_TIMEOUT(previewTitle(QStringLiteral("msg-id-41")), QStringLiteral("<b>Central</b> de ajuda"), kChatScreenWaitMs);
-        QCOMPARE(chatScreenFind(previewCard(QStringLiteral("msg-id-41")), QStringLiteral("linkPreviewCard.title"))
+        QCOMPARE(QmlHarness::findUnder(previewCard(QStringLiteral("msg-id-41")), QStringLiteral("linkPreviewCard.title"))
                      ->property("textFormat").toInt(),
                  int(Qt::PlainText));
         // The card stands above the text.
         QQuickItem* card = previewCard(QStringLiteral("msg-id-41"));
-        QQuickItem* text = chatScreenFind(chatScreenFind(list, QStringLiteral("bubble:msg-id-41")), QStringLiteral("messageBody.text"));
+        QQuickItem* text = QmlHarness::findUnder(QmlHarness::findUnder(list, QStringLiteral("bubble:msg-id-41")), QStringLiteral("messageBody.text"));
         QVERIFY(card->mapToScene({0, 0}).y() < text->mapToScene({0, 0}).y());
         QQuickItem* bare = previewCard(QStringLiteral("msg-id-42"));
         QVERIFY(bare);
@@ -500,7 +480,7 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(navigations.size(), location.isEmpty() ? 0 : 1);
         QCOMPARE(invites.size(), asks ? 1 : 0);
-        QCOMPARE(inviteShown(), asks);
+        QCOMPARE(harness->shows(QStringLiteral("mentionInviteText")), asks);
         if (!location.isEmpty()) {
             QCOMPARE(navigations.first().at(0).toString(), location);
             QCOMPARE(navigations.first().at(2).toBool(), false); // pushed over the chat
@@ -541,7 +521,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(harness->find(button) && harness->find(button)->isVisible(), kChatScreenWaitMs);
         QTest::qWait(300); // the dialog's opening transition
         harness->click(harness->find(button));
-        QTRY_VERIFY_WITH_TIMEOUT(!inviteShown(), kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!harness->shows(QStringLiteral("mentionInviteText")), kChatScreenWaitMs);
         if (!snack.isEmpty())
             QTRY_COMPARE_WITH_TIMEOUT(harness->find(QStringLiteral("chatSnackBarText"))->property("text").toString(), snack,
                                       kChatScreenWaitMs);

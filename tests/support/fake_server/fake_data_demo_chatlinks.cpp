@@ -3,36 +3,12 @@
 #include "support/fake_server/fake_link_preview_endpoints.h"
 #include "support/fake_server/fake_server_state.h"
 
-#include <QBuffer>
+#include <QColor>
 #include <QDateTime>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QRegularExpression>
+#include <QSize>
 
 namespace {
-
-// A 16:9 picture for a preview: a gradient with a few soft circles.
-QByteArray demoChatLinksPicture(const QColor& from, const QColor& to)
-{
-    QImage image(640, 360, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 640, 360);
-    gradient.setColorAt(0, from);
-    gradient.setColorAt(1, to);
-    painter.fillRect(image.rect(), gradient);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 255, 255, 60));
-    painter.drawEllipse(QPointF(480, 90), 120, 120);
-    painter.drawEllipse(QPointF(140, 300), 90, 90);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // The first web address of a text, as the server finds it.
 QString demoChatLinksFirstAddress(const QString& text)
@@ -49,7 +25,7 @@ void seedDemoChatLinks(FakeServerState& state)
 {
     const QString release = QStringLiteral("https://kova.example/blog/novidades-da-versao");
     state.linkPreviewImages.insert(QStringLiteral("novidades"),
-                                   FakeStoredFile{demoChatLinksPicture(QColor("#20A078"), QColor("#5BC0EB")), "image/png"});
+                                   FakeStoredFile{demoGradientPng(QSize(640, 360), QColor("#20A078"), QColor("#5BC0EB")), "image/png"});
     state.linkPreviews.insert(release, QJsonObject{{"success", true},
                                                    {"available", 1},
                                                    {"url", release},

@@ -12,7 +12,6 @@
 #include "support/harness/qml_harness.h"
 #include "support/harness/sidebar_harness.h"
 
-#include <QQuickItem>
 #include <QTest>
 
 namespace {
@@ -33,18 +32,10 @@ std::shared_ptr<void> chatLinkShotsPrepare(QmlHarness& harness)
     return sidebar;
 }
 
-// Waits until the newest message's preview card has drawn its picture.
+// Waits until the history holds still and the preview pictures have come.
 void chatLinkShotsWait(QmlHarness& harness)
 {
-    const auto count = [&] {
-        QQuickItem* list = harness.find(QStringLiteral("chatHistory"));
-        return list ? list->property("count").toInt() : 0;
-    };
-    QTest::qWaitFor([&] { return count() > 0; }, 5000);
-    for (int previous = -1, rounds = 0; previous != count() && rounds < 20; ++rounds) {
-        previous = count();
-        QTest::qWait(250);
-    }
+    harness.waitForSteadyCount(QStringLiteral("chatHistory"), 250);
     QTest::qWait(800); // the preview pictures and the scroll to the newest message
     harness.settle();
 }

@@ -3,13 +3,18 @@
 
 #include "shot_registry.h"
 
+#include "support/fake_server/fake_data_demo.h"
+#include "support/fake_server/server_test_rig.h"
 #include "features/auth/data/session_watch_provider.h"
 #include "features/profile/data/profile_providers.h"
 #include "platform/storage/key_value_store_provider.h"
 #include "support/platform/in_memory_key_value_store.h"
 #include "support/harness/qml_harness.h"
 
+#include <QColor>
 #include <QJsonArray>
+#include <QSize>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -51,11 +56,12 @@ public:
 
 class ShotSharedMediaApi final : public SharedMediaApi {
 public:
-    ShotSharedMediaApi()
+    explicit ShotSharedMediaApi(QString base = kShotBase)
         : SharedMediaApi(nullptr)
+        , m_base(std::move(base))
     {
     }
-    QString serverBase() const override { return kShotBase; }
+    QString serverBase() const override { return m_base; }
     QCoro::Task<SharedMediaPage> fetch(QString, SharedMediaTab tab, qint64) override
     {
         QJsonArray items;
@@ -78,6 +84,9 @@ public:
         page.items = SharedMediaRules::parseItems(items);
         co_return page;
     }
+
+private:
+    QString m_base;
 };
 
 std::shared_ptr<void> answerProfilesAtOnce(QmlHarness& harness)
@@ -98,11 +107,21 @@ std::function<std::shared_ptr<void>(QmlHarness&)> galleryOn(int tab)
 {
     return [tab](QmlHarness& harness) -> std::shared_ptr<void> {
         answerProfilesAtOnce(harness);
+        // The pictures come from the fake chat server, as a session's would.
+        auto rig = std::make_shared<ServerTestRig>();
+        rig->wire(harness.container);
+        for (int id = 1; id <= 12; ++id)
+            rig->server->state().messages.filesById.insert(
+                id, {demoGradientPng(QSize(240, 240), QColor::fromHsv(id * 29 % 360, 150, 200),
+                                     QColor::fromHsv(id * 53 % 360, 200, 110)),
+                     "image/png"});
+        harness.container.overrideWithValue<SharedMediaApi>(
+            sharedMediaApiProvider, std::make_shared<ShotSharedMediaApi>(rig->server->baseUrl().toString()));
         QTimer::singleShot(0, [&harness, tab] {
             if (QObject* page = harness.findObject(QStringLiteral("peerProfileScreen")))
                 QMetaObject::invokeMethod(page, "openGallery", Q_ARG(QVariant, tab));
         });
-        return nullptr;
+        return rig;
     };
 }
 
@@ -122,7 +141,8 @@ const ShotRegistrar profileShots({
     {"profile-peer", "/profile/ana", RouterSessionState::Authenticated, answerProfilesAtOnce},
     {"profile-peer-wide", "/profile/ana", RouterSessionState::Authenticated, wideSidebar},
     {"profile-peer-bot", "/profile/qb7_assistente", RouterSessionState::Authenticated, answerProfilesAtOnce},
-    {"profile-gallery-media", "/profile/ana", RouterSessionState::Authenticated, galleryOn(0)},
+    {"profile-gallery-media", "/profile/ana", RouterSessionState::Authenticated, galleryOn(0),
+     [](QmlHarness&) { QTest::qWait(1500); }}, // the pictures arrive over the fake server
     {"profile-gallery-links", "/profile/ana", RouterSessionState::Authenticated, galleryOn(1)},
     {"profile-gallery-docs", "/profile/ana", RouterSessionState::Authenticated, galleryOn(2)},
 });
