@@ -192,7 +192,9 @@ private slots:
         QVERIFY(harness->find(QStringLiteral("videoCall"))->isVisible());
         QCOMPARE(router->activeConversationId(), ChatControllerRig::kGroup);
         QTRY_VERIFY_WITH_TIMEOUT(links->markedRead.contains(ChatControllerRig::kGroup), kChatScreenWaitMs);
-        // The newest message stands at the bottom of the view.
+        // The newest message stands at the bottom of the view (the rows come with the
+        // view's next layout).
+        QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-3")) && row(QStringLiteral("msg-id-1")), kChatScreenWaitMs);
         QQuickItem* newestRow = row(QStringLiteral("msg-id-3"));
         QQuickItem* oldestRow = row(QStringLiteral("msg-id-1"));
         QVERIFY(newestRow && oldestRow);

@@ -68,7 +68,7 @@ Item {
         fileSize: root.fileSize
         localPath: root.localPath
         outgoing: root.outgoing
-        linkPreview: root.linkPreview
+        linkPreview: root.linkPreview || ({})
         onHtmlReportRequested: (html, title) => root.htmlReportRequested(html, title)
     }
 

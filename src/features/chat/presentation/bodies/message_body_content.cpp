@@ -11,7 +11,7 @@
 #include "features/chat/domain/message_media.h"
 #include "features/link_preview/domain/link_preview_card_data.h"
 
-#include <QJsonValue>
+#include <QJsonObject>
 
 #include <QPointer>
 
@@ -108,7 +108,7 @@ KOVA_BODY_SETTER(setFileMime, m_fileMime, const QVariant&)
 KOVA_BODY_SETTER(setFileSize, m_fileSize, const QVariant&)
 KOVA_BODY_SETTER(setLocalPath, m_localPath, const QVariant&)
 KOVA_BODY_SETTER(setOutgoing, m_outgoing, bool)
-KOVA_BODY_SETTER(setLinkPreview, m_linkPreview, const QVariant&)
+KOVA_BODY_SETTER(setLinkPreview, m_linkPreview, const QVariantMap&)
 
 #undef KOVA_BODY_SETTER
 
@@ -123,8 +123,9 @@ Message MessageBodyContent::message() const
     m.fileMime = bodyOptionalText(m_fileMime);
     m.fileSize = bodyOptionalNumber(m_fileSize);
     m.localPath = bodyOptionalText(m_localPath);
-    if (m_linkPreview.isValid() && !m_linkPreview.isNull())
-        m.linkPreview = Message::parseLinkPreview(QJsonValue::fromVariant(m_linkPreview));
+    // QML hands the role's map over as a map; none (undefined) arrives empty.
+    if (!m_linkPreview.isEmpty())
+        m.linkPreview = Message::parseLinkPreview(QJsonObject::fromVariantMap(m_linkPreview));
     return m;
 }
 

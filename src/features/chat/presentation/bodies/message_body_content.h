@@ -36,7 +36,7 @@ class MessageBodyContent : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariant fileSize READ fileSize WRITE setFileSize NOTIFY inputChanged)
     Q_PROPERTY(QVariant localPath READ localPath WRITE setLocalPath NOTIFY inputChanged)
     Q_PROPERTY(bool outgoing READ outgoing WRITE setOutgoing NOTIFY inputChanged)
-    Q_PROPERTY(QVariant linkPreview READ linkPreview WRITE setLinkPreview NOTIFY inputChanged)
+    Q_PROPERTY(QVariantMap linkPreview READ linkPreview WRITE setLinkPreview NOTIFY inputChanged)
 
     Q_PROPERTY(QString kind READ kind NOTIFY changed)
     Q_PROPERTY(bool hasServerId READ hasServerId NOTIFY changed)
@@ -82,8 +82,8 @@ public:
     void setLocalPath(const QVariant& path);
     bool outgoing() const { return m_outgoing; }
     void setOutgoing(bool outgoing);
-    QVariant linkPreview() const { return m_linkPreview; }
-    void setLinkPreview(const QVariant& preview);
+    QVariantMap linkPreview() const { return m_linkPreview; }
+    void setLinkPreview(const QVariantMap& preview);
 
     QString kind() const { return messageBodyKindName(m_kind); }
     bool hasServerId() const { return m_hasServerId; }
@@ -141,7 +141,7 @@ private:
     QVariant m_fileSize;
     QVariant m_localPath;
     bool m_outgoing = false;
-    QVariant m_linkPreview;
+    QVariantMap m_linkPreview;
 
     MessageBodyKind m_kind = MessageBodyKind::text;
     bool m_hasServerId = false;

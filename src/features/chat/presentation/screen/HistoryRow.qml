@@ -171,7 +171,7 @@ Column {
             onImageRequested: (url, caption) => row.chat.openImage(url, caption)
             onPdfRequested: (path, title) => row.chat.openPdf(path, title)
             onHtmlReportRequested: (html, title) => row.chat.openHtmlReport(html, title)
-            onMentionTapped: username => row.vm.tapMention(username, row.messageKey)
+            onMentionTapped: username => { if (row.vm) row.vm.tapMention(username, row.messageKey) }
         }
     }
 }
