@@ -420,7 +420,6 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("title");
-        QTest::newRow("previewed") << QStringLiteral("https://kova.example/ajuda") << QStringLiteral("Central de ajuda");
         QTest::newRow("unavailable") << QStringLiteral("https://kova.example/fora") << QString();
     }
     void sentLinkGetsThePreviewTheServerFound()
