@@ -129,6 +129,19 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString callsEmptyTitle READ callsEmptyTitle CONSTANT)
     Q_PROPERTY(QString callsEmptyHint READ callsEmptyHint CONSTANT)
     Q_PROPERTY(QString callsTryAgain READ callsTryAgain CONSTANT)
+    // The chat screen.
+    Q_PROPERTY(QString chatBack READ chatBack CONSTANT)
+    Q_PROPERTY(QString chatVoiceCall READ chatVoiceCall CONSTANT)
+    Q_PROPERTY(QString chatVideoCall READ chatVideoCall CONSTANT)
+    Q_PROPERTY(QString chatSelectionCancel READ chatSelectionCancel CONSTANT)
+    Q_PROPERTY(QString chatForward READ chatForward CONSTANT)
+    Q_PROPERTY(QString chatHistoryLoadFailed READ chatHistoryLoadFailed CONSTANT)
+    Q_PROPERTY(QString chatHistoryRetry READ chatHistoryRetry CONSTANT)
+    Q_PROPERTY(QString chatEmptyTitle READ chatEmptyTitle CONSTANT)
+    Q_PROPERTY(QString chatEmptySubtitle READ chatEmptySubtitle CONSTANT)
+    Q_PROPERTY(QString chatInviteNotNow READ chatInviteNotNow CONSTANT)
+    Q_PROPERTY(QString chatInviteSend READ chatInviteSend CONSTANT)
+    Q_PROPERTY(QString chatInviteSent READ chatInviteSent CONSTANT)
 
 public:
     using QObject::QObject;
@@ -249,6 +262,27 @@ public:
     Q_INVOKABLE virtual QString callRespondTo(const QString& name) const = 0;
     /// "Recusar e responder a <name>"
     Q_INVOKABLE virtual QString callReplySheetTitleTo(const QString& name) const = 0;
+    // The chat screen.
+    virtual QString chatBack() const = 0;
+    virtual QString chatVoiceCall() const = 0;
+    virtual QString chatVideoCall() const = 0;
+    virtual QString chatSelectionCancel() const = 0;
+    virtual QString chatForward() const = 0;
+    virtual QString chatHistoryLoadFailed() const = 0;
+    virtual QString chatHistoryRetry() const = 0;
+    virtual QString chatEmptyTitle() const = 0;
+    virtual QString chatEmptySubtitle() const = 0;
+    virtual QString chatInviteNotNow() const = 0;
+    virtual QString chatInviteSend() const = 0;
+    virtual QString chatInviteSent() const = 0;
+    /// "Selecionar", "1 selecionada", "<n> selecionadas"
+    Q_INVOKABLE virtual QString chatSelectionTitle(int count) const = 0;
+    /// "1 mensagem não lida", "<n> mensagens não lidas"
+    Q_INVOKABLE virtual QString chatUnreadDivider(int count) const = 0;
+    /// "em <conversation title>"
+    Q_INVOKABLE virtual QString chatQuoteOrigin(const QString& title) const = 0;
+    /// "<username> ainda não está nos seus contatos. Enviar um convite?"
+    Q_INVOKABLE virtual QString chatInviteText(const QString& username) const = 0;
 
     /// The catalogue for a system locale: its language when supported, else English.
     static std::unique_ptr<AppLocalizations> forLocale(const QLocale& systemLocale);

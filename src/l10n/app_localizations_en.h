@@ -161,4 +161,33 @@ public:
     QString callsTryAgain() const override { return QStringLiteral("Try again"); }
     QString callRespondTo(const QString& name) const override { return QStringLiteral("Reply to ") + name; }
     QString callReplySheetTitleTo(const QString& name) const override { return QStringLiteral("Decline and reply to ") + name; }
+    // The chat screen.
+    QString chatBack() const override { return QStringLiteral("Back"); }
+    QString chatVoiceCall() const override { return QStringLiteral("Voice call"); }
+    QString chatVideoCall() const override { return QStringLiteral("Video call"); }
+    QString chatSelectionCancel() const override { return QStringLiteral("Cancel"); }
+    QString chatForward() const override { return QStringLiteral("Forward"); }
+    QString chatHistoryLoadFailed() const override { return QStringLiteral("Could not load the messages."); }
+    QString chatHistoryRetry() const override { return QStringLiteral("Try again"); }
+    QString chatEmptyTitle() const override { return QStringLiteral("No messages yet"); }
+    QString chatEmptySubtitle() const override { return QStringLiteral("Say hi to start the conversation."); }
+    QString chatInviteNotNow() const override { return QStringLiteral("Not now"); }
+    QString chatInviteSend() const override { return QStringLiteral("Send invitation"); }
+    QString chatInviteSent() const override { return QStringLiteral("Invitation sent."); }
+    QString chatSelectionTitle(int count) const override
+    {
+        return count <= 0 ? QStringLiteral("Select") : count == 1 ? QStringLiteral("1 selected") : QStringLiteral("%1 selected").arg(count);
+    }
+    QString chatUnreadDivider(int count) const override
+    {
+        return count == 1 ? QStringLiteral("1 unread message") : QStringLiteral("%1 unread messages").arg(count);
+    }
+    QString chatQuoteOrigin(const QString& title) const override
+    {
+        return QStringLiteral("in ") + title;
+    }
+    QString chatInviteText(const QString& username) const override
+    {
+        return username + QStringLiteral(" is not in your contacts yet. Send an invitation?");
+    }
 };

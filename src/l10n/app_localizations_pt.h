@@ -161,4 +161,33 @@ public:
     QString callsTryAgain() const override { return QStringLiteral("Tentar novamente"); }
     QString callRespondTo(const QString& name) const override { return QStringLiteral("Responder a ") + name; }
     QString callReplySheetTitleTo(const QString& name) const override { return QStringLiteral("Recusar e responder a ") + name; }
+    // The chat screen.
+    QString chatBack() const override { return QStringLiteral("Voltar"); }
+    QString chatVoiceCall() const override { return QStringLiteral("Chamada de voz"); }
+    QString chatVideoCall() const override { return QStringLiteral("Videochamada"); }
+    QString chatSelectionCancel() const override { return QStringLiteral("Cancelar"); }
+    QString chatForward() const override { return QStringLiteral("Encaminhar"); }
+    QString chatHistoryLoadFailed() const override { return QStringLiteral("Não foi possível carregar as mensagens."); }
+    QString chatHistoryRetry() const override { return QStringLiteral("Tentar de novo"); }
+    QString chatEmptyTitle() const override { return QStringLiteral("Sem mensagens ainda"); }
+    QString chatEmptySubtitle() const override { return QStringLiteral("Diga oi para começar a conversa."); }
+    QString chatInviteNotNow() const override { return QStringLiteral("Agora não"); }
+    QString chatInviteSend() const override { return QStringLiteral("Enviar convite"); }
+    QString chatInviteSent() const override { return QStringLiteral("Convite enviado."); }
+    QString chatSelectionTitle(int count) const override
+    {
+        return count <= 0 ? QStringLiteral("Selecionar") : count == 1 ? QStringLiteral("1 selecionada") : QStringLiteral("%1 selecionadas").arg(count);
+    }
+    QString chatUnreadDivider(int count) const override
+    {
+        return count == 1 ? QStringLiteral("1 mensagem não lida") : QStringLiteral("%1 mensagens não lidas").arg(count);
+    }
+    QString chatQuoteOrigin(const QString& title) const override
+    {
+        return QStringLiteral("em ") + title;
+    }
+    QString chatInviteText(const QString& username) const override
+    {
+        return username + QStringLiteral(" ainda não está nos seus contatos. Enviar um convite?");
+    }
 };

@@ -1,3 +1,4 @@
+#include "core/conversation/dm_conversation_id.h"
 #include "core/time/clock_provider.h"
 #include "data/local/app_database_provider.h"
 #include "features/auth/data/auth_providers.h"
@@ -6,6 +7,7 @@
 #include "features/chat/presentation/screen/chat_screen_links.h"
 #include "features/chat/presentation/screen/chat_screen_view_model.h"
 #include "features/chat/presentation/timeline_model.h"
+#include "features/contacts/data/contacts_providers.h"
 #include "platform/storage/known_folders_provider.h"
 #include "services/ws/ws_event_router.h"
 #include "shared/navigation/pedido_de_foco_provider.h"
@@ -16,6 +18,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -55,6 +58,8 @@ class TestChatScreen : public QObject {
     QQuickItem* root = nullptr;
     ChatScreenViewModel* vm = nullptr;
     QQuickItem* list = nullptr;
+    // The user's contacts: "ana" is one.
+    std::shared_ptr<ContactsRepository> contacts;
 
     // Server history of the group: `count` messages from ana, one minute apart.
     void seed(int count, qint64 unread = 0)
@@ -96,6 +101,15 @@ class TestChatScreen : public QObject {
         chatLinks->activeConversationId = [events] { return events->activeConversationId(); };
         chatLinks->setActiveConversationId = [events](qint64 id) { events->setActiveConversationId(id); };
         c.overrideWithValue(chatScreenLinksProvider, chatLinks);
+        auto accepted = std::make_shared<ContactListStream>();
+        Contact ana;
+        ana.ownerName = QStringLiteral("eu");
+        ana.contactName = QStringLiteral("ana");
+        ana.status = ContactStatus::Accepted;
+        accepted->publish({ana});
+        c.overrideWithValue(acceptedContactsProvider, accepted);
+        contacts = std::make_shared<ContactsRepository>(rig->rig.container->read(contactsApiProvider), rig->db);
+        c.overrideWithValue(contactsRepositoryProvider, contacts);
 
         root = harness->load(QStringLiteral("features/chat/presentation/screen/ChatScreen.qml"),
                              {{"routeArguments", QVariantMap{{"conversationId", ChatControllerRig::kGroup}}}}, {900, 700});
@@ -115,6 +129,25 @@ class TestChatScreen : public QObject {
         QQuickItem* ticks = QmlHarness::findUnder(bubble, QStringLiteral("bubble.ticks"));
         return ticks ? ticks->property("status").toString() : QString();
     }
+    // The preview card of a message's bubble, or nullptr.
+    QQuickItem* previewCard(const QString& key) const
+    {
+        return QmlHarness::findUnder(QmlHarness::findUnder(list, QStringLiteral("bubble:") + key), QStringLiteral("messageBody.linkPreview"));
+    }
+    QString previewTitle(const QString& key) const
+    {
+        QQuickItem* card = previewCard(key);
+        QQuickItem* title = QmlHarness::findUnder(card, QStringLiteral("linkPreviewCard.title"));
+        return card && card->isVisible() && title ? title->property("text").toString() : QString();
+    }
+    // Taps a mention in a message's text: the text view reports the tapped user name.
+    void tapMentionIn(const QString& key, const QString& username)
+    {
+        QQuickItem* text = QmlHarness::findUnder(QmlHarness::findUnder(list, QStringLiteral("bubble:") + key), QStringLiteral("messageBody.text"));
+        QVERIFY(text);
+        QVERIFY(QMetaObject::invokeMethod(text, "mentionTapped", Q_ARG(QString, username)));
+    }
+
     void typeAndSend(const QString& text)
     {
         QQuickItem* field = harness->find(QStringLiteral("composer.field"));
@@ -138,6 +171,9 @@ private slots:
     void cleanup()
     {
         harness.reset();
+        if (contacts)
+            contacts->dispose();
+        contacts.reset();
         router.reset();
         routerContainer.reset();
         rig.reset();
@@ -156,7 +192,9 @@ private slots:
         QVERIFY(harness->find(QStringLiteral("videoCall"))->isVisible());
         QCOMPARE(router->activeConversationId(), ChatControllerRig::kGroup);
         QTRY_VERIFY_WITH_TIMEOUT(links->markedRead.contains(ChatControllerRig::kGroup), kChatScreenWaitMs);
-        // The newest message stands at the bottom of the view.
+        // The newest message stands at the bottom of the view (the rows come with the
+        // view's next layout).
+        QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-3")) && row(QStringLiteral("msg-id-1")), kChatScreenWaitMs);
         QQuickItem* newestRow = row(QStringLiteral("msg-id-3"));
         QQuickItem* oldestRow = row(QStringLiteral("msg-id-1"));
         QVERIFY(newestRow && oldestRow);
@@ -331,6 +369,171 @@ private slots:
         rig->rig.clock->advance(std::chrono::milliseconds(ChatScreenViewModel::kHighlightMs));
         QTRY_COMPARE_WITH_TIMEOUT(vm->highlightId(), 0.0, kChatScreenWaitMs);
         QVERIFY(!vm->jumping());
+    }
+
+    // The preview the server attached to a message shows as a card above its text; a
+    // message whose address the server could not preview (only its address attached)
+    // shows none. The bubble asks the server for nothing: the card comes with the message,
+    // so a row drawn again after scrolling away still has it.
+    void textBubbleShowsTheServersLinkPreview()
+    {
+        seed(40);
+        FakeMessagesState& messages = rig->rig.server->state().messages;
+        QJsonObject withPreview = chatScreenServerMessage(41, "ana", QStringLiteral("veja https://kova.example/ajuda"),
+                                                          rig->rig.clock->nowMs() - 30'000);
+        withPreview.insert("link_preview", QJsonObject{{"url", "https://kova.example/ajuda"},
+                                                       {"title", "<b>Central</b> de ajuda"},
+                                                       {"description", "Perguntas frequentes"},
+                                                       {"site_name", "Kova"}});
+        QJsonObject without = chatScreenServerMessage(42, "ana", QStringLiteral("e https://kova.example/fora"),
+                                                      rig->rig.clock->nowMs());
+        without.insert("link_preview", QJsonObject{{"url", "https://kova.example/fora"}});
+        messages.messages << withPreview << without;
+        messages.nextMessageId = 43;
+        QVERIFY(open());
+        QTRY_VERIFY_WITH_TIMEOUT(previewCard(QStringLiteral("msg-id-41")), kChatScreenWaitMs);
+        // Server text is shown as it is, never as markup.
+        QTRY_COMPARE_WITH_TIMEOUT(previewTitle(QStringLiteral("msg-id-41")), QStringLiteral("<b>Central</b> de ajuda"), kChatScreenWaitMs);
+        QCOMPARE(QmlHarness::findUnder(previewCard(QStringLiteral("msg-id-41")), QStringLiteral("linkPreviewCard.title"))
+                     ->property("textFormat").toInt(),
+                 int(Qt::PlainText));
+        // The card stands above the text.
+        QQuickItem* card = previewCard(QStringLiteral("msg-id-41"));
+        QQuickItem* text = QmlHarness::findUnder(QmlHarness::findUnder(list, QStringLiteral("bubble:msg-id-41")), QStringLiteral("messageBody.text"));
+        QVERIFY(card->mapToScene({0, 0}).y() < text->mapToScene({0, 0}).y());
+        QQuickItem* bare = previewCard(QStringLiteral("msg-id-42"));
+        QVERIFY(bare);
+        QVERIFY(!bare->isVisible());
+
+        // Away to the oldest messages and back: the row is drawn again with its card.
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-1")), kChatScreenWaitMs);
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QTRY_COMPARE_WITH_TIMEOUT(previewTitle(QStringLiteral("msg-id-41")), QStringLiteral("<b>Central</b> de ajuda"), kChatScreenWaitMs);
+        QCOMPARE(rig->requests(QStringLiteral("/api/link_preview.php")), 0);
+    }
+
+    // A sent text with an address comes back from the server with the preview it found
+    // for it (here from the server's preview data), and the bubble shows it; an address
+    // the server cannot preview leaves the bubble without a card.
+    void sentLinkGetsThePreviewTheServerFound_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("unavailable") << QStringLiteral("https://kova.example/fora") << QString();
+    }
+    void sentLinkGetsThePreviewTheServerFound()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, title);
+        seed(1);
+        rig->rig.server->state().linkPreviews.insert(
+            QStringLiteral("https://kova.example/ajuda"),
+            QJsonObject{{"success", true}, {"available", 1}, {"url", "https://kova.example/ajuda"}, {"title", "Central de ajuda"}});
+        rig->rig.server->state().linkPreviews.insert(QStringLiteral("https://kova.example/fora"),
+                                                     QJsonObject{{"success", true}, {"available", 0}});
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 1, kChatScreenWaitMs);
+        // The composer offers the preview once the address settles; the send carries it.
+        QQuickItem* field = harness->find(QStringLiteral("composer.field"));
+        QVERIFY(field);
+        harness->type(field, QStringLiteral("olha ") + address);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->controller->state().linkPreviewUrl.value_or(QString()), address, kChatScreenWaitMs);
+        QTest::keyClick(harness->view(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("sent"), kChatScreenWaitMs);
+        const QString key = newest(TimelineModel::MessageKeyRole).toString();
+        QTRY_VERIFY_WITH_TIMEOUT(previewCard(key), kChatScreenWaitMs);
+        if (title.isEmpty()) {
+            QTest::qWait(50);
+            QVERIFY(!previewCard(key)->isVisible());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(previewTitle(key), title, kChatScreenWaitMs);
+        }
+    }
+
+    // A tapped mention: the user's own name does nothing; a contact's opens the direct
+    // conversation with the message in its reply bar; anyone else is offered an invitation.
+    void mentionTapRoutesByWhoIsMentioned_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("self") << QStringLiteral("eu") << QString() << false;
+        QTest::newRow("self in capitals") << QStringLiteral("EU") << QString() << false;
+        QTest::newRow("blank") << QStringLiteral("  ") << QString() << false;
+        QTest::newRow("contact") << QStringLiteral("ana")
+                                 << QStringLiteral("/chat/%1?peer=ana").arg(dmConversationId(u"ana")) << false;
+        QTest::newRow("contact with spaces") << QStringLiteral(" ana ")
+                                             << QStringLiteral("/chat/%1?peer=ana").arg(dmConversationId(u"ana")) << false;
+        QTest::newRow("not a contact") << QStringLiteral("zeca") << QString() << true;
+    }
+    void mentionTapRoutesByWhoIsMentioned()
+    {
+        QFETCH(QString, username);
+        QFETCH(QString, location);
+        QFETCH(bool, asks);
+        seed(2);
+        QVERIFY(open());
+        QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-2")), kChatScreenWaitMs);
+        QSignalSpy navigations(vm, &ChatScreenViewModel::navigateRequested);
+        QSignalSpy invites(vm, &ChatScreenViewModel::inviteAsked);
+        tapMentionIn(QStringLiteral("msg-id-2"), username);
+        QTest::qWait(20);
+        QCOMPARE(navigations.size(), location.isEmpty() ? 0 : 1);
+        QCOMPARE(invites.size(), asks ? 1 : 0);
+        QCOMPARE(harness->shows(QStringLiteral("mentionInviteText")), asks);
+        if (!location.isEmpty()) {
+            QCOMPARE(navigations.first().at(0).toString(), location);
+            QCOMPARE(navigations.first().at(2).toBool(), false); // pushed over the chat
+            const auto direct = harness->container.read(chatControllerProvider(dmConversationId(u"ana")));
+            QVERIFY(direct->state().replyTo);
+            QCOMPARE(direct->state().replyTo->id, std::optional<qint64>(2));
+        }
+        if (asks)
+            QCOMPARE(harness->find(QStringLiteral("mentionInviteText"))->property("text").toString(),
+                     QStringLiteral("zeca ainda não está nos seus contatos. Enviar um convite?"));
+    }
+
+    // The invitation is sent only on "Enviar convite"; the server's refusal is shown.
+    void mentionInvitationIsSentOnlyWhenConfirmed_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<int>("added");
+        QTest::newRow("not now") << QStringLiteral("mentionInviteNotNow") << QStringLiteral("zeca") << QString() << 0;
+        QTest::newRow("send") << QStringLiteral("mentionInviteSend") << QStringLiteral("zeca") << QStringLiteral("Convite enviado.") << 1;
+        QTest::newRow("unknown user") << QStringLiteral("mentionInviteSend") << QStringLiteral("ninguem")
+                                      << QStringLiteral("Usuário não encontrado.") << 0;
+    }
+    void mentionInvitationIsSentOnlyWhenConfirmed()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, username);
+        QFETCH(QString, snack);
+        QFETCH(int, added);
+        seed(2);
+        FakeServerState& server = rig->rig.server->state();
+        server.actingUser = QStringLiteral("eu");
+        server.users.insert(QStringLiteral("zeca"), QJsonObject{{"user_name", "zeca"}});
+        QVERIFY(open());
+        QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-2")), kChatScreenWaitMs);
+        tapMentionIn(QStringLiteral("msg-id-2"), username);
+        QTRY_VERIFY_WITH_TIMEOUT(harness->find(button) && harness->find(button)->isVisible(), kChatScreenWaitMs);
+        QTest::qWait(300); // the dialog's opening transition
+        harness->click(harness->find(button));
+        QTRY_VERIFY_WITH_TIMEOUT(!harness->shows(QStringLiteral("mentionInviteText")), kChatScreenWaitMs);
+        if (!snack.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(harness->find(QStringLiteral("chatSnackBarText"))->property("text").toString(), snack,
+                                      kChatScreenWaitMs);
+        else
+            QTest::qWait(100);
+        const qsizetype posts = std::count_if(server.contactRows.cbegin(), server.contactRows.cend(), [&](const QJsonObject& r) {
+            return r.value("owner_name").toString() == QLatin1String("eu") && r.value("contact_name").toString() == username;
+        });
+        QCOMPARE(int(posts), added);
+        if (button == QLatin1String("mentionInviteNotNow"))
+            QCOMPARE(rig->requests(QStringLiteral("/api/contacts.php")), 0);
     }
 
     void focusRequestJumpsToItsMessage()

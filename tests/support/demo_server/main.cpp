@@ -47,6 +47,7 @@ int main(int argc, char** argv)
     seedDemoVideos(server.state());
     seedDemoIntegrations(server.state());
     seedDemoLinkPreviews(server.state());
+    seedDemoChatLinks(server.state());
     seedDemoContacts(server.state());
     seedDemoCalls(server.state());
     seedDemoFavourites(server.state());

@@ -60,3 +60,8 @@ void seedDemoGroupsAndBroadcasts(FakeServerState& state);
 // in their conversation, for the in-app video player (fake_data_demo_video.cpp). After
 // seedDemoChatHistory.
 void seedDemoVideos(FakeServerState& state);
+// The previews of the links in the demo histories (one with a picture), attached to every
+// text message holding an address, and two newest messages with links in the conversation
+// of "demo" and "ana" (fake_data_demo_chatlinks.cpp). After seedDemoChatHistory and
+// seedDemoLinkPreviews.
+void seedDemoChatLinks(FakeServerState& state);

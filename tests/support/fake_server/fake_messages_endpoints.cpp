@@ -2,6 +2,7 @@
 
 #include "support/fake_server/fake_auth_endpoints.h"
 #include "support/fake_server/fake_chat_server.h"
+#include "support/fake_server/fake_link_preview_endpoints.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -141,7 +142,7 @@ FakeResponse fakeSendEndpoint(const FakeRequest& r, FakeServerState& state)
         message.insert("reply_to_id", integerOf(body.value("reply_to_id")));
     const QString previewUrl = body.value("link_preview_url").toString();
     if (!previewUrl.isEmpty())
-        message.insert("link_preview", QJsonObject{{"url", previewUrl}});
+        message.insert("link_preview", fakeAttachedLinkPreview(state, previewUrl));
     return accept(storedReply(store(s, asker(r, state), message)));
 }
 

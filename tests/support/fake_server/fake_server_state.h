@@ -93,6 +93,8 @@ struct FakeServerState {
     /// Link previews: the address as requested to the reply served for it ({"success",
     /// "available", "url", "title", "description", "image", "site_name"}, as stored).
     QHash<QString, QJsonObject> linkPreviews;
+    /// The pictures of those previews by image key ("/api/serve_link_preview.php?h=<key>").
+    QHash<QString, FakeStoredFile> linkPreviewImages;
 
     /// Broadcast lists and the sends they received.
     FakeBroadcastState broadcasts;

@@ -125,6 +125,7 @@ QHash<int, QByteArray> TimelineModel::roleNames() const
         {ReplySourceConversationIdRole, "replySourceConversationId"},
         {ForwardedFromDisplayNameRole, "forwardedFromDisplayName"},
         {MessageKeyRole, "messageKey"},
+        {LinkPreviewRole, "linkPreview"},
         {StartsRunRole, "startsRun"},
         {StartsDayRole, "startsDay"},
     };
@@ -193,6 +194,8 @@ QVariant TimelineModel::itemData(const TimelineItem& item, int role) const
         return optional(m.forwardedFromDisplayName);
     case MessageKeyRole:
         return BubbleKeys::messageKey(m);
+    case LinkPreviewRole:
+        return m.linkPreview ? QVariant(m.linkPreview->toJson().toVariantMap()) : QVariant();
     default:
         return {};
     }

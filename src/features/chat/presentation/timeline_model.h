@@ -57,6 +57,9 @@ public:
         ReplySourceConversationIdRole,
         ForwardedFromDisplayNameRole,
         MessageKeyRole,
+        // The preview the server attached to the message's link ("linkPreview"): its JSON
+        // map ("url", "title", "description", "site_name", "image"), undefined when none.
+        LinkPreviewRole,
         // Roles that also depend on the older neighbour (the next row).
         StartsRunRole,
         StartsDayRole,

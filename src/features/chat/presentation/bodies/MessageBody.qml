@@ -21,6 +21,8 @@ Item {
     property string status: "sent"
     property string sender: ""
     property var integrationPayload
+    // The preview the server attached to a text message's link (the timeline's JSON map).
+    property var linkPreview
     property bool outgoing: false
     // Voice messages: the conversation, the message's own duration in seconds and played
     // mark, whether the conversation is direct, the sender's label and the conversation's
@@ -67,6 +69,7 @@ Item {
         fileSize: root.fileSize
         localPath: root.localPath
         outgoing: root.outgoing
+        linkPreview: root.linkPreview || ({})
         onHtmlReportRequested: (html, title) => root.htmlReportRequested(html, title)
     }
 
@@ -107,15 +110,32 @@ Item {
         }
     }
 
+    // A text message: the card of its link's preview (when the server attached one with
+    // something to show) above the text; a tap on the card opens the address.
     Component {
         id: textBody
-        MessageTextBody {
-            maxWidth: root.maxWidth
-            text: root.body
-            color: root.foreground
-            mentions: root.mentions
-            onNotice: text => root.notice(text)
-            onMentionTapped: username => root.mentionTapped(username)
+        Column {
+            LinkPreviewCard {
+                objectName: "messageBody.linkPreview"
+                visible: hasContent
+                preview: chooser.linkPreviewCard
+                maxWidth: 320
+                width: Math.min(320, root.maxWidth)
+                tappable: true
+                onTapped: url => {
+                    const failure = chooser.openLinkPreview(url)
+                    if (failure !== "")
+                        root.notice(failure)
+                }
+            }
+            MessageTextBody {
+                maxWidth: root.maxWidth
+                text: root.body
+                color: root.foreground
+                mentions: root.mentions
+                onNotice: text => root.notice(text)
+                onMentionTapped: username => root.mentionTapped(username)
+            }
         }
     }
 

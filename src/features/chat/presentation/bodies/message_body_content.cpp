@@ -4,9 +4,14 @@
 #include "core/providers/qml_services.h"
 #include "core/text/sanitize.h"
 #include "data/http/server_base_url.h"
+#include "data/links/link_opener.h"
+#include "data/links/link_opener_provider.h"
 #include "features/chat/data/messages_api_provider.h"
 #include "features/chat/domain/attachment_kinds.h"
 #include "features/chat/domain/message_media.h"
+#include "features/link_preview/domain/link_preview_card_data.h"
+
+#include <QJsonObject>
 
 #include <QPointer>
 
@@ -68,6 +73,13 @@ void MessageBodyContent::componentComplete()
             appLog().w(QStringLiteral("[corpo] sem cliente do servidor"), LoggedError(error));
         }
     }
+    if (container && !m_opener) {
+        try {
+            m_opener = container->read(linkOpenerProvider);
+        } catch (const std::exception& error) {
+            appLog().w(QStringLiteral("[corpo] sem abertura de links"), LoggedError(error));
+        }
+    }
     rebuild();
 }
 
@@ -96,6 +108,7 @@ KOVA_BODY_SETTER(setFileMime, m_fileMime, const QVariant&)
 KOVA_BODY_SETTER(setFileSize, m_fileSize, const QVariant&)
 KOVA_BODY_SETTER(setLocalPath, m_localPath, const QVariant&)
 KOVA_BODY_SETTER(setOutgoing, m_outgoing, bool)
+KOVA_BODY_SETTER(setLinkPreview, m_linkPreview, const QVariantMap&)
 
 #undef KOVA_BODY_SETTER
 
@@ -110,6 +123,9 @@ Message MessageBodyContent::message() const
     m.fileMime = bodyOptionalText(m_fileMime);
     m.fileSize = bodyOptionalNumber(m_fileSize);
     m.localPath = bodyOptionalText(m_localPath);
+    // QML hands the role's map over as a map; none (undefined) arrives empty.
+    if (!m_linkPreview.isEmpty())
+        m.linkPreview = Message::parseLinkPreview(QJsonObject::fromVariantMap(m_linkPreview));
     return m;
 }
 
@@ -148,7 +164,22 @@ void MessageBodyContent::rebuild()
     const QString title = m.caption.value_or(QString()).trimmed();
     m_htmlHasCaption = !title.isEmpty();
     m_htmlTitle = m_htmlHasCaption ? sanitizeForText(title) : QStringLiteral("Relatório");
+    // Only a text body carries the card, and only a preview with something to show.
+    m_linkPreviewCard.clear();
+    if (m_kind == MessageBodyKind::text && m.linkPreview && m.linkPreview->hasContent()) {
+        m_linkPreviewCard = linkPreviewCardData(*m.linkPreview, m_serverBase.toString());
+        for (const char* key : {"siteName", "title", "description"})
+            m_linkPreviewCard[QLatin1String(key)] = sanitizeForText(m_linkPreviewCard.value(QLatin1String(key)).toString());
+    }
     emit changed();
+}
+
+QString MessageBodyContent::openLinkPreview(const QString& url)
+{
+    if (url.trimmed().isEmpty())
+        return {};
+    const std::optional<QString> failure = m_opener ? m_opener->open(url.trimmed()) : std::optional<QString>(LinkOpener::failureText());
+    return failure.value_or(QString());
 }
 
 void MessageBodyContent::openHtmlReport()

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class LinkOpener;
 class MessagesApi;
 
 /// What `MessageBody` shows for one message: the body kind chosen in C++ (the key of the
@@ -35,6 +36,7 @@ class MessageBodyContent : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariant fileSize READ fileSize WRITE setFileSize NOTIFY inputChanged)
     Q_PROPERTY(QVariant localPath READ localPath WRITE setLocalPath NOTIFY inputChanged)
     Q_PROPERTY(bool outgoing READ outgoing WRITE setOutgoing NOTIFY inputChanged)
+    Q_PROPERTY(QVariantMap linkPreview READ linkPreview WRITE setLinkPreview NOTIFY inputChanged)
 
     Q_PROPERTY(QString kind READ kind NOTIFY changed)
     Q_PROPERTY(bool hasServerId READ hasServerId NOTIFY changed)
@@ -51,6 +53,7 @@ class MessageBodyContent : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString fileCaption READ fileCaption NOTIFY changed)
     Q_PROPERTY(QString htmlTitle READ htmlTitle NOTIFY changed)
     Q_PROPERTY(bool htmlHasCaption READ htmlHasCaption NOTIFY changed)
+    Q_PROPERTY(QVariantMap linkPreviewCard READ linkPreviewCard NOTIFY changed)
 
 public:
     explicit MessageBodyContent(QObject* parent = nullptr);
@@ -59,6 +62,7 @@ public:
     /// The base of media addresses (QML-created contents read the HTTP client's).
     void setServerBase(const QUrl& base);
     void setMessagesApi(std::shared_ptr<MessagesApi> api) { m_api = std::move(api); }
+    void setLinkOpener(std::shared_ptr<LinkOpener> opener) { m_opener = std::move(opener); }
 
     QVariant messageId() const { return m_messageId; }
     void setMessageId(const QVariant& id);
@@ -78,6 +82,8 @@ public:
     void setLocalPath(const QVariant& path);
     bool outgoing() const { return m_outgoing; }
     void setOutgoing(bool outgoing);
+    QVariantMap linkPreview() const { return m_linkPreview; }
+    void setLinkPreview(const QVariantMap& preview);
 
     QString kind() const { return messageBodyKindName(m_kind); }
     bool hasServerId() const { return m_hasServerId; }
@@ -94,6 +100,10 @@ public:
     QString fileCaption() const { return m_fileCaption; }
     QString htmlTitle() const { return m_htmlTitle; }
     bool htmlHasCaption() const { return m_htmlHasCaption; }
+    /// The card of the preview the server attached to a text message (the preview card's
+    /// data: "url", "siteName", "title", "description", "imageUrl", "hasContent"); empty
+    /// for other kinds and for a message without a preview.
+    QVariantMap linkPreviewCard() const { return m_linkPreviewCard; }
 
     /// The message as the inputs describe it.
     Message message() const;
@@ -101,6 +111,10 @@ public:
     /// Opens the HTML report: reports the opening first when the report is another user's
     /// and the server holds it, then emits htmlReportRequested.
     Q_INVOKABLE void openHtmlReport();
+
+    /// Opens a link preview's address with the system; answers the text to show when it
+    /// could not be opened, "" when it opened.
+    Q_INVOKABLE QString openLinkPreview(const QString& url);
 
     void classBegin() override {}
     void componentComplete() override;
@@ -115,6 +129,7 @@ private:
 
     QUrl m_serverBase;
     std::shared_ptr<MessagesApi> m_api;
+    std::shared_ptr<LinkOpener> m_opener;
     bool m_complete = true;
 
     QVariant m_messageId;
@@ -126,6 +141,7 @@ private:
     QVariant m_fileSize;
     QVariant m_localPath;
     bool m_outgoing = false;
+    QVariantMap m_linkPreview;
 
     MessageBodyKind m_kind = MessageBodyKind::text;
     bool m_hasServerId = false;
@@ -142,4 +158,5 @@ private:
     QString m_fileCaption;
     QString m_htmlTitle;
     bool m_htmlHasCaption = false;
+    QVariantMap m_linkPreviewCard;
 };

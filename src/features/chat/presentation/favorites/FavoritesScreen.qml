@@ -100,6 +100,7 @@ RoutedScreen {
                 fileMime: bubble.modelData.fileMime
                 fileSize: bubble.modelData.fileSize
                 localPath: bubble.modelData.localPath
+                linkPreview: bubble.modelData.linkPreview
                 status: bubble.status
                 sender: bubble.sender
                 outgoing: bubble.isMine

@@ -39,6 +39,7 @@ QVariantMap favoritesBubbleFields(const Message& m, const QString& me)
         {QStringLiteral("isFavorite"), m.isFavorite},
         {QStringLiteral("editedFromId"), favoritesOptional(m.editedFromId)},
         {QStringLiteral("localPath"), favoritesOptional(m.localPath)},
+        {QStringLiteral("linkPreview"), m.linkPreview ? QVariant(m.linkPreview->toJson().toVariantMap()) : QVariant()},
         {QStringLiteral("isMine"), !me.isEmpty() && m.sender == me},
     };
 }

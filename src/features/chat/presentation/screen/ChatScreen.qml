@@ -27,6 +27,8 @@ RoutedScreen {
         conversationId: screen.routeArguments.conversationId || 0
         peer: screen.routeArguments.peer || ""
         onSnackBar: text => screen.showSnack(text)
+        onInviteAsked: username => inviteDialog.ask(username)
+        onInviteSent: screen.showSnack(AppLocalizations.chatInviteSent)
         onRevealRow: (row, alignment, duration) => screen.revealRow(row, alignment, duration)
         onScrollToNewest: duration => screen.scrollToNewest(duration)
         onNavigateRequested: (location, extra, replace) => {
@@ -133,7 +135,7 @@ RoutedScreen {
                     implicitWidth: 40
                     implicitHeight: 40
                     ToolTip.visible: hovered
-                    ToolTip.text: "Voltar"
+                    ToolTip.text: AppLocalizations.chatBack
                     contentItem: AppIcon { glyph: "\ue5c4"; size: 24; color: AppTheme.onSurface } // arrow back
                     onClicked: if (screen.navigation) screen.navigation.pop()
                 }
@@ -188,7 +190,7 @@ RoutedScreen {
                     implicitWidth: 40
                     implicitHeight: 40
                     ToolTip.visible: hovered
-                    ToolTip.text: "Chamada de voz"
+                    ToolTip.text: AppLocalizations.chatVoiceCall
                     contentItem: AppIcon { glyph: "\ue0b0"; size: 22; color: AppTheme.onSurface }
                     onClicked: vm.startCall("voice")
                 }
@@ -198,7 +200,7 @@ RoutedScreen {
                     implicitWidth: 40
                     implicitHeight: 40
                     ToolTip.visible: hovered
-                    ToolTip.text: "Videochamada"
+                    ToolTip.text: AppLocalizations.chatVideoCall
                     contentItem: AppIcon { glyph: "\ue04b"; size: 24; color: AppTheme.onSurface }
                     onClicked: vm.startCall("video")
                 }
@@ -217,14 +219,14 @@ RoutedScreen {
                     implicitWidth: 40
                     implicitHeight: 40
                     ToolTip.visible: hovered
-                    ToolTip.text: "Cancelar"
+                    ToolTip.text: AppLocalizations.chatSelectionCancel
                     contentItem: AppIcon { glyph: "\ue5cd"; size: 24; color: AppTheme.onSurface } // close
                     onClicked: vm.exitSelection()
                 }
                 Text {
                     objectName: "selectionTitle"
                     Layout.fillWidth: true
-                    text: vm.selectionTitle
+                    text: AppLocalizations.chatSelectionTitle(vm.selectedCount)
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: AppTheme.title.family
@@ -238,7 +240,7 @@ RoutedScreen {
                     implicitWidth: 40
                     implicitHeight: 40
                     ToolTip.visible: hovered
-                    ToolTip.text: "Encaminhar"
+                    ToolTip.text: AppLocalizations.chatForward
                     contentItem: AppIcon {
                         glyph: "\ue163" // send
                         size: 22
@@ -312,9 +314,9 @@ RoutedScreen {
                 anchors.centerIn: parent
                 visible: history.count === 0 && vm.timeline.error !== ""
                 icon: icons.errorOutline
-                title: "Não foi possível carregar as mensagens."
+                title: AppLocalizations.chatHistoryLoadFailed
                 subtitle: vm.timeline.error
-                actionLabel: "Tentar de novo"
+                actionLabel: AppLocalizations.chatHistoryRetry
                 actionEnabled: true
                 onAction: vm.reloadHistory()
             }
@@ -324,8 +326,8 @@ RoutedScreen {
                 anchors.centerIn: parent
                 visible: history.count === 0 && !vm.timeline.loading && !vm.hydrating && vm.timeline.error === ""
                 icon: icons.forum
-                title: "Sem mensagens ainda"
-                subtitle: "Diga oi para começar a conversa."
+                title: AppLocalizations.chatEmptyTitle
+                subtitle: AppLocalizations.chatEmptySubtitle
             }
 
             MentionJumpButton {
@@ -408,5 +410,57 @@ RoutedScreen {
     MediaViewers {
         id: viewers
         objectName: "mediaViewers"
+    }
+
+    // Asked after a tap on the mention of someone who is not a contact: only "Enviar
+    // convite" sends the invitation; closing the dialog any other way counts as no.
+    Dialog {
+        id: inviteDialog
+        objectName: "mentionInviteDialog"
+        property string username: ""
+        function ask(name) {
+            username = name
+            open()
+        }
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(400, screen.width - 48)
+        modal: true
+        header: Label {
+            objectName: "mentionInviteTitle"
+            padding: 24
+            bottomPadding: 0
+            text: inviteDialog.username
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: AppTheme.onSurface
+            font.family: AppTheme.title.family
+            font.pixelSize: AppTheme.title.pixelSize
+            font.weight: Font.DemiBold
+        }
+        Label {
+            objectName: "mentionInviteText"
+            width: parent.width
+            text: AppLocalizations.chatInviteText(inviteDialog.username)
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: AppTheme.onSurface
+            font: AppTheme.body
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "mentionInviteNotNow"
+                text: AppLocalizations.chatInviteNotNow
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "mentionInviteSend"
+                text: AppLocalizations.chatInviteSend
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: vm.inviteContact(username)
     }
 }

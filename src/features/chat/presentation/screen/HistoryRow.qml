@@ -35,6 +35,7 @@ Column {
     required property var replySourceConversationId
     required property var forwardedFromDisplayName
     required property string messageKey
+    required property var linkPreview
     required property bool startsRun
     required property bool startsDay
 
@@ -61,7 +62,7 @@ Column {
         active: row.vm !== null && row.confirmed && row.vm.unreadAnchorId === row.messageId
         visible: active
         width: row.width
-        sourceComponent: UnreadDivider { text: row.vm.unreadDividerText }
+        sourceComponent: UnreadDivider { text: AppLocalizations.chatUnreadDivider(row.vm.initialUnread) }
     }
 
     Loader {
@@ -153,6 +154,7 @@ Column {
             status: row.status
             sender: row.sender
             integrationPayload: row.integrationPayload
+            linkPreview: row.linkPreview
             outgoing: row.isMine
             conversationId: row.vm ? row.vm.conversationId : 0
             audioDuration: row.audioDuration
@@ -171,6 +173,7 @@ Column {
             onHtmlReportRequested: (html, title) => row.chat.openHtmlReport(html, title)
             videoPlayerEnabled: true
             onVideoRequested: (path, id, size, name) => row.chat.openVideo(path, id, size, name)
+            onMentionTapped: username => { if (row.vm) row.vm.tapMention(username, row.messageKey) }
         }
     }
 }

@@ -52,7 +52,7 @@ Rectangle {
             objectName: "replyQuoted.origin"
             visible: quote.origin.trim() !== ""
             width: parent.width
-            text: "em " + quote.origin.trim()
+            text: AppLocalizations.chatQuoteOrigin(quote.origin.trim())
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -1,6 +1,7 @@
 #include "features/chat/presentation/screen/chat_screen_view_model.h"
 
 #include "core/async/detached.h"
+#include "core/conversation/dm_conversation_id.h"
 #include "core/logger/app_logger.h"
 #include "core/providers/qml_services.h"
 #include "core/text/sanitize.h"
@@ -21,6 +22,7 @@
 #include "features/chat/presentation/controller/chat_controller.h"
 #include "features/chat/presentation/controller/chat_controller_provider.h"
 #include "features/chat/presentation/timeline_model.h"
+#include "features/contacts/data/contacts_providers.h"
 #include "features/groups/data/groups_providers.h"
 #include "shared/navigation/pedido_de_foco_provider.h"
 
@@ -751,6 +753,73 @@ void ChatScreenViewModel::retry(double messageId)
     const qint64 id = qint64(messageId);
     detached(chatScreenRepositoryWork(m_container, [id](std::shared_ptr<MessagesRepository> r) { return r->retry(id); }),
              QStringLiteral("[chat] retry"));
+}
+
+// --- Mentions ------------------------------------------------------------------------------
+
+bool ChatScreenViewModel::isAcceptedContact(const QString& username) const
+{
+    if (!m_container)
+        return false;
+    try {
+        const std::shared_ptr<ContactListStream> contacts = m_container->read(acceptedContactsProvider);
+        if (!contacts->hasValue())
+            return false; // not loaded: nobody counts as a contact yet
+        for (const Contact& contact : contacts->contacts())
+            if (contact.contactName.trimmed().compare(username, Qt::CaseInsensitive) == 0)
+                return true;
+    } catch (const std::exception& error) {
+        appLog().w(QStringLiteral("[chat] contatos indisponíveis"), error);
+    }
+    return false;
+}
+
+void ChatScreenViewModel::tapMention(const QString& username, const QString& messageKey)
+{
+    const QString name = username.trimmed();
+    if (name.isEmpty() || !m_container)
+        return;
+    if (!m_me.isEmpty() && m_me.compare(name, Qt::CaseInsensitive) == 0)
+        return;
+    if (!isAcceptedContact(name)) {
+        emit inviteAsked(name);
+        return;
+    }
+    // The direct conversation opens with the tapped message in its reply bar.
+    const qint64 dm = dmConversationId(name);
+    if (const std::optional<Message> message = messageForKey(messageKey)) {
+        try {
+            m_container->read(chatControllerProvider(dm))->setReplyTo(*message);
+        } catch (const std::exception& error) {
+            appLog().w(QStringLiteral("[chat] conversa direta indisponível"), error);
+        }
+    }
+    emit navigateRequested(QStringLiteral("/chat/%1?peer=%2").arg(dm).arg(QString::fromUtf8(QUrl::toPercentEncoding(name))),
+                           QVariant(), false);
+}
+
+void ChatScreenViewModel::inviteContact(const QString& username)
+{
+    const QString name = username.trimmed();
+    if (name.isEmpty() || !m_container)
+        return;
+    detached(runInvite(name), QStringLiteral("[chat] convite"));
+}
+
+QCoro::Task<> ChatScreenViewModel::runInvite(QString username)
+{
+    QPointer<ChatScreenViewModel> self(this);
+    if (!m_container)
+        co_return;
+    const std::shared_ptr<ContactsRepository> contacts = m_container->read(contactsRepositoryProvider);
+    auto adding = contacts->add(username);
+    const Result<void> result = co_await adding;
+    if (!self)
+        co_return;
+    if (result.isOk())
+        emit inviteSent(username);
+    else
+        emit snackBar(sanitizeForText(result.error()));
 }
 
 // --- Calls ---------------------------------------------------------------------------------

@@ -69,6 +69,7 @@ class ChatScreenViewModel : public QObject, public QQmlParserStatus {
 
     Q_PROPERTY(double unreadAnchorId READ unreadAnchorId NOTIFY historyMarksChanged)
     Q_PROPERTY(QString unreadDividerText READ unreadDividerText NOTIFY historyMarksChanged)
+    Q_PROPERTY(int initialUnread READ initialUnread NOTIFY historyMarksChanged)
     Q_PROPERTY(double latestMentionId READ latestMentionId NOTIFY historyMarksChanged)
     Q_PROPERTY(bool mentionButtonVisible READ mentionButtonVisible NOTIFY historyMarksChanged)
 
@@ -126,6 +127,8 @@ public:
 
     double unreadAnchorId() const { return m_unreadAnchorId ? double(*m_unreadAnchorId) : 0; }
     QString unreadDividerText() const { return ChatScreenRules::unreadDividerText(m_initialUnread.value_or(0)); }
+    /// The conversation's unread count captured when it opened (the divider's number).
+    int initialUnread() const { return int(m_initialUnread.value_or(0)); }
     double latestMentionId() const { return double(m_latestMentionId); }
     bool mentionButtonVisible() const { return m_latestMentionId > 0 && m_mentionVisitedId < m_latestMentionId; }
 
@@ -174,6 +177,13 @@ public:
     Q_INVOKABLE void retry(double messageId);
     /// "voice" or "video".
     Q_INVOKABLE void startCall(const QString& kind);
+    /// A mention in a message's text was tapped: nothing for the user's own name; for an
+    /// accepted contact, the message becomes the reply target of the direct conversation
+    /// with that user, which opens; anyone else is offered an invitation (`inviteAsked`).
+    Q_INVOKABLE void tapMention(const QString& username, const QString& messageKey);
+    /// The invitation offered after a mention tap was confirmed: asks the server to add
+    /// the user as a contact; then `inviteSent`, or the error text as a snack bar.
+    Q_INVOKABLE void inviteContact(const QString& username);
     /// "Tentar de novo" of the history's error state.
     Q_INVOKABLE void reloadHistory();
     /// After the screen's first frame: the one-time read marking and the focus request.
@@ -203,6 +213,10 @@ signals:
     void revealRow(int row, double alignment, int durationMs);
     /// Follow to the newest message.
     void scrollToNewest(int durationMs);
+    /// Ask whether to invite the user (not a contact) whose mention was tapped.
+    void inviteAsked(const QString& username);
+    /// The invitation of `inviteContact` reached the server.
+    void inviteSent(const QString& username);
     /// Open a location: `replace` goes there instead of pushing it.
     void navigateRequested(const QString& location, const QVariant& extra, bool replace);
 
@@ -232,6 +246,8 @@ private:
     QCoro::Task<> runJump(qint64 target);
     QCoro::Task<> runQuoteLoad(qint64 id, qint64 sourceConversationId);
     QCoro::Task<> runCall(QString kind);
+    QCoro::Task<> runInvite(QString username);
+    bool isAcceptedContact(const QString& username) const;
 
     QPointer<ProviderContainer> m_container;
     std::shared_ptr<ChatScreenLinks> m_links;
