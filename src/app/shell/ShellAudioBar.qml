@@ -12,7 +12,6 @@ Item {
     property var shell: null
 
     readonly property alias player: player
-    readonly property string glyphPause: "\ue034"
 
     visible: player.shown
     implicitHeight: player.shown ? content.implicitHeight : 0
@@ -46,7 +45,7 @@ Item {
                 ToolTip.text: player.playing ? AppLocalizations.audioPause : AppLocalizations.audioResume
                 Accessible.name: ToolTip.text
                 contentItem: AppIcon {
-                    glyph: player.playing ? bar.glyphPause : icons.playArrow
+                    glyph: player.playing ? icons.pause : icons.playArrow
                     size: 24
                     color: AppTheme.primary
                 }

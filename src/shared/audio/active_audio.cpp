@@ -18,27 +18,12 @@ ActiveAudioRegistry& activeAudioRegistry()
 
 } // namespace
 
-ActiveAudio* ActiveAudio::instance()
-{
-    static ActiveAudio notifier;
-    return &notifier;
-}
-
-void ActiveAudio::setEmReproducao(std::optional<int> id)
-{
-    ActiveAudioRegistry& registry = activeAudioRegistry();
-    if (registry.playing == id)
-        return;
-    registry.playing = id;
-    emit instance()->emReproducaoChanged();
-}
-
 void ActiveAudio::registrar(const void* owner, PauseCallback pause, int messageId)
 {
     ActiveAudioRegistry& registry = activeAudioRegistry();
     registry.owner = owner;
     registry.pause = std::move(pause);
-    setEmReproducao(messageId);
+    registry.playing = messageId;
 }
 
 void ActiveAudio::desregistrar(const void* owner)
@@ -48,7 +33,7 @@ void ActiveAudio::desregistrar(const void* owner)
         return;
     registry.owner = nullptr;
     registry.pause = nullptr;
-    setEmReproducao(std::nullopt);
+    registry.playing.reset();
 }
 
 QCoro::Task<> ActiveAudio::pause()
@@ -59,7 +44,7 @@ QCoro::Task<> ActiveAudio::pause()
     const PauseCallback callback = std::move(registry.pause);
     registry.pause = nullptr;
     registry.owner = nullptr;
-    setEmReproducao(std::nullopt);
+    registry.playing.reset();
     try {
         auto pausing = callback();
         co_await pausing;

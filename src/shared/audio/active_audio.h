@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QObject>
-
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -11,15 +9,12 @@
 /// (a voice recording about to start, the video player) can pause it first.
 ///
 /// The registered owner is any object, compared by address; its pause callback is
-/// asynchronous. `emReproducao` is the message id that is playing, none when nothing is;
-/// `instance()` announces its changes.
-class ActiveAudio : public QObject {
-    Q_OBJECT
+/// asynchronous. `emReproducao` is the message id that is playing, none when nothing is.
+class ActiveAudio {
 public:
     using PauseCallback = std::function<QCoro::Task<>()>;
 
-    /// The notifier of `emReproducao`.
-    static ActiveAudio* instance();
+    ActiveAudio() = delete;
 
     /// Makes `owner` the registered one (replacing any other without calling it).
     static void registrar(const void* owner, PauseCallback pause, int messageId);
@@ -31,11 +26,4 @@ public:
 
     static std::optional<int> emReproducao();
     static bool isRegistered(const void* owner);
-
-signals:
-    void emReproducaoChanged();
-
-private:
-    using QObject::QObject;
-    static void setEmReproducao(std::optional<int> id);
 };

@@ -19,6 +19,19 @@ QCoro::Task<> pauseThroughService(QPointer<AudioPlaybackService> service)
     co_await pausing;
 }
 
+// The state of a request that has just been taken: its message, lines and speed, at rest.
+AudioPlaybackState audioStateForRequest(const PedidoDeAudio& request)
+{
+    AudioPlaybackState state;
+    state.messageId = request.messageId;
+    state.conversationId = request.conversationId;
+    state.label = request.label;
+    state.title = request.title;
+    state.audioDuration = request.audioDuration;
+    state.velocidade = request.velocidade;
+    return state;
+}
+
 } // namespace
 
 AudioPlaybackService::AudioPlaybackService(PlayerFactory makePlayer, QObject* parent)
@@ -80,13 +93,7 @@ QCoro::Task<> AudioPlaybackService::tocar(PedidoDeAudio request)
     if (!player) {
         appLog().w(QStringLiteral("[AudioPlaybackService] falha ao carregar áudio: sem player"));
         leaveRegistry();
-        AudioPlaybackState failed;
-        failed.messageId = request.messageId;
-        failed.conversationId = request.conversationId;
-        failed.label = request.label;
-        failed.title = request.title;
-        failed.audioDuration = request.audioDuration;
-        failed.velocidade = request.velocidade;
+        AudioPlaybackState failed = audioStateForRequest(request);
         failed.erro = true;
         publish(failed);
         co_return;
@@ -94,13 +101,7 @@ QCoro::Task<> AudioPlaybackService::tocar(PedidoDeAudio request)
     const bool needsLoad = m_loadedPath != request.filePath || m_state.erro;
     const bool replaced = m_state.messageId != request.messageId || needsLoad;
     if (replaced) {
-        AudioPlaybackState next;
-        next.messageId = request.messageId;
-        next.conversationId = request.conversationId;
-        next.label = request.label;
-        next.title = request.title;
-        next.audioDuration = request.audioDuration;
-        next.velocidade = request.velocidade;
+        AudioPlaybackState next = audioStateForRequest(request);
         next.carregando = needsLoad;
         publish(next);
     }
@@ -235,15 +236,21 @@ QCoro::Task<> AudioPlaybackService::descartarFaixa(int messageId)
     co_await discarding;
 }
 
-QCoro::Task<> AudioPlaybackService::descartarPlayer()
+std::shared_ptr<PlayerDeAudio> AudioPlaybackService::takePlayer()
 {
-    const std::shared_ptr<PlayerDeAudio> old = std::move(m_player);
+    std::shared_ptr<PlayerDeAudio> old = std::move(m_player);
     m_player.reset();
     m_loadedPath.reset();
     for (QMetaObject::Connection& subscription : m_subscriptions) {
         disconnect(subscription);
         subscription = {};
     }
+    return old;
+}
+
+QCoro::Task<> AudioPlaybackService::descartarPlayer()
+{
+    const std::shared_ptr<PlayerDeAudio> old = takePlayer();
     if (old) {
         auto releasing = old->descartar();
         co_await releasing;
@@ -256,13 +263,7 @@ void AudioPlaybackService::dispose()
         return;
     leaveRegistry();
     m_disposed = true;
-    const std::shared_ptr<PlayerDeAudio> old = std::move(m_player);
-    m_player.reset();
-    m_loadedPath.reset();
-    for (QMetaObject::Connection& subscription : m_subscriptions) {
-        disconnect(subscription);
-        subscription = {};
-    }
+    const std::shared_ptr<PlayerDeAudio> old = takePlayer();
     if (old)
         detached(old->descartar(), QStringLiteral("[AudioPlaybackService] descartar player"));
 }

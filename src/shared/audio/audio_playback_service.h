@@ -64,6 +64,8 @@ signals:
 
 private:
     std::shared_ptr<PlayerDeAudio> obterPlayer();
+    /// Lets go of the player (unsubscribed, nothing loaded) and hands it over for release.
+    std::shared_ptr<PlayerDeAudio> takePlayer();
     QCoro::Task<> descartarPlayer();
     void registerActive();
     void leaveRegistry();

@@ -41,8 +41,7 @@ class TestShell : public QObject {
     }
     bool shows(const QString& objectName)
     {
-        QQuickItem* item = harness->find(objectName);
-        return item && item->isVisible();
+        return harness->shows(objectName);
     }
     // True when `item` lies inside `container` (by item parents).
     static bool inside(QQuickItem* item, QQuickItem* container)

@@ -117,8 +117,7 @@ class TestCallScreens : public QObject {
 
     bool shows(const QString& objectName) const
     {
-        QQuickItem* item = harness->find(objectName);
-        return item && item->isVisible();
+        return harness->shows(objectName);
     }
 
     QVariantMap incoming(const QString& callId, const QVariantMap& extra)

@@ -273,6 +273,38 @@ private slots:
         QCOMPARE(BubbleKeys::swipeKey(m), swipeKey);
     }
 
+    void messageKeySteps()
+    {
+        Message m;
+        m.timestamp = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
+        QCOMPARE(BubbleKeys::messageKey(m), QStringLiteral("msg-ts-1700000000123000"));
+        m.clientNonce = QStringLiteral("n1");
+        QCOMPARE(BubbleKeys::messageKey(m), QStringLiteral("msg-nonce-n1"));
+        m.id = -4; // a local row keeps its nonce key
+        QCOMPARE(BubbleKeys::messageKey(m), QStringLiteral("msg-nonce-n1"));
+        m.id = 42;
+        QCOMPARE(BubbleKeys::messageKey(m), QStringLiteral("msg-id-42"));
+    }
+
+    void serverIdOfKey_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<std::optional<qint64>>("id");
+        QTest::newRow("server id") << "msg-id-42" << std::optional<qint64>(42);
+        QTest::newRow("built back") << BubbleKeys::keyOfServerId(7) << std::optional<qint64>(7);
+        QTest::newRow("zero") << "msg-id-0" << std::optional<qint64>();
+        QTest::newRow("negative") << "msg-id--5" << std::optional<qint64>();
+        QTest::newRow("not a number") << "msg-id-x1" << std::optional<qint64>();
+        QTest::newRow("bare prefix") << "msg-id-" << std::optional<qint64>();
+        QTest::newRow("nonce key") << "msg-nonce-42" << std::optional<qint64>();
+    }
+    void serverIdOfKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(std::optional<qint64>, id);
+        QCOMPARE(BubbleKeys::serverIdOfKey(key), id);
+    }
+
     void frameLook_data()
     {
         QTest::addColumn<bool>("isMine");

@@ -32,20 +32,6 @@ struct ChatScreenLinksRecord {
     qint64 active = -1;
 };
 
-// An item by object name below `item`, through the visual tree (a list's rows have no
-// QObject parent).
-QQuickItem* chatScreenFind(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = chatScreenFind(child, name))
-            return found;
-    return nullptr;
-}
-
 QJsonObject chatScreenServerMessage(qint64 id, const QString& sender, const QString& text, qint64 ts)
 {
     return {{"id", id}, {"conversation_id", ChatControllerRig::kGroup}, {"sender", sender},
@@ -122,11 +108,11 @@ class TestChatScreen : public QObject {
 
     int shownCount() const { return list->property("count").toInt(); }
     QVariant newest(int role) const { return vm->timeline()->data(vm->timeline()->index(0), role); }
-    QQuickItem* row(const QString& key) const { return chatScreenFind(list, QStringLiteral("historyRow:") + key); }
+    QQuickItem* row(const QString& key) const { return QmlHarness::findUnder(list, QStringLiteral("historyRow:") + key); }
     QString ticksOfNewest() const
     {
-        QQuickItem* bubble = chatScreenFind(list, QStringLiteral("bubble:") + newest(TimelineModel::MessageKeyRole).toString());
-        QQuickItem* ticks = chatScreenFind(bubble, QStringLiteral("bubble.ticks"));
+        QQuickItem* bubble = QmlHarness::findUnder(list, QStringLiteral("bubble:") + newest(TimelineModel::MessageKeyRole).toString());
+        QQuickItem* ticks = QmlHarness::findUnder(bubble, QStringLiteral("bubble.ticks"));
         return ticks ? ticks->property("status").toString() : QString();
     }
     void typeAndSend(const QString& text)
@@ -243,14 +229,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("failed"), kChatScreenWaitMs);
 
         const QString key = newest(TimelineModel::MessageKeyRole).toString();
-        QQuickItem* bubble = chatScreenFind(list, QStringLiteral("bubble:") + key);
+        QQuickItem* bubble = QmlHarness::findUnder(list, QStringLiteral("bubble:") + key);
         QVERIFY(bubble);
         // The failed message keeps its menu (where it can be discarded) and offers a retry.
         QVERIFY(bubble->property("menuEnabled").toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(chatScreenFind(bubble, QStringLiteral("bubble.retry")), kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findUnder(bubble, QStringLiteral("bubble.retry")), kChatScreenWaitMs);
 
         rig->rig.server->clearFaults();
-        harness->click(chatScreenFind(bubble, QStringLiteral("bubble.retry")));
+        harness->click(QmlHarness::findUnder(bubble, QStringLiteral("bubble.retry")));
         QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("sent"), kChatScreenWaitMs);
         QCOMPARE(shownCount(), 2);
     }
@@ -261,10 +247,10 @@ private slots:
         QVERIFY(open());
         QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 4, kChatScreenWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(vm->unreadAnchorId(), 3.0, kChatScreenWaitMs);
-        QQuickItem* divider = chatScreenFind(row(QStringLiteral("msg-id-3")), QStringLiteral("unreadDividerText"));
+        QQuickItem* divider = QmlHarness::findUnder(row(QStringLiteral("msg-id-3")), QStringLiteral("unreadDividerText"));
         QVERIFY(divider);
         QCOMPARE(divider->property("text").toString(), QStringLiteral("2 mensagens não lidas"));
-        QVERIFY(!chatScreenFind(row(QStringLiteral("msg-id-4")), QStringLiteral("unreadDividerText")));
+        QVERIFY(!QmlHarness::findUnder(row(QStringLiteral("msg-id-4")), QStringLiteral("unreadDividerText")));
     }
 
     void selectionKeepsTheOrderAndEndsWithTheConversation()
@@ -278,7 +264,7 @@ private slots:
 
         const auto tap = [&](const char* key) {
             const auto target = [&] {
-                return chatScreenFind(chatScreenFind(list, QStringLiteral("bubble:") + QLatin1String(key)),
+                return QmlHarness::findUnder(QmlHarness::findUnder(list, QStringLiteral("bubble:") + QLatin1String(key)),
                                       QStringLiteral("bubble.selectionTap"));
             };
             QTRY_VERIFY_WITH_TIMEOUT(target(), kChatScreenWaitMs);
@@ -327,18 +313,18 @@ private slots:
         QVERIFY(vm->rowOf(12) < 0);
 
         // The quoted message is neither loaded nor cached: "carregando…", then the placeholder.
-        QQuickItem* bubble = chatScreenFind(list, QStringLiteral("bubble:msg-id-300"));
-        QTRY_COMPARE_WITH_TIMEOUT(chatScreenFind(bubble, QStringLiteral("replyQuoted.text"))->property("text").toString(),
+        QQuickItem* bubble = QmlHarness::findUnder(list, QStringLiteral("bubble:msg-id-300"));
+        QTRY_COMPARE_WITH_TIMEOUT(QmlHarness::findUnder(bubble, QStringLiteral("replyQuoted.text"))->property("text").toString(),
                                   QStringLiteral("mensagem original"), kChatScreenWaitMs);
 
-        harness->click(chatScreenFind(bubble, QStringLiteral("replyQuoted")));
+        harness->click(QmlHarness::findUnder(bubble, QStringLiteral("replyQuoted")));
         QTRY_VERIFY_WITH_TIMEOUT(vm->jumping(), kChatScreenWaitMs);
         // Time runs while the jump pages through the history.
         QTRY_VERIFY_WITH_TIMEOUT((rig->rig.clock->advance(60ms), vm->highlightId() == 12.0), 20000);
         QVERIFY(rig->requests(QStringLiteral("/api/get_messages.php")) >= 3);
         QQuickItem* target = row(QStringLiteral("msg-id-12"));
         QVERIFY(target);
-        QTRY_VERIFY_WITH_TIMEOUT(chatScreenFind(target, QStringLiteral("bubble:msg-id-12"))->property("highlighted").toBool(), kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findUnder(target, QStringLiteral("bubble:msg-id-12"))->property("highlighted").toBool(), kChatScreenWaitMs);
         const qreal top = target->mapToItem(list, {0, 0}).y();
         QVERIFY2(top >= -target->height() && top <= list->height(), qPrintable(QString::number(top)));
 

@@ -157,19 +157,6 @@ private slots:
         QCOMPARE(ChatScreenRules::describeChatError(error), text);
     }
 
-    void bubbleKeys()
-    {
-        Message m;
-        m.timestamp = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
-        QCOMPARE(ChatScreenRules::messageBubbleKey(m), QStringLiteral("msg-ts-1700000000123000"));
-        m.clientNonce = QStringLiteral("n1");
-        QCOMPARE(ChatScreenRules::messageBubbleKey(m), QStringLiteral("msg-nonce-n1"));
-        m.id = -4; // a local row keeps its nonce key
-        QCOMPARE(ChatScreenRules::messageBubbleKey(m), QStringLiteral("msg-nonce-n1"));
-        m.id = 42;
-        QCOMPARE(ChatScreenRules::messageBubbleKey(m), QStringLiteral("msg-id-42"));
-    }
-
     void texts_data()
     {
         QTest::addColumn<QString>("got");

@@ -11,23 +11,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-QQuickItem* findUnder(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    for (QQuickItem* child : item->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem* found = findUnder(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 // The contacts pages as the user meets them, against the fake chat server: searching,
 // answering requests, adding a contact, and what the rows show.
 class TestContactsScreens : public QObject {
@@ -59,8 +42,7 @@ class TestContactsScreens : public QObject {
 
     bool shows(const QString& objectName) const
     {
-        QQuickItem* item = harness->find(objectName);
-        return item && item->isVisible();
+        return harness->shows(objectName);
     }
 
     int searchesFor(const QString& text) const
@@ -247,7 +229,7 @@ private slots:
         QVERIFY(load(QStringLiteral("ContactsScreen.qml")));
         QTRY_VERIFY(shows("contactTile:ana"));
         QCOMPARE(harness->countVisibleTexts(name), 1);
-        QQuickItem* title = findUnder(harness->find("contactTile:ana"), "contactTileTitle");
+        QQuickItem* title = QmlHarness::findUnder(harness->find("contactTile:ana"), "contactTileTitle");
         QVERIFY(title);
         QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
         QCOMPARE(title->property("text").toString(), name);
@@ -261,8 +243,8 @@ private slots:
         QVERIFY(load(QStringLiteral("ContactsScreen.qml")));
         QTRY_VERIFY(shows("contactTile:carla"));
         QCOMPARE(harness->countVisibleTexts("99+"), 1);
-        QVERIFY(!findUnder(harness->find("contactTile:ana"), "unreadBadge")->isVisible());
-        QVERIFY(!findUnder(harness->find("contactTile:ana"), "contactTileSubtitle")->isVisible());
+        QVERIFY(!QmlHarness::findUnder(harness->find("contactTile:ana"), "unreadBadge")->isVisible());
+        QVERIFY(!QmlHarness::findUnder(harness->find("contactTile:ana"), "contactTileSubtitle")->isVisible());
     }
 
     void addContactFiltersChecksAndSends()

@@ -81,8 +81,7 @@ class TestGroupScreens : public QObject {
     }
     bool shows(const QString& objectName) const
     {
-        QQuickItem* item = harness->find(objectName);
-        return item && item->isVisible();
+        return harness->shows(objectName);
     }
     bool enabled(const QString& objectName) const
     {

@@ -17,11 +17,6 @@ const QString kAwaiting = QStringLiteral("Cadastro aguardando liberação do adm
 const QString kMustReset = QStringLiteral("É necessária a mudança de senha antes de entrar.");
 const QString kShortPassword = QStringLiteral("A senha deve ter pelo menos 6 caracteres.");
 
-FakeResponse failure(const QString& error, int status = 200)
-{
-    return FakeResponse::json(QJsonObject{{QStringLiteral("success"), false}, {QStringLiteral("error"), error}}, status);
-}
-
 bool isValidUsername(const QString& name)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._-]{3,32}$"));
@@ -57,16 +52,16 @@ FakeResponse login(const FakeRequest& request, const QJsonObject& body, FakeServ
     const QString name = body.value(QStringLiteral("name")).toString().trimmed();
     const QString password = body.value(QStringLiteral("password")).toString();
     if (name.isEmpty() || password.isEmpty())
-        return failure(QStringLiteral("Informe usuário e senha."));
+        return FakeResponse::failure(QStringLiteral("Informe usuário e senha."));
     const FakeAccount* account = state.auth.find(name);
     if (!account)
-        return failure(kUnknownUser);
+        return FakeResponse::failure(kUnknownUser);
     if (account->password != password)
-        return failure(kWrongPassword);
+        return FakeResponse::failure(kWrongPassword);
     switch (account->standing) {
-    case FakeAccount::Standing::Blocked: return failure(kBlocked);
-    case FakeAccount::Standing::AwaitingApproval: return failure(kAwaiting);
-    case FakeAccount::Standing::MustResetPassword: return failure(kMustReset);
+    case FakeAccount::Standing::Blocked: return FakeResponse::failure(kBlocked);
+    case FakeAccount::Standing::AwaitingApproval: return FakeResponse::failure(kAwaiting);
+    case FakeAccount::Standing::MustResetPassword: return FakeResponse::failure(kMustReset);
     case FakeAccount::Standing::Active: break;
     }
     state.auth.sessions.remove(request.cookie(FakeAuthState::kSessionCookie));
@@ -84,15 +79,15 @@ FakeResponse registerAccount(const QJsonObject& body, FakeServerState& state)
     const QString name = body.value(QStringLiteral("name")).toString().trimmed();
     const QString password = body.value(QStringLiteral("password")).toString();
     if (name.isEmpty())
-        return failure(QStringLiteral("Informe o nome de usuário."));
+        return FakeResponse::failure(QStringLiteral("Informe o nome de usuário."));
     if (!isValidUsername(name))
-        return failure(QStringLiteral("Nome de usuário inválido."));
+        return FakeResponse::failure(QStringLiteral("Nome de usuário inválido."));
     if (password.size() < kMinPasswordLength)
-        return failure(kShortPassword);
+        return FakeResponse::failure(kShortPassword);
     if (password != body.value(QStringLiteral("password_confirm")).toString())
-        return failure(QStringLiteral("As senhas não conferem."));
+        return FakeResponse::failure(QStringLiteral("As senhas não conferem."));
     if (state.auth.find(name))
-        return failure(QStringLiteral("Nome de usuário já está em uso."));
+        return FakeResponse::failure(QStringLiteral("Nome de usuário já está em uso."));
     FakeAccount account;
     account.name = name;
     account.password = password;
@@ -113,9 +108,9 @@ FakeResponse forgotCheck(const QJsonObject& body, FakeServerState& state)
 {
     const FakeAccount* account = state.auth.find(body.value(QStringLiteral("name")).toString().trimmed());
     if (!account)
-        return failure(kUnknownUser);
+        return FakeResponse::failure(kUnknownUser);
     if (account->standing == FakeAccount::Standing::Blocked)
-        return failure(kBlocked);
+        return FakeResponse::failure(kBlocked);
     state.auth.resetAllowed.insert(account->name.toLower());
     return FakeResponse::json(QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("step"), QStringLiteral("reset")}});
 }
@@ -124,10 +119,10 @@ FakeResponse forgotReset(const QJsonObject& body, FakeServerState& state)
 {
     FakeAccount* account = state.auth.find(body.value(QStringLiteral("name")).toString().trimmed());
     if (!account || !state.auth.resetAllowed.contains(account->name.toLower()))
-        return failure(QStringLiteral("Confirme o usuário antes de trocar a senha."));
+        return FakeResponse::failure(QStringLiteral("Confirme o usuário antes de trocar a senha."));
     const QString password = body.value(QStringLiteral("password")).toString();
     if (password.size() < kMinPasswordLength)
-        return failure(kShortPassword);
+        return FakeResponse::failure(kShortPassword);
     account->password = password;
     if (account->standing == FakeAccount::Standing::MustResetPassword)
         account->standing = FakeAccount::Standing::Active;
@@ -151,7 +146,7 @@ FakeResponse authEndpoint(const FakeRequest& request, FakeServerState& state)
     if (request.method == "GET")
         return status(request, state);
     if (request.method != "POST")
-        return failure(QStringLiteral("Método não permitido."), 405);
+        return FakeResponse::failure(QStringLiteral("Método não permitido."), 405);
     const QJsonObject body = request.json();
     const QString action = body.value(QStringLiteral("action")).toString();
     if (action == QLatin1String("login"))
@@ -166,7 +161,7 @@ FakeResponse authEndpoint(const FakeRequest& request, FakeServerState& state)
         return forgotReset(body, state);
     if (action == QLatin1String("logout"))
         return logout(request, state);
-    return failure(QStringLiteral("Ação desconhecida."), 400);
+    return FakeResponse::failure(QStringLiteral("Ação desconhecida."), 400);
 }
 
 } // namespace

@@ -8,15 +8,9 @@
 
 namespace {
 
-/// The sidebar endpoints refuse with "success": false beside the text.
-FakeResponse sidebarRefusal(int status, const QString& error)
-{
-    return FakeResponse::json(QJsonObject{{"success", false}, {"error", error}}, status);
-}
-
 FakeResponse methodNotAllowed()
 {
-    return sidebarRefusal(405, QStringLiteral("Método não permitido."));
+    return FakeResponse::failure(QStringLiteral("Método não permitido."), 405);
 }
 
 bool flagValue(const QJsonValue& v)
@@ -78,7 +72,7 @@ FakeResponse sidebarAction(const FakeRequest& request, FakeServerState& state)
     if (flags.contains(acao) || acao == u"marcar_lida") {
         QJsonObject* row = sidebar.rowFor(alvo);
         if (!row)
-            return sidebarRefusal(404, QStringLiteral("Conversa não encontrada."));
+            return FakeResponse::failure(QStringLiteral("Conversa não encontrada."), 404);
         if (acao == u"marcar_lida") {
             row->insert(QStringLiteral("unread_count"), 0);
             row->insert(QStringLiteral("manual_unread"), false);
@@ -92,7 +86,7 @@ FakeResponse sidebarAction(const FakeRequest& request, FakeServerState& state)
     if (acao == u"custom_list_create") {
         const QString title = body.value(QLatin1StringView("titulo")).toString().trimmed();
         if (title.isEmpty())
-            return sidebarRefusal(400, QStringLiteral("Informe o nome da lista."));
+            return FakeResponse::failure(QStringLiteral("Informe o nome da lista."), 400);
         const qint64 id = sidebar.addCustomList(title);
         return FakeResponse::json(QJsonObject{{"success", true}, {"id", id}});
     }
@@ -100,23 +94,23 @@ FakeResponse sidebarAction(const FakeRequest& request, FakeServerState& state)
     FakeSidebar::CustomList* list = sidebar.customList(listIdOf(body));
     if (acao == u"custom_list_delete") {
         if (!list)
-            return sidebarRefusal(404, QStringLiteral("Lista não encontrada."));
+            return FakeResponse::failure(QStringLiteral("Lista não encontrada."), 404);
         const qint64 id = list->id;
         sidebar.customLists.removeIf([id](const FakeSidebar::CustomList& l) { return l.id == id; });
         return ok;
     }
     if (acao == u"custom_list_add_item" || acao == u"custom_list_remove_item") {
         if (!list)
-            return sidebarRefusal(404, QStringLiteral("Lista não encontrada."));
+            return FakeResponse::failure(QStringLiteral("Lista não encontrada."), 404);
         if (alvo.isEmpty() || !(alvo.startsWith(u"dm:") || alvo.startsWith(u"group:")))
-            return sidebarRefusal(400, QStringLiteral("Conversa inválida."));
+            return FakeResponse::failure(QStringLiteral("Conversa inválida."), 400);
         if (acao == u"custom_list_remove_item")
             list->items.removeAll(alvo);
         else if (!list->items.contains(alvo))
             list->items.append(alvo);
         return ok;
     }
-    return sidebarRefusal(400, QStringLiteral("Ação desconhecida."));
+    return FakeResponse::failure(QStringLiteral("Ação desconhecida."), 400);
 }
 
 } // namespace

@@ -1,6 +1,13 @@
 #pragma once
 
 struct FakeServerState;
+class QByteArray;
+class QColor;
+class QSize;
+
+// A picture for the demo's avatars, covers and shared images: a diagonal gradient between two
+// colours, as PNG bytes.
+QByteArray demoGradientPng(const QSize& size, const QColor& from, const QColor& to);
 
 // The local demo server's people, contacts, group and call history for the accounts of
 // seedDemoAccounts: "demo" and "ana" are contacts, "bia" asks "demo" to become one, the

@@ -2,29 +2,12 @@
 
 #include "support/fake_server/fake_server_state.h"
 
-#include <QBuffer>
+#include <QColor>
 #include <QDateTime>
-#include <QImage>
 #include <QJsonArray>
-#include <QPainter>
+#include <QSize>
 
 namespace {
-
-QByteArray demoChatPicture(const QColor& from, const QColor& to)
-{
-    QImage image(320, 220, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 320, 220);
-    gradient.setColorAt(0, from);
-    gradient.setColorAt(1, to);
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // Writes the history of one conversation: a few hundred lines over several days, with
 // replies, reactions, mentions of "demo", links, code, pictures, files, voice messages,
@@ -89,7 +72,7 @@ public:
             if (i % 41 == 7) {
                 const qint64 id = m_state.messages.nextMessageId;
                 m_state.messages.filesById.insert(
-                    id, FakeStoredFile{demoChatPicture(QColor(palette[i % palette.size()]), QColor(palette[(i + 3) % palette.size()])),
+                    id, FakeStoredFile{demoGradientPng(QSize(320, 220), QColor(palette[i % palette.size()]), QColor(palette[(i + 3) % palette.size()])),
                                        "image/png"});
                 fields = {{"msg_type", "image"}, {"file_name", QStringLiteral("foto_%1.png").arg(i)}, {"file_mime", "image/png"},
                           {"caption", i % 2 ? QStringLiteral("Olha que lindo o pôr do sol") : QString()}};

@@ -7,10 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
-namespace {
-
-/// A small picture: a diagonal gradient between two colours, as PNG bytes.
-QByteArray demoPicture(const QSize& size, const QColor& from, const QColor& to)
+QByteArray demoGradientPng(const QSize& size, const QColor& from, const QColor& to)
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -26,17 +23,15 @@ QByteArray demoPicture(const QSize& size, const QColor& from, const QColor& to)
     return bytes;
 }
 
-} // namespace
-
 void seedDemoProfiles(FakeServerState& state)
 {
     state.users[QStringLiteral("demo")].insert(QStringLiteral("about"), QStringLiteral("Testando o Kova no computador."));
     state.users[QStringLiteral("ana")].insert(QStringLiteral("about"),
                                               QStringLiteral("Produto e atendimento. Prefiro mensagens de manhã."));
-    state.profile.avatars.insert(QStringLiteral("ana"), demoPicture({96, 96}, QColor("#F6A5C0"), QColor("#7B61FF")));
-    state.profile.avatars.insert(QStringLiteral("bia"), demoPicture({96, 96}, QColor("#FFD36E"), QColor("#F76B1C")));
+    state.profile.avatars.insert(QStringLiteral("ana"), demoGradientPng({96, 96}, QColor("#F6A5C0"), QColor("#7B61FF")));
+    state.profile.avatars.insert(QStringLiteral("bia"), demoGradientPng({96, 96}, QColor("#FFD36E"), QColor("#F76B1C")));
     state.messages.uploadedFiles.insert(QStringLiteral("profile_covers/ana.png"),
-                                        FakeStoredFile{demoPicture({600, 150}, QColor("#5BC0EB"), QColor("#20A078")), "image/png"});
+                                        FakeStoredFile{demoGradientPng({600, 150}, QColor("#5BC0EB"), QColor("#20A078")), "image/png"});
     state.profile.covers.insert(QStringLiteral("ana"), QStringLiteral("ana.png"));
     state.profile.notes[QStringLiteral("demo")].insert(QStringLiteral("ana"), QStringLiteral("Aniversário em março."));
 
@@ -47,7 +42,7 @@ void seedDemoProfiles(FakeServerState& state)
     for (int i = 0; i < 60; ++i, ++id) {
         const QColor from(palette[i % palette.size()]);
         const QColor to(palette[(i + 2) % palette.size()]);
-        state.messages.filesById.insert(id, FakeStoredFile{demoPicture({160, 160}, from, to), "image/png"});
+        state.messages.filesById.insert(id, FakeStoredFile{demoGradientPng({160, 160}, from, to), "image/png"});
         media.append(QJsonObject{{QStringLiteral("id"), id},
                                  {QStringLiteral("sender"), i % 2 ? QStringLiteral("ana") : QStringLiteral("demo")},
                                  {QStringLiteral("msg_type"), QStringLiteral("image")},

@@ -6,7 +6,7 @@ void installFakeLinkPreviewEndpoints(FakeChatServer& server)
 {
     server.handle(QStringLiteral("/api/link_preview.php"), [](const FakeRequest& request, FakeServerState& state) {
         if (request.method != "GET")
-            return FakeResponse::json(QJsonObject{{"success", false}, {"error", "Método não suportado."}}, 405);
+            return FakeResponse::failure(QStringLiteral("Método não suportado."), 405);
         const QString address = request.queryValue(QStringLiteral("url"));
         const auto stored = state.linkPreviews.constFind(address);
         if (stored == state.linkPreviews.cend())

@@ -12,7 +12,7 @@ namespace {
 
 FakeResponse notFound()
 {
-    return FakeResponse::json(QJsonObject{{"success", false}, {"error", "Arquivo não encontrado."}}, 404);
+    return FakeResponse::failure(QStringLiteral("Arquivo não encontrado."), 404);
 }
 
 FakeResponse serve(const FakeStoredFile& file)

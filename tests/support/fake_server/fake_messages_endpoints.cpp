@@ -14,11 +14,6 @@
 
 namespace {
 
-FakeResponse refuse(int status, const QString& error)
-{
-    return FakeResponse::json(QJsonObject{{"success", false}, {"error", error}}, status);
-}
-
 FakeResponse accept(QJsonObject reply = {})
 {
     reply.insert("success", true);
@@ -130,16 +125,16 @@ FakeResponse send(const FakeRequest& r, FakeServerState& state)
 {
     FakeMessagesState& s = state.messages;
     if (r.method != "POST")
-        return refuse(405, "Método não permitido.");
+        return FakeResponse::failure("Método não permitido.", 405);
     const QJsonObject body = r.json();
     if (const QJsonObject* done = repeated(s, body.value("client_nonce").toString()))
         return accept(storedReply(*done));
     const QString text = body.value("message").toString();
     if (text.trimmed().isEmpty())
-        return refuse(400, "Mensagem vazia.");
+        return FakeResponse::failure("Mensagem vazia.", 400);
     QJsonObject message{{"message", text}, {"msg_type", "text"}, {"client_nonce", body.value("client_nonce")}};
     if (!readTarget(body, message))
-        return refuse(400, "Destinatário ausente.");
+        return FakeResponse::failure("Destinatário ausente.", 400);
     if (body.contains("reply_to_id"))
         message.insert("reply_to_id", integerOf(body.value("reply_to_id")));
     const QString previewUrl = body.value("link_preview_url").toString();
@@ -153,10 +148,10 @@ FakeResponse uploadStart(const FakeRequest& r, FakeMessagesState& s)
     const QJsonObject body = r.json();
     const qint64 size = integerOf(body.value("size"));
     if (size < 1)
-        return refuse(400, "Tamanho inválido.");
+        return FakeResponse::failure("Tamanho inválido.", 400);
     QJsonObject probe;
     if (!readTarget(body, probe))
-        return refuse(400, "Destinatário ausente.");
+        return FakeResponse::failure("Destinatário ausente.", 400);
     const QString id = QStringLiteral("up%1").arg(s.nextUploadId++);
     s.uploads.insert(id, FakeUpload{body, size, {}, 0});
     QJsonObject reply{{"upload_id", id}};
@@ -169,16 +164,16 @@ FakeResponse uploadPart(const FakeRequest& r, FakeMessagesState& s)
 {
     const QString id = r.queryValue("upload_id");
     if (!s.uploads.contains(id))
-        return refuse(404, "Upload desconhecido.");
+        return FakeResponse::failure("Upload desconhecido.", 404);
     FakeUpload& upload = s.uploads[id];
     bool ok = false;
     const int index = r.queryValue("index").toInt(&ok);
     if (!ok || index != upload.nextIndex)
-        return refuse(409, "Pedaço fora de ordem.");
+        return FakeResponse::failure("Pedaço fora de ordem.", 409);
     if (r.header("Content-Type") != "application/octet-stream")
-        return refuse(415, "Tipo de conteúdo inválido.");
+        return FakeResponse::failure("Tipo de conteúdo inválido.", 415);
     if (r.body.isEmpty() || upload.data.size() + r.body.size() > upload.size)
-        return refuse(400, "Pedaço excede o tamanho declarado.");
+        return FakeResponse::failure("Pedaço excede o tamanho declarado.", 400);
     upload.data += r.body;
     ++upload.nextIndex;
     return accept(QJsonObject{{"received", upload.data.size()}});
@@ -189,10 +184,10 @@ FakeResponse uploadComplete(const FakeRequest& r, FakeServerState& state)
     FakeMessagesState& s = state.messages;
     const QString id = r.json().value("upload_id").toString();
     if (!s.uploads.contains(id))
-        return refuse(404, "Upload desconhecido.");
+        return FakeResponse::failure("Upload desconhecido.", 404);
     const FakeUpload upload = s.uploads.value(id);
     if (upload.data.size() != upload.size)
-        return refuse(400, "Upload incompleto.");
+        return FakeResponse::failure("Upload incompleto.", 400);
     s.uploads.remove(id);
     const QJsonObject& start = upload.start;
     if (const QJsonObject* done = repeated(s, start.value("client_nonce").toString()))
@@ -225,7 +220,7 @@ FakeResponse uploadComplete(const FakeRequest& r, FakeServerState& state)
 FakeResponse upload(const FakeRequest& r, FakeServerState& state)
 {
     if (r.method != "POST")
-        return refuse(405, "Método não permitido.");
+        return FakeResponse::failure("Método não permitido.", 405);
     const QString action = r.queryValue("action");
     if (action == "init")
         return uploadStart(r, state.messages);
@@ -233,7 +228,7 @@ FakeResponse upload(const FakeRequest& r, FakeServerState& state)
         return uploadPart(r, state.messages);
     if (action == "complete")
         return uploadComplete(r, state);
-    return refuse(400, "Ação desconhecida.");
+    return FakeResponse::failure("Ação desconhecida.", 400);
 }
 
 FakeResponse history(const FakeRequest& r, FakeServerState& state)
@@ -246,7 +241,7 @@ FakeResponse history(const FakeRequest& r, FakeServerState& state)
     const bool tail = r.queryValue("tail") == "1";
     const int pageSize = std::clamp(r.queryValue("page_size").toInt(), 1, 200);
     if (contact.isEmpty() && conversationId < 1)
-        return refuse(400, "Conversa ausente.");
+        return FakeResponse::failure("Conversa ausente.", 400);
 
     QList<QJsonObject> matching;
     for (const QJsonObject& m : std::as_const(s.messages)) {
@@ -275,7 +270,7 @@ FakeResponse react(const FakeRequest& r, FakeServerState& state)
     const QJsonObject body = r.json();
     const qint64 id = integerOf(body.value("id"));
     if (!s.find(id))
-        return refuse(404, "Mensagem não encontrada.");
+        return FakeResponse::failure("Mensagem não encontrada.", 404);
     const QString emoji = body.value("emoji").toString();
     const QString me = asker(r, state).toLower();
     QHash<QString, QString>& byUser = s.reactions[id];
@@ -293,7 +288,7 @@ FakeResponse favorite(const FakeRequest& r, FakeServerState& state)
     const QJsonObject body = r.json();
     const qint64 id = integerOf(body.value("message_id"));
     if (!s.find(id))
-        return refuse(404, "Mensagem não encontrada.");
+        return FakeResponse::failure("Mensagem não encontrada.", 404);
     const bool on = body.value("favorite").toBool();
     QSet<qint64>& mine = s.favorites[asker(r, state).toLower()];
     if (on)
@@ -331,7 +326,7 @@ FakeResponse info(const FakeRequest& r, FakeServerState& state)
     const qint64 id = r.queryValue("message_id").toLongLong();
     const QJsonObject* m = s.find(id);
     if (!m)
-        return refuse(404, "Mensagem não encontrada.");
+        return FakeResponse::failure("Mensagem não encontrada.", 404);
     QJsonArray recipients;
     const QString receiver = m->value("receiver").toString();
     if (!receiver.isEmpty()) {

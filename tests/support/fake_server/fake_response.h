@@ -31,6 +31,11 @@ struct FakeResponse {
                                    : QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
         return r;
     }
+    /// A refusal in the body most endpoints use: "success": false beside the server's text.
+    static FakeResponse failure(const QString& error, int status = 200)
+    {
+        return json(QJsonObject{{QStringLiteral("success"), false}, {QStringLiteral("error"), error}}, status);
+    }
     static FakeResponse text(const QByteArray& body, int status = 200, const QByteArray& contentType = "text/plain")
     {
         FakeResponse r;

@@ -20,10 +20,7 @@ ServerTestRig::ServerTestRig()
     m_hadPreviousUrl = qEnvironmentVariableIsSet("KOVA_SERVER_URL");
     m_previousUrl = qgetenv("KOVA_SERVER_URL");
     qputenv("KOVA_SERVER_URL", server->baseUrl().toEncoded());
-
-    container->overrideWithValue<Clock>(clockProvider, clock);
-    container->overrideWithValue<KnownFolders>(knownFoldersProvider, folders);
-    container->overrideWithValue(cookieJarProvider, awaitTask(buildCookieJar(*container)));
+    wire(*container);
 }
 
 ServerTestRig::~ServerTestRig()

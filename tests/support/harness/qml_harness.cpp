@@ -23,18 +23,6 @@ void collect(QQuickItem* item, const QString& text, int& count)
         collect(child, text, count);
 }
 
-QQuickItem* findIn(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findIn(child, name))
-            return found;
-    return nullptr;
-}
-
 } // namespace
 
 QmlHarness::QmlHarness()
@@ -79,12 +67,48 @@ QQuickItem* QmlHarness::load(const QString& moduleFile, const QVariantMap& initi
     return m_view->rootObject();
 }
 
+QQuickItem* QmlHarness::findUnder(QQuickItem* item, const QString& objectName)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findUnder(child, objectName))
+            return found;
+    return nullptr;
+}
+
 QQuickItem* QmlHarness::find(const QString& objectName) const
 {
-    QQuickItem* item = findIn(root(), objectName);
+    QQuickItem* item = findUnder(root(), objectName);
     if (!item && m_view)
-        item = findIn(m_view->contentItem(), objectName); // popups live beside the root
+        item = findUnder(m_view->contentItem(), objectName); // popups live beside the root
     return item;
+}
+
+bool QmlHarness::shows(const QString& objectName) const
+{
+    QQuickItem* item = find(objectName);
+    return item && item->isVisible();
+}
+
+bool QmlHarness::waitUntilShown(const QString& objectName, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return shows(objectName); }, timeoutMs);
+}
+
+void QmlHarness::waitForSteadyCount(const QString& objectName, int pauseMs) const
+{
+    const auto count = [&] {
+        QQuickItem* list = find(objectName);
+        return list ? list->property("count").toInt() : 0;
+    };
+    QTest::qWaitFor([&] { return count() > 0; }, 5000);
+    for (int previous = -1, rounds = 0; previous != count() && rounds < 20; ++rounds) {
+        previous = count();
+        QTest::qWait(pauseMs);
+    }
 }
 
 QObject* QmlHarness::findObject(const QString& objectName) const

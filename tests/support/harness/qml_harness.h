@@ -28,6 +28,16 @@ public:
 
     /// The item with this object name anywhere under the root; null when absent.
     QQuickItem* find(const QString& objectName) const;
+    /// The item with this object name at or below `item` through the visual tree (a view's
+    /// delegates have no QObject parent); null when absent or when `item` is null.
+    static QQuickItem* findUnder(QQuickItem* item, const QString& objectName);
+    /// True when the item with this object name is there and visible.
+    bool shows(const QString& objectName) const;
+    /// Waits (up to `timeoutMs`) until the item with this object name is there and visible.
+    bool waitUntilShown(const QString& objectName, int timeoutMs = 5000) const;
+    /// Waits until the item with this object name has a non-zero `count` that then holds
+    /// still for `pauseMs` (a list whose first fetch writes its rows one at a time).
+    void waitForSteadyCount(const QString& objectName, int pauseMs = 300) const;
     /// Any object (popups included) with this object name under the root; null when absent.
     QObject* findObject(const QString& objectName) const;
     /// Visible items under the root whose "text" property equals `text`.

@@ -6,7 +6,6 @@
 
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
-#include "core/time/clock_provider.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/calls/data/call_ringback_service.h"
 #include "features/calls/data/call_screen_providers.h"
@@ -70,14 +69,6 @@ std::shared_ptr<void> prepareCallShot(QmlHarness& harness)
     return callShotWorld(harness);
 }
 
-bool callShotShows(QmlHarness& harness, const QString& objectName)
-{
-    return QTest::qWaitFor([&] {
-        QQuickItem* item = harness.find(objectName);
-        return item && item->isVisible();
-    }, 5000);
-}
-
 /// Puts the call on the server and opens its screen as the caller.
 Call openCallShot(QmlHarness& harness, const QString& mode, const QStringList& others)
 {
@@ -125,29 +116,23 @@ FakeWebRtcStack& shotStack(QmlHarness& harness)
     return static_cast<FakeWebRtcStack&>(*harness.container.read(webRtcStackProvider));
 }
 
-void advanceShotClock(QmlHarness& harness, std::chrono::milliseconds by)
-{
-    if (auto clock = std::dynamic_pointer_cast<FakeClock>(harness.container.read(clockProvider)))
-        clock->advance(by);
-}
-
 const ShotRegistrar callsShots({
     {"calls-history", "/calls", RouterSessionState::Authenticated, prepareCallShot,
      [](QmlHarness& harness) {
-         callShotShows(harness, "callsList");
+         harness.waitUntilShown("callsList");
          QTest::qWait(200);
      }},
     {"call-incoming", "/", RouterSessionState::Authenticated, prepareCallShot,
      [](QmlHarness& harness) {
          const QVariantMap extra{{"caller", "ana"}, {"caller_name", "Ana Souza"}, {"mode", "video"}, {"invited_by", ""}};
          harness.container.read(routerProvider)->go(QStringLiteral("/call/incoming/901"), extra);
-         callShotShows(harness, "incomingCallerName");
+         harness.waitUntilShown("incomingCallerName");
          QTest::qWait(300);
      }},
     {"call-voice", "/", RouterSessionState::Authenticated, prepareCallShot,
      [](QmlHarness& harness) {
          openCallShot(harness, "audio", {"ana"});
-         callShotShows(harness, "callVoiceLayout");
+         harness.waitUntilShown("callVoiceLayout");
          connectCallShotPeers(harness, shotStack(harness), 1, false);
          advanceShotClock(harness, 65s);
          QTest::qWait(300);
@@ -155,22 +140,22 @@ const ShotRegistrar callsShots({
     {"call-video", "/", RouterSessionState::Authenticated, prepareCallShot,
      [](QmlHarness& harness) {
          openCallShot(harness, "video", {"ana"});
-         callShotShows(harness, "callVideoLayout");
+         harness.waitUntilShown("callVideoLayout");
          connectCallShotPeers(harness, shotStack(harness), 1, true);
-         callShotShows(harness, "callSelfView");
+         harness.waitUntilShown("callSelfView");
          QTest::qWait(400);
      }},
     {"call-group", "/", RouterSessionState::Authenticated, prepareCallShot,
      [](QmlHarness& harness) {
          openCallShot(harness, "video", {"ana", "bia", "carlos"});
          connectCallShotPeers(harness, shotStack(harness), 3, true);
-         callShotShows(harness, "callGroupGrid");
+         harness.waitUntilShown("callGroupGrid");
          QTest::qWait(400);
      }},
     {"call-invite", "/", RouterSessionState::Authenticated, prepareCallShot,
      [](QmlHarness& harness) {
          openCallShot(harness, "audio", {"ana"});
-         callShotShows(harness, "callVoiceLayout");
+         harness.waitUntilShown("callVoiceLayout");
          connectCallShotPeers(harness, shotStack(harness), 1, false);
          if (QQuickItem* add = harness.find("callAddParticipant"))
              harness.click(add);

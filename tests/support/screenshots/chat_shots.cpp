@@ -44,16 +44,7 @@ ChatScreenViewModel* chatShotsViewModel(QmlHarness& harness)
 // Waits until the history shows its rows and holds still.
 void chatShotsWaitForHistory(QmlHarness& harness)
 {
-    QTest::qWaitFor([&] { return harness.find(QStringLiteral("chatHistory")) != nullptr; }, 5000);
-    const auto count = [&] {
-        QQuickItem* list = harness.find(QStringLiteral("chatHistory"));
-        return list ? list->property("count").toInt() : 0;
-    };
-    QTest::qWaitFor([&] { return count() > 0; }, 5000);
-    for (int previous = -1, rounds = 0; previous != count() && rounds < 20; ++rounds) {
-        previous = count();
-        QTest::qWait(250);
-    }
+    harness.waitForSteadyCount(QStringLiteral("chatHistory"), 250);
     QTest::qWait(300); // pictures and the scroll to the newest message
     harness.settle();
 }

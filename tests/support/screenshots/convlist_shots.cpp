@@ -23,16 +23,7 @@ std::shared_ptr<void> convlistDemoSidebar(QmlHarness& harness)
 // Waits until the rows (or the archived rows) are drawn.
 void convlistWaitForRows(QmlHarness& harness, const char* listName = "conversationRows")
 {
-    const auto count = [&] {
-        QQuickItem* rows = harness.find(QString::fromLatin1(listName));
-        return rows ? rows->property("count").toInt() : 0;
-    };
-    QTest::qWaitFor([&] { return count() > 0; }, 5000);
-    // The first fetch writes its rows one at a time: wait until the count holds still.
-    for (int previous = -1, rounds = 0; previous != count() && rounds < 20; ++rounds) {
-        previous = count();
-        QTest::qWait(300);
-    }
+    harness.waitForSteadyCount(QString::fromLatin1(listName));
     harness.settle();
 }
 
@@ -41,19 +32,6 @@ void convlistClick(QmlHarness& harness, const QString& name)
     QTest::qWaitFor([&] { return harness.find(name) != nullptr; }, 3000);
     harness.click(harness.find(name));
     QTest::qWait(350); // let a popup's opening transition finish
-}
-
-// An item by object name among the visual children (a view's delegates have no QObject parent).
-QQuickItem* convlistFindItem(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = convlistFindItem(child, name))
-            return found;
-    return nullptr;
 }
 
 // A custom list chosen from "Mais filtros" (its chip may be scrolled out of a narrow row).
@@ -91,7 +69,7 @@ const ShotRegistrar convlistShots({
     {"convlist-tile-menu", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
      [](QmlHarness& h) {
          convlistWaitForRows(h);
-         if (QQuickItem* button = convlistFindItem(h.find(QStringLiteral("conversationRows")), QStringLiteral("tileOptions"))) {
+         if (QQuickItem* button = QmlHarness::findUnder(h.find(QStringLiteral("conversationRows")), QStringLiteral("tileOptions"))) {
              h.click(button);
              QTest::qWait(350);
          }

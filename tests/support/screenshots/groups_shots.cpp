@@ -49,20 +49,6 @@ std::function<std::shared_ptr<void>(QmlHarness&)> groupsServerWithDraft(const QS
     };
 }
 
-bool groupsShowing(QmlHarness& harness, const QString& objectName)
-{
-    return QTest::qWaitFor([&] {
-        QQuickItem* item = harness.find(objectName);
-        return item && item->isVisible();
-    }, 5000);
-}
-
-void groupsPress(QmlHarness& harness, const QString& objectName)
-{
-    if (QQuickItem* item = harness.find(objectName))
-        harness.click(item);
-}
-
 QString groupRoute(qint64 id, const char* page)
 {
     return QStringLiteral("/group/%1/%2").arg(id).arg(QLatin1String(page));
@@ -71,36 +57,36 @@ QString groupRoute(qint64 id, const char* page)
 const ShotRegistrar groupsShots({
     {"groups-wizard-members", "/groups/new", RouterSessionState::Authenticated, groupsServer,
      [](QmlHarness& harness) {
-         groupsShowing(harness, "wizardMemberRow:bruno");
-         groupsPress(harness, "wizardMemberRow:bruno");
-         groupsPress(harness, "wizardMemberRow:carla");
+         harness.waitUntilShown("wizardMemberRow:bruno");
+         harness.click(harness.find("wizardMemberRow:bruno"));
+         harness.click(harness.find("wizardMemberRow:carla"));
      }},
     {"groups-wizard-details", "/groups/new/details", RouterSessionState::Authenticated,
      groupsServerWithDraft(QStringLiteral("Time de TI")),
-     [](QmlHarness& harness) { groupsShowing(harness, "wizardTitleField"); }},
+     [](QmlHarness& harness) { harness.waitUntilShown("wizardTitleField"); }},
     {"groups-wizard-permissions", "/groups/new/details/permissions", RouterSessionState::Authenticated,
      groupsServerWithDraft(QStringLiteral("Time de TI")),
-     [](QmlHarness& harness) { groupsShowing(harness, "wizardApprovals"); }},
+     [](QmlHarness& harness) { harness.waitUntilShown("wizardApprovals"); }},
     {"group-info-admin", groupRoute(kShotProductGroup, "info"), RouterSessionState::Authenticated, groupsServer,
      [](QmlHarness& harness) {
-         groupsShowing(harness, "groupTitle");
+         harness.waitUntilShown("groupTitle");
          QTest::qWait(200);
      }},
     {"group-info-member", groupRoute(kShotClubGroup, "info"), RouterSessionState::Authenticated, groupsServer,
      [](QmlHarness& harness) {
-         groupsShowing(harness, "groupTitle");
+         harness.waitUntilShown("groupTitle");
          QTest::qWait(200);
      }},
     {"group-info-menu", groupRoute(kShotProductGroup, "info"), RouterSessionState::Authenticated, groupsServer,
      [](QmlHarness& harness) {
-         groupsShowing(harness, "memberMenu:bruno");
-         groupsPress(harness, "memberMenu:bruno");
+         harness.waitUntilShown("memberMenu:bruno");
+         harness.click(harness.find("memberMenu:bruno"));
          QTest::qWait(300);
      }},
     {"group-settings", groupRoute(kShotProductGroup, "settings"), RouterSessionState::Authenticated, groupsServer,
-     [](QmlHarness& harness) { groupsShowing(harness, "settingsSave"); }},
+     [](QmlHarness& harness) { harness.waitUntilShown("settingsSave"); }},
     {"group-settings-member", groupRoute(kShotClubGroup, "settings"), RouterSessionState::Authenticated, groupsServer,
-     [](QmlHarness& harness) { groupsShowing(harness, "settingsSave"); }},
+     [](QmlHarness& harness) { harness.waitUntilShown("settingsSave"); }},
     {"group-invite", groupRoute(kShotProductGroup, "info"), RouterSessionState::Authenticated, groupsServer,
      [](QmlHarness& harness) {
          harness.load(QStringLiteral("features/groups/presentation/InviteLinkScreen.qml"),
@@ -108,26 +94,26 @@ const ShotRegistrar groupsShots({
                         QVariantMap{{QStringLiteral("conversationId"), kShotProductGroup},
                                     {QStringLiteral("inviteToken"), QStringLiteral("prod/2026?v=1#kova")}}}},
                       harness.view()->size());
-         groupsShowing(harness, "inviteQrCode");
+         harness.waitUntilShown("inviteQrCode");
      }},
     {"broadcast-lists", "/broadcasts", RouterSessionState::Authenticated, groupsServer,
-     [](QmlHarness& harness) { groupsShowing(harness, "broadcastRow:700"); }},
+     [](QmlHarness& harness) { harness.waitUntilShown("broadcastRow:700"); }},
     {"broadcast-compose", "/broadcasts", RouterSessionState::Authenticated, groupsServer,
      [](QmlHarness& harness) {
-         groupsShowing(harness, "broadcastRow:700");
-         groupsPress(harness, "broadcastRow:700");
-         groupsShowing(harness, "broadcastRecipients");
+         harness.waitUntilShown("broadcastRow:700");
+         harness.click(harness.find("broadcastRow:700"));
+         harness.waitUntilShown("broadcastRecipients");
          harness.type(harness.find(QStringLiteral("broadcastMessage")), QStringLiteral("Promoção de fim de ano: 20% em tudo!"));
          QTest::qWait(300);
      }},
     {"broadcast-create", "/broadcasts", RouterSessionState::Authenticated, groupsServer,
      [](QmlHarness& harness) {
-         groupsShowing(harness, "broadcastNewList");
-         groupsPress(harness, "broadcastNewList");
-         groupsShowing(harness, "broadcastContactRow:bruno");
+         harness.waitUntilShown("broadcastNewList");
+         harness.click(harness.find("broadcastNewList"));
+         harness.waitUntilShown("broadcastContactRow:bruno");
          harness.type(harness.find(QStringLiteral("broadcastNameField")), QStringLiteral("Equipe de vendas"));
-         groupsPress(harness, "broadcastContactRow:bruno");
-         groupsPress(harness, "broadcastContactRow:diego");
+         harness.click(harness.find("broadcastContactRow:bruno"));
+         harness.click(harness.find("broadcastContactRow:diego"));
          QTest::qWait(300);
      }},
 });

@@ -1,5 +1,9 @@
 #include "shot_registry.h"
 
+#include "core/time/clock_provider.h"
+#include "support/harness/qml_harness.h"
+#include "support/platform/fake_clock.h"
+
 namespace {
 
 std::vector<Shot>& shotList()
@@ -56,4 +60,10 @@ std::function<std::shared_ptr<void>(QmlHarness&)> galleryPreparation(const QStri
         if (gallery.name == name)
             return gallery.prepare;
     return {};
+}
+
+void advanceShotClock(QmlHarness& harness, std::chrono::milliseconds by)
+{
+    if (auto clock = std::dynamic_pointer_cast<FakeClock>(harness.container.read(clockProvider)))
+        clock->advance(by);
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,6 +46,9 @@ struct PreparedGallery {
 struct PreparedGalleryRegistrar {
     explicit PreparedGalleryRegistrar(PreparedGallery gallery);
 };
+
+/// Moves the container's clock on when it is a FakeClock (debounces, call durations).
+void advanceShotClock(QmlHarness& harness, std::chrono::milliseconds by);
 
 const std::vector<Shot>& registeredShots();
 const std::vector<QString>& registeredGalleries();

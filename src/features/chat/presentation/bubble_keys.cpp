@@ -11,10 +11,25 @@ qint64 bubbleKeyMicros(const QDateTime& timestamp)
 
 namespace BubbleKeys {
 
+QString keyOfServerId(qint64 id)
+{
+    return QStringLiteral("msg-id-") + QString::number(id);
+}
+
+std::optional<qint64> serverIdOfKey(QStringView key)
+{
+    static constexpr QStringView prefix = u"msg-id-";
+    if (!key.startsWith(prefix))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = key.mid(prefix.size()).toLongLong(&ok);
+    return ok && id > 0 ? std::optional<qint64>(id) : std::nullopt;
+}
+
 QString messageKey(const Message& message)
 {
     if (message.id && *message.id >= 1)
-        return QStringLiteral("msg-id-") + QString::number(*message.id);
+        return keyOfServerId(*message.id);
     if (!message.clientNonce.isEmpty())
         return QStringLiteral("msg-nonce-") + message.clientNonce;
     return QStringLiteral("msg-ts-") + QString::number(bubbleKeyMicros(message.timestamp));

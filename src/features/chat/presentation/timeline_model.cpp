@@ -4,7 +4,7 @@
 #include "data/local/app_database_provider.h"
 #include "features/chat/domain/message_status.h"
 #include "features/chat/domain/message_type.h"
-#include "features/chat/presentation/screen/chat_screen_rules.h"
+#include "features/chat/presentation/bubble_keys.h"
 
 #include <QDateTime>
 
@@ -192,7 +192,7 @@ QVariant TimelineModel::itemData(const TimelineItem& item, int role) const
     case ForwardedFromDisplayNameRole:
         return optional(m.forwardedFromDisplayName);
     case MessageKeyRole:
-        return ChatScreenRules::messageBubbleKey(m);
+        return BubbleKeys::messageKey(m);
     default:
         return {};
     }

@@ -553,7 +553,6 @@ std::optional<QString> ConversationsRepository::_avatarUrl(const std::optional<Q
     return avatarAddress(base, *peer);
 }
 
-
 // ---------------------------------------------------------------------------------------
 // Changes
 

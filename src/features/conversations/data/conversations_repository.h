@@ -138,8 +138,6 @@ public:
     static std::optional<QString> _absoluteUrl(const QJsonValue& value, const QString& folder, const QString& base);
     /// The avatar address of a user: ".../api/serve_avatar.php?user=<name, form-encoded>".
     static std::optional<QString> _avatarUrl(const std::optional<QString>& peer, const QString& base);
-    /// UTF-8 percent-encoding of a query value; letters, digits, "-", ".", "_" and "~" stay,
-    /// a space becomes "+".
     /// Pinned first; then newest last message first (no time counts as 0). Stable.
     static QList<Conversation> _sortPinnedFirst(QList<Conversation> conversations);
     /// How many of the list's conversations are not archived (0 for a list without items).

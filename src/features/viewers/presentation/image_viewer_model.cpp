@@ -1,5 +1,6 @@
 #include "features/viewers/presentation/image_viewer_model.h"
 
+#include "core/async/detached.h"
 #include "core/providers/qml_services.h"
 #include "features/viewers/data/image_clipboard_service.h"
 #include "features/viewers/data/image_clipboard_service_provider.h"
@@ -153,7 +154,7 @@ void ImageViewerModel::copyCurrent()
         return;
     m_copying = true;
     emit copyingChanged();
-    runCopy(currentUrl());
+    detached(runCopy(currentUrl()), QStringLiteral("[visualizador] copiar imagem"));
 }
 
 QCoro::Task<> ImageViewerModel::runCopy(QString url)

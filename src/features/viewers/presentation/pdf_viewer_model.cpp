@@ -1,5 +1,6 @@
 #include "features/viewers/presentation/pdf_viewer_model.h"
 
+#include "core/async/detached.h"
 #include "core/logger/app_logger.h"
 #include "core/providers/qml_services.h"
 #include "core/text/sanitize.h"
@@ -146,7 +147,7 @@ void PdfViewerModel::prepare()
         emit sourceChanged();
     }
     emit stateChanged();
-    runPrepare(m_path, ++m_generation);
+    detached(runPrepare(m_path, ++m_generation), QStringLiteral("PdfViewer: verificar arquivo"));
 }
 
 QCoro::Task<> PdfViewerModel::runPrepare(QString path, int generation)
@@ -251,7 +252,7 @@ void PdfViewerModel::retry()
 
 void PdfViewerModel::openWithSystem()
 {
-    runOpenWithSystem(m_path);
+    detached(runOpenWithSystem(m_path), QStringLiteral("PdfViewer: abrir com outro app"));
 }
 
 QCoro::Task<> PdfViewerModel::runOpenWithSystem(QString path)

@@ -14,6 +14,7 @@
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/chat/data/temp_id_for_nonce.h"
 #include "features/chat/presentation/actions/message_action_rules.h"
+#include "features/chat/presentation/bubble_keys.h"
 #include "features/chat/presentation/controller/chat_controller.h"
 #include "features/chat/presentation/controller/chat_controller_provider.h"
 #include "platform/media/clipboard.h"
@@ -21,17 +22,13 @@
 
 namespace {
 
-const QString kActionsIdKey = QStringLiteral("msg-id-");
 const QString kActionsNonceKey = QStringLiteral("msg-nonce-");
 
 // The cache id of a bubble key: the server id, or the temporary id of a nonce.
 std::optional<qint64> actionsCacheIdOfKey(const QString& key)
 {
-    if (key.startsWith(kActionsIdKey)) {
-        bool ok = false;
-        const qint64 id = key.mid(kActionsIdKey.size()).toLongLong(&ok);
-        return ok && id > 0 ? std::optional<qint64>(id) : std::nullopt;
-    }
+    if (key.startsWith(QStringLiteral("msg-id-")))
+        return BubbleKeys::serverIdOfKey(key);
     if (key.startsWith(kActionsNonceKey) && key.size() > kActionsNonceKey.size())
         return tempIdForNonce(QStringView(key).mid(kActionsNonceKey.size()));
     return std::nullopt;

@@ -30,7 +30,6 @@ Item {
 
     readonly property alias player: player
     readonly property color accent: "#20A078"
-    readonly property string glyphPause: "\ue034"
 
     implicitWidth: Math.max(180, Math.min(270, maxWidth))
     implicitHeight: 48
@@ -88,7 +87,7 @@ Item {
             visible: player.button !== "ring"
             size: 24
             color: voice.foreground
-            glyph: player.button === "pause" ? voice.glyphPause
+            glyph: player.button === "pause" ? icons.pause
                  : player.button === "play" ? icons.playArrow : icons.download
         }
         TapHandler {

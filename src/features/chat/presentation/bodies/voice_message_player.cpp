@@ -238,18 +238,20 @@ VoiceMessagePlayer::StatusLine VoiceMessagePlayer::statusLine(const StatusInputs
     return {QStringLiteral("audio"), {}};
 }
 
-QString VoiceMessagePlayer::statusKind() const
+VoiceMessagePlayer::StatusLine VoiceMessagePlayer::currentStatusLine() const
 {
     return statusLine({m_state.erro || m_downloadFailed, onServer(), m_status == QLatin1String("queued"),
-                       hasLocalFile(), m_downloading, m_state.tocando, m_state.posicao, duration()})
-        .kind;
+                       hasLocalFile(), m_downloading, m_state.tocando, m_state.posicao, duration()});
+}
+
+QString VoiceMessagePlayer::statusKind() const
+{
+    return currentStatusLine().kind;
 }
 
 QString VoiceMessagePlayer::timeText() const
 {
-    return statusLine({m_state.erro || m_downloadFailed, onServer(), m_status == QLatin1String("queued"),
-                       hasLocalFile(), m_downloading, m_state.tocando, m_state.posicao, duration()})
-        .time;
+    return currentStatusLine().time;
 }
 
 QString VoiceMessagePlayer::button() const

@@ -152,6 +152,7 @@ private:
     QCoro::Task<std::optional<QString>> startDownload();
     QCoro::Task<> toggle();
     AudioPlaybackState filtered() const;
+    StatusLine currentStatusLine() const;
     QString extension() const;
     std::chrono::milliseconds duration() const;
     std::optional<int> knownSeconds() const;

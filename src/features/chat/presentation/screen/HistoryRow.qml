@@ -42,6 +42,8 @@ Column {
     readonly property var vm: chat ? chat.viewModel : null
     readonly property bool confirmed: messageId !== null && messageId !== undefined && messageId >= 1
     readonly property bool isMine: vm !== null && vm.me !== "" && sender === vm.me
+    // The name above someone else's message, also the voice player's line: asked for once.
+    readonly property string senderName: isMine || !vm ? "" : vm.senderName(sender)
     readonly property var line: vm ? vm.systemLine(sender, body) : ({kind: ""})
     readonly property bool selecting: vm !== null && vm.selectionMode
 
@@ -96,7 +98,7 @@ Column {
         clientNonce: row.clientNonce
         isMine: row.isMine
         startsRun: row.startsRun
-        senderName: row.isMine || !row.vm ? "" : row.vm.senderName(row.sender)
+        senderName: row.senderName
         selectionMode: row.selecting
         selected: row.selecting && row.confirmed && row.vm.selectedIds.indexOf(row.messageId) >= 0
         highlighted: row.vm !== null && row.confirmed && row.vm.highlightId === row.messageId
@@ -156,7 +158,7 @@ Column {
             audioDuration: row.audioDuration
             audioPlayed: row.audioPlayed
             isDirect: row.vm !== null && row.vm.isDirect
-            senderLabel: row.isMine || !row.vm ? "" : row.vm.senderName(row.sender)
+            senderLabel: row.senderName
             chatTitle: row.vm ? row.vm.title : ""
             selectionMode: row.selecting
             mentions: row.vm ? row.vm.memberNames : ({})

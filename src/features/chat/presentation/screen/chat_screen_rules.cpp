@@ -9,15 +9,6 @@
 
 namespace ChatScreenRules {
 
-QString messageBubbleKey(const Message& message)
-{
-    if (message.id && *message.id >= 1)
-        return QStringLiteral("msg-id-%1").arg(*message.id);
-    if (!message.clientNonce.isEmpty())
-        return QStringLiteral("msg-nonce-") + message.clientNonce;
-    return QStringLiteral("msg-ts-%1").arg(message.timestamp.toMSecsSinceEpoch() * 1000);
-}
-
 PlanoHidratacao decidirHidratacao(qint64 conversationId, const std::optional<QString>& conversationPeer,
                                   const std::optional<QString>& routePeer, ChatConversationKind kind)
 {

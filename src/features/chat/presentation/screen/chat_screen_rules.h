@@ -25,10 +25,6 @@ enum class ChatConversationKind { unknown, direct, group };
 /// The rules of the chat screen and its history list that need no view.
 namespace ChatScreenRules {
 
-/// The history key of a message's bubble: "msg-id-<id>" for a server id, else
-/// "msg-nonce-<nonce>", else "msg-ts-<microseconds since the epoch>".
-QString messageBubbleKey(const Message& message);
-
 /// The fetch at opening: by the peer (the trimmed conversation peer, else the trimmed route
 /// peer) for a direct conversation or an unknown one that has a peer, by id for a group or
 /// an unknown conversation whose id lies in 1..0xFFFFF, otherwise nothing.

@@ -17,6 +17,7 @@
 #include "features/chat/domain/mentions.h"
 #include "features/chat/domain/message_media.h"
 #include "features/chat/domain/previa_da_citacao.h"
+#include "features/chat/presentation/bubble_keys.h"
 #include "features/chat/presentation/controller/chat_controller.h"
 #include "features/chat/presentation/controller/chat_controller_provider.h"
 #include "features/chat/presentation/timeline_model.h"
@@ -33,16 +34,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kChatSystemSender = QStringLiteral("__system__");
-
-qint64 chatScreenIdOfKey(const QString& key)
-{
-    static const QString prefix = QStringLiteral("msg-id-");
-    if (!key.startsWith(prefix))
-        return 0;
-    bool ok = false;
-    const qint64 id = key.mid(prefix.size()).toLongLong(&ok);
-    return ok ? id : 0;
-}
 
 // The repository is read when the work starts (it follows the signed-in user) and kept
 // until the work ends.
@@ -688,7 +679,7 @@ QStringList ChatScreenViewModel::selectedKeys() const
 {
     QStringList keys;
     for (qint64 id : m_selectedIds)
-        keys.append(QStringLiteral("msg-id-%1").arg(id));
+        keys.append(BubbleKeys::keyOfServerId(id));
     return keys;
 }
 
@@ -720,14 +711,14 @@ void ChatScreenViewModel::exitSelection()
 
 void ChatScreenViewModel::selectKey(const QString& key)
 {
-    enterSelection(double(chatScreenIdOfKey(key)));
+    enterSelection(double(BubbleKeys::serverIdOfKey(key).value_or(0)));
 }
 
 std::optional<Message> ChatScreenViewModel::messageForKey(const QString& key) const
 {
     for (int row = 0; row < m_timeline->rowCount(); ++row) {
         const Message* message = messageAtRow(row);
-        if (message && ChatScreenRules::messageBubbleKey(*message) == key)
+        if (message && BubbleKeys::messageKey(*message) == key)
             return *message;
     }
     return std::nullopt;
@@ -735,7 +726,7 @@ std::optional<Message> ChatScreenViewModel::messageForKey(const QString& key) co
 
 void ChatScreenViewModel::replyToKey(const QString& key)
 {
-    const qint64 id = chatScreenIdOfKey(key);
+    const qint64 id = BubbleKeys::serverIdOfKey(key).value_or(0);
     const int row = id > 0 ? m_timeline->rowOf(id) : -1;
     const Message* message = row >= 0 ? messageAtRow(row) : nullptr;
     const std::optional<Message> found = message ? std::optional<Message>(*message) : messageForKey(key);
