@@ -376,7 +376,12 @@ void ConversationsRepository::_publishIds(const QList<qint64>& ids, bool always)
         emit conversationsUpdated(m_shown, delta);
         emit conversationsChanged(m_shown);
     }
-    if (_countedLists() != m_lastCountedLists)
+    // CustomList's equality leaves the count out: compare the counts themselves.
+    const QList<CustomList> counted = _countedLists();
+    bool countsMoved = counted.size() != m_lastCountedLists.size();
+    for (qsizetype i = 0; !countsMoved && i < counted.size(); ++i)
+        countsMoved = !(counted.at(i) == m_lastCountedLists.at(i)) || counted.at(i).count() != m_lastCountedLists.at(i).count();
+    if (countsMoved)
         _emitCustomLists();
 }
 
