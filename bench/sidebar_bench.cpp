@@ -4,9 +4,10 @@
 //   rows (the cache read on the worker, the repository's list, the rows model, the view).
 // - IncomingMessageMovesRow: one incoming message for the oldest conversation, from the
 //   repository's write to the rows model moving that row to the top (the cache write, the
-//   repository's re-read of the sidebar on the worker, its list, the view-model, the view).
+//   change hub, the repository's re-read of that one row on the worker and its place in
+//   the list, the view-model, the view).
 // - PublishedListMovesRow: the UI thread's share once the repository has published a list
-//   with one row moved.
+//   with one row moved (and said so in its delta).
 //
 // The fake server refuses the sidebar fetch, so nothing but the bench writes to the cache.
 
@@ -118,8 +119,8 @@ void IncomingMessageMovesRow(benchmark::State& state)
     }
 }
 
-// The UI thread's share of a move: the published list reaches the view-model, which filters
-// it and applies it to the rows model (one row moved), and the view follows.
+// The UI thread's share of a move: the published list and its delta reach the view-model,
+// which places the one changed row in the rows model (one move), and the view follows.
 void PublishedListMovesRow(benchmark::State& state)
 {
     SidebarScene scene;
@@ -127,14 +128,22 @@ void PublishedListMovesRow(benchmark::State& state)
         return;
     auto stream = scene.harness.container.read(conversationsStreamProvider);
     const QList<Conversation> before = stream->conversations();
+    Conversation oldest = before.last();
+    Conversation newest = oldest;
+    newest.lastMessageAt = before.first().lastMessageAt->addSecs(60);
     QList<Conversation> after = before;
-    after.move(after.size() - 1, 0);
+    after.removeLast();
+    after.prepend(newest);
+    ConversationsDelta up;
+    up.upserted = {newest};
+    ConversationsDelta down;
+    down.upserted = {oldest};
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
         QElapsedTimer timer;
         timer.start();
-        emit stream->conversationsChanged(flip ? after : before);
+        emit stream->conversationsUpdated(flip ? after : before, flip ? up : down);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
 }

@@ -1,3 +1,4 @@
+#include "core/conversation/dm_conversation_id.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/presentation/add_to_list_selection.h"
 #include "features/conversations/presentation/conversation_list_view_model.h"
@@ -111,6 +112,50 @@ private slots:
         QCOMPARE(m_vm->filter(), ListFilter::tudo);
         QCOMPARE(m_vm->chooseMenuValue("action:newList"), u"newList"_qs);
         QCOMPARE(m_vm->chooseMenuValue("action:manageLists"), u"manageLists"_qs);
+    }
+
+    // A change to one conversation reaches the rows as that row alone: one move, insert or
+    // removal, never a reset.
+    void oneChangeIsOneRowChange_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("moves");
+        QTest::addColumn<int>("inserts");
+        QTest::addColumn<int>("removes");
+        QTest::newRow("a message moves Bia to the top")
+            << "tudo" << "message" << QStringList{"Bia Lima", "Ana Souza", "Equipe"} << 1 << 0 << 0;
+        QTest::newRow("unread only: an unread message brings Bia in")
+            << "naoLidas" << "unreadMessage" << QStringList{"Bia Lima", "Ana Souza", "Equipe"} << 0 << 1 << 0;
+        QTest::newRow("unread only: reading Ana takes her out")
+            << "naoLidas" << "readAna" << QStringList{"Equipe"} << 0 << 0 << 1;
+    }
+    void oneChangeIsOneRowChange()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, change);
+        QFETCH(QStringList, names);
+        QFETCH(int, moves);
+        QFETCH(int, inserts);
+        QFETCH(int, removes);
+        m_vm->chooseFilter(filter);
+        ConversationRowsModel* rows = m_vm->rows();
+        QSignalSpy moved(rows, &QAbstractItemModel::rowsMoved);
+        QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (change == u"readAna")
+            awaitTask(repository().markRead(dmConversationId(u"ana")));
+        else
+            awaitTask(repository().applyIncomingMessage(dmConversationId(u"bia"), change == u"unreadMessage", 99,
+                                                        QStringLiteral("oi"), QStringLiteral("bia"), now));
+        QTRY_COMPARE(listViewModelNames(*m_vm), names);
+        QCOMPARE(moved.count(), moves);
+        QCOMPARE(inserted.count(), inserts);
+        QCOMPARE(removed.count(), removes);
+        QCOMPARE(reset.count(), 0);
     }
 
     void searchAndEmptyStates()

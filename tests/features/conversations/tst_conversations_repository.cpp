@@ -6,6 +6,7 @@
 #include "features/conversations/data/conversations_api.h"
 #include "features/conversations/data/conversations_repository.h"
 #include "features/conversations/domain/sidebar_action_exception.h"
+#include "features/conversations/domain/sidebar_order.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/test_main.h"
@@ -580,6 +581,66 @@ private slots:
         awaitTask(repo().applyIncomingMessage(kAna, true, 54, QStringLiteral("antiga"), QStringLiteral("ana"), 2500));
         sync();
         QCOMPARE(find(shown(), kAna)->lastPreview, std::optional<QString>("novidade"));
+    }
+
+    // Rows change one at a time: each is published alone and put in its place, and the list
+    // stays in the order a full sort gives.
+    void orderAfterChanges()
+    {
+        sidebar().addDm("ana", "Ana", 1000);
+        sidebar().addDm("bob", "Bob", 2000);
+        sidebar().addGroup(9, "Equipe", 3000);
+        sidebar().addDm("caio", "Caio", 4000);
+        refreshed();
+        QCOMPARE(idsOf(shown()), (QList<qint64>{kCaio, 9, kBob, kAna}));
+        QSignalSpy updates(&repo(), &ConversationsRepository::conversationsUpdated);
+        const auto lastDelta = [&updates] { return updates.last().at(1).value<ConversationsDelta>(); };
+        const auto inSortedOrder = [this] {
+            QList<Conversation> resorted = shown();
+            sidebar_order::sort(resorted);
+            return idsOf(resorted) == idsOf(shown()) && idsOf(shown()) == idsOf(repo().allConversations());
+        };
+
+        awaitTask(repo().applyIncomingMessage(kAna, false, 1, QStringLiteral("oi"), QStringLiteral("ana"), 5000));
+        sync();
+        QCOMPARE(idsOf(shown()), (QList<qint64>{kAna, kCaio, 9, kBob}));
+        QCOMPARE(updates.count(), 1);
+        QVERIFY(!lastDelta().whole);
+        QCOMPARE(idsOf(lastDelta().upserted), (QList<qint64>{kAna}));
+        QVERIFY(lastDelta().removed.isEmpty());
+        QVERIFY(inSortedOrder());
+
+        awaitTask(repo().performSidebarAction(*find(shown(), kBob), "pin"));
+        QCOMPARE(idsOf(shown()), (QList<qint64>{kBob, kAna, kCaio, 9}));
+        QCOMPARE(idsOf(lastDelta().upserted), (QList<qint64>{kBob}));
+        QVERIFY(inSortedOrder());
+
+        awaitTask(m_db->upsertConversation(CacheWriteMaps::conversation(
+            {{"id", 77}, {"type", "group"}, {"title", "Nova"}, {"last_msg_ts", 3500}})));
+        sync();
+        QCOMPARE(idsOf(shown()), (QList<qint64>{kBob, kAna, kCaio, 77, 9}));
+        QCOMPARE(idsOf(lastDelta().upserted), (QList<qint64>{77}));
+        QVERIFY(inSortedOrder());
+
+        awaitTask(m_db->customStatement(QStringLiteral("DELETE FROM conversations_cache WHERE id = ?"), {kCaio},
+                                        CacheTable::ConversationsCache));
+        sync();
+        QCOMPARE(idsOf(shown()), (QList<qint64>{kBob, kAna, 77, 9}));
+        QVERIFY(lastDelta().upserted.isEmpty());
+        QCOMPARE(lastDelta().removed, (QList<qint64>{kCaio}));
+        QVERIFY(inSortedOrder());
+
+        // A row written again as it was publishes nothing.
+        const int before = int(updates.count());
+        awaitTask(m_db->markConversationRead(kBob));
+        sync();
+        QCOMPARE(updates.count(), before);
+
+        // A table emptied as a whole is read again as a whole.
+        awaitTask(m_db->customStatement(QStringLiteral("DELETE FROM conversations_cache"), {}, CacheTable::ConversationsCache));
+        sync();
+        QVERIFY(shown().isEmpty());
+        QVERIFY(lastDelta().whole);
     }
 
     void incomingMessageFailureIsSwallowed()

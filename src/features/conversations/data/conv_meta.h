@@ -15,6 +15,8 @@ struct ConvMeta {
     /// Shown instead of the cached unread count; absent: the cached count applies.
     std::optional<qint64> unreadOverride;
 
+    friend bool operator==(const ConvMeta&, const ConvMeta&) = default;
+
     /// The values to change; an absent member keeps the current value.
     struct Changes {
         std::optional<bool> isPinned;

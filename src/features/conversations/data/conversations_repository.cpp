@@ -7,10 +7,13 @@
 #include "core/text/ecma_text.h"
 #include "core/user/avatar_address.h"
 #include "data/local/app_database.h"
+#include "data/local/cache_change_hub.h"
 #include "data/local/stores/cache_write_maps.h"
+#include "data/local/stores/conversations_store.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/conversations/domain/conversation_preview.h"
 #include "features/conversations/domain/sidebar_action_exception.h"
+#include "features/conversations/domain/sidebar_order.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -24,6 +27,9 @@ namespace {
 
 // The range of representable times: 100,000,000 days either side of the epoch.
 constexpr qint64 kMaxEpochMs = 8640000000000000LL;
+
+// Past this many changed rows at once the list is built and sorted again as a whole.
+constexpr qsizetype kPlacedRowsBeforeWhole = 64;
 
 QLatin1StringView key(const char* k)
 {
@@ -141,7 +147,16 @@ QCoro::Task<> ConversationsRepository::refresh()
         }
 
         // The server's flags rule again: every optimistic override is dropped here.
+        QSet<qint64> flagsChanged;
+        for (auto it = m_overrides.cbegin(); it != m_overrides.cend(); ++it)
+            if (fresh.value(it.key()) != *it || !fresh.contains(it.key()))
+                flagsChanged.insert(it.key());
+        for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
+            if (!m_overrides.contains(it.key()))
+                flagsChanged.insert(it.key());
         m_overrides = std::move(fresh);
+        const bool activeBefore = m_activeListId.has_value();
+        const std::optional<QSet<QString>> itemsBefore = _activeItems();
         m_customLists = snapshot.customLists;
         if (m_activeListId) {
             const bool stillThere = std::any_of(m_customLists.cbegin(), m_customLists.cend(),
@@ -153,7 +168,10 @@ QCoro::Task<> ConversationsRepository::refresh()
             }
         }
         _emitCustomLists();
-        _emitConversations();
+        if (activeBefore != m_activeListId.has_value() || itemsBefore != _activeItems())
+            _publishWhole(); // the narrowing changed
+        else
+            _publishIds(flagsChanged.values(), true);
     } catch (...) {
         appLog().w(QStringLiteral("Falha ao atualizar sidebar de conversas"), std::current_exception());
         throw;
@@ -163,17 +181,17 @@ QCoro::Task<> ConversationsRepository::refresh()
 QList<Conversation> ConversationsRepository::watch()
 {
     _ensureDbSubscription();
-    return _sortPinnedFirst(_applyActiveFilter(buildFromRows()));
+    return m_shown;
 }
 
 QList<Conversation> ConversationsRepository::allConversations() const
 {
-    return _sortPinnedFirst(buildFromRows());
+    return m_sorted;
 }
 
 std::optional<Conversation> ConversationsRepository::lookupIgnorandoFiltro(qint64 id) const
 {
-    for (const Conversation& c : m_lastUnfiltered)
+    for (const Conversation& c : m_sorted)
         if (c.id == id)
             return c;
     return std::nullopt;
@@ -189,22 +207,188 @@ std::optional<QString> ConversationsRepository::peerFor(qint64 id) const
 
 void ConversationsRepository::_ensureDbSubscription()
 {
-    if (m_watch || m_closed)
+    if (m_subscribed || m_closed)
         return;
-    m_watch = m_db->watchConversations();
-    connect(m_watch.get(), &CacheWatch::changed, this, [this] {
-        m_lastRows = m_watch->value();
-        _emitConversations();
-    });
+    m_subscribed = true;
+    m_hubConnection = connect(m_db->changes(), &CacheChangeHub::tableChanged, this,
+                              [this](CacheTable table, const CacheTableChanges& changes) {
+                                  if (table != CacheTable::ConversationsCache)
+                                      return;
+                                  if (changes.reset || m_readAgainWhole) {
+                                      m_readAgainWhole = false;
+                                      _requestRead(true, {});
+                                  }
+                                  // A deleted row is simply not found when read again.
+                                  QList<qint64> ids = changes.inserted + changes.updated + changes.deleted;
+                                  if (!ids.isEmpty())
+                                      _requestRead(false, std::move(ids));
+                              });
+    // The first read: every row, in one query.
+    _requestRead(true, {});
 }
 
-void ConversationsRepository::_emitConversations()
+void ConversationsRepository::_requestRead(bool whole, QList<qint64> ids)
 {
     if (m_closed)
         return;
-    m_lastUnfiltered = buildFromRows();
-    const QList<Conversation> shown = _sortPinnedFirst(_applyActiveFilter(m_lastUnfiltered));
-    emit conversationsChanged(shown);
+    detached(_read(++m_readsAsked, whole, std::move(ids)), QStringLiteral("[conversas] leitura da barra lateral no cache"));
+}
+
+QCoro::Task<> ConversationsRepository::_read(quint64 number, bool whole, QList<qint64> ids)
+{
+    auto self = keepAlive();
+    std::shared_ptr<AppDatabase> db = m_db;
+    RowsRead result;
+    result.whole = whole;
+    result.ids = std::move(ids);
+    try {
+        if (whole) {
+            auto read = db->read([](CacheOperations& ops) { return ops.conversations().all(); });
+            result.rows = co_await read;
+        } else {
+            auto read = db->read([ids = result.ids](CacheOperations& ops) { return ops.conversations().byIds(ids); });
+            result.rows = co_await read;
+        }
+    } catch (...) {
+        // Its rows are read again, with all the others, after the next change.
+        appLog().w(QStringLiteral("[conversas] leitura da barra lateral falhou"), std::current_exception());
+        result.failed = true;
+    }
+    // The worker answers in the order it was asked; the answers apply in that order too.
+    m_readsDone.insert(number, std::move(result));
+    while (!m_closed && m_readsDone.contains(m_readsApplied + 1))
+        _applyRead(m_readsDone.take(++m_readsApplied));
+}
+
+void ConversationsRepository::_applyRead(const RowsRead& read)
+{
+    if (read.failed) {
+        m_readAgainWhole = true;
+        return;
+    }
+    if (read.whole) {
+        m_rows.clear();
+        m_rows.reserve(read.rows.size());
+        for (const ConversationCacheRow& row : read.rows)
+            m_rows.insert(row.id, row);
+        m_loaded = true;
+        _publishWhole();
+        return;
+    }
+    if (!m_loaded)
+        return; // the first whole read is still to come and sees these rows
+    QHash<qint64, const ConversationCacheRow*> found;
+    for (const ConversationCacheRow& row : read.rows)
+        found.insert(row.id, &row);
+    QList<qint64> changed;
+    for (qint64 id : read.ids) {
+        const ConversationCacheRow* row = found.value(id);
+        const auto before = m_rows.constFind(id);
+        if (row && before != m_rows.cend() && *before == *row)
+            continue; // written again as it was
+        if (!row && before == m_rows.cend())
+            continue;
+        if (row)
+            m_rows.insert(id, *row);
+        else
+            m_rows.remove(id);
+        changed.append(id);
+    }
+    if (!changed.isEmpty())
+        _publishIds(changed, false);
+}
+
+void ConversationsRepository::_publishWhole()
+{
+    if (m_closed)
+        return;
+    QList<Conversation> all;
+    all.reserve(m_rows.size());
+    for (const ConversationCacheRow& row : std::as_const(m_rows))
+        all.append(_rowToDomain(row));
+    sidebar_order::sort(all);
+    m_sorted = std::move(all);
+    m_shown = _applyActiveFilter(m_sorted);
+    _publish(ConversationsDelta::everything());
+}
+
+void ConversationsRepository::_publishIds(const QList<qint64>& ids, bool always)
+{
+    if (m_closed)
+        return;
+    if (!m_loaded || ids.size() > kPlacedRowsBeforeWhole) {
+        // Nothing read yet, or so many rows that sorting again is cheaper.
+        if (m_loaded || always)
+            _publishWhole();
+        return;
+    }
+    const std::optional<QSet<QString>> items = _activeItems();
+    // Without a narrowing list the shown list is the whole one: edited once, shared again.
+    if (!items)
+        m_shown = {};
+    ConversationsDelta delta;
+    for (qint64 id : ids) {
+        // Where it stands now, in the whole list and in the shown one.
+        qsizetype oldAt = -1;
+        for (qsizetype i = 0; i < m_sorted.size(); ++i)
+            if (m_sorted.at(i).id == id) {
+                oldAt = i;
+                break;
+            }
+        std::optional<SidebarOrderKey> oldKey;
+        if (oldAt >= 0) {
+            oldKey = sidebar_order::keyOf(m_sorted.at(oldAt));
+            m_sorted.remove(oldAt);
+        }
+        qsizetype oldShownAt = oldAt;
+        if (items) {
+            oldShownAt = oldKey ? sidebar_order::indexOf(m_shown, *oldKey) : -1;
+            if (oldShownAt >= 0)
+                m_shown.remove(oldShownAt);
+        }
+
+        const auto row = m_rows.constFind(id);
+        if (row == m_rows.cend()) {
+            if (oldShownAt >= 0)
+                delta.removed.append(id);
+            continue;
+        }
+        const Conversation next = _rowToDomain(*row);
+        const SidebarOrderKey key = sidebar_order::keyOf(next);
+        m_sorted.insert(sidebar_order::placeFor(m_sorted, key), next);
+        if (!items) {
+            delta.upserted.append(next);
+        } else if (items->contains(next.targetKey())) {
+            m_shown.insert(sidebar_order::placeFor(m_shown, key), next);
+            delta.upserted.append(next);
+        } else if (oldShownAt >= 0) {
+            delta.removed.append(id);
+        }
+    }
+    if (!items)
+        m_shown = m_sorted;
+    if (always) {
+        _publish(delta);
+        return;
+    }
+    // A change the cache reported: the lists go out again only when a count moved.
+    if (!delta.isEmpty()) {
+        emit conversationsUpdated(m_shown, delta);
+        emit conversationsChanged(m_shown);
+    }
+    // CustomList's equality leaves the count out: compare the counts themselves.
+    const QList<CustomList> counted = _countedLists();
+    bool countsMoved = counted.size() != m_lastCountedLists.size();
+    for (qsizetype i = 0; !countsMoved && i < counted.size(); ++i)
+        countsMoved = !(counted.at(i) == m_lastCountedLists.at(i)) || counted.at(i).count() != m_lastCountedLists.at(i).count();
+    if (countsMoved)
+        _emitCustomLists();
+}
+
+void ConversationsRepository::_publish(const ConversationsDelta& delta)
+{
+    emit conversationsUpdated(m_shown, delta);
+    emit conversationsChanged(m_shown);
     _emitCustomLists();
 }
 
@@ -212,20 +396,17 @@ void ConversationsRepository::_emitCustomLists()
 {
     if (m_closed)
         return;
+    m_lastCountedLists = _countedLists();
+    emit customListsChanged(m_lastCountedLists);
+}
+
+QList<CustomList> ConversationsRepository::_countedLists() const
+{
     QList<CustomList> counted;
     counted.reserve(m_customLists.size());
     for (const CustomList& list : m_customLists)
-        counted.append(list.comContagem(contarConversasDaLista(list, m_lastUnfiltered)));
-    emit customListsChanged(counted);
-}
-
-QList<Conversation> ConversationsRepository::buildFromRows() const
-{
-    QList<Conversation> out;
-    out.reserve(m_lastRows.size());
-    for (const ConversationCacheRow& row : m_lastRows)
-        out.append(_rowToDomain(row));
-    return out;
+        counted.append(list.comContagem(contarConversasDaLista(list, m_sorted)));
+    return counted;
 }
 
 Conversation ConversationsRepository::_rowToDomain(const ConversationCacheRow& row) const
@@ -241,6 +422,7 @@ Conversation ConversationsRepository::_rowToDomain(const ConversationCacheRow& r
         c.lastMessageAt = QDateTime::fromMSecsSinceEpoch(*row.lastMsgTs, Qt::LocalTime);
     c.lastMsgSender = row.lastMsgSender;
     c.lastPreview = conversationPreview(row.lastPreview);
+    c.updatedAt = row.updatedAt;
 
     const auto meta = m_overrides.constFind(row.id);
     if (meta == m_overrides.cend()) {
@@ -261,20 +443,27 @@ Conversation ConversationsRepository::_rowToDomain(const ConversationCacheRow& r
     return c;
 }
 
-QList<Conversation> ConversationsRepository::_applyActiveFilter(const QList<Conversation>& conversations) const
+std::optional<QSet<QString>> ConversationsRepository::_activeItems() const
 {
     if (!m_activeListId)
-        return conversations;
+        return std::nullopt;
     const auto list = std::find_if(m_customLists.cbegin(), m_customLists.cend(),
                                    [this](const CustomList& l) { return l.id() == *m_activeListId; });
     if (list == m_customLists.cend())
+        return std::nullopt;
+    return QSet<QString>(list->items().cbegin(), list->items().cend());
+}
+
+QList<Conversation> ConversationsRepository::_applyActiveFilter(const QList<Conversation>& conversations) const
+{
+    const std::optional<QSet<QString>> items = _activeItems();
+    if (!items)
         return conversations;
-    if (list->items().isEmpty())
-        return {};
-    const QSet<QString> items(list->items().cbegin(), list->items().cend());
     QList<Conversation> out;
+    if (items->isEmpty())
+        return out;
     for (const Conversation& c : conversations)
-        if (items.contains(c.targetKey()))
+        if (items->contains(c.targetKey()))
             out.append(c);
     return out;
 }
@@ -404,7 +593,7 @@ QCoro::Task<> ConversationsRepository::performSidebarAction(Conversation convers
         if (const auto it = m_overrides.constFind(conversation.id); it != m_overrides.cend())
             previous = *it;
         m_overrides.insert(conversation.id, *next);
-        _emitConversations();
+        _publishIds({conversation.id}, true);
 
         std::exception_ptr failure;
         try {
@@ -420,7 +609,7 @@ QCoro::Task<> ConversationsRepository::performSidebarAction(Conversation convers
             m_overrides.insert(conversation.id, *previous);
         else
             m_overrides.remove(conversation.id);
-        _emitConversations();
+        _publishIds({conversation.id}, true);
         appLog().w(failureLine, failure);
         std::rethrow_exception(failure);
     }
@@ -450,19 +639,17 @@ QCoro::Task<> ConversationsRepository::markRead(qint64 id)
     if (const auto it = m_overrides.constFind(id); it != m_overrides.cend()) {
         next = it->copyWith({.manualUnread = false, .unreadOverride = 0});
     } else {
-        for (const ConversationCacheRow& row : m_lastRows)
-            if (row.id == id) {
-                next.isPinned = row.isPinned;
-                next.isArchived = row.isArchived;
-                next.isFavorite = row.isFavorite;
-                next.isMuted = row.isMuted;
-                break;
-            }
+        if (const auto row = m_rows.constFind(id); row != m_rows.cend()) {
+            next.isPinned = row->isPinned;
+            next.isArchived = row->isArchived;
+            next.isFavorite = row->isFavorite;
+            next.isMuted = row->isMuted;
+        }
         next.manualUnread = false;
         next.unreadOverride = 0;
     }
     m_overrides.insert(id, next);
-    _emitConversations();
+    _publishIds({id}, true);
 
     // Not awaited; a failure changes nothing shown.
     detached([db = m_db, id] { return db->markConversationRead(id); }, QStringLiteral("[conversas] markRead no cache"));
@@ -610,14 +797,15 @@ void ConversationsRepository::setActiveId(std::optional<qint64> id)
     if (!m_closed)
         emit activeCustomListIdChanged(id);
     // The filter applies at once.
-    _emitConversations();
+    _publishWhole();
 }
 
 void ConversationsRepository::dispose()
 {
     if (m_closed)
         return;
-    m_watch.reset();
+    disconnect(m_hubConnection);
+    m_readsDone.clear();
     m_closed = true;
     emit closed();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "data/local/cache_query_watch.h"
 #include "data/local/conversation_cache_row.h"
 #include "features/conversations/data/conv_meta.h"
 #include "features/conversations/domain/add_items_result.h"
 #include "features/conversations/domain/conversation.h"
+#include "features/conversations/domain/conversations_delta.h"
 #include "features/conversations/domain/custom_list.h"
 
 #include <QHash>
@@ -12,6 +12,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -27,7 +28,10 @@ class ConversationsApi;
 /// The data behind the sidebar, for one session.
 ///
 /// It fetches the sidebar from the server into the cache and publishes a live list of
-/// conversations built from the cache, pinned ones first, then by last message time. The
+/// conversations built from the cache, in sidebar order (`sidebar_order`). The list is
+/// kept in memory: the cache is read whole once, then the cache's change hub names the
+/// rows that changed, only those are read again (off the UI thread) and put back in their
+/// place, and each publication says which rows changed (`ConversationsDelta`). The
 /// user's flag changes (pin, archive, favourite, mute, read, unread) show at once through
 /// in-memory overrides; a refused change is rolled back, and the next successful refresh
 /// replaces every override with the server's flags. It also keeps the user's custom lists
@@ -68,7 +72,8 @@ public:
 
     /// The sidebar as it is now (filtered by the active custom list, sorted), starting the
     /// cache subscription on first use; every later list comes through
-    /// `conversationsChanged`. Empty until the cache has answered.
+    /// `conversationsChanged` (and, with what changed, `conversationsUpdated`). Empty until
+    /// the cache has answered.
     QList<Conversation> watch();
     /// Every cached conversation, archived ones included, sorted, without the list filter.
     QList<Conversation> allConversations() const;
@@ -139,6 +144,9 @@ public:
     static qint64 contarConversasDaLista(const CustomList& list, const QList<Conversation>& conversations);
 
 signals:
+    /// A new list, with how it differs from the one before; emitted just before
+    /// `conversationsChanged`.
+    void conversationsUpdated(const QList<Conversation>& conversations, const ConversationsDelta& delta);
     void conversationsChanged(const QList<Conversation>& conversations);
     void customListsChanged(const QList<CustomList>& lists);
     void activeCustomListIdChanged(std::optional<qint64> id);
@@ -148,11 +156,28 @@ signals:
 private:
     std::shared_ptr<ConversationsRepository> keepAlive();
     void _ensureDbSubscription();
-    void _emitConversations();
+    /// The rows of one read of the cache: every row (`whole`) or those of `ids`.
+    struct RowsRead {
+        bool whole = false;
+        bool failed = false;
+        QList<qint64> ids;
+        QList<ConversationCacheRow> rows;
+    };
+    void _requestRead(bool whole, QList<qint64> ids);
+    QCoro::Task<> _read(quint64 number, bool whole, QList<qint64> ids);
+    void _applyRead(const RowsRead& read);
+    /// Builds the whole list again from the cached rows and publishes it as a whole.
+    void _publishWhole();
+    /// Puts these conversations back in their place (or takes them out) and publishes
+    /// what changed; with `always`, even when nothing did.
+    void _publishIds(const QList<qint64>& ids, bool always);
+    void _publish(const ConversationsDelta& delta);
     void _emitCustomLists();
-    QList<Conversation> buildFromRows() const;
+    QList<CustomList> _countedLists() const;
     Conversation _rowToDomain(const ConversationCacheRow& row) const;
     QList<Conversation> _applyActiveFilter(const QList<Conversation>& conversations) const;
+    /// The target keys of the active list; absent when no list narrows the sidebar.
+    std::optional<QSet<QString>> _activeItems() const;
     std::optional<ConvMeta> _metaForAction(const Conversation& conversation, const QString& acao) const;
     QCoro::Task<std::optional<QString>> _resolveDmPeer(qint64 id);
     void setActiveId(std::optional<qint64> id);
@@ -165,9 +190,22 @@ private:
     QHash<qint64, QString> m_peers;
     QHash<qint64, ConvMeta> m_overrides;
     QList<CustomList> m_customLists;
+    QList<CustomList> m_lastCountedLists;
     std::optional<qint64> m_activeListId;
-    QList<ConversationCacheRow> m_lastRows;
-    QList<Conversation> m_lastUnfiltered;
     bool m_closed = false;
-    std::unique_ptr<CacheQueryWatch<QList<ConversationCacheRow>>> m_watch;
+
+    // The cache's rows as last read, by id.
+    QHash<qint64, ConversationCacheRow> m_rows;
+    // Every conversation (archived ones too), in sidebar order.
+    QList<Conversation> m_sorted;
+    // What was last published: m_sorted narrowed by the active list.
+    QList<Conversation> m_shown;
+    // Reading the cache: one read per change the hub reports, applied in the order asked.
+    bool m_subscribed = false;
+    bool m_loaded = false;
+    bool m_readAgainWhole = false;
+    quint64 m_readsAsked = 0;
+    quint64 m_readsApplied = 0;
+    QHash<quint64, RowsRead> m_readsDone;
+    QMetaObject::Connection m_hubConnection;
 };

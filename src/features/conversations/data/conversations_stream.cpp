@@ -11,9 +11,10 @@ ConversationsStream::ConversationsStream(std::shared_ptr<ConversationsRepository
     , m_closed(m_repository->isDisposed())
 {
     m_conversations = m_repository->watch();
-    connect(m_repository.get(), &ConversationsRepository::conversationsChanged, this,
-            [this](const QList<Conversation>& conversations) {
+    connect(m_repository.get(), &ConversationsRepository::conversationsUpdated, this,
+            [this](const QList<Conversation>& conversations, const ConversationsDelta& delta) {
                 m_conversations = conversations;
+                emit conversationsUpdated(m_conversations, delta);
                 emit conversationsChanged(m_conversations);
             });
     connect(m_repository.get(), &ConversationsRepository::closed, this, [this] {
@@ -26,6 +27,8 @@ ConversationsStream::~ConversationsStream() = default;
 
 void ConversationsStream::connectNotify(const QMetaMethod& signal)
 {
-    if (signal == QMetaMethod::fromSignal(&ConversationsStream::conversationsChanged) && !m_closed)
+    const bool listens = signal == QMetaMethod::fromSignal(&ConversationsStream::conversationsChanged)
+        || signal == QMetaMethod::fromSignal(&ConversationsStream::conversationsUpdated);
+    if (listens && !m_closed)
         detached(m_repository->refresh(), QStringLiteral("[conversas] refresh ao assinar a lista"));
 }

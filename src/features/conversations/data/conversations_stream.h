@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/conversations/domain/conversation.h"
+#include "features/conversations/domain/conversations_delta.h"
 
 #include <QList>
 #include <QObject>
@@ -10,8 +11,9 @@
 class ConversationsRepository;
 
 /// The live sidebar for views: the repository's `watch`, current value first, then every
-/// change. Each new listener of `conversationsChanged` starts a refresh of the sidebar
-/// (its failure is ignored), so opening a screen that shows the list fetches it again.
+/// change. Each new listener of `conversationsChanged` or `conversationsUpdated` starts a
+/// refresh of the sidebar (its failure is ignored), so opening a screen that shows the list
+/// fetches it again.
 class ConversationsStream : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<Conversation> conversations READ conversations NOTIFY conversationsChanged)
@@ -24,6 +26,8 @@ public:
     bool isClosed() const { return m_closed; }
 
 signals:
+    /// A new list with what changed (see ConversationsDelta); `conversationsChanged` follows.
+    void conversationsUpdated(const QList<Conversation>& conversations, const ConversationsDelta& delta);
     void conversationsChanged(const QList<Conversation>& conversations);
     void closed();
 

@@ -25,6 +25,9 @@ struct Conversation {
     bool isFavorite = false;
     bool manualUnread = false;
     bool isMuted = false;
+    /// When the cache last wrote the row (its clock); it only breaks ties in the sidebar's
+    /// order, and equality ignores it.
+    qint64 updatedAt = 0;
 
     /// The conversation's address in sidebar requests and custom lists: "dm:" and the peer
     /// (just "dm:" when the peer is unknown), or "group:" and the id.

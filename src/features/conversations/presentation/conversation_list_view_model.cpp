@@ -107,11 +107,14 @@ void ConversationListViewModel::bind()
     m_connections << connect(m_mentions.get(), &UnreadMentionConversationIds::idsChanged, this, [this] { rebuildRows(); });
     m_connections << connect(m_nicknames.get(), &ContactNicknamesNotifier::changed, this, [this] { rebuildRows(); });
     // Listening starts a refresh of the sidebar.
-    m_connections << connect(m_stream.get(), &ConversationsStream::conversationsChanged, this,
-                             [this](const QList<Conversation>& conversations) {
+    m_connections << connect(m_stream.get(), &ConversationsStream::conversationsUpdated, this,
+                             [this](const QList<Conversation>& conversations, const ConversationsDelta& delta) {
                                  m_conversations = conversations;
                                  setLoading(false);
-                                 rebuildRows();
+                                 if (delta.whole)
+                                     rebuildRows();
+                                 else
+                                     applyDelta(delta);
                              });
     if (!m_conversations.isEmpty())
         setLoading(false);
@@ -187,34 +190,61 @@ std::optional<QString> ConversationListViewModel::displayOverrideOf(const Conver
     return entry ? entry->displayOverride() : std::nullopt;
 }
 
+bool ConversationListViewModel::showsRow(const Conversation& c, bool hasNicknames) const
+{
+    if (m_archivedOnly != c.isArchived)
+        return false;
+    if (m_archivedOnly)
+        return true;
+    if (!passesFilter(c, m_filter))
+        return false;
+    return m_query.isEmpty() || matchesQuery(c, m_query, hasNicknames ? nicknameOf(c) : QString());
+}
+
+ConversationTileRow ConversationListViewModel::tileRowFor(const Conversation& c, bool hasNicknames) const
+{
+    ConversationTileRow row;
+    row.conversation = c;
+    const std::optional<QString> shown = hasNicknames ? displayOverrideOf(c) : std::nullopt;
+    row.name = sanitizeForText(shown.value_or(c.title));
+    row.avatarName = sanitizeForText(c.title);
+    row.preview = sanitizeForText(c.lastPreview);
+    const bool mentioned = c.unreadCount >= 1 && m_mentions && m_mentions->ids().contains(c.id);
+    row.badge = unreadBadgeFor(c, mentioned);
+    return row;
+}
+
+void ConversationListViewModel::followToday()
+{
+    if (m_clock)
+        m_rows.setToday(QDateTime::fromMSecsSinceEpoch(m_clock->nowMicros() / 1000).date());
+}
+
 void ConversationListViewModel::rebuildRows()
 {
     const bool hasNicknames = m_nicknames && !m_nicknames->nicknames().isEmpty();
-    static const QSet<qint64> noMentions;
-    const QSet<qint64>& mentions = m_mentions ? m_mentions->ids() : noMentions;
     QList<ConversationTileRow> next;
     next.reserve(m_conversations.size());
-    for (const Conversation& c : std::as_const(m_conversations)) {
-        if (m_archivedOnly != c.isArchived)
-            continue;
-        if (!m_archivedOnly) {
-            if (!passesFilter(c, m_filter))
-                continue;
-            if (!m_query.isEmpty() && !matchesQuery(c, m_query, hasNicknames ? nicknameOf(c) : QString()))
-                continue;
-        }
-        ConversationTileRow row;
-        row.conversation = c;
-        const std::optional<QString> shown = hasNicknames ? displayOverrideOf(c) : std::nullopt;
-        row.name = sanitizeForText(shown.value_or(c.title));
-        row.avatarName = sanitizeForText(c.title);
-        row.preview = sanitizeForText(c.lastPreview);
-        row.badge = unreadBadgeFor(c, c.unreadCount >= 1 && mentions.contains(c.id));
-        next.append(std::move(row));
-    }
-    if (m_clock)
-        m_rows.setToday(QDateTime::fromMSecsSinceEpoch(m_clock->nowMicros() / 1000).date());
+    for (const Conversation& c : std::as_const(m_conversations))
+        if (showsRow(c, hasNicknames))
+            next.append(tileRowFor(c, hasNicknames));
+    followToday();
     m_rows.apply(next);
+    updateEmpty();
+}
+
+void ConversationListViewModel::applyDelta(const ConversationsDelta& delta)
+{
+    const bool hasNicknames = m_nicknames && !m_nicknames->nicknames().isEmpty();
+    followToday();
+    for (qint64 id : delta.removed)
+        m_rows.remove(id);
+    for (const Conversation& c : delta.upserted) {
+        if (showsRow(c, hasNicknames))
+            m_rows.place(tileRowFor(c, hasNicknames));
+        else
+            m_rows.remove(c.id);
+    }
     updateEmpty();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/conversations/domain/conversation.h"
+#include "features/conversations/domain/conversations_delta.h"
 #include "features/conversations/domain/custom_list.h"
 #include "features/conversations/presentation/conversation_list_rules.h"
 #include "features/conversations/presentation/conversation_rows_model.h"
@@ -149,6 +150,11 @@ private:
     void bind();
     void unbind();
     void rebuildRows();
+    /// Applies a few changed rows of the published list to the rows model.
+    void applyDelta(const ConversationsDelta& delta);
+    bool showsRow(const Conversation& c, bool hasNicknames) const;
+    ConversationTileRow tileRowFor(const Conversation& c, bool hasNicknames) const;
+    void followToday();
     void rebuildChips();
     void updateEmpty();
     void setBusy(bool busy);

@@ -1,5 +1,6 @@
 #include "features/conversations/presentation/conversation_rows_model.h"
 
+#include "features/conversations/domain/sidebar_order.h"
 #include "shared/dates/relative_day_time.h"
 
 #include <QHash>
@@ -114,9 +115,71 @@ void ConversationRowsModel::updateAt(int row, const ConversationTileRow& value)
     emit dataChanged(index(row), index(row));
 }
 
+int ConversationRowsModel::rowOf(qint64 conversationId) const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).conversation.id == conversationId)
+            return i;
+    return -1;
+}
+
+void ConversationRowsModel::remove(qint64 conversationId)
+{
+    const int at = rowOf(conversationId);
+    if (at < 0)
+        return;
+    beginRemoveRows({}, at, at);
+    m_rows.remove(at);
+    endRemoveRows();
+    emit countChanged();
+}
+
+void ConversationRowsModel::place(const ConversationTileRow& row)
+{
+    const SidebarOrderKey key = sidebar_order::keyOf(row.conversation);
+    const int from = rowOf(row.conversation.id);
+    // How many of the other rows stand above it: its index once it is in place. Searched
+    // by halves over the rows without this one.
+    const int others = int(m_rows.size()) - (from >= 0 ? 1 : 0);
+    const auto other = [&](int i) -> const ConversationTileRow& { return m_rows.at(from >= 0 && i >= from ? i + 1 : i); };
+    int low = 0;
+    int high = others;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (sidebar_order::before(sidebar_order::keyOf(other(middle).conversation), key))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const int to = low;
+    if (from < 0) {
+        beginInsertRows({}, to, to);
+        m_rows.insert(to, row);
+        endInsertRows();
+        emit countChanged();
+        return;
+    }
+    if (to != from) {
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        m_rows.move(from, to);
+        endMoveRows();
+    }
+    updateAt(to, row);
+}
+
 void ConversationRowsModel::apply(const QList<ConversationTileRow>& next)
 {
     const int before = int(m_rows.size());
+    if (m_rows.isEmpty()) {
+        // The first list: one insert for every row.
+        if (!next.isEmpty()) {
+            beginInsertRows({}, 0, int(next.size()) - 1);
+            m_rows = next;
+            endInsertRows();
+            emit countChanged();
+        }
+        return;
+    }
     QHash<qint64, int> nextIndex;
     nextIndex.reserve(next.size());
     for (int i = 0; i < next.size(); ++i)
