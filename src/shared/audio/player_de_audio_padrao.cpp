@@ -1,35 +1,16 @@
 #include "shared/audio/player_de_audio_padrao.h"
 
 #include "core/logger/app_logger.h"
+#include "shared/media/media_load_wait.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QUrl>
 
-#include <QCoro/QCoroTimer>
-#include <QTimer>
-
 #include <stdexcept>
 
 namespace {
-
-bool playerLoadSettled(QMediaPlayer::MediaStatus status)
-{
-    switch (status) {
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferedMedia:
-    case QMediaPlayer::BufferingMedia:
-    case QMediaPlayer::StalledMedia:
-    case QMediaPlayer::EndOfMedia:
-    case QMediaPlayer::InvalidMedia:
-        return true;
-    case QMediaPlayer::NoMedia:
-    case QMediaPlayer::LoadingMedia:
-        return false;
-    }
-    return false;
-}
 
 std::runtime_error playerFailure(const QString& text)
 {
@@ -108,23 +89,9 @@ QCoro::Task<> PlayerDeAudioPadrao::carregar(QString path, PedidoDeAudio)
     m_lastTocando = false;
     m_lastConcluido = false;
     player->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
-    // The back-end reads the file on its own threads and settles the status later; an
-    // unreadable file ends as InvalidMedia with an error, and a back-end that never
-    // answers counts as a failure after kLoadLimit.
-    const auto deadline = std::chrono::steady_clock::now() + kLoadLimit;
-    while (player && !playerLoadSettled(player->mediaStatus()) && player->error() == QMediaPlayer::NoError) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= std::chrono::milliseconds::zero())
-            throw playerFailure(QStringLiteral("tempo esgotado ao carregar ") + path);
-        // A short timer of its own, not the player's signal: the player may be released
-        // while this waits, and its signal would then never come.
-        QTimer pause;
-        pause.setSingleShot(true);
-        pause.start(std::min(left, std::chrono::milliseconds(40)));
-        co_await pause;
-    }
-    if (!player)
-        throw playerFailure(QStringLiteral("player descartado"));
+    // An unreadable file ends as InvalidMedia with an error.
+    auto settling = waitUntilMediaSettled(player, kLoadLimit, QStringLiteral("tempo esgotado ao carregar ") + path);
+    co_await settling;
     if (player->mediaStatus() == QMediaPlayer::InvalidMedia || player->error() != QMediaPlayer::NoError)
         throw playerFailure(player->errorString().isEmpty() ? QStringLiteral("arquivo de áudio inválido") : player->errorString());
 }

@@ -1,34 +1,16 @@
 #include "shared/video/player_de_video_padrao.h"
 
+#include "shared/media/media_load_wait.h"
+
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QMetaEnum>
-#include <QTimer>
 #include <QUrl>
-
-#include <QCoro/QCoroTimer>
 
 #include <stdexcept>
 
 namespace {
-
-bool videoLoadSettled(QMediaPlayer::MediaStatus status)
-{
-    switch (status) {
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferedMedia:
-    case QMediaPlayer::BufferingMedia:
-    case QMediaPlayer::StalledMedia:
-    case QMediaPlayer::EndOfMedia:
-    case QMediaPlayer::InvalidMedia:
-        return true;
-    case QMediaPlayer::NoMedia:
-    case QMediaPlayer::LoadingMedia:
-        return false;
-    }
-    return false;
-}
 
 std::runtime_error videoPlayerFailure(const QString& text)
 {
@@ -97,22 +79,9 @@ QCoro::Task<> PlayerDeVideoPadrao::inicializar(QString path)
 
     QPointer<QMediaPlayer> player = m_player;
     player->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
-    // The back-end reads the file on its own threads and settles the status later; an
-    // unreadable file ends as InvalidMedia with an error, and a back-end that never
-    // answers counts as a failure after kLoadLimit. A short timer of its own, not the
-    // player's signal: the player may be released while this waits.
-    const auto deadline = std::chrono::steady_clock::now() + kLoadLimit;
-    while (player && !videoLoadSettled(player->mediaStatus()) && player->error() == QMediaPlayer::NoError) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= std::chrono::milliseconds::zero())
-            throw videoPlayerFailure(QStringLiteral("tempo esgotado ao abrir ") + path);
-        QTimer pause;
-        pause.setSingleShot(true);
-        pause.start(std::min(left, std::chrono::milliseconds(40)));
-        co_await pause;
-    }
-    if (!player)
-        throw videoPlayerFailure(QStringLiteral("player descartado"));
+    // An unreadable file ends as InvalidMedia with an error.
+    auto settling = waitUntilMediaSettled(player, kLoadLimit, QStringLiteral("tempo esgotado ao abrir ") + path);
+    co_await settling;
     if (player->mediaStatus() == QMediaPlayer::InvalidMedia || player->error() != QMediaPlayer::NoError)
         throw videoPlayerFailure(videoEngineError(*player));
     if (!player->hasVideo() && !player->hasAudio())
