@@ -25,17 +25,15 @@ Item {
     width: edge
     height: edge
 
-    // The initials' disc: a circle with a vertical gradient, turned so that the gradient
-    // runs from the top-left to the bottom-right. The stops are the colours the square's
-    // corner-to-corner gradient has where the circle meets its diagonal, so the disc shows
-    // what the square clipped to the circle would. (Lists show many avatars: this costs no
-    // painting of its own.)
+    // The initials' disc: a circle with a top-to-bottom gradient over the colour range the
+    // name's corner-to-corner gradient shows inside a circle. Not turned: a turned rounded
+    // rectangle loses its smooth edge in the software renderer. (Lists show many avatars:
+    // this costs no painting of its own.)
     Rectangle {
         anchors.centerIn: parent
         width: avatar.edge
         height: avatar.edge
         radius: avatar.edge / 2
-        rotation: -45
         visible: !avatar.showsPicture
         gradient: Gradient {
             GradientStop { position: 0; color: avatar.mixed(0.1464) }
