@@ -21,7 +21,6 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
-#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -55,7 +54,7 @@ bool headerDisagreesWithLength(const QString& path)
     const qint64 length = file.size();
     const QByteArray header = file.read(100);
     static const char magic[] = "SQLite format 3";
-    if (header.size() < 100 || std::memcmp(header.constData(), magic, sizeof magic) != 0)
+    if (header.size() < 100 || !header.startsWith(QByteArrayView(magic, sizeof magic)))
         return false; // an empty file is a new cache; anything else fails to open
     const auto* bytes = reinterpret_cast<const uchar*>(header.constData());
     qint64 pageSize = qFromBigEndian<quint16>(bytes + 16);

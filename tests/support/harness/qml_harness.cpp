@@ -104,7 +104,7 @@ void QmlHarness::waitForSteadyCount(const QString& objectName, int pauseMs) cons
         QQuickItem* list = find(objectName);
         return list ? list->property("count").toInt() : 0;
     };
-    QTest::qWaitFor([&] { return count() > 0; }, 5000);
+    static_cast<void>(QTest::qWaitFor([&] { return count() > 0; }, 5000)); // an empty list settles at once
     for (int previous = -1, rounds = 0; previous != count() && rounds < 20; ++rounds) {
         previous = count();
         QTest::qWait(pauseMs);
