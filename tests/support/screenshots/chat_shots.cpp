@@ -1,6 +1,7 @@
 // The chat screen over the demo histories: a group and a direct conversation (replies,
 // reactions, mentions, links, code, media, call lines), the composer replying with the
-// mention list open, and selection mode.
+// mention list open, selection mode, and the conversation with "ana" ending with two links
+// the server previewed (one card with a picture on her message, one without on the user's).
 
 #include "shot_registry.h"
 
@@ -20,7 +21,7 @@
 
 namespace {
 
-std::shared_ptr<void> chatShotsPrepare(QmlHarness& harness)
+std::shared_ptr<void> chatShotsSeed(QmlHarness& harness, bool endWithLinks)
 {
     auto sidebar = std::make_shared<SidebarHarness>(harness.container, QStringLiteral("demo"),
                                                     std::make_shared<FakeClock>(QDateTime::currentMSecsSinceEpoch() * 1000));
@@ -29,10 +30,22 @@ std::shared_ptr<void> chatShotsPrepare(QmlHarness& harness)
     seedDemoConversations(state);
     seedDemoChatHistory(state);
     seedDemoLinkPreviews(state);
+    if (endWithLinks)
+        seedDemoChatLinks(state);
     harness.container.overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("demo")));
     installChatPeerSource(harness.container);
     installChatScreenLinks(harness.container);
     return sidebar;
+}
+
+std::shared_ptr<void> chatShotsPrepare(QmlHarness& harness)
+{
+    return chatShotsSeed(harness, false);
+}
+
+std::shared_ptr<void> chatLinkShotsPrepare(QmlHarness& harness)
+{
+    return chatShotsSeed(harness, true);
 }
 
 ChatScreenViewModel* chatShotsViewModel(QmlHarness& harness)
@@ -42,10 +55,10 @@ ChatScreenViewModel* chatShotsViewModel(QmlHarness& harness)
 }
 
 // Waits until the history shows its rows and holds still.
-void chatShotsWaitForHistory(QmlHarness& harness)
+void chatShotsWaitForHistory(QmlHarness& harness, int pictureWaitMs = 300)
 {
     harness.waitForSteadyCount(QStringLiteral("chatHistory"), 250);
-    QTest::qWait(300); // pictures and the scroll to the newest message
+    QTest::qWait(pictureWaitMs); // pictures and the scroll to the newest message
     harness.settle();
 }
 
@@ -95,6 +108,8 @@ const ShotRegistrar chatShots({
          QTest::qWait(150);
          h.settle();
      }},
+    {"chat-link-preview", kChatShotsDirect, RouterSessionState::Authenticated, chatLinkShotsPrepare,
+     [](QmlHarness& h) { chatShotsWaitForHistory(h, 800); }}, // the preview pictures come too
 });
 
 } // namespace
