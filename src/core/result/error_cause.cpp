@@ -24,6 +24,21 @@ QString ErrorCause::describeException(const std::exception_ptr& exception)
     return QStringLiteral("unknown exception");
 }
 
+QString ErrorCause::messageOf(const std::exception_ptr& exception, const QString& otherwise)
+{
+    if (!exception)
+        return otherwise;
+    try {
+        std::rethrow_exception(exception);
+    } catch (const AppException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return otherwise;
+}
+
 QString ErrorCause::describeException(const std::exception& exception)
 {
     if (const auto* app = dynamic_cast<const AppException*>(&exception))

@@ -67,6 +67,9 @@ public:
     /// what() of a standard one.
     static QString describeException(const std::exception_ptr& exception);
     static QString describeException(const std::exception& exception);
+    /// The message a user may read: an exception of ours gives its message, a standard one
+    /// its what(), anything else `otherwise`.
+    static QString messageOf(const std::exception_ptr& exception, const QString& otherwise);
 
 private:
     std::exception_ptr m_exception;

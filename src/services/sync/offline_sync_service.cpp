@@ -2,6 +2,7 @@
 
 #include "core/logger/app_logger.h"
 #include "core/providers/provider_container.h"
+#include "core/result/error_cause.h"
 #include "core/time/clock.h"
 #include "core/time/clock_provider.h"
 #include "data/local/app_database.h"
@@ -11,8 +12,6 @@
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
-
-#include "core/errors/app_exception.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPromise>
@@ -47,23 +46,6 @@ QString OfflineSyncService::_labelFor(const Conversation& conversation)
         return conversation.peer && !conversation.peer->isEmpty() ? *conversation.peer : QStringLiteral("dm");
     return QStringLiteral("group:") + QString::number(conversation.id);
 }
-
-namespace {
-
-QString offlineSyncFailureText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("erro desconhecido");
-}
-
-} // namespace
 
 QCoro::Task<> OfflineSyncService::runFullSyncChecked(std::chrono::seconds window)
 {
@@ -107,7 +89,7 @@ QCoro::Task<> OfflineSyncService::runFullSync(std::chrono::seconds window)
     } catch (...) {
         failure = std::current_exception();
         if (!m_shortfall)
-            m_shortfall = offlineSyncFailureText(failure);
+            m_shortfall = ErrorCause::messageOf(failure, QStringLiteral("erro desconhecido"));
     }
     if (m_cancelled && !m_shortfall)
         m_shortfall = QStringLiteral("sincronização interrompida");
@@ -134,7 +116,7 @@ QCoro::Task<> OfflineSyncService::run(std::chrono::seconds window)
     } catch (...) {
         log.w(QStringLiteral("[offline-sync] sidebar refresh failed; using stale cache"), std::current_exception());
         if (!m_shortfall)
-            m_shortfall = offlineSyncFailureText(std::current_exception());
+            m_shortfall = ErrorCause::messageOf(std::current_exception(), QStringLiteral("erro desconhecido"));
     }
 
     auto reading = sidebarConversations(db, sidebar, messages);
@@ -163,7 +145,7 @@ QCoro::Task<> OfflineSyncService::run(std::chrono::seconds window)
         } catch (...) {
             log.w(QStringLiteral("[offline-sync] failed for ") + targetKey, std::current_exception());
             if (!m_shortfall)
-                m_shortfall = offlineSyncFailureText(std::current_exception());
+                m_shortfall = ErrorCause::messageOf(std::current_exception(), QStringLiteral("erro desconhecido"));
         }
         ++done;
         publish(OfflineSyncProgress{total, done, label, !m_cancelled && done < total});

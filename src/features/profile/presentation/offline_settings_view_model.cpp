@@ -1,10 +1,10 @@
 #include "features/profile/presentation/offline_settings_view_model.h"
 
 #include "core/async/detached.h"
-#include "core/errors/app_exception.h"
 #include "core/logger/app_logger.h"
 #include "core/providers/async_value.h"
 #include "core/providers/qml_services.h"
+#include "core/result/error_cause.h"
 #include "core/time/clock.h"
 #include "core/time/clock_provider.h"
 #include "data/local/app_database_provider.h"
@@ -18,19 +18,6 @@
 #include <QVariantMap>
 
 namespace {
-
-QString offlineSettingsErrorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("erro desconhecido");
-}
 
 std::optional<DownloadMode> offlineSettingsMode(int mode)
 {
@@ -284,7 +271,7 @@ QCoro::Task<> OfflineSettingsViewModel::runSync()
         co_return;
     m_syncing = false;
     if (failure)
-        m_syncError = QStringLiteral("Falha ao sincronizar: ") + offlineSettingsErrorText(failure);
+        m_syncError = QStringLiteral("Falha ao sincronizar: ") + ErrorCause::messageOf(failure, QStringLiteral("erro desconhecido"));
     emit syncChanged();
     reloadStats();
 }
