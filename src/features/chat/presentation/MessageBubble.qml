@@ -320,23 +320,20 @@ Item {
                         }
                     }
 
-                    Loader {
+                    Text {
                         id: senderLine
-                        active: frame.showSender
-                        visible: active
+                        objectName: "bubble.sender"
+                        visible: frame.showSender
                         width: Math.min(implicitWidth, column.width)
-                        sourceComponent: Text {
-                            objectName: "bubble.sender"
-                            textFormat: Text.PlainText
-                            text: frame.senderText
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            bottomPadding: 2
-                            font.family: AppTheme.caption.family
-                            font.pixelSize: AppTheme.caption.pixelSize
-                            font.weight: Font.DemiBold
-                            color: AppTheme.primary
-                        }
+                        textFormat: Text.PlainText
+                        text: frame.senderText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        bottomPadding: 2
+                        font.family: AppTheme.caption.family
+                        font.pixelSize: AppTheme.caption.pixelSize
+                        font.weight: Font.DemiBold
+                        color: AppTheme.primary
                     }
 
                     // The reply quote the screen puts here, with 6 px below it.
