@@ -98,14 +98,21 @@ private slots:
         slow.delay = std::chrono::seconds(5);
         slow.times = 1;
         server->injectFault("/api/profile.php", slow);
+        const qsizetype profileRequests = server->requestsTo("/api/profile.php").size();
         harness->click(harness->find("editAvatar"));
         QObject* sheet = harness->findObject("avatarPickerSheet");
         QTRY_VERIFY(sheet->property("opened").toBool());
+        // The whole sheet stands inside the window, its last choice included.
+        QQuickItem* remove = harness->find("avatarSheetRemove");
+        QVERIFY(remove->mapToScene(QPointF(0, remove->height())).y() <= 1000);
         harness->click(harness->find("avatarSheetGallery"));
         QQuickItem* bar = harness->find("avatarProgress");
         QTRY_VERIFY(bar->isVisible());
         QTRY_COMPARE(bar->property("value").toDouble(), 1.0);
         QVERIFY(!harness->find("coverProgress")->isVisible());
+        // The server holds its reply from the moment it has read the whole upload, which may
+        // come after the client has handed over its last byte.
+        QTRY_COMPARE(server->requestsTo("/api/profile.php").size(), profileRequests + 1);
         clock->advance(std::chrono::seconds(5));
         QTRY_VERIFY(!bar->isVisible());
         QTRY_COMPARE(text("profileSnackBarText"), QStringLiteral("Foto atualizada."));

@@ -29,7 +29,7 @@ Item {
         modal: true
         width: parent ? Math.min(parent.width, 560) : 400
         x: parent ? (parent.width - width) / 2 : 0
-        y: parent ? parent.height - height : 0
+        y: parent ? parent.height - implicitHeight : 0
         padding: 0
         topPadding: 12
         bottomPadding: 16
