@@ -212,16 +212,24 @@ private slots:
         const QString markup = QStringLiteral("<b>x</b><img src=\"https://tracker.example/p.png\">");
         FakeMessagesState& messages = rig->rig.server->state().messages;
         messages.messages << chatScreenServerMessage(1, QStringLiteral("<i>ana</i>"), markup, rig->rig.clock->nowMs() - 60'000);
-        messages.nextMessageId = 2;
+        // Control characters, a direction override and a lone surrogate: drawn, not fatal.
+        const char16_t controls[] = u"a\u0000b\u001b[31m\u202Efim\u0007\xD800.";
+        messages.messages << chatScreenServerMessage(2, QStringLiteral("ana"), QString::fromUtf16(controls, 15),
+                                                     rig->rig.clock->nowMs() - 30'000);
+        messages.nextMessageId = 3;
         ChatConversationInfo info;
         info.id = ChatControllerRig::kGroup;
         info.kind = ChatConversationKind::group;
         info.title = markup;
         links->conversations.insert(info.id, info);
         QVERIFY(open());
-        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 1, kChatScreenWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-1")), kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 2, kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-1")) && row(QStringLiteral("msg-id-2")), kChatScreenWaitMs);
         harness->settle();
+        QQuickItem* controlText = QmlHarness::findUnder(row(QStringLiteral("msg-id-2")), QStringLiteral("vortelText.label"));
+        QVERIFY(controlText);
+        QVERIFY2(controlText->property("text").toString().contains(QStringLiteral("fim")),
+                 qPrintable(controlText->property("text").toString()));
 
         const LiteralText::Found title = LiteralText::viewsShowing(root, QStringLiteral("<b>x</b>"));
         QVERIFY2(title.markup.isEmpty(), qPrintable(title.markup.join(u", ")));

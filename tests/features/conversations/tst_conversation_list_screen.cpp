@@ -124,12 +124,16 @@ private slots:
         QTRY_VERIFY(item("conversationTile:9"));
         m_harness->settle();
         QQuickItem* tile = item("conversationTile:9");
-        for (const QString& needle : {name, preview}) {
-            const LiteralText::Found found = LiteralText::viewsShowing(tile, needle);
-            QVERIFY2(found.markup.isEmpty(), qPrintable(found.markup.join(u", ")));
-            QVERIFY2(!found.plain.isEmpty(), qPrintable(needle));
-        }
-        QCOMPARE(LiteralText::viewsShowing(tile, name).plain, QStringList{"tileName"});
+        const LiteralText::Found found = LiteralText::viewsShowing(tile, name);
+        QVERIFY2(found.markup.isEmpty(), qPrintable(found.markup.join(u", ")));
+        QCOMPARE(found.plain, QStringList{"tileName"});
+        // The preview is drawn from the markup renderer's rich text, every character escaped.
+        QQuickItem* previewText = QmlHarness::findUnder(QmlHarness::findUnder(tile, "tilePreview"), "vortelText.label");
+        QVERIFY(previewText);
+        const QString drawn = previewText->property("text").toString();
+        QVERIFY2(drawn.contains("&lt;i&gt;oi&lt;/i&gt; &lt;a href="), qPrintable(drawn));
+        QVERIFY2(!drawn.contains("<i>") && !drawn.contains("<a "), qPrintable(drawn));
+        QVERIFY(LiteralText::viewsShowing(tile, preview).markup.isEmpty());
     }
 
     void refusedRowActionRollsBackAndTellsOnce()

@@ -189,7 +189,7 @@ private slots:
     }
 
     // A group title or contact name shaped like markup is a target's name as it is written:
-    // no bold, no picture fetched from the address it names.
+    // no bold, no picture looked up (the style's own label crashed trying).
     void targetNamesShapedLikeMarkupShowLiterally()
     {
         TestCache cache;
@@ -206,7 +206,7 @@ private slots:
         QTRY_VERIFY(harness.find("shareTarget.g:77"));
         const LiteralText::Found found = LiteralText::viewsShowing(harness.find("shareTarget.g:77"), title);
         QVERIFY2(found.markup.isEmpty(), qPrintable(found.markup.join(", ")));
-        QCOMPARE(found.plain.size(), 1);
+        QCOMPARE(found.plain, QStringList{QStringLiteral("shareTargetLabel")});
     }
 
     void itemsComeOnlyAsAListOfSharedItems()
