@@ -21,6 +21,11 @@
 template <typename T = void>
 struct Ok {
     T value;
+    Ok() = default;
+    Ok(T v)
+        : value(std::move(v))
+    {
+    }
     QString toString() const { return QStringLiteral("Ok(") + textForm(value) + QLatin1Char(')'); }
 };
 
