@@ -326,6 +326,9 @@ void ConversationsRepository::_publishIds(const QList<qint64>& ids, bool always)
     // Without a narrowing list the shown list is the whole one: edited once, shared again.
     if (!items)
         m_shown = {};
+    // The lists' counts move only by what the changed rows take away and add.
+    const bool countsKnown = m_lastCountedLists.size() == m_customLists.size();
+    QList<qint64> countMoves(countsKnown ? m_customLists.size() : 0, 0);
     ConversationsDelta delta;
     for (qint64 id : ids) {
         // Where it stands now, in the whole list and in the shown one.
@@ -338,6 +341,8 @@ void ConversationsRepository::_publishIds(const QList<qint64>& ids, bool always)
         std::optional<SidebarOrderKey> oldKey;
         if (oldAt >= 0) {
             oldKey = sidebar_order::keyOf(m_sorted.at(oldAt));
+            if (countsKnown)
+                _moveListCounts(m_sorted.at(oldAt), -1, countMoves);
             m_sorted.remove(oldAt);
         }
         qsizetype oldShownAt = oldAt;
@@ -354,6 +359,8 @@ void ConversationsRepository::_publishIds(const QList<qint64>& ids, bool always)
             continue;
         }
         const Conversation next = _rowToDomain(*row);
+        if (countsKnown)
+            _moveListCounts(next, 1, countMoves);
         const SidebarOrderKey key = sidebar_order::keyOf(next);
         m_sorted.insert(sidebar_order::placeFor(m_sorted, key), next);
         if (!items) {
@@ -367,22 +374,43 @@ void ConversationsRepository::_publishIds(const QList<qint64>& ids, bool always)
     }
     if (!items)
         m_shown = m_sorted;
-    if (always) {
-        _publish(delta);
-        return;
+
+    QList<CustomList> counted;
+    bool countsMoved = false;
+    if (countsKnown) {
+        counted = m_lastCountedLists;
+        for (qsizetype i = 0; i < countMoves.size(); ++i)
+            if (countMoves.at(i) != 0) {
+                counted[i] = m_customLists.at(i).comContagem(m_lastCountedLists.at(i).count() + countMoves.at(i));
+                countsMoved = true;
+            }
+    } else {
+        // CustomList's equality leaves the count out: compare the counts themselves.
+        counted = _countedLists();
+        countsMoved = counted.size() != m_lastCountedLists.size();
+        for (qsizetype i = 0; !countsMoved && i < counted.size(); ++i)
+            countsMoved = !(counted.at(i) == m_lastCountedLists.at(i)) || counted.at(i).count() != m_lastCountedLists.at(i).count();
     }
-    // A change the cache reported: the lists go out again only when a count moved.
-    if (!delta.isEmpty()) {
+    // A change the cache reported goes out only when it changed something; the user's own
+    // changes (`always`) publish the lists again in any case.
+    if (always || !delta.isEmpty()) {
         emit conversationsUpdated(m_shown, delta);
         emit conversationsChanged(m_shown);
     }
-    // CustomList's equality leaves the count out: compare the counts themselves.
-    const QList<CustomList> counted = _countedLists();
-    bool countsMoved = counted.size() != m_lastCountedLists.size();
-    for (qsizetype i = 0; !countsMoved && i < counted.size(); ++i)
-        countsMoved = !(counted.at(i) == m_lastCountedLists.at(i)) || counted.at(i).count() != m_lastCountedLists.at(i).count();
-    if (countsMoved)
-        _emitCustomLists();
+    if (always || countsMoved) {
+        m_lastCountedLists = std::move(counted);
+        emit customListsChanged(m_lastCountedLists);
+    }
+}
+
+void ConversationsRepository::_moveListCounts(const Conversation& conversation, qint64 by, QList<qint64>& moves) const
+{
+    if (conversation.isArchived || m_customLists.isEmpty())
+        return;
+    const QString target = conversation.targetKey();
+    for (qsizetype i = 0; i < m_customLists.size(); ++i)
+        if (m_customLists.at(i).items().contains(target))
+            moves[i] += by;
 }
 
 void ConversationsRepository::_publish(const ConversationsDelta& delta)

@@ -174,6 +174,8 @@ private:
     void _publish(const ConversationsDelta& delta);
     void _emitCustomLists();
     QList<CustomList> _countedLists() const;
+    /// Adds `by` to the count move of every list that counts this conversation.
+    void _moveListCounts(const Conversation& conversation, qint64 by, QList<qint64>& moves) const;
     Conversation _rowToDomain(const ConversationCacheRow& row) const;
     QList<Conversation> _applyActiveFilter(const QList<Conversation>& conversations) const;
     /// The target keys of the active list; absent when no list narrows the sidebar.
