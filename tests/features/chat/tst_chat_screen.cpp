@@ -371,6 +371,28 @@ private slots:
         QVERIFY(!vm->jumping());
     }
 
+    // The reply bar takes room from the history; a reader at the newest message keeps it in
+    // view instead of finding it behind the bar.
+    void replyBarKeepsTheNewestMessageInView()
+    {
+        seed(30);
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 30, kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-30")), kChatScreenWaitMs);
+        const auto newestBottom = [this] {
+            QQuickItem* newest = row(QStringLiteral("msg-id-30"));
+            return newest ? newest->mapToItem(list, {0, newest->height()}).y() : -1.0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(newestBottom() <= list->height() + 0.5, kChatScreenWaitMs);
+        const qreal heightBefore = list->height();
+
+        vm->replyToKey(QStringLiteral("msg-id-29"));
+        QTRY_VERIFY_WITH_TIMEOUT(harness->find(QStringLiteral("composer.replyBar"))->isVisible(), kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(list->height() < heightBefore, kChatScreenWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(newestBottom() >= 0 && newestBottom() <= list->height() + 0.5,
+                                  qPrintable(QStringLiteral("%1 of %2").arg(newestBottom()).arg(list->height())), kChatScreenWaitMs);
+    }
+
     // The preview the server attached to a message shows as a card above its text; a
     // message whose address the server could not preview (only its address attached)
     // shows none. The bubble asks the server for nothing: the card comes with the message,
@@ -420,6 +442,7 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("title");
+        QTest::newRow("found") << QStringLiteral("https://kova.example/ajuda") << QStringLiteral("Central de ajuda");
         QTest::newRow("unavailable") << QStringLiteral("https://kova.example/fora") << QString();
     }
     void sentLinkGetsThePreviewTheServerFound()
@@ -440,6 +463,7 @@ private slots:
         harness->type(field, QStringLiteral("olha ") + address);
         QTRY_COMPARE_WITH_TIMEOUT(rig->controller->state().linkPreviewUrl.value_or(QString()), address, kChatScreenWaitMs);
         QTest::keyClick(harness->view(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::BodyRole).toString(), QStringLiteral("olha ") + address, kChatScreenWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("sent"), kChatScreenWaitMs);
         const QString key = newest(TimelineModel::MessageKeyRole).toString();
         QTRY_VERIFY_WITH_TIMEOUT(previewCard(key), kChatScreenWaitMs);
