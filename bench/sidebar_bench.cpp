@@ -30,6 +30,9 @@
 #include <QQuickItem>
 #include <QQuickView>
 
+#include <algorithm>
+#include <vector>
+
 
 namespace {
 
@@ -137,6 +140,7 @@ void IncomingMessageMovesRow(benchmark::State& state)
     QObject::connect(scene.model, &QAbstractItemModel::rowsMoved, scene.model,
                      [&movedNs, &timer] { movedNs = timer.nsecsElapsed(); });
     qint64 next = kBaseTime + (kConversations + 10) * 1000;
+    std::vector<double> samples;
     for (auto _ : state) {
         const qint64 last = scene.model->data(scene.model->index(scene.model->rowCount() - 1), ConversationRowsModel::IdRole)
                                 .toLongLong();
@@ -149,7 +153,15 @@ void IncomingMessageMovesRow(benchmark::State& state)
             return;
         }
         state.SetIterationTime(double(movedNs) / 1e9);
+        samples.push_back(double(movedNs) / 1e3);
         next += 1000;
+    }
+    // A frame drawn for the previous move may hold the UI thread when a change arrives:
+    // the mean carries those waits, the median shows the path itself.
+    if (!samples.empty()) {
+        std::sort(samples.begin(), samples.end());
+        state.counters["median_us"] = samples[samples.size() / 2];
+        state.counters["p90_us"] = samples[samples.size() * 9 / 10];
     }
 }
 
