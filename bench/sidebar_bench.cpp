@@ -10,6 +10,9 @@
 //   with one row moved (and said so in its delta).
 //
 // The fake server refuses the sidebar fetch, so nothing but the bench writes to the cache.
+//
+// Waits spin the event loop until the awaited event arrives (no polling pauses), and each
+// time is taken in the handler of the signal that ends it.
 
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
@@ -25,13 +28,30 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
-#include <QTest>
+#include <QQuickView>
+
+#include <algorithm>
+#include <vector>
 
 
 namespace {
 
 constexpr int kConversations = 5000;
 constexpr qint64 kBaseTime = 1'700'000'000'000LL;
+
+/// Runs the event loop, blocking while there is nothing to do, until `done` holds.
+template <typename Done>
+bool spinUntil(Done done, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
 
 void fillSidebarCache(SidebarHarness& sidebar)
 {
@@ -70,13 +90,29 @@ struct SidebarScene {
             return false;
         }
         QQuickItem* rows = harness.find(QStringLiteral("conversationRows"));
-        if (!rows || !QTest::qWaitFor([rows] { return rows->property("count").toInt() == kConversations; }, 20000)) {
-            state.SkipWithError("the rows did not arrive");
+        if (!rows) {
+            state.SkipWithError("the list has no rows view");
             return false;
         }
-        harness.settle();
+        // The first frame drawn once the view has every row.
+        qint64 frameNs = -1;
+        const QMetaObject::Connection frames =
+            QObject::connect(harness.view(), &QQuickWindow::frameSwapped, rows, [&frameNs, &timer, rows] {
+                if (frameNs < 0 && rows->property("count").toInt() == kConversations)
+                    frameNs = timer.nsecsElapsed();
+            });
+        const bool arrived = spinUntil([rows] { return rows->property("count").toInt() == kConversations; }, 20000);
+        if (arrived)
+            harness.view()->update();
+        const bool drawn = arrived && spinUntil([&frameNs] { return frameNs >= 0; }, 5000);
+        QObject::disconnect(frames);
+        if (!drawn) {
+            state.SkipWithError(arrived ? "no frame was drawn" : "the rows did not arrive");
+            return false;
+        }
         if (firstFrameSeconds)
-            *firstFrameSeconds = double(timer.nsecsElapsed()) / 1e9;
+            *firstFrameSeconds = double(frameNs) / 1e9;
+        harness.settle();
         model = qobject_cast<ConversationRowsModel*>(rows->property("model").value<QObject*>());
         return model != nullptr;
     }
@@ -99,23 +135,33 @@ void IncomingMessageMovesRow(benchmark::State& state)
     if (!scene.open(state, nullptr))
         return;
     auto repository = scene.harness.container.read(conversationsRepositoryProvider);
-    bool moved = false;
-    QObject::connect(scene.model, &QAbstractItemModel::rowsMoved, scene.model, [&moved] { moved = true; });
+    QElapsedTimer timer;
+    qint64 movedNs = -1;
+    QObject::connect(scene.model, &QAbstractItemModel::rowsMoved, scene.model,
+                     [&movedNs, &timer] { movedNs = timer.nsecsElapsed(); });
     qint64 next = kBaseTime + (kConversations + 10) * 1000;
+    std::vector<double> samples;
     for (auto _ : state) {
         const qint64 last = scene.model->data(scene.model->index(scene.model->rowCount() - 1), ConversationRowsModel::IdRole)
                                 .toLongLong();
-        moved = false;
-        QElapsedTimer timer;
+        movedNs = -1;
         timer.start();
         auto write = repository->applyIncomingMessage(last, true, next, QStringLiteral("nova"), QStringLiteral("ana"), next);
         awaitTask(std::move(write));
-        if (!QTest::qWaitFor([&moved] { return moved; }, 5000)) {
+        if (!spinUntil([&movedNs] { return movedNs >= 0; }, 5000)) {
             state.SkipWithError("the row did not move");
             return;
         }
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(double(movedNs) / 1e9);
+        samples.push_back(double(movedNs) / 1e3);
         next += 1000;
+    }
+    // A frame drawn for the previous move may hold the UI thread when a change arrives:
+    // the mean carries those waits, the median shows the path itself.
+    if (!samples.empty()) {
+        std::sort(samples.begin(), samples.end());
+        state.counters["median_us"] = samples[samples.size() / 2];
+        state.counters["p90_us"] = samples[samples.size() * 9 / 10];
     }
 }
 

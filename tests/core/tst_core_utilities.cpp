@@ -30,6 +30,8 @@ private slots:
         QTest::newRow("low then high reversed") << (QString(low) + high) << QString("");
         QTest::newRow("high high low keeps the pair")
             << (QString(high) + high + low) << (QString(high) + low);
+        QTest::newRow("clean pair before a nul") << (QString(high) + low + "a" + QChar(0) + "b")
+                                                 << (QString(high) + low + "ab");
         QTest::newRow("nul anywhere") << (QString(QChar(0)) + "a" + QChar(0) + "b" + QChar(0)) << QString("ab");
         QTest::newRow("tab newline bom stay") << QString("a\tb\nc\uFEFFd") << QString("a\tb\nc\uFEFFd");
         QTest::newRow("not trimmed") << QString("  x  ") << QString("  x  ");

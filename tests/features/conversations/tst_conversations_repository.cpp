@@ -705,6 +705,50 @@ private slots:
         QCOMPARE(lastList(published).size(), 5);
     }
 
+    void listCountsFollowCacheChanges()
+    {
+        sidebar().addDm("ana", "Ana", 3000);
+        sidebar().addGroup(9, "Equipe", 2000);
+        sidebar().addDm("caio", "Caio", 1000);
+        sidebar().addCustomList("Trabalho", {"dm:ana", "group:9", "group:77"});
+        sidebar().addCustomList("Outra", {"group:9", "group:77"});
+        QSignalSpy lists(&repo(), &ConversationsRepository::customListsChanged);
+        refreshed();
+        // The counts published, each checked against a count over every conversation.
+        const auto counts = [this, &lists] {
+            QList<qint64> out;
+            for (const CustomList& list : lists.last().at(0).value<QList<CustomList>>()) {
+                out << list.count();
+                if (list.count() != ConversationsRepository::contarConversasDaLista(list, repo().allConversations()))
+                    out << -1;
+            }
+            return out;
+        };
+        const auto write = [this](const QString& sql, const QVariantList& parameters) {
+            awaitTask(m_db->customStatement(sql, parameters, CacheTable::ConversationsCache));
+            sync();
+        };
+        QCOMPARE(counts(), (QList<qint64>{2, 1}));
+
+        // Rows that stay as counted as they were publish no counts.
+        const int before = int(lists.count());
+        awaitTask(repo().applyIncomingMessage(kCaio, true, 1, QStringLiteral("oi"), QStringLiteral("caio"), 5000));
+        awaitTask(repo().applyIncomingMessage(kAna, true, 2, QStringLiteral("oi"), QStringLiteral("ana"), 6000));
+        sync();
+        QCOMPARE(lists.count(), before);
+
+        awaitTask(m_db->upsertConversation(CacheWriteMaps::conversation(
+            {{"id", 77}, {"type", "group"}, {"title", "Nova"}, {"last_msg_ts", 3500}})));
+        sync();
+        QCOMPARE(counts(), (QList<qint64>{3, 2}));
+        write(QStringLiteral("UPDATE conversations_cache SET is_archived = 1 WHERE id = ?"), {77});
+        QCOMPARE(counts(), (QList<qint64>{2, 1}));
+        write(QStringLiteral("UPDATE conversations_cache SET is_archived = 0 WHERE id = ?"), {77});
+        QCOMPARE(counts(), (QList<qint64>{3, 2}));
+        write(QStringLiteral("DELETE FROM conversations_cache WHERE id IN (?, ?)"), {77, kAna});
+        QCOMPARE(counts(), (QList<qint64>{1, 1}));
+    }
+
     void refreshDropsAnActiveListThatIsGone()
     {
         sidebar().addDm("ana", "Ana", 3000);

@@ -20,6 +20,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <exception>
 
@@ -243,10 +244,11 @@ QCoro::Task<> ConversationsRepository::_read(quint64 number, bool whole, QList<q
     result.ids = std::move(ids);
     try {
         if (whole) {
-            auto read = db->read([](CacheOperations& ops) { return ops.conversations().all(); });
+            auto read = db->read([](CacheOperations& ops) { return _withLocalTimes(ops.conversations().all()); });
             result.rows = co_await read;
         } else {
-            auto read = db->read([ids = result.ids](CacheOperations& ops) { return ops.conversations().byIds(ids); });
+            auto read = db->read(
+                [ids = result.ids](CacheOperations& ops) { return _withLocalTimes(ops.conversations().byIds(ids)); });
             result.rows = co_await read;
         }
     } catch (...) {
@@ -269,22 +271,22 @@ void ConversationsRepository::_applyRead(const RowsRead& read)
     if (read.whole) {
         m_rows.clear();
         m_rows.reserve(read.rows.size());
-        for (const ConversationCacheRow& row : read.rows)
-            m_rows.insert(row.id, row);
+        for (const StoredRow& stored : read.rows)
+            m_rows.insert(stored.row.id, stored);
         m_loaded = true;
         _publishWhole();
         return;
     }
     if (!m_loaded)
         return; // the first whole read is still to come and sees these rows
-    QHash<qint64, const ConversationCacheRow*> found;
-    for (const ConversationCacheRow& row : read.rows)
-        found.insert(row.id, &row);
+    QHash<qint64, const StoredRow*> found;
+    for (const StoredRow& stored : read.rows)
+        found.insert(stored.row.id, &stored);
     QList<qint64> changed;
     for (qint64 id : read.ids) {
-        const ConversationCacheRow* row = found.value(id);
+        const StoredRow* row = found.value(id);
         const auto before = m_rows.constFind(id);
-        if (row && before != m_rows.cend() && *before == *row)
+        if (row && before != m_rows.cend() && before->row == row->row)
             continue; // written again as it was
         if (!row && before == m_rows.cend())
             continue;
@@ -304,9 +306,13 @@ void ConversationsRepository::_publishWhole()
         return;
     QList<Conversation> all;
     all.reserve(m_rows.size());
-    for (const ConversationCacheRow& row : std::as_const(m_rows))
-        all.append(_rowToDomain(row));
-    sidebar_order::sort(all);
+    std::vector<SidebarOrderKey> keys;
+    keys.reserve(size_t(m_rows.size()));
+    for (const StoredRow& stored : std::as_const(m_rows)) {
+        all.append(_rowToDomain(stored));
+        keys.push_back(_keyOf(all.constLast(), stored));
+    }
+    sidebar_order::sort(all, std::move(keys));
     m_sorted = std::move(all);
     m_shown = _applyActiveFilter(m_sorted);
     _publish(ConversationsDelta::everything());
@@ -326,6 +332,9 @@ void ConversationsRepository::_publishIds(const QList<qint64>& ids, bool always)
     // Without a narrowing list the shown list is the whole one: edited once, shared again.
     if (!items)
         m_shown = {};
+    // The lists' counts move only by what the changed rows take away and add.
+    const bool countsKnown = m_lastCountedLists.size() == m_customLists.size();
+    QList<qint64> countMoves(countsKnown ? m_customLists.size() : 0, 0);
     ConversationsDelta delta;
     for (qint64 id : ids) {
         // Where it stands now, in the whole list and in the shown one.
@@ -338,6 +347,8 @@ void ConversationsRepository::_publishIds(const QList<qint64>& ids, bool always)
         std::optional<SidebarOrderKey> oldKey;
         if (oldAt >= 0) {
             oldKey = sidebar_order::keyOf(m_sorted.at(oldAt));
+            if (countsKnown)
+                _moveListCounts(m_sorted.at(oldAt), -1, countMoves);
             m_sorted.remove(oldAt);
         }
         qsizetype oldShownAt = oldAt;
@@ -354,7 +365,9 @@ void ConversationsRepository::_publishIds(const QList<qint64>& ids, bool always)
             continue;
         }
         const Conversation next = _rowToDomain(*row);
-        const SidebarOrderKey key = sidebar_order::keyOf(next);
+        if (countsKnown)
+            _moveListCounts(next, 1, countMoves);
+        const SidebarOrderKey key = _keyOf(next, *row);
         m_sorted.insert(sidebar_order::placeFor(m_sorted, key), next);
         if (!items) {
             delta.upserted.append(next);
@@ -367,22 +380,43 @@ void ConversationsRepository::_publishIds(const QList<qint64>& ids, bool always)
     }
     if (!items)
         m_shown = m_sorted;
-    if (always) {
-        _publish(delta);
-        return;
+
+    QList<CustomList> counted;
+    bool countsMoved = false;
+    if (countsKnown) {
+        counted = m_lastCountedLists;
+        for (qsizetype i = 0; i < countMoves.size(); ++i)
+            if (countMoves.at(i) != 0) {
+                counted[i] = m_customLists.at(i).comContagem(m_lastCountedLists.at(i).count() + countMoves.at(i));
+                countsMoved = true;
+            }
+    } else {
+        // CustomList's equality leaves the count out: compare the counts themselves.
+        counted = _countedLists();
+        countsMoved = counted.size() != m_lastCountedLists.size();
+        for (qsizetype i = 0; !countsMoved && i < counted.size(); ++i)
+            countsMoved = !(counted.at(i) == m_lastCountedLists.at(i)) || counted.at(i).count() != m_lastCountedLists.at(i).count();
     }
-    // A change the cache reported: the lists go out again only when a count moved.
-    if (!delta.isEmpty()) {
+    // A change the cache reported goes out only when it changed something; the user's own
+    // changes (`always`) publish the lists again in any case.
+    if (always || !delta.isEmpty()) {
         emit conversationsUpdated(m_shown, delta);
         emit conversationsChanged(m_shown);
     }
-    // CustomList's equality leaves the count out: compare the counts themselves.
-    const QList<CustomList> counted = _countedLists();
-    bool countsMoved = counted.size() != m_lastCountedLists.size();
-    for (qsizetype i = 0; !countsMoved && i < counted.size(); ++i)
-        countsMoved = !(counted.at(i) == m_lastCountedLists.at(i)) || counted.at(i).count() != m_lastCountedLists.at(i).count();
-    if (countsMoved)
-        _emitCustomLists();
+    if (always || countsMoved) {
+        m_lastCountedLists = std::move(counted);
+        emit customListsChanged(m_lastCountedLists);
+    }
+}
+
+void ConversationsRepository::_moveListCounts(const Conversation& conversation, qint64 by, QList<qint64>& moves) const
+{
+    if (conversation.isArchived || m_customLists.isEmpty())
+        return;
+    const QString target = conversation.targetKey();
+    for (qsizetype i = 0; i < m_customLists.size(); ++i)
+        if (m_customLists.at(i).items().contains(target))
+            moves[i] += by;
 }
 
 void ConversationsRepository::_publish(const ConversationsDelta& delta)
@@ -409,8 +443,32 @@ QList<CustomList> ConversationsRepository::_countedLists() const
     return counted;
 }
 
-Conversation ConversationsRepository::_rowToDomain(const ConversationCacheRow& row) const
+QList<ConversationsRepository::StoredRow> ConversationsRepository::_withLocalTimes(QList<ConversationCacheRow> rows)
 {
+    QList<StoredRow> out;
+    out.reserve(rows.size());
+    for (ConversationCacheRow& row : rows) {
+        StoredRow& stored = out.emplace_back();
+        stored.row = std::move(row);
+        const std::optional<qint64>& ms = stored.row.lastMsgTs;
+        if (ms && *ms >= -kMaxEpochMs && *ms <= kMaxEpochMs) {
+            stored.lastMessageAt = QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime);
+            // What sidebar_order::keyOf reads from the time, read here once.
+            stored.lastMessageMs = stored.lastMessageAt->toMSecsSinceEpoch();
+        }
+    }
+    return out;
+}
+
+SidebarOrderKey ConversationsRepository::_keyOf(const Conversation& conversation, const StoredRow& stored)
+{
+    // sidebar_order::keyOf without reading the local time again.
+    return {conversation.isPinned, stored.lastMessageMs, conversation.updatedAt, conversation.id};
+}
+
+Conversation ConversationsRepository::_rowToDomain(const StoredRow& stored) const
+{
+    const ConversationCacheRow& row = stored.row;
     Conversation c;
     c.id = row.id;
     c.type = conversationTypeFromText(row.type);
@@ -418,8 +476,7 @@ Conversation ConversationsRepository::_rowToDomain(const ConversationCacheRow& r
     if (c.type == ConversationType::dm)
         c.peer = peerFor(row.id);
     c.avatarUrl = row.avatarUrl;
-    if (row.lastMsgTs && *row.lastMsgTs >= -kMaxEpochMs && *row.lastMsgTs <= kMaxEpochMs)
-        c.lastMessageAt = QDateTime::fromMSecsSinceEpoch(*row.lastMsgTs, Qt::LocalTime);
+    c.lastMessageAt = stored.lastMessageAt;
     c.lastMsgSender = row.lastMsgSender;
     c.lastPreview = conversationPreview(row.lastPreview);
     c.updatedAt = row.updatedAt;
@@ -639,11 +696,11 @@ QCoro::Task<> ConversationsRepository::markRead(qint64 id)
     if (const auto it = m_overrides.constFind(id); it != m_overrides.cend()) {
         next = it->copyWith({.manualUnread = false, .unreadOverride = 0});
     } else {
-        if (const auto row = m_rows.constFind(id); row != m_rows.cend()) {
-            next.isPinned = row->isPinned;
-            next.isArchived = row->isArchived;
-            next.isFavorite = row->isFavorite;
-            next.isMuted = row->isMuted;
+        if (const auto stored = m_rows.constFind(id); stored != m_rows.cend()) {
+            next.isPinned = stored->row.isPinned;
+            next.isArchived = stored->row.isArchived;
+            next.isFavorite = stored->row.isFavorite;
+            next.isMuted = stored->row.isMuted;
         }
         next.manualUnread = false;
         next.unreadOverride = 0;

@@ -6,7 +6,9 @@
 #include "features/conversations/domain/conversation.h"
 #include "features/conversations/domain/conversations_delta.h"
 #include "features/conversations/domain/custom_list.h"
+#include "features/conversations/domain/sidebar_order.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -156,12 +158,20 @@ signals:
 private:
     std::shared_ptr<ConversationsRepository> keepAlive();
     void _ensureDbSubscription();
+    /// A cached row with its last message's local time, worked out with the read on the
+    /// database worker (a local time is not cheap to build, 5,000 of them even less).
+    struct StoredRow {
+        ConversationCacheRow row;
+        std::optional<QDateTime> lastMessageAt;
+        qint64 lastMessageMs = 0; // lastMessageAt in epoch milliseconds; 0 without one
+    };
+    static QList<StoredRow> _withLocalTimes(QList<ConversationCacheRow> rows);
     /// The rows of one read of the cache: every row (`whole`) or those of `ids`.
     struct RowsRead {
         bool whole = false;
         bool failed = false;
         QList<qint64> ids;
-        QList<ConversationCacheRow> rows;
+        QList<StoredRow> rows;
     };
     void _requestRead(bool whole, QList<qint64> ids);
     QCoro::Task<> _read(quint64 number, bool whole, QList<qint64> ids);
@@ -174,7 +184,10 @@ private:
     void _publish(const ConversationsDelta& delta);
     void _emitCustomLists();
     QList<CustomList> _countedLists() const;
-    Conversation _rowToDomain(const ConversationCacheRow& row) const;
+    /// Adds `by` to the count move of every list that counts this conversation.
+    void _moveListCounts(const Conversation& conversation, qint64 by, QList<qint64>& moves) const;
+    Conversation _rowToDomain(const StoredRow& stored) const;
+    static SidebarOrderKey _keyOf(const Conversation& conversation, const StoredRow& stored);
     QList<Conversation> _applyActiveFilter(const QList<Conversation>& conversations) const;
     /// The target keys of the active list; absent when no list narrows the sidebar.
     std::optional<QSet<QString>> _activeItems() const;
@@ -195,7 +208,7 @@ private:
     bool m_closed = false;
 
     // The cache's rows as last read, by id.
-    QHash<qint64, ConversationCacheRow> m_rows;
+    QHash<qint64, StoredRow> m_rows;
     // Every conversation (archived ones too), in sidebar order.
     QList<Conversation> m_sorted;
     // What was last published: m_sorted narrowed by the active list.

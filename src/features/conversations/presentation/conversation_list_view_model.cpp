@@ -104,7 +104,15 @@ void ConversationListViewModel::bind()
                                  rebuildChips();
                                  updateEmpty();
                              });
-    m_connections << connect(m_mentions.get(), &UnreadMentionConversationIds::idsChanged, this, [this] { rebuildRows(); });
+    m_mentionIds = m_mentions->ids();
+    m_connections << connect(m_mentions.get(), &UnreadMentionConversationIds::idsChanged, this,
+                             [this](const QSet<qint64>& ids) {
+                                 // The first answer of the cache is most often the set already known.
+                                 if (ids == m_mentionIds)
+                                     return;
+                                 m_mentionIds = ids;
+                                 rebuildRows();
+                             });
     m_connections << connect(m_nicknames.get(), &ContactNicknamesNotifier::changed, this, [this] { rebuildRows(); });
     // Listening starts a refresh of the sidebar.
     m_connections << connect(m_stream.get(), &ConversationsStream::conversationsUpdated, this,

@@ -191,6 +191,7 @@ private:
     QList<Conversation> m_conversations;
     QList<CustomList> m_lists;
     std::optional<qint64> m_activeListId;
+    QSet<qint64> m_mentionIds; // the mention set the rows were last built with
     QVariantList m_chips;
     conversation_list::EmptyStateText m_empty;
     bool m_loading = true;
