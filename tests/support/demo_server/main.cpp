@@ -1,11 +1,15 @@
 // The fake chat server on a fixed loopback port, serving every endpoint it knows.
 //   kova_demo_server --port 8787
 //   kova_demo_server --port 8787 --faults   also the control endpoints of the crash trials
+//   kova_demo_server --port 8787 --faults --state F
+//                                           and of the storm, keeping the state in F across
+//                                           restarts (scripts/storm)
 
 #include "support/fake_server/fake_auth_endpoints.h"
 #include "support/fake_server/fake_chat_server.h"
 #include "support/fake_server/fake_data_demo.h"
 #include "support/fake_server/fake_fault_endpoints.h"
+#include "support/fake_server/fake_storm_endpoints.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -29,6 +33,10 @@ int main(int argc, char** argv)
     const QCommandLineOption faultsOption(QStringLiteral("faults"),
                                           QStringLiteral("Serve the control endpoints under /__faults/ (crash trials)."));
     parser.addOption(faultsOption);
+    const QCommandLineOption stateOption(QStringLiteral("state"),
+                                         QStringLiteral("With --faults: keep the state in this file across restarts and serve the storm."),
+                                         QStringLiteral("F"));
+    parser.addOption(stateOption);
     parser.process(app);
 
     bool ok = false;
@@ -52,8 +60,14 @@ int main(int argc, char** argv)
     seedDemoCalls(server.state());
     seedDemoFavourites(server.state());
     seedDemoGroupsAndBroadcasts(server.state());
+    if (parser.isSet(stateOption) && !parser.isSet(faultsOption)) {
+        QTextStream(stderr) << "--state needs --faults\n";
+        return 2;
+    }
     if (parser.isSet(faultsOption))
         installFakeFaultEndpoints(server);
+    if (parser.isSet(stateOption))
+        installFakeStorm(server, parser.value(stateOption));
     if (server.start(static_cast<quint16>(port)) == 0) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;
