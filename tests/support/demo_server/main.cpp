@@ -4,6 +4,7 @@
 //   kova_demo_server --port 8787 --faults --state F
 //                                           and of the storm, keeping the state in F across
 //                                           restarts (scripts/storm)
+//   kova_demo_server --accounts-only ...    the accounts, none of the demo's history or media
 
 #include "support/fake_server/fake_auth_endpoints.h"
 #include "support/fake_server/fake_chat_server.h"
@@ -37,6 +38,9 @@ int main(int argc, char** argv)
                                          QStringLiteral("With --faults: keep the state in this file across restarts and serve the storm."),
                                          QStringLiteral("F"));
     parser.addOption(stateOption);
+    const QCommandLineOption accountsOnlyOption(QStringLiteral("accounts-only"),
+                                                QStringLiteral("Seed the accounts only: no demo history or media (a start in a moment)."));
+    parser.addOption(accountsOnlyOption);
     parser.process(app);
 
     bool ok = false;
@@ -48,18 +52,21 @@ int main(int argc, char** argv)
 
     FakeChatServer server;
     seedDemoAccounts(server.state());
-    seedDemoContactsAndGroups(server.state());
-    seedDemoProfiles(server.state());
-    seedDemoConversations(server.state());
-    seedDemoChatHistory(server.state());
-    seedDemoVideos(server.state());
-    seedDemoIntegrations(server.state());
-    seedDemoLinkPreviews(server.state());
-    seedDemoChatLinks(server.state());
-    seedDemoContacts(server.state());
-    seedDemoCalls(server.state());
-    seedDemoFavourites(server.state());
-    seedDemoGroupsAndBroadcasts(server.state());
+    const bool demoData = !parser.isSet(accountsOnlyOption);
+    if (demoData) {
+        seedDemoContactsAndGroups(server.state());
+        seedDemoProfiles(server.state());
+        seedDemoConversations(server.state());
+        seedDemoChatHistory(server.state());
+        seedDemoVideos(server.state());
+        seedDemoIntegrations(server.state());
+        seedDemoLinkPreviews(server.state());
+        seedDemoChatLinks(server.state());
+        seedDemoContacts(server.state());
+        seedDemoCalls(server.state());
+        seedDemoFavourites(server.state());
+        seedDemoGroupsAndBroadcasts(server.state());
+    }
     if (parser.isSet(stateOption) && !parser.isSet(faultsOption)) {
         QTextStream(stderr) << "--state needs --faults\n";
         return 2;
@@ -72,7 +79,8 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;
     }
-    seedDemoUpdate(server.state(), server.baseUrl());
+    if (demoData)
+        seedDemoUpdate(server.state(), server.baseUrl());
     if (const int ringAfter = parser.value(ringOption).toInt(); ringAfter > 0)
         ringDemoUserOnConnect(server, ringAfter * 1000);
     QTextStream(stdout) << "demo server on " << server.baseUrl().toString() << '\n' << Qt::flush;

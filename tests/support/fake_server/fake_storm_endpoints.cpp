@@ -140,11 +140,11 @@ private:
         if (!isOn())
             return;
         every(200, 1500, [this] { post(); });
-        every(3000, 12000, [this] {
+        every(2000, 8000, [this] {
             dropWebSockets(m_server);
             count("socket_drops");
         });
-        every(8000, 20000, [this] {
+        every(4000, 15000, [this] {
             FakeChatServer::Fault hang;
             hang.hang = true;
             m_server.injectFault(QStringLiteral("/ws"), hang);
@@ -154,7 +154,7 @@ private:
                 m_server.dropHeld();
             });
         });
-        every(5000, 15000, [this] {
+        every(3000, 12000, [this] {
             static constexpr int kStatuses[] = {500, 502, 503, 504};
             FakeChatServer::Fault failing;
             failing.status = kStatuses[m_rng.bounded(4)];
