@@ -420,6 +420,7 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("title");
+        QTest::newRow("found") << QStringLiteral("https://kova.example/ajuda") << QStringLiteral("Central de ajuda");
         QTest::newRow("unavailable") << QStringLiteral("https://kova.example/fora") << QString();
     }
     void sentLinkGetsThePreviewTheServerFound()
@@ -440,6 +441,7 @@ private slots:
         harness->type(field, QStringLiteral("olha ") + address);
         QTRY_COMPARE_WITH_TIMEOUT(rig->controller->state().linkPreviewUrl.value_or(QString()), address, kChatScreenWaitMs);
         QTest::keyClick(harness->view(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::BodyRole).toString(), QStringLiteral("olha ") + address, kChatScreenWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("sent"), kChatScreenWaitMs);
         const QString key = newest(TimelineModel::MessageKeyRole).toString();
         QTRY_VERIFY_WITH_TIMEOUT(previewCard(key), kChatScreenWaitMs);
