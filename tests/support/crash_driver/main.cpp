@@ -571,9 +571,19 @@ private:
             if (notes.size() < 20)
                 notes << line;
         };
+        // The cache, read first: in a storm a message the server kept refusing ends "failed",
+        // shown so to the user with its retry, which is counted apart from a lost one.
+        auto reading = conversationRows();
+        const QList<MessageCacheRow> rows = co_await reading;
+        QSet<QString> failedTokens;
+        if (m_options.stormS > 0)
+            for (const MessageCacheRow& row : rows)
+                if (row.id < 0 && row.status == QLatin1String("failed") && row.body && row.body->startsWith(QLatin1String("trial ")))
+                    failedTokens.insert(row.body->mid(6));
+
         int lost = 0, doubled = 0, unknown = 0;
         for (const QString& token : journal.accepted)
-            if (copiesByToken.value(token) == 0) {
+            if (copiesByToken.value(token) == 0 && !failedTokens.contains(token)) {
                 ++lost;
                 note(QStringLiteral("lost: %1 (nonce %2)").arg(token, journal.nonceByToken.value(token)));
             }
@@ -589,8 +599,7 @@ private:
         }
 
         // The cache against the server.
-        auto reading = conversationRows();
-        const QList<MessageCacheRow> rows = co_await reading;
+        int shownFailed = 0;
         int cacheMissing = 0, cacheExtra = 0, cacheDiffering = 0, unsent = 0, cacheDoubled = 0;
         QHash<QString, int> rowsByNonce;
         QHash<QString, int> rowsByText;
@@ -603,6 +612,11 @@ private:
                        !text.isEmpty() && ++rowsByText[text] == 2) {
                 ++cacheDoubled;
                 note(QStringLiteral("two cache rows for \"%1\"").arg(text));
+            }
+            if (row.id < 0 && failedTokens.contains(row.body.value_or(QString()).mid(6))) {
+                ++shownFailed;
+                note(QStringLiteral("failed after the server's errors, shown so: row %1 \"%2\"").arg(row.id).arg(*row.body));
+                continue;
             }
             if (row.id < 0) {
                 ++unsent;
@@ -631,7 +645,7 @@ private:
         out() << "verdict: started=" << journal.nonceByToken.size() << " accepted=" << journal.accepted.size()
  << " on_server=" << serverById.size() << " incoming=" << incoming << " lost=" << lost << " doubled=" << doubled << " unknown=" << unknown
               << " cache_missing=" << cacheMissing << " cache_extra=" << cacheExtra << " cache_differing=" << cacheDiffering
-              << " cache_doubled=" << cacheDoubled << " unsent=" << unsent << " still_waiting=" << waitingRows
+              << " cache_doubled=" << cacheDoubled << " shown_failed=" << shownFailed << " unsent=" << unsent << " still_waiting=" << waitingRows
               << " cut_lines=" << journal.cutLines << Qt::endl;
         const bool clean = lost == 0 && doubled == 0 && unknown == 0 && cacheMissing == 0 && cacheExtra == 0 &&
                            cacheDiffering == 0 && cacheDoubled == 0 && unsent == 0;
