@@ -1,5 +1,6 @@
 #include "data/http/api_client.h"
 
+#include "core/json/json_bytes.h"
 #include "data/http/reply_file_writer.h"
 #include "data/http/server_base_url.h"
 
@@ -29,7 +30,7 @@ QJsonValue decodeJson(const QByteArray& body)
     if (body.trimmed().isEmpty())
         return QJsonValue(QJsonValue::Null);
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    const QJsonDocument document = parseJsonBytes(body, &error);
     if (error.error == QJsonParseError::NoError) {
         if (document.isObject())
             return document.object();
@@ -37,7 +38,7 @@ QJsonValue decodeJson(const QByteArray& body)
             return document.array();
     }
     // A bare scalar ("ok", 12, true): parse it as the only element of an array.
-    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + body + "]", &error);
+    const QJsonDocument wrapped = parseJsonBytes("[" + body + "]", &error);
     if (error.error == QJsonParseError::NoError && wrapped.isArray() && wrapped.array().size() == 1)
         return wrapped.array().first();
     return QJsonValue(QJsonValue::Undefined);
@@ -88,6 +89,11 @@ enum class Abort { None, ConnectTimeout, SendTimeout, ReceiveTimeout, Cancelled,
 // own buffer is as small) until the writer catches up.
 constexpr qint64 kDownloadChunkBytes = 256 * 1024;
 constexpr qint64 kMaxUnwrittenBytes = 4 * 1024 * 1024;
+// A body held in memory waits unread in the reply up to this much; past it the network
+// thread stops reading the socket until the body has been taken. Without the bound the
+// network thread reads on by itself, so a body refused at the cap was still gathered far
+// beyond it before the refusal reached the connection.
+constexpr qint64 kMaxUnreadReplyBytes = 1024 * 1024;
 
 // The length a reply announced for its body, when it announced one.
 std::optional<qint64> announcedLength(const QNetworkReply* reply)
@@ -323,8 +329,7 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
     }
 
     QNetworkReply* reply = start(networkRequest, request.method, request.body);
-    if (sink)
-        reply->setReadBufferSize(kMaxUnwrittenBytes);
+    reply->setReadBufferSize(sink ? kMaxUnwrittenBytes : kMaxUnreadReplyBytes);
 
     // Every connection below has the timer as its context: they all end with this frame.
     Phase phase = Phase::Connecting;

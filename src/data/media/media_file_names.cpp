@@ -17,6 +17,29 @@ bool isControl(QChar c)
            c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph;
 }
 
+// The name cut to at most `room` bytes of UTF-8 between whole characters, keeping its
+// extension when that is short.
+QString shortenedLocalName(const QString& name, qsizetype room)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString extension = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+    if (extension.toUtf8().size() * 2 > room)
+        extension.clear();
+    const QStringView stem = QStringView(name).left(name.size() - extension.size());
+    qsizetype left = room - extension.toUtf8().size();
+    QString kept;
+    for (qsizetype i = 0; i < stem.size();) {
+        const qsizetype width = stem.at(i).isHighSurrogate() && i + 1 < stem.size() && stem.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const qsizetype bytes = stem.mid(i, width).toUtf8().size();
+        if (bytes > left)
+            break;
+        kept += stem.mid(i, width);
+        left -= bytes;
+        i += width;
+    }
+    return kept + extension;
+}
+
 } // namespace
 
 QString limparExtensao(const QString& extension)
@@ -49,7 +72,7 @@ bool isPlainFileName(const QString& name)
 {
     // A leading ":" names a file of Qt's resources, which QDir takes as an absolute path.
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || hasDrivePrefix(name) ||
-        name.startsWith(QLatin1Char(':')))
+        name.startsWith(QLatin1Char(':')) || name.toUtf8().size() > kMaxLocalNameBytes)
         return false;
     for (QChar c : name)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || isControl(c))
@@ -75,7 +98,7 @@ QString safeLocalName(const QString& name)
     const QString prefix = QStringLiteral("media_") + digest;
     if (clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String(".."))
         return prefix;
-    return prefix + QLatin1Char('_') + clean;
+    return prefix + QLatin1Char('_') + shortenedLocalName(clean, kMaxLocalNameBytes - prefix.size() - 1);
 }
 
 } // namespace MediaFileNames

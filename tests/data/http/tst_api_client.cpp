@@ -172,6 +172,23 @@ private slots:
         QTest::newRow("broken JSON") << QByteArray("application/json") << QByteArray("{nope") << automatic << undefined;
         QTest::newRow("text") << QByteArray("text/html") << QByteArray(R"({"a":1})") << automatic << undefined;
         QTest::newRow("bytes asked") << QByteArray("application/json") << QByteArray(R"({"a":1})") << bytes << undefined;
+        // A hostile or broken server: the parse refuses, it never recurses without end.
+        QTest::newRow("nested 100,000 deep") << QByteArray("application/json") << QByteArray(100000, '[') << automatic
+                                             << undefined;
+        QTest::newRow("nested and closed 100,000 deep")
+            << QByteArray("application/json") << QByteArray(100000, '[') + QByteArray(100000, ']') << automatic << undefined;
+        // A text that is not UTF-8 costs only its bad bytes (each becomes U+FFFD), not the
+        // whole reply and every other field in it.
+        QTest::newRow("invalid UTF-8 in a text")
+            << QByteArray("application/json") << QByteArray("{\"t\":\"a\xff\xfe b\",\"n\":2}") << automatic
+            << QJsonValue(QJsonObject{{"t", QStringLiteral("a\uFFFD\uFFFD b")}, {"n", 2}});
+        QTest::newRow("cut UTF-8 sequence") << QByteArray("application/json") << QByteArray("[\"\xc3\",\"ok\"]")
+                                            << automatic << QJsonValue(QJsonArray{QStringLiteral("\uFFFD"), "ok"});
+        QTest::newRow("encoded surrogate") << QByteArray("application/json") << QByteArray("{\"t\":\"\xed\xa0\x80\"}")
+                                           << automatic << QJsonValue(QJsonObject{{"t", QString::fromUtf8("\xed\xa0\x80")}});
+        QTest::newRow("escaped control characters")
+            << QByteArray("application/json") << QByteArray(R"({"t":"a\u0000b\u0007\u202e"})") << automatic
+            << QJsonValue(QJsonObject{{"t", QString::fromUtf16(u"a\u0000b\u0007\u202e", 5)}});
     }
     void replyDecoding()
     {
@@ -434,6 +451,30 @@ private slots:
         QCOMPARE(error->kind(), HttpErrorKind::Other);
         QCOMPARE(error->message(), QStringLiteral("the reply is larger than 32 MiB"));
         QVERIFY(!error->hasResponse());
+    }
+
+    // A reply that never ends is cut at the cap: the client stops reading (the server sees
+    // it hang up soon after the cap, so little more than the cap was ever held), and the
+    // client goes on answering.
+    void endlessReplyIsCutAtTheCapAndTheClientGoesOn()
+    {
+        FakeResponse endless = FakeResponse::text(QByteArray(256 * 1024, 'x'), 200, "application/json");
+        endless.header("Transfer-Encoding", "chunked");
+        endless.endless = true;
+        m_server->handle("/api/endless.php", FakeChatServer::replyWith(endless));
+        m_server->handle("/api/ok.php", FakeChatServer::replyWith(FakeResponse::json(QJsonObject{{"ok", true}})));
+
+        const auto error = errorOf(api().get("/api/endless.php"));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::Other);
+        QCOMPARE(error->message(), QStringLiteral("the reply is larger than 32 MiB"));
+        QTRY_COMPARE(m_server->endlessStreams(), 0);
+        QVERIFY(m_server->endlessBytesSent() > ApiClient::kMaxReplyBytes);
+        // Past the cap: no more than the loopback socket's buffers hold.
+        QVERIFY2(m_server->endlessBytesSent() < ApiClient::kMaxReplyBytes + 16 * 1024 * 1024,
+                 qPrintable(QString::number(m_server->endlessBytesSent())));
+
+        QCOMPARE(awaitTask(api().get("/api/ok.php")).json.toObject().value("ok").toBool(), true);
     }
 
     // A download larger than what may wait for the disk arrives whole and in order.

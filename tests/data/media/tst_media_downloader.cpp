@@ -330,6 +330,13 @@ private slots:
         QTest::newRow("backslashes") << "..\\..\\evil.jpg";
         QTest::newRow("absolute") << "/tmp/evil.jpg";
         QTest::newRow("query and fragment") << "evil.jpg?x=1#y";
+        QTest::newRow("control characters") << QString("a\tb\x01\r\n.jpg");
+        QTest::newRow("direction override") << QString("foto\u202Egpj.exe");
+        QTest::newRow("reserved device name") << "CON";
+        QTest::newRow("reserved name with extension") << "nul.txt";
+        QTest::newRow("very long") << QString(300, 'x') + ".jpg";
+        QTest::newRow("very long behind a parent") << "../" + QString(300, 'y') + ".jpg";
+        QTest::newRow("very long, wide characters") << QString(200, QChar(0x4E2D)) + ".jpg";
     }
     void namesStayInsideTheMediaFolder()
     {

@@ -67,6 +67,14 @@ private slots:
         QTest::newRow("dot dot") << ".." << false << "";
         QTest::newRow("trailing separator") << "pasta/" << false << "";
         QTest::newRow("ends in dot dot") << "a/.." << false << "";
+        QTest::newRow("direction override") << QString("foto\u202Egpj.exe") << false << "_fotogpj.exe";
+        QTest::newRow("long, extension kept") << QString(300, 'a') + ".jpg" << false << "aaa.jpg";
+        QTest::newRow("long, wide characters") << QString(200, QChar(0xE7)) + ".pdf" << false << "\u00E7.pdf";
+        QTest::newRow("long, emoji at the cut") << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(80) << false
+                                                << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("long behind a parent") << "../" + QString(300, 'b') + ".png" << false << "bbb.png";
+        QTest::newRow("long extension") << QString(60, 'c') + "." + QString(200, 'd') << false << "ddd";
+        QTest::newRow("at the length bound") << QString(MediaFileNames::kMaxLocalNameBytes, 'e') << true << "";
     }
     void safeLocalNames()
     {
@@ -76,6 +84,9 @@ private slots:
         QCOMPARE(MediaFileNames::isPlainFileName(name), plain);
         const QString local = MediaFileNames::safeLocalName(name);
         QVERIFY(MediaFileNames::isPlainFileName(local));
+        // Short enough for any file system, and cut between whole characters.
+        QVERIFY2(local.toUtf8().size() <= MediaFileNames::kMaxLocalNameBytes, qPrintable(local));
+        QCOMPARE(QString::fromUtf8(local.toUtf8()), local);
         QCOMPARE(QDir(QStringLiteral("/media")).filePath(local), QStringLiteral("/media/") + local);
         if (plain) {
             QCOMPARE(local, name);

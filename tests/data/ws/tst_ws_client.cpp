@@ -590,6 +590,25 @@ private slots:
         QVERIFY(client.isConnected()); // a bad frame does not end the connection
     }
 
+    // A frame nested 100,000 deep, binary or text, is refused without recursing; the
+    // connection stays and the next event comes through.
+    void deeplyNestedFramesAreRefused()
+    {
+        signIn();
+        WsClient& client = makeClient();
+        QSignalSpy events(&client, &WsClient::events);
+        startAt();
+        QTRY_COMPARE(events.count(), 1); // ws:ready
+
+        sendWsFrame(server(), QByteArray(100000, '['), true);
+        sendWsFrame(server(), QByteArray(100000, '[') + QByteArray(100000, ']'));
+        const QJsonObject last = pushWsEvent(server(), QJsonObject{{"type", "receipt:status"}});
+        QTRY_COMPARE(events.count(), 2);
+        QCOMPARE(events.at(1).first().toJsonObject(), last);
+        QCOMPARE(linesStartingWith("[ws] parse error").size(), 2);
+        QVERIFY(client.isConnected());
+    }
+
     // A message past the cap is never gathered whole: the socket closes the connection,
     // the client logs why and connects again like after any drop.
     void aMessagePastTheCapClosesTheConnection_data()

@@ -11,6 +11,7 @@
 #include "platform/storage/known_folders_provider.h"
 #include "services/ws/ws_event_router.h"
 #include "shared/navigation/pedido_de_foco_provider.h"
+#include "support/harness/literal_text.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/test_main.h"
 
@@ -204,6 +205,47 @@ private slots:
         QCOMPARE(router->activeConversationId(), qint64(-1));
     }
 
+    // Texts from the server that look like markup show as they are written, wherever the
+    // screen puts them: the group's title, the sender's name, the message itself.
+    void textsShapedLikeMarkupShowLiterally()
+    {
+        const QString markup = QStringLiteral("<b>x</b><img src=\"https://tracker.example/p.png\">");
+        FakeMessagesState& messages = rig->rig.server->state().messages;
+        messages.messages << chatScreenServerMessage(1, QStringLiteral("<i>ana</i>"), markup, rig->rig.clock->nowMs() - 60'000);
+        // Control characters, a direction override and a lone surrogate: drawn, not fatal.
+        const char16_t controls[] = u"a\u0000b\u001b[31m\u202Efim\u0007\xD800.";
+        messages.messages << chatScreenServerMessage(2, QStringLiteral("ana"), QString::fromUtf16(controls, 15),
+                                                     rig->rig.clock->nowMs() - 30'000);
+        messages.nextMessageId = 3;
+        ChatConversationInfo info;
+        info.id = ChatControllerRig::kGroup;
+        info.kind = ChatConversationKind::group;
+        info.title = markup;
+        links->conversations.insert(info.id, info);
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 2, kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-1")) && row(QStringLiteral("msg-id-2")), kChatScreenWaitMs);
+        harness->settle();
+        QQuickItem* controlText = QmlHarness::findUnder(row(QStringLiteral("msg-id-2")), QStringLiteral("vortelText.label"));
+        QVERIFY(controlText);
+        QVERIFY2(controlText->property("text").toString().contains(QStringLiteral("fim")),
+                 qPrintable(controlText->property("text").toString()));
+
+        const LiteralText::Found title = LiteralText::viewsShowing(root, QStringLiteral("<b>x</b>"));
+        QVERIFY2(title.markup.isEmpty(), qPrintable(title.markup.join(u", ")));
+        QVERIFY(title.plain.contains(QStringLiteral("chatTitleText")));
+        const LiteralText::Found sender = LiteralText::viewsShowing(row(QStringLiteral("msg-id-1")), QStringLiteral("<i>ana</i>"));
+        QVERIFY2(sender.markup.isEmpty(), qPrintable(sender.markup.join(u", ")));
+        QCOMPARE(sender.plain, QStringList{QStringLiteral("bubble.sender")});
+        // The message's own text is drawn from the markup renderer's rich text, in which
+        // every character of the message is escaped.
+        QQuickItem* body = QmlHarness::findUnder(row(QStringLiteral("msg-id-1")), QStringLiteral("vortelText.label"));
+        QVERIFY(body);
+        const QString drawn = body->property("text").toString();
+        QVERIFY2(drawn.contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;&lt;img src=")), qPrintable(drawn));
+        QVERIFY2(!drawn.contains(QStringLiteral("<img")) && !drawn.contains(QStringLiteral("<b>")), qPrintable(drawn));
+    }
+
     void sentMessageFollowsTheServerTicks()
     {
         seed(2);
@@ -369,6 +411,28 @@ private slots:
         rig->rig.clock->advance(std::chrono::milliseconds(ChatScreenViewModel::kHighlightMs));
         QTRY_COMPARE_WITH_TIMEOUT(vm->highlightId(), 0.0, kChatScreenWaitMs);
         QVERIFY(!vm->jumping());
+    }
+
+    // The reply bar takes room from the history; a reader at the newest message keeps it in
+    // view instead of finding it behind the bar.
+    void replyBarKeepsTheNewestMessageInView()
+    {
+        seed(30);
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 30, kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-30")), kChatScreenWaitMs);
+        const auto newestBottom = [this] {
+            QQuickItem* newest = row(QStringLiteral("msg-id-30"));
+            return newest ? newest->mapToItem(list, {0, newest->height()}).y() : -1.0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(newestBottom() <= list->height() + 0.5, kChatScreenWaitMs);
+        const qreal heightBefore = list->height();
+
+        vm->replyToKey(QStringLiteral("msg-id-29"));
+        QTRY_VERIFY_WITH_TIMEOUT(harness->find(QStringLiteral("composer.replyBar"))->isVisible(), kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(list->height() < heightBefore, kChatScreenWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(newestBottom() >= 0 && newestBottom() <= list->height() + 0.5,
+                                  qPrintable(QStringLiteral("%1 of %2").arg(newestBottom()).arg(list->height())), kChatScreenWaitMs);
     }
 
     // The preview the server attached to a message shows as a card above its text; a

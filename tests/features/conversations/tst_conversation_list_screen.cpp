@@ -1,5 +1,6 @@
 #include "features/conversations/presentation/conversation_list_view_model.h"
 #include "features/conversations/data/conversations_api.h"
+#include "support/harness/literal_text.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/sidebar_harness.h"
 #include "support/harness/test_main.h"
@@ -107,6 +108,32 @@ private slots:
         QTRY_COMPARE(shownNames(), u"Bia Lima,Rui Costa"_qs);
         QVERIFY(!item("chip:naoLidas")->property("selected").toBool());
         QVERIFY(!item("chip:tudo")->property("selected").toBool());
+    }
+
+    // A name and a preview from the server that look like markup show as they are written:
+    // no bold, no link, no picture fetched from the address they name.
+    void namesAndPreviewsShapedLikeMarkupShowLiterally()
+    {
+        const QString name = QStringLiteral("<b>Grupo</b><img src=\"https://tracker.example/p.png\">");
+        const QString preview = QStringLiteral("<i>oi</i> <a href=\"https://tracker.example\">veja</a>");
+        m_sidebar->server().state().sidebar.addGroup(9, name, QDateTime::currentMSecsSinceEpoch()).insert("last_preview", preview);
+        auto* vm = qobject_cast<ConversationListViewModel*>(m_harness->findObject(QStringLiteral("conversationListViewModel")));
+        QVERIFY(vm);
+        vm->refresh();
+        QTRY_COMPARE(rowCount(), 5);
+        QTRY_VERIFY(item("conversationTile:9"));
+        m_harness->settle();
+        QQuickItem* tile = item("conversationTile:9");
+        const LiteralText::Found found = LiteralText::viewsShowing(tile, name);
+        QVERIFY2(found.markup.isEmpty(), qPrintable(found.markup.join(u", ")));
+        QCOMPARE(found.plain, QStringList{"tileName"});
+        // The preview is drawn from the markup renderer's rich text, every character escaped.
+        QQuickItem* previewText = QmlHarness::findUnder(QmlHarness::findUnder(tile, "tilePreview"), "vortelText.label");
+        QVERIFY(previewText);
+        const QString drawn = previewText->property("text").toString();
+        QVERIFY2(drawn.contains("&lt;i&gt;oi&lt;/i&gt; &lt;a href="), qPrintable(drawn));
+        QVERIFY2(!drawn.contains("<i>") && !drawn.contains("<a "), qPrintable(drawn));
+        QVERIFY(LiteralText::viewsShowing(tile, preview).markup.isEmpty());
     }
 
     void refusedRowActionRollsBackAndTellsOnce()

@@ -12,6 +12,7 @@
 #include "support/fake_server/fake_response.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
+#include "support/harness/literal_text.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/test_cache.h"
 #include "support/harness/test_main.h"
@@ -185,6 +186,27 @@ private slots:
         QTRY_COMPARE(harness.find("profileSnackBarText")->property("text").toString(), QStringLiteral("Nada para enviar."));
         QTRY_VERIFY(send->isEnabled());
         QCOMPARE(harness.find("shareTarget.u:ana")->property("checked").toBool(), true);
+    }
+
+    // A group title or contact name shaped like markup is a target's name as it is written:
+    // no bold, no picture looked up (the style's own label crashed trying).
+    void targetNamesShapedLikeMarkupShowLiterally()
+    {
+        TestCache cache;
+        QmlHarness harness;
+        auto db = std::shared_ptr<AppDatabase>(cache.open());
+        const QString title = QStringLiteral("<b>Grupo</b><img src=\"https://tracker.example/p.png\">");
+        awaitTask(db->upsertConversation(
+            CacheWriteMaps::conversation({{"id", 77}, {"type", "group"}, {"title", title}, {"updated_at", 1}})));
+        harness.container.overrideWithValue<AppDatabase>(appDatabaseProvider, db);
+        harness.container.overrideWithValue<ShareSendService>(shareSendServiceProvider,
+                                                              std::make_shared<ShareSendService>(nullptr, nullptr));
+        QVERIFY(harness.load("features/share/presentation/ShareTargetScreen.qml",
+                             {{"routeArguments", QVariantMap{{"items", QVariantList()}}}}, QSize(600, 800)));
+        QTRY_VERIFY(harness.find("shareTarget.g:77"));
+        const LiteralText::Found found = LiteralText::viewsShowing(harness.find("shareTarget.g:77"), title);
+        QVERIFY2(found.markup.isEmpty(), qPrintable(found.markup.join(", ")));
+        QCOMPARE(found.plain, QStringList{QStringLiteral("shareTargetLabel")});
     }
 
     void itemsComeOnlyAsAListOfSharedItems()

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QJsonObject>
+#include <QTcpSocket>
 
 namespace {
 
@@ -293,6 +294,11 @@ void FakeChatServer::write(QTcpSocket* socket, const FakeResponse& response, boo
     if (!hasLength && !chunked)
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += "\r\n";
+    if (!headOnly && chunked && response.endless && !response.body.isEmpty()) {
+        socket->write(out);
+        streamEndlessly(socket, response.body);
+        return;
+    }
     if (!headOnly && chunked) {
         constexpr qsizetype kChunk = 4096;
         for (qsizetype at = 0; at < response.body.size(); at += kChunk) {
@@ -306,6 +312,31 @@ void FakeChatServer::write(QTcpSocket* socket, const FakeResponse& response, boo
     socket->write(out);
     if (response.closeAfterWrite)
         socket->disconnectFromHost();
+}
+
+// Keeps a few chunks waiting in the socket, refilled as they leave, until the client hangs
+// up: what was sent tells how far the client read before it stopped.
+void FakeChatServer::streamEndlessly(QTcpSocket* socket, const QByteArray& piece)
+{
+    const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    QPointer<QTcpSocket> target(socket);
+    const auto topUp = [this, target, chunk, pieceSize = piece.size()] {
+        while (target && target->state() == QAbstractSocket::ConnectedState && target->bytesToWrite() < 4 * chunk.size()) {
+            if (target->write(chunk) != chunk.size())
+                return;
+            m_endlessBytesSent += pieceSize;
+        }
+    };
+    ++m_endlessStreams;
+    const auto ended = std::make_shared<bool>(false);
+    const auto end = [this, ended] {
+        if (!std::exchange(*ended, true))
+            --m_endlessStreams;
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, topUp);
+    connect(socket, &QAbstractSocket::disconnected, this, end);
+    connect(socket, &QObject::destroyed, this, end);
+    topUp();
 }
 
 void FakeChatServer::acceptWebSockets()

@@ -106,6 +106,10 @@ public:
     /// Closes every held connection without an answer.
     void dropHeld();
 
+    /// Bytes of body sent by endless replies, and how many of them still stream.
+    qint64 endlessBytesSent() const { return m_endlessBytesSent; }
+    int endlessStreams() const { return m_endlessStreams; }
+
     /// The open WebSocket connections, oldest first.
     QList<QWebSocket*> webSockets() const;
 
@@ -122,6 +126,7 @@ private:
     bool handleHandshake(const FakeRequest& request, std::optional<Fault> fault, QTcpSocket* socket);
     void refuseHandshake(QTcpSocket* socket, int status, const QString& reason);
     void write(QTcpSocket* socket, const FakeResponse& response, bool headOnly);
+    void streamEndlessly(QTcpSocket* socket, const QByteArray& piece);
     void acceptWebSockets();
 
     std::shared_ptr<Clock> m_clock;
@@ -137,6 +142,8 @@ private:
     int m_requestLogLimit = -1;
     std::function<void(const FakeRequest&)> m_afterHandler;
     QList<QPointer<QTcpSocket>> m_held;
+    qint64 m_endlessBytesSent = 0;
+    int m_endlessStreams = 0;
     std::vector<std::unique_ptr<ClockTimer>> m_delays;
     std::vector<std::unique_ptr<QWebSocket>> m_webSockets;
 };

@@ -37,7 +37,7 @@ void seedDemoContactsAndGroups(FakeServerState& state)
                                                                                       {QStringLiteral("add_members"), true}}},
                                           {QStringLiteral("invite_token"), QStringLiteral("convite-%1-1").arg(team)},
                                           {QStringLiteral("members"), QJsonArray{member("demo", "admin"), member("ana", "member"),
-                                                                                 member("bia", "member")}}});
+                                                                                 member("bia", "member"), member("rui", "member")}}});
 
     const QString yesterday = QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::ISODate);
     state.callHistory.insert(QStringLiteral("demo"),

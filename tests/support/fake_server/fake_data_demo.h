@@ -11,7 +11,7 @@ QByteArray demoGradientPng(const QSize& size, const QColor& from, const QColor& 
 
 // The local demo server's people, contacts, group and call history for the accounts of
 // seedDemoAccounts: "demo" and "ana" are contacts, "bia" asks "demo" to become one, the
-// three share the group "Equipe Kova".
+// three share the group "Equipe Kova" with "rui" (the sidebar's row of that title opens it).
 void seedDemoContactsAndGroups(FakeServerState& state);
 
 // Profiles for the demo accounts: about texts, avatars, a cover, notes, and the pictures,

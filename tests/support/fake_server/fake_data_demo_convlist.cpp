@@ -17,8 +17,15 @@ void seedDemoConversations(FakeServerState& state)
         row.insert(QStringLiteral("unread_count"), unread);
         return row;
     };
+    // A group the server already knows by this title keeps its id, so its row opens it.
+    const auto groupIdOf = [&state](const QString& title) {
+        for (auto it = state.groups.cbegin(); it != state.groups.cend(); ++it)
+            if (it.value().value(QStringLiteral("title")).toString() == title)
+                return it.key();
+        return state.nextGroupId++;
+    };
     const auto group = [&](const QString& title, qint64 ago, const QString& preview, int unread = 0) -> QJsonObject& {
-        QJsonObject& row = sidebar.addGroup(state.nextGroupId++, title, now - ago);
+        QJsonObject& row = sidebar.addGroup(groupIdOf(title), title, now - ago);
         row.insert(QStringLiteral("last_preview"), preview);
         row.insert(QStringLiteral("unread_count"), unread);
         return row;

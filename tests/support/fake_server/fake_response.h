@@ -20,6 +20,9 @@ struct FakeResponse {
     /// Close the connection right after writing the reply (a cut transfer, with a
     /// Content-Length larger than the body).
     bool closeAfterWrite = false;
+    /// With "Transfer-Encoding: chunked": the body is sent again and again as chunks, as long
+    /// as the client reads (a reply that never ends).
+    bool endless = false;
 
     static FakeResponse json(const QJsonValue& value, int status = 200)
     {

@@ -11,8 +11,11 @@
 #include "features/auth/data/auth_providers.h"
 #include "features/chat/presentation/screen/chat_screen_view_model.h"
 #include "features/chat/presentation/timeline_model.h"
+#include "features/conversations/data/conversations_providers.h"
+#include "features/conversations/data/conversations_repository.h"
 #include "support/fake_server/fake_data_demo.h"
 #include "support/fake_server/fake_server_state.h"
+#include "support/harness/await_task.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/sidebar_harness.h"
 
@@ -27,6 +30,7 @@ std::shared_ptr<void> chatShotsSeed(QmlHarness& harness, bool endWithLinks)
                                                     std::make_shared<FakeClock>(QDateTime::currentMSecsSinceEpoch() * 1000));
     FakeServerState& state = sidebar->server().state();
     state.messages.currentUser = QStringLiteral("demo");
+    state.actingUser = QStringLiteral("demo");
     seedDemoConversations(state);
     seedDemoChatHistory(state);
     seedDemoLinkPreviews(state);
@@ -35,6 +39,8 @@ std::shared_ptr<void> chatShotsSeed(QmlHarness& harness, bool endWithLinks)
     harness.container.overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("demo")));
     installChatPeerSource(harness.container);
     installChatScreenLinks(harness.container);
+    // The conversation list, the home screen, has loaded before a chat opens.
+    awaitTask(harness.container.read(conversationsRepositoryProvider)->refresh());
     return sidebar;
 }
 

@@ -179,6 +179,20 @@ RoutedScreen {
                 checked: chosen
                 text: label
                 font: AppTheme.body
+                // The name comes from the server or another user: drawn as plain text. The
+                // style's own label guesses the format, reads a name with a picture tag as
+                // rich text and fails to load the picture.
+                contentItem: Text {
+                    objectName: "shareTargetLabel"
+                    leftPadding: targetRow.mirrored ? targetRow.indicator.width + targetRow.spacing : 0
+                    rightPadding: targetRow.mirrored ? 0 : targetRow.indicator.width + targetRow.spacing
+                    text: targetRow.text
+                    textFormat: Text.PlainText
+                    font: targetRow.font
+                    color: targetRow.enabled ? AppTheme.onSurface : AppTheme.onSurfaceVariant
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                }
                 onClicked: {
                     vm.toggleTarget(key)
                     // The click toggled the box by itself; the row's model value rules again.

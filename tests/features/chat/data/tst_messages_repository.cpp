@@ -781,6 +781,28 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(HttpError, awaitTask(h.repo->refresh(kGroup)));
     }
 
+    // A page whose texts are not all UTF-8 (a server that sends Latin-1, control characters,
+    // a cut sequence): every message is kept, each bad byte as U+FFFD, the rest as sent.
+    void aPageWithBytesThatAreNotUtf8KeepsEveryMessage()
+    {
+        Harness h;
+        const QByteArray page = "{\"success\":true,\"messages\":["
+                                "{\"id\":1,\"conversation_id\":5,\"sender\":\"an\xe1\",\"message\":\"ol\xe1 mundo\","
+                                "\"msg_type\":\"text\",\"ts\":1700000000},"
+                                "{\"id\":2,\"conversation_id\":5,\"sender\":\"ana\",\"message\":\"a\\u0000b\\u001b[31m\xc3\","
+                                "\"msg_type\":\"text\",\"ts\":1700000001},"
+                                "{\"id\":3,\"conversation_id\":5,\"sender\":\"ana\",\"message\":\"tudo bem\","
+                                "\"msg_type\":\"text\",\"ts\":1700000002}]}";
+        h.rig.server->handle("/api/get_messages.php",
+                             FakeChatServer::replyWith(FakeResponse::text(page, 200, "application/json; charset=utf-8")));
+        awaitTask(h.repo->refresh(kGroup));
+        QCOMPARE(h.rows().size(), 3);
+        QCOMPARE(h.row(1)->sender, QStringLiteral("an\uFFFD"));
+        QCOMPARE(h.row(1)->body, std::optional<QString>(QStringLiteral("ol\uFFFD mundo")));
+        QCOMPARE(h.row(2)->body, std::optional<QString>(QString::fromUtf16(u"a\u0000b\u001b[31m\uFFFD", 9)));
+        QCOMPARE(h.row(3)->body, std::optional<QString>(QStringLiteral("tudo bem")));
+    }
+
     void aPageWithoutStatusKeepsTheLocalOne()
     {
         Harness h;

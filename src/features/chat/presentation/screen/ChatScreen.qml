@@ -92,6 +92,7 @@ RoutedScreen {
         if (Math.abs(target - before) > history.height * 3)
             return
         history.contentY = before
+        scroller.toNewest = false
         scroller.duration = duration
         scroller.to = target
         scroller.start()
@@ -105,6 +106,7 @@ RoutedScreen {
         if (Math.abs(target - before) > history.height * 3)
             return
         history.contentY = before
+        scroller.toNewest = true
         scroller.duration = duration
         scroller.to = target
         scroller.start()
@@ -279,6 +281,14 @@ RoutedScreen {
                 delegate: HistoryRow { chat: screen }
 
                 property bool nearNewest: true
+                // A reply bar, the mention list or a taller composer takes room from the
+                // history: a reader at the newest message keeps seeing it.
+                onHeightChanged: {
+                    if (scroller.running ? !scroller.toNewest : !nearNewest)
+                        return
+                    scroller.stop()
+                    positionViewAtBeginning()
+                }
                 onContentYChanged: {
                     const near = screen.distanceFromNewest() < 120
                     if (near !== nearNewest) {
@@ -296,6 +306,7 @@ RoutedScreen {
 
             NumberAnimation {
                 id: scroller
+                property bool toNewest: false
                 target: history
                 property: "contentY"
                 easing.type: Easing.OutCubic
