@@ -117,6 +117,58 @@ private slots:
         delete held;
     }
 
+    void folderFaultsCoverThePathsBelowThem_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("below the folder") << "/api/a.php" << 503;
+        QTest::newRow("deeper folder wins") << "/api/deep/b.php" << 502;
+        QTest::newRow("own fault wins") << "/api/own.php" << 500;
+        QTest::newRow("outside the folder") << "/other.php" << 200;
+    }
+    void folderFaultsCoverThePathsBelowThem()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        m_server->handle("/", [](const FakeRequest&, FakeServerState&) { return FakeResponse::text("hi"); });
+        m_server->injectFault("/api/", {.status = 503});
+        m_server->injectFault("/api/deep/", {.status = 502});
+        m_server->injectFault("/api/own.php", {.status = 500});
+        QCOMPARE(send("GET", path)->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        m_server->clearFault("/api/");
+        m_server->clearFault("/api/deep/");
+        m_server->clearFault("/api/own.php");
+        QCOMPARE(send("GET", path)->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    }
+
+    void requestLogKeepsTheLatestWhenBounded()
+    {
+        m_server->handle("/x", [](const FakeRequest&, FakeServerState&) { return FakeResponse::text("hi"); });
+        for (int i = 0; i < 3; ++i)
+            send("GET", QStringLiteral("/x?n=%1").arg(i));
+        m_server->setRequestLogLimit(2);
+        QCOMPARE(m_server->requests().size(), 2);
+        send("GET", "/x?n=3");
+        QCOMPARE(m_server->requests().size(), 2);
+        QCOMPARE(m_server->requests().at(0).queryValue("n"), QString("2"));
+        QCOMPARE(m_server->requests().at(1).queryValue("n"), QString("3"));
+    }
+
+    void afterHandlerRunsBeforeTheAnswerButNotForFaults()
+    {
+        int changes = 0;
+        m_server->handle("/x", [&changes](const FakeRequest&, FakeServerState&) {
+            ++changes;
+            return FakeResponse::text("hi");
+        });
+        QList<int> seen;
+        m_server->setAfterHandler([&seen, &changes](const FakeRequest&) { seen << changes; });
+        send("POST", "/x", "{}");
+        m_server->injectFault("/x", {.status = 500, .times = 1});
+        send("POST", "/x", "{}");
+        QCOMPARE(seen, QList<int>{1});
+    }
+
     void acceptsWebSocketsOnWs()
     {
         m_server->state().auth.addAccount(FakeAccount{.name = "ana", .password = "x"});

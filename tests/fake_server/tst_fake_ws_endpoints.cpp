@@ -144,11 +144,15 @@ private slots:
         QTest::addColumn<int>("replayLimit");
         QTest::addColumn<QList<qint64>>("replayed");
         QTest::addColumn<bool>("gap");
-        QTest::newRow("no sequence number") << std::optional<qint64>() << -1 << QList<qint64>{} << true;
-        QTest::newRow("missed two") << std::optional<qint64>(1) << -1 << QList<qint64>{2, 3} << false;
-        QTest::newRow("missed nothing") << std::optional<qint64>(3) << -1 << QList<qint64>{} << false;
-        QTest::newRow("missed more than is kept") << std::optional<qint64>(1) << 1 << QList<qint64>{3} << true;
-        QTest::newRow("ahead of the server") << std::optional<qint64>(9) << -1 << QList<qint64>{} << true;
+        QTest::addColumn<int>("forgotten"); // the oldest events no longer on record at all
+        QTest::newRow("no sequence number") << std::optional<qint64>() << -1 << QList<qint64>{} << true << 0;
+        QTest::newRow("missed two") << std::optional<qint64>(1) << -1 << QList<qint64>{2, 3} << false << 0;
+        QTest::newRow("missed nothing") << std::optional<qint64>(3) << -1 << QList<qint64>{} << false << 0;
+        QTest::newRow("missed more than is kept") << std::optional<qint64>(1) << 1 << QList<qint64>{3} << true << 0;
+        QTest::newRow("ahead of the server") << std::optional<qint64>(9) << -1 << QList<qint64>{} << true << 0;
+        QTest::newRow("missed some no longer on record") << std::optional<qint64>(1) << -1 << QList<qint64>{3} << true << 2;
+        QTest::newRow("missed all, none on record") << std::optional<qint64>(1) << -1 << QList<qint64>{} << true << 3;
+        QTest::newRow("missed none of those forgotten") << std::optional<qint64>(2) << -1 << QList<qint64>{3} << false << 2;
     }
     void reconnectingClientGetsWhatItMissed()
     {
@@ -156,8 +160,10 @@ private slots:
         QFETCH(int, replayLimit);
         QFETCH(QList<qint64>, replayed);
         QFETCH(bool, gap);
+        QFETCH(int, forgotten);
         pushThree();
         m_server->state().ws.replayLimit = replayLimit;
+        m_server->state().ws.events.remove(0, forgotten);
 
         Peer peer;
         peer.open(withSince(m_server->webSocketUrl(), since), "kova_sid=good");

@@ -17,6 +17,13 @@
 //     Stays online and sends nothing until the client has sent or given up on every row
 //     it holds, then compares journal, server and cache; prints one "verdict:" line and
 //     answers 0 only when nothing was lost, doubled or left different.
+//   kova_crash_driver --journal F --storm S [--seed N] [--memory-growth-mb M]
+//     For S seconds sends as above while the server (started with --state) runs its storm
+//     of faults and posts messages from the peer to this user; scripts/storm restarts the
+//     server meanwhile. Then ends the storm, lets the client drain and catch up, and
+//     compares as --drain does, with the peer's messages too, and checks that the resident
+//     memory sampled after a warm-up grew by no more than M MB over its level at the end
+//     of the warm-up. Prints "storm:" and "verdict:" lines.
 
 #include "trial_journal.h"
 
@@ -47,6 +54,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,6 +70,7 @@
 #include <QCoro/QCoroTimer>
 
 #include <chrono>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -73,6 +82,32 @@ namespace {
 
 const QString kUser = QStringLiteral("demo");
 const QString kPassword = QStringLiteral("demo1234");
+
+// VmRSS and VmHWM of this process in kB, from /proc/self/status; 0 when unknown.
+struct DriverMemory {
+    qint64 rssKb = 0;
+    qint64 hwmKb = 0;
+};
+
+DriverMemory driverMemoryNow()
+{
+    DriverMemory memory;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return memory;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const auto field = [&line](const char* name) -> std::optional<qint64> {
+            if (!line.startsWith(name))
+                return std::nullopt;
+            return line.mid(static_cast<qsizetype>(qstrlen(name))).trimmed().split(' ').value(0).toLongLong();
+        };
+        if (const auto rss = field("VmRSS:"))
+            memory.rssKb = *rss;
+        else if (const auto hwm = field("VmHWM:"))
+            memory.hwmKb = *hwm;
+    }
+    return memory;
+}
 
 QTextStream& out()
 {
@@ -111,6 +146,8 @@ struct DriverOptions {
     int dieAfter = 1;
     bool drain = false;
     int drainTimeoutS = 60;
+    int stormS = 0;
+    int memoryGrowthMb = 40;
 };
 
 QUrl serverUrl(const QString& path)
@@ -148,6 +185,10 @@ public:
         if (m_options.drain) {
             auto draining = drainAndVerify();
             co_return co_await draining;
+        }
+        if (m_options.stormS > 0) {
+            auto storming = storm();
+            co_return co_await storming;
         }
         auto sending = sendLoop();
         co_await sending;
@@ -262,9 +303,11 @@ private:
 
     QCoro::Task<> offlineSpells()
     {
-        for (;;) {
+        while (!m_calm) {
             auto online = QCoro::sleepFor(std::chrono::milliseconds(m_rng.bounded(300, 3000)));
             co_await online;
+            if (m_calm)
+                break;
             m_link->setOnline(false);
             auto offline = QCoro::sleepFor(std::chrono::milliseconds(m_rng.bounded(100, 1500)));
             co_await offline;
@@ -276,10 +319,10 @@ private:
     {
         detached(offlineSpells(), QStringLiteral("[trials] offline spells"));
         int sent = 0;
-        while (m_options.messages == 0 || sent < m_options.messages) {
+        while ((m_options.messages == 0 || sent < m_options.messages) && !m_calm) {
             auto pause = QCoro::sleepFor(std::chrono::milliseconds(m_rng.bounded(0, 200)));
             co_await pause;
-            if (m_inFlight >= 3)
+            if (m_inFlight >= 3 || m_calm)
                 continue;
             sendOne();
             ++sent;
@@ -332,6 +375,87 @@ private:
     }
 
     // ----------------------------------------------------------------------------------
+    // The storm
+
+    // Posts to the storm's control until the server answers (it may be restarting).
+    QCoro::Task<std::optional<QJsonObject>> controlStorm(QJsonObject body, std::chrono::seconds patience)
+    {
+        const auto giveUpAt = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < giveUpAt) {
+            QNetworkRequest request(serverUrl(QStringLiteral("/__faults/storm")));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+            request.setTransferTimeout(3000);
+            std::unique_ptr<QNetworkReply> reply(m_net.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+            co_await reply.get();
+            const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+            if (reply->error() == QNetworkReply::NoError && answer.value("success").toBool())
+                co_return answer;
+            auto pause = QCoro::sleepFor(250ms);
+            co_await pause;
+        }
+        co_return std::nullopt;
+    }
+
+    void sampleMemory()
+    {
+        const DriverMemory now = driverMemoryNow();
+        const qint64 elapsedMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_stormStartedAt).count();
+        m_memorySamples.append({elapsedMs, now.rssKb});
+    }
+
+    QCoro::Task<int> storm()
+    {
+        m_stormStartedAt = std::chrono::steady_clock::now();
+        const QJsonObject on{{"on", true}, {"from", m_options.peer}, {"to", kUser}, {"seed", static_cast<qint64>(m_options.seed)}};
+        auto arming = controlStorm(on, 30s);
+        if (!(co_await arming)) {
+            out() << "the server did not start the storm" << Qt::endl;
+            co_return 2;
+        }
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [this] { sampleMemory(); });
+        sampler.start(1s);
+        QTimer::singleShot(std::chrono::seconds(m_options.stormS), this, [this] { m_calm = true; });
+        auto sending = sendLoop();
+        co_await sending;
+        sampler.stop();
+        sampleMemory();
+        const qint64 stormMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_stormStartedAt).count();
+
+        auto calming = controlStorm(QJsonObject{{"on", false}}, 60s);
+        const std::optional<QJsonObject> figures = co_await calming;
+        if (!figures) {
+            out() << "the server did not end the storm" << Qt::endl;
+            co_return 2;
+        }
+        m_link->setOnline(true);
+        auto draining = drainAndVerify();
+        const int verdict = co_await draining;
+
+        // Memory: the level at the end of the warm-up against everything after it.
+        const qint64 warmUpMs = std::max<qint64>(15000, stormMs / 3);
+        qint64 warmRssKb = 0, peakRssKb = 0;
+        for (const auto& [atMs, rssKb] : std::as_const(m_memorySamples)) {
+            if (atMs < warmUpMs)
+                continue;
+            if (warmRssKb == 0)
+                warmRssKb = rssKb;
+            peakRssKb = std::max(peakRssKb, rssKb);
+        }
+        const qint64 growthKb = warmRssKb > 0 ? peakRssKb - warmRssKb : 0;
+        const bool memoryOk = growthKb <= static_cast<qint64>(m_options.memoryGrowthMb) * 1024;
+        const DriverMemory end = driverMemoryNow();
+        out() << "storm: seconds=" << stormMs / 1000 << " restarts=" << figures->value("starts").toInt() - 1;
+        for (const char* name : {"posted", "socket_drops", "handshake_hangs", "error_spells", "replays", "replayed_events"})
+            out() << ' ' << name << '=' << figures->value(QLatin1String(name)).toInt();
+        out() << " rss_after_warmup_kb=" << warmRssKb << " rss_peak_after_warmup_kb=" << peakRssKb << " growth_kb=" << growthKb
+              << " vm_hwm_kb=" << end.hwmKb << (memoryOk ? "" : " MEMORY GREW") << Qt::endl;
+        co_return verdict != 0 ? verdict : memoryOk ? 0 : 1;
+    }
+
+    // ----------------------------------------------------------------------------------
     // The final run
 
     QCoro::Task<QList<MessageCacheRow>> conversationRows()
@@ -339,6 +463,47 @@ private:
         const qint64 conversationId = m_conversationId;
         auto reading = m_db->read([conversationId](CacheOperations& ops) { return ops.messages().byConversation(conversationId); });
         co_return co_await reading;
+    }
+
+    // Every message the server holds, or nothing when it did not answer.
+    QCoro::Task<std::optional<QJsonArray>> serverMessages()
+    {
+        QNetworkRequest request(serverUrl(QStringLiteral("/__faults/messages")));
+        request.setTransferTimeout(10000);
+        std::unique_ptr<QNetworkReply> reply(m_net.get(request));
+        co_await reply.get();
+        if (reply->error() != QNetworkReply::NoError) {
+            out() << "cannot read the server's messages: " << reply->errorString() << Qt::endl;
+            co_return std::nullopt;
+        }
+        co_return QJsonDocument::fromJson(reply->readAll()).object().value("messages").toArray();
+    }
+
+    // A message of the compared conversation: ours to the peer and, in a storm, the peer's to us.
+    bool inConversation(const QJsonObject& m) const
+    {
+        const QString sender = m.value("sender").toString();
+        const QString receiver = m.value("receiver").toString();
+        const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+        return (same(sender, kUser) && same(receiver, m_options.peer)) ||
+               (m_options.stormS > 0 && same(sender, m_options.peer) && same(receiver, kUser));
+    }
+
+    // Whether the cache holds exactly the server's messages of the conversation, by id.
+    QCoro::Task<bool> cacheCaughtUp(const QList<MessageCacheRow>& rows)
+    {
+        auto fetching = serverMessages();
+        const std::optional<QJsonArray> all = co_await fetching;
+        if (!all)
+            co_return false;
+        QSet<qint64> onServer, cached;
+        for (const QJsonValue& value : *all)
+            if (inConversation(value.toObject()))
+                onServer.insert(value.toObject().value("id").toInteger());
+        for (const MessageCacheRow& row : rows)
+            if (row.id > 0)
+                cached.insert(row.id);
+        co_return onServer == cached;
     }
 
     QCoro::Task<int> drainAndVerify()
@@ -358,7 +523,15 @@ private:
                 if (row.id < 0 && row.status != QLatin1String("failed"))
                     ++waitingRows;
             const auto now = std::chrono::steady_clock::now();
-            if ((waitingRows == 0 && now - startedAt > 5s) || now > deadline)
+            if (now > deadline)
+                break;
+            if (waitingRows != 0 || now - startedAt <= 5s)
+                continue;
+            // In a storm the peer's messages must have arrived too.
+            if (m_options.stormS == 0)
+                break;
+            auto comparing = cacheCaughtUp(rows);
+            if (co_await comparing)
                 break;
         }
         auto verifying = verify(waitingRows);
@@ -369,23 +542,25 @@ private:
     {
         const TrialJournal::Contents journal = TrialJournal::read(m_options.journal);
 
-        std::unique_ptr<QNetworkReply> reply(m_net.get(QNetworkRequest(serverUrl(QStringLiteral("/__faults/messages")))));
-        co_await reply.get();
-        if (reply->error() != QNetworkReply::NoError) {
-            out() << "cannot read the server's messages: " << reply->errorString() << Qt::endl;
+        auto fetching = serverMessages();
+        const std::optional<QJsonArray> fetched = co_await fetching;
+        if (!fetched)
             co_return 2;
-        }
-        const QJsonArray all = QJsonDocument::fromJson(reply->readAll()).object().value("messages").toArray();
+        const QJsonArray& all = *fetched;
 
         // The server's side of the conversation, by token and by id.
         QHash<QString, int> copiesByToken;
         QHash<qint64, QJsonObject> serverById;
+        int incoming = 0;
         for (const QJsonValue& value : all) {
             const QJsonObject m = value.toObject();
-            if (m.value("sender").toString().compare(kUser, Qt::CaseInsensitive) != 0 ||
-                m.value("receiver").toString().compare(m_options.peer, Qt::CaseInsensitive) != 0)
+            if (!inConversation(m))
                 continue;
             serverById.insert(m.value("id").toInteger(), m);
+            if (m.value("sender").toString().compare(kUser, Qt::CaseInsensitive) != 0) {
+                ++incoming;
+                continue;
+            }
             const QString text = m.value("message").toString();
             if (text.startsWith(QLatin1String("trial ")))
                 ++copiesByToken[text.mid(6)];
@@ -396,9 +571,19 @@ private:
             if (notes.size() < 20)
                 notes << line;
         };
+        // The cache, read first: in a storm a message the server kept refusing ends "failed",
+        // shown so to the user with its retry, which is counted apart from a lost one.
+        auto reading = conversationRows();
+        const QList<MessageCacheRow> rows = co_await reading;
+        QSet<QString> failedTokens;
+        if (m_options.stormS > 0)
+            for (const MessageCacheRow& row : rows)
+                if (row.id < 0 && row.status == QLatin1String("failed") && row.body && row.body->startsWith(QLatin1String("trial ")))
+                    failedTokens.insert(row.body->mid(6));
+
         int lost = 0, doubled = 0, unknown = 0;
         for (const QString& token : journal.accepted)
-            if (copiesByToken.value(token) == 0) {
+            if (copiesByToken.value(token) == 0 && !failedTokens.contains(token)) {
                 ++lost;
                 note(QStringLiteral("lost: %1 (nonce %2)").arg(token, journal.nonceByToken.value(token)));
             }
@@ -414,15 +599,24 @@ private:
         }
 
         // The cache against the server.
-        auto reading = conversationRows();
-        const QList<MessageCacheRow> rows = co_await reading;
+        int shownFailed = 0;
         int cacheMissing = 0, cacheExtra = 0, cacheDiffering = 0, unsent = 0, cacheDoubled = 0;
         QHash<QString, int> rowsByNonce;
+        QHash<QString, int> rowsByText;
         QSet<qint64> cachedIds;
         for (const MessageCacheRow& row : rows) {
             if (row.clientNonce && !row.clientNonce->isEmpty() && ++rowsByNonce[*row.clientNonce] == 2) {
                 ++cacheDoubled;
                 note(QStringLiteral("two cache rows for nonce %1").arg(*row.clientNonce));
+            } else if (const QString text = row.body.value_or(QString());
+                       !text.isEmpty() && ++rowsByText[text] == 2) {
+                ++cacheDoubled;
+                note(QStringLiteral("two cache rows for \"%1\"").arg(text));
+            }
+            if (row.id < 0 && failedTokens.contains(row.body.value_or(QString()).mid(6))) {
+                ++shownFailed;
+                note(QStringLiteral("failed after the server's errors, shown so: row %1 \"%2\"").arg(row.id).arg(*row.body));
+                continue;
             }
             if (row.id < 0) {
                 ++unsent;
@@ -449,9 +643,9 @@ private:
         for (const QString& line : std::as_const(notes))
             out() << "note: " << line << '\n';
         out() << "verdict: started=" << journal.nonceByToken.size() << " accepted=" << journal.accepted.size()
-              << " on_server=" << serverById.size() << " lost=" << lost << " doubled=" << doubled << " unknown=" << unknown
+ << " on_server=" << serverById.size() << " incoming=" << incoming << " lost=" << lost << " doubled=" << doubled << " unknown=" << unknown
               << " cache_missing=" << cacheMissing << " cache_extra=" << cacheExtra << " cache_differing=" << cacheDiffering
-              << " cache_doubled=" << cacheDoubled << " unsent=" << unsent << " still_waiting=" << waitingRows
+              << " cache_doubled=" << cacheDoubled << " shown_failed=" << shownFailed << " unsent=" << unsent << " still_waiting=" << waitingRows
               << " cut_lines=" << journal.cutLines << Qt::endl;
         const bool clean = lost == 0 && doubled == 0 && unknown == 0 && cacheMissing == 0 && cacheExtra == 0 &&
                            cacheDiffering == 0 && cacheDoubled == 0 && unsent == 0;
@@ -472,6 +666,10 @@ private:
     QHash<qint64, QString> m_pending; // temporary id -> token, until the row is committed
     int m_inFlight = 0;
     int m_pointPasses = 0;
+    // The storm: sending ends, offline spells end.
+    bool m_calm = false;
+    std::chrono::steady_clock::time_point m_stormStartedAt;
+    QList<std::pair<qint64, qint64>> m_memorySamples; // ms since the storm began, VmRSS in kB
 };
 
 QCoro::Task<> runAndQuit(TrialDriver* driver)
@@ -514,8 +712,13 @@ int main(int argc, char** argv)
     const QCommandLineOption drainOption(QStringLiteral("drain"), QStringLiteral("Drain, then compare."));
     const QCommandLineOption drainTimeoutOption(QStringLiteral("drain-timeout"), QStringLiteral("Seconds."),
                                                 QStringLiteral("S"), QStringLiteral("60"));
+    const QCommandLineOption stormOption(QStringLiteral("storm"), QStringLiteral("Seconds of the server's storm of faults."),
+                                         QStringLiteral("S"), QStringLiteral("0"));
+    const QCommandLineOption memoryGrowthOption(QStringLiteral("memory-growth-mb"),
+                                                QStringLiteral("Largest growth of the resident memory after the warm-up."),
+                                                QStringLiteral("M"), QStringLiteral("40"));
     parser.addOptions({journalOption, peerOption, seedOption, messagesOption, killOnStoreOption, dieAtOption,
-                       dieAfterOption, drainOption, drainTimeoutOption});
+                       dieAfterOption, drainOption, drainTimeoutOption, stormOption, memoryGrowthOption});
     parser.process(app);
     if (!parser.isSet(journalOption) || qEnvironmentVariableIsEmpty("KOVA_SERVER_URL")) {
         QTextStream(stderr) << "--journal and KOVA_SERVER_URL are required\n";
@@ -532,6 +735,8 @@ int main(int argc, char** argv)
     options.dieAfter = std::max(1, parser.value(dieAfterOption).toInt());
     options.drain = parser.isSet(drainOption);
     options.drainTimeoutS = std::max(1, parser.value(drainTimeoutOption).toInt());
+    options.stormS = std::max(0, parser.value(stormOption).toInt());
+    options.memoryGrowthMb = std::max(1, parser.value(memoryGrowthOption).toInt());
 
     int code = 2;
     {

@@ -1,11 +1,16 @@
 // The fake chat server on a fixed loopback port, serving every endpoint it knows.
 //   kova_demo_server --port 8787
 //   kova_demo_server --port 8787 --faults   also the control endpoints of the crash trials
+//   kova_demo_server --port 8787 --faults --state F
+//                                           and of the storm, keeping the state in F across
+//                                           restarts (scripts/storm)
+//   kova_demo_server --accounts-only ...    the accounts, none of the demo's history or media
 
 #include "support/fake_server/fake_auth_endpoints.h"
 #include "support/fake_server/fake_chat_server.h"
 #include "support/fake_server/fake_data_demo.h"
 #include "support/fake_server/fake_fault_endpoints.h"
+#include "support/fake_server/fake_storm_endpoints.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -29,6 +34,13 @@ int main(int argc, char** argv)
     const QCommandLineOption faultsOption(QStringLiteral("faults"),
                                           QStringLiteral("Serve the control endpoints under /__faults/ (crash trials)."));
     parser.addOption(faultsOption);
+    const QCommandLineOption stateOption(QStringLiteral("state"),
+                                         QStringLiteral("With --faults: keep the state in this file across restarts and serve the storm."),
+                                         QStringLiteral("F"));
+    parser.addOption(stateOption);
+    const QCommandLineOption accountsOnlyOption(QStringLiteral("accounts-only"),
+                                                QStringLiteral("Seed the accounts only: no demo history or media (a start in a moment)."));
+    parser.addOption(accountsOnlyOption);
     parser.process(app);
 
     bool ok = false;
@@ -40,25 +52,35 @@ int main(int argc, char** argv)
 
     FakeChatServer server;
     seedDemoAccounts(server.state());
-    seedDemoContactsAndGroups(server.state());
-    seedDemoProfiles(server.state());
-    seedDemoConversations(server.state());
-    seedDemoChatHistory(server.state());
-    seedDemoVideos(server.state());
-    seedDemoIntegrations(server.state());
-    seedDemoLinkPreviews(server.state());
-    seedDemoChatLinks(server.state());
-    seedDemoContacts(server.state());
-    seedDemoCalls(server.state());
-    seedDemoFavourites(server.state());
-    seedDemoGroupsAndBroadcasts(server.state());
+    const bool demoData = !parser.isSet(accountsOnlyOption);
+    if (demoData) {
+        seedDemoContactsAndGroups(server.state());
+        seedDemoProfiles(server.state());
+        seedDemoConversations(server.state());
+        seedDemoChatHistory(server.state());
+        seedDemoVideos(server.state());
+        seedDemoIntegrations(server.state());
+        seedDemoLinkPreviews(server.state());
+        seedDemoChatLinks(server.state());
+        seedDemoContacts(server.state());
+        seedDemoCalls(server.state());
+        seedDemoFavourites(server.state());
+        seedDemoGroupsAndBroadcasts(server.state());
+    }
+    if (parser.isSet(stateOption) && !parser.isSet(faultsOption)) {
+        QTextStream(stderr) << "--state needs --faults\n";
+        return 2;
+    }
     if (parser.isSet(faultsOption))
         installFakeFaultEndpoints(server);
+    if (parser.isSet(stateOption))
+        installFakeStorm(server, parser.value(stateOption));
     if (server.start(static_cast<quint16>(port)) == 0) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << '\n';
         return 1;
     }
-    seedDemoUpdate(server.state(), server.baseUrl());
+    if (demoData)
+        seedDemoUpdate(server.state(), server.baseUrl());
     if (const int ringAfter = parser.value(ringOption).toInt(); ringAfter > 0)
         ringDemoUserOnConnect(server, ringAfter * 1000);
     QTextStream(stdout) << "demo server on " << server.baseUrl().toString() << '\n' << Qt::flush;

@@ -100,6 +100,13 @@ void FakeChatServer::injectFault(const QString& path, Fault fault)
     m_faults.insert(path, fault);
 }
 
+void FakeChatServer::setRequestLogLimit(int limit)
+{
+    m_requestLogLimit = limit;
+    if (limit >= 0 && m_requests.size() > limit)
+        m_requests.remove(0, m_requests.size() - limit);
+}
+
 void FakeChatServer::clearFaults()
 {
     m_faults.clear();
@@ -149,10 +156,19 @@ bool FakeChatServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
     logged.headers = request.headers();
     logged.body = request.body();
     m_requests << logged;
+    if (m_requestLogLimit >= 0 && m_requests.size() > m_requestLogLimit)
+        m_requests.remove(0, m_requests.size() - m_requestLogLimit);
     emit requestReceived(logged);
 
     std::optional<Fault> fault;
-    if (auto it = m_faults.find(logged.path); it != m_faults.end()) {
+    auto it = m_faults.find(logged.path);
+    // A fault of a folder ("/api/") covers the paths below it; the deepest folder wins.
+    if (it == m_faults.end())
+        for (auto folder = m_faults.begin(); folder != m_faults.end(); ++folder)
+            if (folder.key().endsWith(QLatin1Char('/')) && logged.path.startsWith(folder.key()) &&
+                (it == m_faults.end() || folder.key().size() > it.key().size()))
+                it = folder;
+    if (it != m_faults.end()) {
         fault = it.value();
         if (it->times > 0 && --it->times == 0)
             m_faults.erase(it);
@@ -173,6 +189,8 @@ bool FakeChatServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
         fault && fault->status ? FakeResponse::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("injected failure")}},
                                                     *fault->status)
                                : respond(logged);
+    if (!(fault && fault->status) && m_afterHandler)
+        m_afterHandler(logged);
     if (fault && fault->delay.count() > 0) {
         auto timer = m_clock->createTimer();
         timer->setSingleShot(true);

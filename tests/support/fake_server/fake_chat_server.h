@@ -26,7 +26,8 @@
 // A WebSocket handshake goes to the gate registered for its path, which accepts it or
 // refuses it with a status; faults injected for the path apply to handshakes too (a
 // status refuses, `hang` never answers, `drop` closes the connection; `delay` does not
-// apply to handshakes).
+// apply to handshakes). A fault injected for a path ending in "/" applies to every path
+// below it that has no fault of its own.
 //
 // Delays run on the server's clock, so a test that shares a FakeClock with the client
 // decides exactly when a delayed reply leaves.
@@ -76,6 +77,7 @@ public:
     void handleWebSocket(const QString& path, WebSocketGate gate);
 
     void injectFault(const QString& path, Fault fault);
+    void clearFault(const QString& path) { m_faults.remove(path); }
     void clearFaults();
 
     /// The server's clock runs this far ahead of its clock source (negative: behind).
@@ -91,6 +93,13 @@ public:
     const QList<FakeRequest>& requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QString& path) const;
     void clearRequests() { m_requests.clear(); }
+    /// Keeps only the latest `limit` requests in the log (below 0: all, the default), for a
+    /// server that runs for long.
+    void setRequestLogLimit(int limit);
+
+    /// Called after a handler answered a request and before the answer leaves (not for
+    /// requests a fault answered): a server that keeps its state on disk saves it here.
+    void setAfterHandler(std::function<void(const FakeRequest&)> hook) { m_afterHandler = std::move(hook); }
 
     /// Connections held by a hanging fault.
     int heldCount() const;
@@ -130,6 +139,8 @@ private:
     std::optional<QByteArray> m_rawDate;
     FakeServerState m_state;
     QList<FakeRequest> m_requests;
+    int m_requestLogLimit = -1;
+    std::function<void(const FakeRequest&)> m_afterHandler;
     QList<QPointer<QTcpSocket>> m_held;
     qint64 m_endlessBytesSent = 0;
     int m_endlessStreams = 0;

@@ -47,6 +47,9 @@ void greet(FakeChatServer& server, QWebSocket* socket)
     const qsizetype kept = ws.replayLimit < 0 ? ws.events.size() : std::min<qsizetype>(ws.replayLimit, ws.events.size());
     const qsizetype firstKept = ws.events.size() - kept;
     bool gap = !since || *since > ws.lastSeq;
+    // Events no longer kept at all (a server that keeps only the latest) are a gap too.
+    if (since && *since < ws.lastSeq && (ws.events.isEmpty() || seqOf(ws.events.first()) > *since + 1))
+        gap = true;
     if (since) {
         for (qsizetype i = 0; i < ws.events.size(); ++i) {
             const QJsonObject& event = ws.events.at(i);
