@@ -264,7 +264,7 @@ QCoro::Task<> MessagesRepository::discard(qint64 messageId)
 
 QCoro::Task<> MessagesRepository::flushOutbox()
 {
-    if (m_disposed || m_drain->isRunning())
+    if (m_disposed)
         co_return;
     auto self = shared_from_this();
     auto draining = m_drain->run();

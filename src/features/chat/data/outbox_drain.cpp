@@ -9,15 +9,24 @@ OutboxDrain::OutboxDrain(Steps steps)
 
 QCoro::Task<> OutboxDrain::run()
 {
-    if (m_running || m_steps.stopped())
+    if (m_steps.stopped())
         co_return;
-    m_running = true;
-    try {
-        QCoro::Task<> draining = drain();
-        co_await draining;
-    } catch (...) {
-        AppLogger::instance().w(QStringLiteral("[chat] drenagem da fila offline falhou"), std::current_exception());
+    if (m_running) {
+        // The pass under way may already have paused, or read its rows, before what
+        // prompted this ask (the network back, the channel ready): one more pass follows it.
+        m_again = true;
+        co_return;
     }
+    m_running = true;
+    do {
+        m_again = false;
+        try {
+            QCoro::Task<> draining = drain();
+            co_await draining;
+        } catch (...) {
+            AppLogger::instance().w(QStringLiteral("[chat] drenagem da fila offline falhou"), std::current_exception());
+        }
+    } while (m_again && !m_steps.stopped());
     m_running = false;
 }
 

@@ -14,8 +14,9 @@
 /// resend (the network is still down), so that an offline outbox costs one attempt per
 /// trigger, not one per row. A row that was sent, or failed for good, lets the drain go on.
 ///
-/// Single flight: a drain asked for while one runs returns at once, without waiting and
-/// without repeating it.
+/// Single flight: a drain asked for while one runs returns at once, without waiting; the
+/// running drain makes one more pass when it ends (however many asks came meanwhile), so an
+/// ask that came after the pass had paused, or had read its rows, is not lost.
 class OutboxDrain {
 public:
     struct Steps {
@@ -33,8 +34,6 @@ public:
 
     explicit OutboxDrain(Steps steps);
 
-    bool isRunning() const { return m_running; }
-
     /// Drains once; never fails (every failure is logged).
     QCoro::Task<> run();
 
@@ -43,4 +42,5 @@ private:
 
     Steps m_steps;
     bool m_running = false;
+    bool m_again = false;
 };

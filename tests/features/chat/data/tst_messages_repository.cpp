@@ -16,6 +16,7 @@
 #include "features/chat/data/messages_api_provider.h"
 #include "features/chat/data/messages_repository.h"
 #include "features/chat/data/messages_repository_provider.h"
+#include "features/chat/data/outbox_drain.h"
 #include "features/chat/data/temp_id_for_nonce.h"
 #include "features/profile/data/offline_data.h"
 #include "platform/connectivity/connectivity_source_provider.h"
@@ -378,6 +379,59 @@ private slots:
         awaitTask(std::move(first));
         QCOMPARE(h.requests("/api/send.php"), 1);
         QCOMPARE(h.rows().first().status, QStringLiteral("sent"));
+    }
+
+    // An ask that comes while a pass runs is not lost: the pass may already have paused at a
+    // row (the server was away), and the ask says it is back. One more pass follows, once,
+    // however many asks came meanwhile.
+    void drainAskedDuringAPassRunsOnceMoreAfterIt()
+    {
+        QHash<qint64, QString> status{{1, QStringLiteral("queued")}, {2, QStringLiteral("queued")}};
+        int resends = 0;
+        bool serverUp = false;
+        bool asksReturnedAtOnce = false;
+        std::unique_ptr<OutboxDrain> drain;
+        OutboxDrain::Steps steps;
+        steps.queued = [&]() -> QCoro::Task<QList<MessageCacheRow>> {
+            QList<MessageCacheRow> rows;
+            for (qint64 id : {1, 2}) {
+                if (status.value(id) != QLatin1String("queued"))
+                    continue;
+                MessageCacheRow row;
+                row.id = id;
+                row.status = status.value(id);
+                rows.append(row);
+            }
+            co_return rows;
+        };
+        steps.owned = [](const MessageCacheRow&) { return true; };
+        steps.resend = [&](MessageCacheRow row) -> QCoro::Task<> {
+            if (++resends == 1) {
+                // While the first row is under way the server comes back, twice over.
+                serverUp = true;
+                QCoro::Task<> again = drain->run();
+                QCoro::Task<> andAgain = drain->run();
+                asksReturnedAtOnce = again.isReady() && andAgain.isReady();
+                co_return; // this attempt still met the server away
+            }
+            if (serverUp)
+                status[row.id] = QStringLiteral("sent");
+            co_return;
+        };
+        steps.reread = [&](qint64 id) -> QCoro::Task<std::optional<MessageCacheRow>> {
+            MessageCacheRow row;
+            row.id = id;
+            row.status = status.value(id);
+            co_return std::optional<MessageCacheRow>(row);
+        };
+        steps.stopped = [] { return false; };
+        drain = std::make_unique<OutboxDrain>(std::move(steps));
+
+        awaitTask(drain->run());
+        QVERIFY(asksReturnedAtOnce);
+        QCOMPARE(resends, 3); // the paused pass's one attempt, then both rows once each
+        QCOMPARE(status.value(1), QStringLiteral("sent"));
+        QCOMPARE(status.value(2), QStringLiteral("sent"));
     }
 
     void onlyTheUsersOwnRowsAreResent()
