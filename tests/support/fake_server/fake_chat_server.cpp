@@ -52,6 +52,19 @@ QByteArray reasonPhrase(int status)
     }
 }
 
+// The entry for `path`: its own, else the deepest folder ("/api/", "/uploads/") above it.
+template <typename Map>
+auto fakeServerEntryFor(Map& map, const QString& path)
+{
+    auto found = map.find(path);
+    if (found == map.end())
+        for (auto folder = map.begin(); folder != map.end(); ++folder)
+            if (folder.key().endsWith(QLatin1Char('/')) && path.startsWith(folder.key()) &&
+                (found == map.end() || folder.key().size() > found.key().size()))
+                found = folder;
+    return found;
+}
+
 } // namespace
 
 FakeChatServer::FakeChatServer(std::shared_ptr<Clock> clock, QObject* parent)
@@ -161,13 +174,8 @@ bool FakeChatServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
     emit requestReceived(logged);
 
     std::optional<Fault> fault;
-    auto it = m_faults.find(logged.path);
-    // A fault of a folder ("/api/") covers the paths below it; the deepest folder wins.
-    if (it == m_faults.end())
-        for (auto folder = m_faults.begin(); folder != m_faults.end(); ++folder)
-            if (folder.key().endsWith(QLatin1Char('/')) && logged.path.startsWith(folder.key()) &&
-                (it == m_faults.end() || folder.key().size() > it.key().size()))
-                it = folder;
+    // A fault of a folder ("/api/") covers the paths below it.
+    auto it = fakeServerEntryFor(m_faults, logged.path);
     if (it != m_faults.end()) {
         fault = it.value();
         if (it->times > 0 && --it->times == 0)
@@ -263,14 +271,8 @@ void FakeChatServer::missingHandler(const QHttpServerRequest& request, QTcpSocke
 
 FakeResponse FakeChatServer::respond(const FakeRequest& request)
 {
-    auto handler = m_handlers.constFind(request.path);
-    // A handler registered for a folder ("/uploads/") serves every path below it; the
-    // deepest folder wins.
-    if (handler == m_handlers.cend())
-        for (auto it = m_handlers.cbegin(); it != m_handlers.cend(); ++it)
-            if (it.key().endsWith(QLatin1Char('/')) && request.path.startsWith(it.key()) &&
-                (handler == m_handlers.cend() || it.key().size() > handler.key().size()))
-                handler = it;
+    // A handler registered for a folder ("/uploads/") serves every path below it.
+    const auto handler = fakeServerEntryFor(std::as_const(m_handlers), request.path);
     if (handler == m_handlers.cend())
         return FakeResponse::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("not found")}}, 404);
     return handler.value()(request, m_state);
