@@ -1,7 +1,9 @@
 // The sidebar with 5,000 cached conversations.
 //
 // - SidebarFirstFrame: from loading the conversation list to the first frame that shows its
-//   rows (the cache read on the worker, the repository's list, the rows model, the view).
+//   rows (the screen, the cache read on the worker, the repository's list, the rows model,
+//   the view); `median_ms` is their median, `every_row_ms` the median time until the list
+//   holds all 5,000 (the first rows in sidebar order come first, the others after them).
 // - IncomingMessageMovesRow: one incoming message for the oldest conversation, from the
 //   repository's write to the rows model moving that row to the top (the cache write, the
 //   change hub, the repository's re-read of that one row on the worker and its place in
@@ -75,7 +77,12 @@ struct SidebarScene {
     std::unique_ptr<SidebarHarness> sidebar;
     ConversationRowsModel* model = nullptr;
 
-    bool open(benchmark::State& state, double* firstFrameSeconds)
+    struct Times {
+        double firstFrameMs = 0; // to the first frame that shows rows
+        double everyRowMs = 0;   // to the list holding all of them
+    };
+
+    bool open(benchmark::State& state, Times* times)
     {
         sidebar = std::make_unique<SidebarHarness>(harness.container, QStringLiteral("demo"),
                                                    std::make_shared<FakeClock>(kBaseTime * 1000 + 86'400'000'000LL));
@@ -94,24 +101,28 @@ struct SidebarScene {
             state.SkipWithError("the list has no rows view");
             return false;
         }
-        // The first frame drawn once the view has every row.
+        const auto count = [rows] { return rows->property("count").toInt(); };
         qint64 frameNs = -1;
+        qint64 everyRowNs = -1;
         const QMetaObject::Connection frames =
-            QObject::connect(harness.view(), &QQuickWindow::frameSwapped, rows, [&frameNs, &timer, rows] {
-                if (frameNs < 0 && rows->property("count").toInt() == kConversations)
+            QObject::connect(harness.view(), &QQuickWindow::frameSwapped, rows, [&frameNs, &timer, count] {
+                if (frameNs < 0 && count() > 0)
                     frameNs = timer.nsecsElapsed();
             });
-        const bool arrived = spinUntil([rows] { return rows->property("count").toInt() == kConversations; }, 20000);
-        if (arrived)
-            harness.view()->update();
-        const bool drawn = arrived && spinUntil([&frameNs] { return frameNs >= 0; }, 5000);
+        const auto everyRow = [&] {
+            if (everyRowNs < 0 && count() == kConversations)
+                everyRowNs = timer.nsecsElapsed();
+            return everyRowNs >= 0;
+        };
+        const bool drawn = spinUntil([&frameNs] { return frameNs >= 0; }, 20000);
+        const bool arrived = drawn && spinUntil(everyRow, 20000);
         QObject::disconnect(frames);
-        if (!drawn) {
-            state.SkipWithError(arrived ? "no frame was drawn" : "the rows did not arrive");
+        if (!arrived) {
+            state.SkipWithError(drawn ? "not every row arrived" : "no frame showed rows");
             return false;
         }
-        if (firstFrameSeconds)
-            *firstFrameSeconds = double(frameNs) / 1e9;
+        if (times)
+            *times = {double(frameNs) / 1e6, double(everyRowNs) / 1e6};
         harness.settle();
         model = qobject_cast<ConversationRowsModel*>(rows->property("model").value<QObject*>());
         return model != nullptr;
@@ -120,12 +131,23 @@ struct SidebarScene {
 
 void SidebarFirstFrame(benchmark::State& state)
 {
+    // The first run of a process starts Qt's own machinery too: the median shows the screen.
+    std::vector<double> firstFrame;
+    std::vector<double> everyRow;
     for (auto _ : state) {
         SidebarScene scene;
-        double seconds = 0;
-        if (!scene.open(state, &seconds))
+        SidebarScene::Times times;
+        if (!scene.open(state, &times))
             return;
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(times.firstFrameMs / 1e3);
+        firstFrame.push_back(times.firstFrameMs);
+        everyRow.push_back(times.everyRowMs);
+    }
+    if (!firstFrame.empty()) {
+        std::sort(firstFrame.begin(), firstFrame.end());
+        std::sort(everyRow.begin(), everyRow.end());
+        state.counters["median_ms"] = firstFrame[firstFrame.size() / 2];
+        state.counters["every_row_ms"] = everyRow[everyRow.size() / 2];
     }
 }
 
@@ -196,7 +218,7 @@ void PublishedListMovesRow(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(SidebarFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SidebarFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(IncomingMessageMovesRow)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(PublishedListMovesRow)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 

@@ -75,6 +75,14 @@ class RichTextAllowList(unittest.TestCase):
         code, out = run_on({MARKUP_VIEW: view("Text { textFormat: Text.RichText }")})
         self.assertEqual(code, 0, out)
 
+    def test_markup_view_may_choose_plain_or_rich_at_run_time(self):
+        code, out = run_on({MARKUP_VIEW: view("Text { textFormat: plain ? Text.PlainText : Text.RichText }")})
+        self.assertEqual(code, 0, out)
+
+    def test_markup_view_chooses_no_automatic_format_at_run_time(self):
+        code, out = run_on({MARKUP_VIEW: view("Text { textFormat: plain ? Text.PlainText : Text.AutoText }")})
+        self.assertEqual(code, 1, out)
+
     def test_markup_view_still_states_a_format(self):
         code, out = run_on({MARKUP_VIEW: view("Text { text: t }")})
         self.assertEqual(code, 1, out)

@@ -146,13 +146,16 @@ private:
     void commit();
     void rollback();
 
-    template <typename Row, typename Bind> QList<Row> selectRows(const QString& sql, Bind&& bind)
+    /// The rows of `sql` with its parameters bound by `bind`; `expectedRows` is room made
+    /// ahead (a list of thousands that grows as it goes moves every row several times).
+    template <typename Row, typename Bind>
+    QList<Row> selectRows(const QString& sql, Bind&& bind, qsizetype expectedRows = 16)
     {
         SqlStatement& st = statement(sql);
         StatementScope scope {st};
         bind(st);
         QList<Row> rows;
-        rows.reserve(16);
+        rows.reserve(expectedRows);
         while (st.step())
             row_reflection::read(st, rows.emplace_back());
         return rows;

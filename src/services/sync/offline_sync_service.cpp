@@ -173,8 +173,7 @@ QCoro::Task<QList<Conversation>> OfflineSyncService::sidebarConversations(std::s
         c.id = row.id;
         c.type = conversationTypeFromText(row.type);
         c.title = row.title;
-        if (row.lastMsgTs)
-            c.lastMessageAt = QDateTime::fromMSecsSinceEpoch(*row.lastMsgTs, Qt::LocalTime);
+        c.lastMessageAt = lastMessageTimeFromMs(row.lastMsgTs);
         c.isPinned = row.isPinned;
         if (c.type == ConversationType::dm) {
             c.peer = sidebar->peerFor(row.id);

@@ -62,6 +62,15 @@ QColor AvatarStyle::secondColor(const QString& name)
     return fromHsl(hueFor(name), 0.60, 0.40);
 }
 
+QColor AvatarStyle::gradientColor(const QString& name, qreal position)
+{
+    const QColor a = firstColor(name);
+    const QColor b = secondColor(name);
+    const auto mix = [position](float from, float to) { return from + (to - from) * float(position); };
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
+                            mix(a.alphaF(), b.alphaF()));
+}
+
 QColor AvatarStyle::fromHsl(double hue, double saturation, double lightness)
 {
     const double c = (1.0 - std::fabs(2.0 * lightness - 1.0)) * saturation;

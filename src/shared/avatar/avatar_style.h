@@ -39,6 +39,10 @@ public:
     /// The bottom-right colour (saturation 0.60, lightness 0.40).
     Q_INVOKABLE static QColor secondColor(const QString& name);
 
+    /// The colour of the name's gradient at `position`, from 0 (firstColor) to 1
+    /// (secondColor), every channel mixed in a straight line.
+    Q_INVOKABLE static QColor gradientColor(const QString& name, qreal position);
+
     /// HSL to RGB with every channel rounded to the nearest 0..255; hue in degrees.
     static QColor fromHsl(double hue, double saturation, double lightness);
 

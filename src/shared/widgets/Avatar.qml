@@ -16,7 +16,6 @@ Item {
     readonly property real edge: AvatarStyle.edgeFor(size, diameter)
     readonly property string initials: AvatarStyle.initials(name)
     readonly property color firstColor: AvatarStyle.firstColor(name)
-    readonly property color secondColor: AvatarStyle.secondColor(name)
     readonly property url pictureSource: AvatarStyle.pictureSource(imageUrl)
     readonly property bool showsPicture: pictureLayer.item !== null && pictureLayer.item.ready
 
@@ -36,14 +35,9 @@ Item {
         radius: avatar.edge / 2
         visible: !avatar.showsPicture
         gradient: Gradient {
-            GradientStop { position: 0; color: avatar.mixed(0.1464) }
-            GradientStop { position: 1; color: avatar.mixed(0.8536) }
+            GradientStop { position: 0; color: AvatarStyle.gradientColor(avatar.name, 0.1464) }
+            GradientStop { position: 1; color: AvatarStyle.gradientColor(avatar.name, 0.8536) }
         }
-    }
-
-    function mixed(t) {
-        const a = avatar.firstColor, b = avatar.secondColor
-        return Qt.rgba(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t)
     }
 
     // A picture: loaded off screen, then drawn clipped to the circle. Made only when the

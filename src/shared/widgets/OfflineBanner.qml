@@ -42,7 +42,9 @@ Item {
         Text {
             id: message
             objectName: "offlineBannerText"
-            width: Math.min(implicitWidth, banner.width - 44)
+            // The text's width on one line, measured apart: a wrapped text's own implicit
+            // width follows the width given to it (a binding loop).
+            width: Math.min(Math.ceil(oneLine.advanceWidth) + 1, banner.width - 44)
             text: "Sem ligação — as mensagens serão enviadas quando a Internet voltar"
             textFormat: Text.PlainText
             font.family: AppTheme.caption.family
@@ -51,6 +53,12 @@ Item {
             color: AppTheme.onSurfaceVariant
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+
+            TextMetrics {
+                id: oneLine
+                text: message.text
+                font: message.font
+            }
         }
     }
 }

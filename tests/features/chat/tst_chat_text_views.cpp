@@ -33,6 +33,9 @@ class TestChatTextViews : public QObject {
 
     static QString shownText(QQuickItem* label)
     {
+        // A plain label shows its text as written; a rich one, what its document draws.
+        if (label->property("textFormat").toInt() == Qt::PlainText)
+            return label->property("text").toString();
         QTextDocument document;
         document.setHtml(label->property("text").toString());
         return document.toPlainText();
@@ -69,6 +72,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("tags") << "<b>oi</b> <img src=\"http://h/x.png\"> <a href=\"javascript:x\">y</a>";
         QTest::newRow("entities and styles") << "&lt;i&gt; <span style=\"font-size:90px\">grande</span>";
+        QTest::newRow("tags beside a link") << "<b>oi</b> https://h.com <img src=\"http://h/x.png\">";
     }
     void serverTextShapedLikeHtmlShowsLiterally()
     {
@@ -77,6 +81,46 @@ private slots:
         QQuickItem* label = harness->find(QStringLiteral("vortelText.label"));
         QVERIFY(label);
         QCOMPARE(shownText(label), text);
+    }
+
+    // Only a text with markup, a mention or a link needs a rich-text document.
+    void textWithoutMarkupDrawsPlain_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("linkify");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("words") << "oi, tudo bem?" << true << true << "oi, tudo bem?";
+        QTest::newRow("unpaired signs") << "2 * 3 _ 4 ~" << true << true << "2 * 3 _ 4 ~";
+        QTest::newRow("bold") << "*oi*" << true << false << "oi";
+        QTest::newRow("code") << "`x`" << false << false << "x";
+        QTest::newRow("link") << "veja https://h.com" << true << false << "veja https://h.com";
+        QTest::newRow("address without link detection") << "veja https://h.com" << false << true << "veja https://h.com";
+    }
+    void textWithoutMarkupDrawsPlain()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, linkify);
+        QFETCH(bool, plain);
+        QFETCH(QString, shown);
+        QVERIFY(load(QStringLiteral("VortelText.qml"), {{QStringLiteral("text"), text}, {QStringLiteral("linkify"), linkify}}));
+        QQuickItem* label = harness->find(QStringLiteral("vortelText.label"));
+        QVERIFY(label);
+        QCOMPARE(label->property("textFormat").toInt(), plain ? int(Qt::PlainText) : int(Qt::RichText));
+        QCOMPARE(shownText(label), shown);
+    }
+
+    void plainTextStoppedByMaxLinesEndsWithAnEllipsis()
+    {
+        const QString text = QStringLiteral("uma prévia longa ").repeated(20);
+        QQuickItem* root = load(QStringLiteral("VortelText.qml"), {{QStringLiteral("text"), text},
+                                                                   {QStringLiteral("linkify"), false},
+                                                                   {QStringLiteral("maxLines"), 1}});
+        QVERIFY(root);
+        QQuickItem* label = harness->find(QStringLiteral("vortelText.label"));
+        QVERIFY(label);
+        QCOMPARE(label->property("lineCount").toInt(), 1);
+        QVERIFY(label->property("truncated").toBool());
     }
 
     void linkTapReachesTheOpener()

@@ -127,13 +127,10 @@ private slots:
         const LiteralText::Found found = LiteralText::viewsShowing(tile, name);
         QVERIFY2(found.markup.isEmpty(), qPrintable(found.markup.join(u", ")));
         QCOMPARE(found.plain, QStringList{"tileName"});
-        // The preview is drawn from the markup renderer's rich text, every character escaped.
-        QQuickItem* previewText = QmlHarness::findUnder(QmlHarness::findUnder(tile, "tilePreview"), "vortelText.label");
-        QVERIFY(previewText);
-        const QString drawn = previewText->property("text").toString();
-        QVERIFY2(drawn.contains("&lt;i&gt;oi&lt;/i&gt; &lt;a href="), qPrintable(drawn));
-        QVERIFY2(!drawn.contains("<i>") && !drawn.contains("<a "), qPrintable(drawn));
-        QVERIFY(LiteralText::viewsShowing(tile, preview).markup.isEmpty());
+        // The preview, without chat markup, is drawn as plain text.
+        const LiteralText::Found previewFound = LiteralText::viewsShowing(tile, preview);
+        QVERIFY2(previewFound.markup.isEmpty(), qPrintable(previewFound.markup.join(u", ")));
+        QCOMPARE(previewFound.plain, QStringList{"vortelText.label"});
     }
 
     void refusedRowActionRollsBackAndTellsOnce()

@@ -2,8 +2,11 @@
 #include "support/harness/test_main.h"
 
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <time.h>
 
 namespace {
 
@@ -235,6 +238,30 @@ private slots:
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         model.setToday(QDate(2026, 6, 15));
         QCOMPARE(changed.count(), 1);
+        QCOMPARE(model.data(model.index(0), ConversationRowsModel::TimeTextRole).toString(), u"Ontem"_qs);
+    }
+
+    // The repository keeps a last message's time in UTC; the row shows it by the local
+    // clock and calendar.
+    void aTimeInUtcShowsByTheLocalClock()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "BRT3"); // three hours behind UTC, no daylight saving
+        ::tzset();
+        const auto restore = qScopeGuard([&zone] {
+            if (zone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zone);
+            ::tzset();
+        });
+        ConversationRowsModel model;
+        QList<ConversationTileRow> rows = rowsModelRows({1});
+        rows[0].conversation.lastMessageAt = QDateTime(QDate(2026, 6, 15), QTime(1, 30), Qt::UTC);
+        model.setToday(QDate(2026, 6, 14));
+        model.apply(rows);
+        QCOMPARE(model.data(model.index(0), ConversationRowsModel::TimeTextRole).toString(), u"22:30"_qs);
+        model.setToday(QDate(2026, 6, 15));
         QCOMPARE(model.data(model.index(0), ConversationRowsModel::TimeTextRole).toString(), u"Ontem"_qs);
     }
 };

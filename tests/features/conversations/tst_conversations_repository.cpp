@@ -291,6 +291,30 @@ private slots:
         QCOMPARE(list, shown());
     }
 
+    // A long sidebar shows its first rows in sidebar order before it has read them all; the
+    // custom lists wait for every row, which their counts need.
+    void longSidebarShowsItsFirstRowsFirst()
+    {
+        awaitTask(m_db->transaction([](CacheOperations& ops) {
+            for (qint64 c = 1; c <= 150; ++c)
+                ops.conversations().upsert(CacheWriteMaps::conversation(
+                    {{"id", c}, {"type", "group"}, {"title", QString::number(c)}, {"last_msg_ts", c * 1000}, {"is_pinned", c == 1}}));
+        }));
+        QSignalSpy lists(&repo(), &ConversationsRepository::conversationsUpdated);
+        QSignalSpy customLists(&repo(), &ConversationsRepository::customListsChanged);
+        repo().watch();
+        QTRY_COMPARE(lists.count(), 2);
+        const QList<Conversation> first = lists.at(0).at(0).value<QList<Conversation>>();
+        const QList<Conversation> every = lists.at(1).at(0).value<QList<Conversation>>();
+        QCOMPARE(every.size(), 150);
+        QCOMPARE(every.first().id, 1); // pinned, though its last message is the oldest
+        QCOMPARE(every.at(1).id, 150);
+        QCOMPARE(idsOf(first), idsOf(every).mid(0, first.size()));
+        QVERIFY2(first.size() < every.size(), qPrintable(QString::number(first.size())));
+        QCOMPARE(customLists.count(), 1);
+        QCOMPARE(shown(), every);
+    }
+
     void refreshWritesEveryRow()
     {
         QJsonObject& ana = sidebar().addDm("ana", "Ana", 1000);

@@ -70,6 +70,12 @@ private slots:
         QCOMPARE(AvatarStyle::firstColor(name).name(), first);
         QCOMPARE(AvatarStyle::secondColor(name).name(), second);
         QCOMPARE(AvatarStyle::firstColor(name).alpha(), 255);
+        // The disc's gradient runs from the first colour to the second.
+        QCOMPARE(AvatarStyle::gradientColor(name, 0).name(), first);
+        QCOMPARE(AvatarStyle::gradientColor(name, 1).name(), second);
+        const QColor a = AvatarStyle::firstColor(name), b = AvatarStyle::secondColor(name), mid = AvatarStyle::gradientColor(name, 0.5);
+        QVERIFY(qAbs(mid.red() - (a.red() + b.red()) / 2) <= 1 && qAbs(mid.green() - (a.green() + b.green()) / 2) <= 1
+                && qAbs(mid.blue() - (a.blue() + b.blue()) / 2) <= 1);
     }
 
     void hslCorners_data()

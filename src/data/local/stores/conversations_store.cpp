@@ -85,7 +85,26 @@ QList<ConversationCacheRow> ConversationsStore::all()
     // NULL is the lowest value: rows without a last message come last.
     static const QString sql =
         conversationsStoreSelect() + QStringLiteral(" ORDER BY \"last_msg_ts\" DESC, \"updated_at\" DESC");
-    return m_ops.selectRows<ConversationCacheRow>(sql, [](SqlStatement&) {});
+    return m_ops.selectRows<ConversationCacheRow>(sql, [](SqlStatement&) {}, count());
+}
+
+QList<ConversationCacheRow> ConversationsStore::firstInSidebarOrder(int limit)
+{
+    static const QString sql = conversationsStoreSelect()
+        + QStringLiteral(" ORDER BY \"is_pinned\" DESC, COALESCE(\"last_msg_ts\", 0) DESC, \"updated_at\" DESC, \"id\" DESC"
+                         " LIMIT ?");
+    return m_ops.selectRows<ConversationCacheRow>(sql, [limit](SqlStatement& st) { st.bind(1, qint64(limit)); }, limit);
+}
+
+qsizetype ConversationsStore::count()
+{
+    static const QString sql = QStringLiteral("SELECT COUNT(*) FROM \"conversations_cache\"");
+    SqlStatement& st = m_ops.statement(sql);
+    CacheOperations::StatementScope scope {st};
+    qint64 rows = 0;
+    if (st.step())
+        st.readInt64(0, rows);
+    return qsizetype(rows);
 }
 
 QList<ConversationCacheRow> ConversationsStore::byIds(const QList<qint64>& ids)

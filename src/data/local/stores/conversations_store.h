@@ -23,6 +23,11 @@ public:
         const std::optional<QString>& preview, const std::optional<QString>& sender, qint64 timeMs);
     /// Every conversation, latest message first (rows without one last).
     QList<ConversationCacheRow> all();
+    /// The first `limit` conversations in the sidebar's order: pinned ones first, then the
+    /// latest message first (none counts as 0), the row written last, the higher id.
+    QList<ConversationCacheRow> firstInSidebarOrder(int limit);
+    /// How many conversations the cache holds.
+    qsizetype count();
     /// The rows among these ids, in no particular order.
     QList<ConversationCacheRow> byIds(const QList<qint64>& ids);
     void markRead(qint64 conversationId);

@@ -2,8 +2,9 @@ import QtQuick
 import Kova
 
 // Chat text with its light markup, mentions and links. The rich text is built and escaped
-// by VortelTextContent; this item only draws it and hands taps back. `notice` carries a
-// text for the snack bar (a link that could not be opened).
+// by VortelTextContent; this item only draws it and hands taps back. A text without any of
+// them is drawn as plain text, cut with an ellipsis when `maxLines` stops it. `notice`
+// carries a text for the snack bar (a link that could not be opened).
 Item {
     id: root
     property string text: ""
@@ -36,14 +37,15 @@ Item {
         id: label
         objectName: "vortelText.label"
         width: root.width
-        text: content.richText
-        textFormat: Text.RichText
+        text: content.plain ? content.plainText : content.richText
+        textFormat: content.plain ? Text.PlainText : Text.RichText
         wrapMode: Text.Wrap
+        elide: content.plain && root.maxLines > 0 ? Text.ElideRight : Text.ElideNone
         font: root.font
         color: root.color
         linkColor: AppTheme.primary
         maximumLineCount: root.maxLines > 0 ? root.maxLines : 2147483647
-        clip: root.maxLines > 0
+        clip: root.maxLines > 0 && !content.plain
         onLinkActivated: link => content.activate(link)
 
         HoverHandler {

@@ -10,6 +10,9 @@
 
 #include <QCache>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 QList<MarkupRun> runsWithMentions(const QString& text, const QVariantMap& mentions)
@@ -38,7 +41,14 @@ QList<MarkupRun> runsWithMentions(const QString& text, const QVariantMap& mentio
 struct VortelRendered {
     QList<MarkupRun> runs;
     QString richText;
+    bool plain = true;
+    QString plainText;
 };
+
+bool isPlainRun(const MarkupRun& run)
+{
+    return !run.bold && !run.italic && !run.strike && !run.code && !run.mention && !run.link;
+}
 
 QString vortelRenderKey(const QString& text, const QVariantMap& mentions, bool tappable, bool linkify,
                         const QColor& linkColor, const QColor& mentionColor)
@@ -138,16 +148,26 @@ void VortelTextContent::rebuild()
         return;
     const QString key = vortelRenderKey(m_text, m_mentions, m_mentionsTappable, m_linkify, m_linkColor, m_mentionColor);
     QCache<QString, VortelRendered>& cache = vortelRenderCache();
+    const auto show = [this](const VortelRendered& rendered) {
+        m_runs = rendered.runs;
+        m_richText = rendered.richText;
+        m_plain = rendered.plain;
+        m_plainText = rendered.plainText;
+    };
     if (const VortelRendered* kept = cache.object(key)) {
-        m_runs = kept->runs;
-        m_richText = kept->richText;
+        show(*kept);
     } else {
-        QList<MarkupRun> runs = runsWithMentions(sanitizeForText(m_text), m_mentions);
+        auto made = std::make_unique<VortelRendered>();
+        made->runs = runsWithMentions(sanitizeForText(m_text), m_mentions);
         if (m_linkify)
-            runs = withLinks(runs);
-        m_runs = runs;
-        m_richText = markupRunsToRichText(m_runs, {m_linkColor, m_mentionColor, m_mentionsTappable});
-        cache.insert(key, new VortelRendered{m_runs, m_richText});
+            made->runs = withLinks(made->runs);
+        made->richText = markupRunsToRichText(made->runs, {m_linkColor, m_mentionColor, m_mentionsTappable});
+        made->plain = std::all_of(made->runs.cbegin(), made->runs.cend(), isPlainRun);
+        if (made->plain)
+            for (const MarkupRun& run : std::as_const(made->runs))
+                made->plainText += run.text;
+        show(*made);
+        cache.insert(key, made.release());
     }
     emit changed();
 }

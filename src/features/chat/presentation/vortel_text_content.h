@@ -18,6 +18,8 @@ class LinkOpener;
 /// built in C++ from escaped runs. QML shows `richText` and hands every activated anchor to
 /// `activate`, which opens the link through the one link opener or reports the tapped
 /// mention; a link that cannot be opened comes back as `notice` with the text to show.
+/// A text without any markup, mention or link is `plain`: it is drawn from `plainText`,
+/// without a rich-text document (which costs far more to lay out, in long lists above all).
 class VortelTextContent : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -30,6 +32,8 @@ class VortelTextContent : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY changed)
     Q_PROPERTY(QColor mentionColor READ mentionColor WRITE setMentionColor NOTIFY changed)
     Q_PROPERTY(QString richText READ richText NOTIFY changed)
+    Q_PROPERTY(bool plain READ plain NOTIFY changed)
+    Q_PROPERTY(QString plainText READ plainText NOTIFY changed)
 
 public:
     explicit VortelTextContent(QObject* parent = nullptr);
@@ -51,6 +55,9 @@ public:
     QColor mentionColor() const { return m_mentionColor; }
     void setMentionColor(const QColor& color);
     QString richText() const { return m_richText; }
+    bool plain() const { return m_plain; }
+    /// The text drawn, when `plain`; empty otherwise.
+    QString plainText() const { return m_plainText; }
 
     /// The runs drawn now.
     const QList<MarkupRun>& runs() const { return m_runs; }
@@ -79,6 +86,8 @@ private:
     QColor m_mentionColor;
     QList<MarkupRun> m_runs;
     QString m_richText;
+    bool m_plain = true;
+    QString m_plainText;
     // While QML sets the properties one by one, nothing is built; componentComplete builds once.
     bool m_building = false;
 };

@@ -26,8 +26,9 @@
 
 namespace {
 
-// The range of representable times: 100,000,000 days either side of the epoch.
-constexpr qint64 kMaxEpochMs = 8640000000000000LL;
+// The rows read before all the others, for a first list at once: more than a window shows,
+// archived ones among them.
+constexpr int kFirstPageRows = 100;
 
 // Past this many changed rows at once the list is built and sorted again as a whole.
 constexpr qsizetype kPlacedRowsBeforeWhole = 64;
@@ -217,40 +218,44 @@ void ConversationsRepository::_ensureDbSubscription()
                                       return;
                                   if (changes.reset || m_readAgainWhole) {
                                       m_readAgainWhole = false;
-                                      _requestRead(true, {});
+                                      _requestRead(ReadKind::Whole, {});
                                   }
                                   // A deleted row is simply not found when read again.
                                   QList<qint64> ids = changes.inserted + changes.updated + changes.deleted;
                                   if (!ids.isEmpty())
-                                      _requestRead(false, std::move(ids));
+                                      _requestRead(ReadKind::Rows, std::move(ids));
                               });
-    // The first read: every row, in one query.
-    _requestRead(true, {});
+    // The first read: the top of the sidebar, shown at once; every row follows.
+    _requestRead(ReadKind::FirstPage, {});
 }
 
-void ConversationsRepository::_requestRead(bool whole, QList<qint64> ids)
+void ConversationsRepository::_requestRead(ReadKind kind, QList<qint64> ids)
 {
     if (m_closed)
         return;
-    detached(_read(++m_readsAsked, whole, std::move(ids)), QStringLiteral("[conversas] leitura da barra lateral no cache"));
+    detached(_read(++m_readsAsked, kind, std::move(ids)), QStringLiteral("[conversas] leitura da barra lateral no cache"));
 }
 
-QCoro::Task<> ConversationsRepository::_read(quint64 number, bool whole, QList<qint64> ids)
+QCoro::Task<> ConversationsRepository::_read(quint64 number, ReadKind kind, QList<qint64> ids)
 {
     auto self = keepAlive();
     std::shared_ptr<AppDatabase> db = m_db;
     RowsRead result;
-    result.whole = whole;
+    result.kind = kind;
     result.ids = std::move(ids);
     try {
-        if (whole) {
-            auto read = db->read([](CacheOperations& ops) { return _withLocalTimes(ops.conversations().all()); });
-            result.rows = co_await read;
-        } else {
-            auto read = db->read(
-                [ids = result.ids](CacheOperations& ops) { return _withLocalTimes(ops.conversations().byIds(ids)); });
-            result.rows = co_await read;
-        }
+        auto read = db->read([kind, ids = result.ids](CacheOperations& ops) {
+            switch (kind) {
+            case ReadKind::FirstPage:
+                return ops.conversations().firstInSidebarOrder(kFirstPageRows);
+            case ReadKind::Whole:
+                return ops.conversations().all();
+            case ReadKind::Rows:
+                break;
+            }
+            return ops.conversations().byIds(ids);
+        });
+        result.rows = co_await read;
     } catch (...) {
         // Its rows are read again, with all the others, after the next change.
         appLog().w(QStringLiteral("[conversas] leitura da barra lateral falhou"), std::current_exception());
@@ -264,29 +269,37 @@ QCoro::Task<> ConversationsRepository::_read(quint64 number, bool whole, QList<q
 
 void ConversationsRepository::_applyRead(const RowsRead& read)
 {
+    // A first page with fewer rows than asked for holds every row. Otherwise every row is
+    // read once the page is in: while the page is being drawn, not before it (both answers
+    // would apply at once).
+    const bool partialPage = read.kind == ReadKind::FirstPage && (read.failed || read.rows.size() >= kFirstPageRows);
+    if (partialPage)
+        _requestRead(ReadKind::Whole, {});
     if (read.failed) {
-        m_readAgainWhole = true;
+        if (read.kind != ReadKind::FirstPage)
+            m_readAgainWhole = true;
         return;
     }
-    if (read.whole) {
+    if (read.kind != ReadKind::Rows) {
         m_rows.clear();
         m_rows.reserve(read.rows.size());
-        for (const StoredRow& stored : read.rows)
-            m_rows.insert(stored.row.id, stored);
-        m_loaded = true;
-        _publishWhole();
+        for (const ConversationCacheRow& row : read.rows)
+            m_rows.insert(row.id, row);
+        // Until every row is in, the lists' counts would count only some of them.
+        m_loaded = !partialPage;
+        _publishWhole(m_loaded);
         return;
     }
     if (!m_loaded)
         return; // the first whole read is still to come and sees these rows
-    QHash<qint64, const StoredRow*> found;
-    for (const StoredRow& stored : read.rows)
-        found.insert(stored.row.id, &stored);
+    QHash<qint64, const ConversationCacheRow*> found;
+    for (const ConversationCacheRow& row : read.rows)
+        found.insert(row.id, &row);
     QList<qint64> changed;
     for (qint64 id : read.ids) {
-        const StoredRow* row = found.value(id);
+        const ConversationCacheRow* row = found.value(id);
         const auto before = m_rows.constFind(id);
-        if (row && before != m_rows.cend() && before->row == row->row)
+        if (row && before != m_rows.cend() && *before == *row)
             continue; // written again as it was
         if (!row && before == m_rows.cend())
             continue;
@@ -300,7 +313,7 @@ void ConversationsRepository::_applyRead(const RowsRead& read)
         _publishIds(changed, false);
 }
 
-void ConversationsRepository::_publishWhole()
+void ConversationsRepository::_publishWhole(bool withLists)
 {
     if (m_closed)
         return;
@@ -308,14 +321,17 @@ void ConversationsRepository::_publishWhole()
     all.reserve(m_rows.size());
     std::vector<SidebarOrderKey> keys;
     keys.reserve(size_t(m_rows.size()));
-    for (const StoredRow& stored : std::as_const(m_rows)) {
-        all.append(_rowToDomain(stored));
-        keys.push_back(_keyOf(all.constLast(), stored));
+    for (const ConversationCacheRow& row : std::as_const(m_rows)) {
+        all.append(_rowToDomain(row));
+        keys.push_back(sidebar_order::keyOf(all.constLast()));
     }
     sidebar_order::sort(all, std::move(keys));
     m_sorted = std::move(all);
     m_shown = _applyActiveFilter(m_sorted);
-    _publish(ConversationsDelta::everything());
+    emit conversationsUpdated(m_shown, ConversationsDelta::everything());
+    emit conversationsChanged(m_shown);
+    if (withLists)
+        _emitCustomLists();
 }
 
 void ConversationsRepository::_publishIds(const QList<qint64>& ids, bool always)
@@ -367,7 +383,7 @@ void ConversationsRepository::_publishIds(const QList<qint64>& ids, bool always)
         const Conversation next = _rowToDomain(*row);
         if (countsKnown)
             _moveListCounts(next, 1, countMoves);
-        const SidebarOrderKey key = _keyOf(next, *row);
+        const SidebarOrderKey key = sidebar_order::keyOf(next);
         m_sorted.insert(sidebar_order::placeFor(m_sorted, key), next);
         if (!items) {
             delta.upserted.append(next);
@@ -419,13 +435,6 @@ void ConversationsRepository::_moveListCounts(const Conversation& conversation, 
             moves[i] += by;
 }
 
-void ConversationsRepository::_publish(const ConversationsDelta& delta)
-{
-    emit conversationsUpdated(m_shown, delta);
-    emit conversationsChanged(m_shown);
-    _emitCustomLists();
-}
-
 void ConversationsRepository::_emitCustomLists()
 {
     if (m_closed)
@@ -443,32 +452,8 @@ QList<CustomList> ConversationsRepository::_countedLists() const
     return counted;
 }
 
-QList<ConversationsRepository::StoredRow> ConversationsRepository::_withLocalTimes(QList<ConversationCacheRow> rows)
+Conversation ConversationsRepository::_rowToDomain(const ConversationCacheRow& row) const
 {
-    QList<StoredRow> out;
-    out.reserve(rows.size());
-    for (ConversationCacheRow& row : rows) {
-        StoredRow& stored = out.emplace_back();
-        stored.row = std::move(row);
-        const std::optional<qint64>& ms = stored.row.lastMsgTs;
-        if (ms && *ms >= -kMaxEpochMs && *ms <= kMaxEpochMs) {
-            stored.lastMessageAt = QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime);
-            // What sidebar_order::keyOf reads from the time, read here once.
-            stored.lastMessageMs = stored.lastMessageAt->toMSecsSinceEpoch();
-        }
-    }
-    return out;
-}
-
-SidebarOrderKey ConversationsRepository::_keyOf(const Conversation& conversation, const StoredRow& stored)
-{
-    // sidebar_order::keyOf without reading the local time again.
-    return {conversation.isPinned, stored.lastMessageMs, conversation.updatedAt, conversation.id};
-}
-
-Conversation ConversationsRepository::_rowToDomain(const StoredRow& stored) const
-{
-    const ConversationCacheRow& row = stored.row;
     Conversation c;
     c.id = row.id;
     c.type = conversationTypeFromText(row.type);
@@ -476,7 +461,7 @@ Conversation ConversationsRepository::_rowToDomain(const StoredRow& stored) cons
     if (c.type == ConversationType::dm)
         c.peer = peerFor(row.id);
     c.avatarUrl = row.avatarUrl;
-    c.lastMessageAt = stored.lastMessageAt;
+    c.lastMessageAt = lastMessageTimeFromMs(row.lastMsgTs);
     c.lastMsgSender = row.lastMsgSender;
     c.lastPreview = conversationPreview(row.lastPreview);
     c.updatedAt = row.updatedAt;
@@ -697,10 +682,10 @@ QCoro::Task<> ConversationsRepository::markRead(qint64 id)
         next = it->copyWith({.manualUnread = false, .unreadOverride = 0});
     } else {
         if (const auto stored = m_rows.constFind(id); stored != m_rows.cend()) {
-            next.isPinned = stored->row.isPinned;
-            next.isArchived = stored->row.isArchived;
-            next.isFavorite = stored->row.isFavorite;
-            next.isMuted = stored->row.isMuted;
+            next.isPinned = stored->isPinned;
+            next.isArchived = stored->isArchived;
+            next.isFavorite = stored->isFavorite;
+            next.isMuted = stored->isMuted;
         }
         next.manualUnread = false;
         next.unreadOverride = 0;

@@ -31,7 +31,9 @@ class ConversationsApi;
 ///
 /// It fetches the sidebar from the server into the cache and publishes a live list of
 /// conversations built from the cache, in sidebar order (`sidebar_order`). The list is
-/// kept in memory: the cache is read whole once, then the cache's change hub names the
+/// kept in memory: the cache's first rows in sidebar order are read and published first
+/// (a list to show at once, however many rows the cache holds; its custom lists wait for
+/// every row), then the cache is read whole once, then the cache's change hub names the
 /// rows that changed, only those are read again (off the UI thread) and put back in their
 /// place, and each publication says which rows changed (`ConversationsDelta`). The
 /// user's flag changes (pin, archive, favourite, mute, read, unread) show at once through
@@ -158,36 +160,29 @@ signals:
 private:
     std::shared_ptr<ConversationsRepository> keepAlive();
     void _ensureDbSubscription();
-    /// A cached row with its last message's local time, worked out with the read on the
-    /// database worker (a local time is not cheap to build, 5,000 of them even less).
-    struct StoredRow {
-        ConversationCacheRow row;
-        std::optional<QDateTime> lastMessageAt;
-        qint64 lastMessageMs = 0; // lastMessageAt in epoch milliseconds; 0 without one
-    };
-    static QList<StoredRow> _withLocalTimes(QList<ConversationCacheRow> rows);
-    /// The rows of one read of the cache: every row (`whole`) or those of `ids`.
+    /// What one read of the cache asks for: the first rows in sidebar order, every row, or
+    /// the rows of some ids.
+    enum class ReadKind { FirstPage, Whole, Rows };
     struct RowsRead {
-        bool whole = false;
+        ReadKind kind = ReadKind::Rows;
         bool failed = false;
         QList<qint64> ids;
-        QList<StoredRow> rows;
+        QList<ConversationCacheRow> rows;
     };
-    void _requestRead(bool whole, QList<qint64> ids);
-    QCoro::Task<> _read(quint64 number, bool whole, QList<qint64> ids);
+    void _requestRead(ReadKind kind, QList<qint64> ids);
+    QCoro::Task<> _read(quint64 number, ReadKind kind, QList<qint64> ids);
     void _applyRead(const RowsRead& read);
-    /// Builds the whole list again from the cached rows and publishes it as a whole.
-    void _publishWhole();
+    /// Builds the whole list again from the cached rows and publishes it as a whole, with
+    /// the custom lists and their counts unless `withLists` is false.
+    void _publishWhole(bool withLists = true);
     /// Puts these conversations back in their place (or takes them out) and publishes
     /// what changed; with `always`, even when nothing did.
     void _publishIds(const QList<qint64>& ids, bool always);
-    void _publish(const ConversationsDelta& delta);
     void _emitCustomLists();
     QList<CustomList> _countedLists() const;
     /// Adds `by` to the count move of every list that counts this conversation.
     void _moveListCounts(const Conversation& conversation, qint64 by, QList<qint64>& moves) const;
-    Conversation _rowToDomain(const StoredRow& stored) const;
-    static SidebarOrderKey _keyOf(const Conversation& conversation, const StoredRow& stored);
+    Conversation _rowToDomain(const ConversationCacheRow& row) const;
     QList<Conversation> _applyActiveFilter(const QList<Conversation>& conversations) const;
     /// The target keys of the active list; absent when no list narrows the sidebar.
     std::optional<QSet<QString>> _activeItems() const;
@@ -208,14 +203,14 @@ private:
     bool m_closed = false;
 
     // The cache's rows as last read, by id.
-    QHash<qint64, StoredRow> m_rows;
+    QHash<qint64, ConversationCacheRow> m_rows;
     // Every conversation (archived ones too), in sidebar order.
     QList<Conversation> m_sorted;
     // What was last published: m_sorted narrowed by the active list.
     QList<Conversation> m_shown;
     // Reading the cache: one read per change the hub reports, applied in the order asked.
     bool m_subscribed = false;
-    bool m_loaded = false;
+    bool m_loaded = false; // every row read (not only the first page)
     bool m_readAgainWhole = false;
     quint64 m_readsAsked = 0;
     quint64 m_readsApplied = 0;

@@ -39,9 +39,7 @@ Conversation Conversation::fromJson(const QJsonObject& row, const std::optional<
     if (c.type == ConversationType::dm)
         c.peer = peer;
     c.avatarUrl = JsonRead::text(row.value(key("avatar_url")));
-    const std::optional<qint64> ms = JsonRead::integer(row.value(key("last_msg_ts")));
-    if (ms && *ms >= -kMaxEpochMs && *ms <= kMaxEpochMs)
-        c.lastMessageAt = QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime);
+    c.lastMessageAt = lastMessageTimeFromMs(JsonRead::integer(row.value(key("last_msg_ts"))));
     c.lastMsgSender = JsonRead::text(row.value(key("last_msg_sender")));
     c.lastPreview = conversationPreview(JsonRead::text(row.value(key("last_preview"))));
     c.unreadCount = JsonRead::integer(row.value(key("unread_count"))).value_or(0);
@@ -69,4 +67,11 @@ size_t qHash(const Conversation& c, size_t seed)
     seed = hashOptional(c.lastMsgSender, seed);
     seed = hashOptional(c.lastPreview, seed);
     return qHash(c.unreadCount, seed);
+}
+
+std::optional<QDateTime> lastMessageTimeFromMs(std::optional<qint64> epochMs)
+{
+    if (!epochMs || *epochMs < -kMaxEpochMs || *epochMs > kMaxEpochMs)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*epochMs, Qt::UTC);
 }

@@ -16,7 +16,7 @@ struct Conversation {
     QString title;
     std::optional<QString> peer;          // direct conversations whose peer is known
     std::optional<QString> avatarUrl;     // absolute address
-    std::optional<QDateTime> lastMessageAt;
+    std::optional<QDateTime> lastMessageAt; // in UTC: a local time is worked out where one is shown
     std::optional<QString> lastMsgSender;
     std::optional<QString> lastPreview;   // already turned into the shown text
     qint64 unreadCount = 0;
@@ -45,3 +45,8 @@ struct Conversation {
 };
 
 size_t qHash(const Conversation& c, size_t seed = 0);
+
+/// The time of a last message given in epoch milliseconds, in UTC; none for a time out of
+/// the representable range. (A local time costs microseconds to build, the sidebar
+/// builds thousands.)
+std::optional<QDateTime> lastMessageTimeFromMs(std::optional<qint64> epochMs);

@@ -93,12 +93,7 @@ RoutedScreen {
                     width: ListView.view.width
                     showDivider: index < ListView.view.count - 1
                     onOpened: screen.openChat(conversationId)
-                    onOptionsRequested: anchor => {
-                        tileMenu.conversationId = conversationId
-                        tileMenu.anchor = anchor
-                        tileMenu.entries = vm.sheetEntries(conversationId)
-                        tileMenu.open()
-                    }
+                    onOptionsRequested: anchor => rowMenus.openRowMenu(conversationId, anchor)
                 }
             }
 
@@ -134,39 +129,9 @@ RoutedScreen {
 
     ListSnackBar { id: snack }
 
-    ListMenuPopup {
-        id: tileMenu
-        objectName: "tileMenu"
-        property var conversationId: 0
-        onChosen: value => {
-            if (value === "listas")
-                listsMenuFor(tileMenu.conversationId, tileMenu.anchor)
-            else
-                vm.runAction(tileMenu.conversationId, value)
-        }
-        function listsMenuFor(id, anchor) {
-            const entries = vm.listsMenuPopup(id)
-            listsMenu.conversationId = id
-            listsMenu.anchor = anchor
-            listsMenu.entries = entries
-            listsMenu.open()
-        }
-    }
-    ListMenuPopup {
-        id: listsMenu
-        objectName: "listsMenu"
-        property var conversationId: 0
-        onChosen: value => {
-            if (value === "action:newList") {
-                newListDialog.open()
-                return
-            }
-            const parts = value.split(":")
-            vm.toggleList(listsMenu.conversationId, Number(parts[1]), parts[2] !== "1")
-        }
-    }
-    NewListDialog {
-        id: newListDialog
-        onNamed: name => vm.createListFor(listsMenu.conversationId, name)
+    ConversationRowMenus {
+        id: rowMenus
+        listViewModel: vm
+        onNewListNamed: (forConversation, name) => vm.createListFor(forConversation, name)
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kova
 
@@ -85,8 +84,9 @@ Rectangle {
                 linkify: false
                 maxLines: 1
                 color: tile.unread ? AppTheme.onSurface : AppTheme.onSurfaceVariant
-                font: Qt.font({ family: AppTheme.bodySmall.family, pixelSize: AppTheme.bodySmall.pixelSize,
-                                weight: tile.unread ? Font.DemiBold : Font.Normal })
+                font.family: AppTheme.bodySmall.family
+                font.pixelSize: AppTheme.bodySmall.pixelSize
+                font.weight: tile.unread ? Font.DemiBold : Font.Normal
             }
         }
 
@@ -147,18 +147,11 @@ Rectangle {
                         font.weight: Font.Bold
                     }
                 }
-                ToolButton {
+                GlyphButton {
                     id: optionsButton
                     objectName: "tileOptions"
-                    implicitWidth: 44
-                    implicitHeight: 44
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Opções"
-                    contentItem: AppIcon {
-                        glyph: icons.arrowDown
-                        size: 22
-                        color: AppTheme.onSurfaceVariant
-                    }
+                    glyph: icons.arrowDown
+                    toolTip: "Opções"
                     onClicked: {
                         const p = optionsButton.mapToItem(null, 0, 0)
                         tile.optionsRequested(Qt.rect(p.x, p.y, optionsButton.width, optionsButton.height))

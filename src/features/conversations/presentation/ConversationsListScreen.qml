@@ -33,27 +33,15 @@ RoutedScreen {
         const p = item.mapToItem(null, 0, 0)
         return Qt.rect(p.x, p.y, item.width, item.height)
     }
-    function openRowMenu(id, anchor) {
-        tileMenu.conversationId = id
-        tileMenu.anchor = anchor
-        tileMenu.entries = vm.sheetEntries(id)
-        tileMenu.open()
-    }
-    function openListsMenu(id, anchor) {
-        const entries = vm.listsMenuPopup(id)
-        listsMenu.conversationId = id
-        listsMenu.anchor = anchor
-        listsMenu.entries = entries
-        listsMenu.open()
-    }
     function startAddToList() {
         const data = vm.beginAddToList(vm.activeListId)
         if (!data.listId)
             return
-        addDialog.listId = data.listId
-        addDialog.listTitle = data.title
-        addDialog.candidates = data.candidates
-        addDialog.open()
+        const dialog = addDialog.made()
+        dialog.listId = data.listId
+        dialog.listTitle = data.title
+        dialog.candidates = data.candidates
+        dialog.open()
     }
 
     ColumnLayout {
@@ -167,10 +155,10 @@ RoutedScreen {
                     color: AppTheme.onSurfaceVariant
                 }
                 onClicked: {
-                    const r = screen.windowRect(moreFilters)
-                    filtersMenu.anchor = Qt.rect(r.x, r.y, r.width, r.height)
-                    filtersMenu.entries = vm.filtersMenu()
-                    filtersMenu.open()
+                    const menu = filtersMenu.made()
+                    menu.anchor = screen.windowRect(moreFilters)
+                    menu.entries = vm.filtersMenu()
+                    menu.open()
                 }
             }
         }
@@ -231,7 +219,7 @@ RoutedScreen {
                     width: ListView.view.width
                     showDivider: index < ListView.view.count - 1
                     onOpened: screen.openChat(conversationId)
-                    onOptionsRequested: anchor => screen.openRowMenu(conversationId, anchor)
+                    onOptionsRequested: anchor => rowMenus.openRowMenu(conversationId, anchor)
                 }
                 footer: Item {
                     width: rows.width
@@ -346,62 +334,45 @@ RoutedScreen {
 
     ListSnackBar { id: snack }
 
-    ListMenuPopup {
-        id: tileMenu
-        objectName: "tileMenu"
-        property var conversationId: 0
-        onChosen: value => {
-            if (value === "listas")
-                screen.openListsMenu(tileMenu.conversationId, tileMenu.anchor)
-            else
-                vm.runAction(tileMenu.conversationId, value)
-        }
-    }
-    ListMenuPopup {
-        id: listsMenu
-        objectName: "listsMenu"
-        property var conversationId: 0
-        onChosen: value => {
-            if (value === "action:newList") {
-                newListDialog.forConversation = listsMenu.conversationId
-                newListDialog.open()
-                return
-            }
-            const parts = value.split(":")
-            vm.toggleList(listsMenu.conversationId, Number(parts[1]), parts[2] !== "1")
-        }
-    }
-    ListMenuPopup {
-        id: filtersMenu
-        objectName: "filtersMenu"
-        onChosen: value => {
-            const dialog = vm.chooseMenuValue(value)
-            if (dialog === "newList") {
-                newListDialog.forConversation = 0
-                newListDialog.open()
-            } else if (dialog === "manageLists") {
-                manageDialog.lists = vm.customLists
-                manageDialog.open()
-            }
-        }
-    }
-    NewListDialog {
-        id: newListDialog
-        property var forConversation: 0
-        onNamed: name => {
+    ConversationRowMenus {
+        id: rowMenus
+        listViewModel: vm
+        onNewListNamed: (forConversation, name) => {
             if (forConversation)
                 vm.createListFor(forConversation, name)
             else
                 vm.createList(name)
         }
     }
-    ManageListsDialog {
-        id: manageDialog
-        onDeleteRequested: id => vm.deleteList(id)
+    // The screen's own menus and dialogs, made the first time they open.
+    OnDemand {
+        id: filtersMenu
+        sourceComponent: ListMenuPopup {
+            objectName: "filtersMenu"
+            onChosen: value => {
+                const dialog = vm.chooseMenuValue(value)
+                if (dialog === "newList") {
+                    rowMenus.askNewList(0)
+                } else if (dialog === "manageLists") {
+                    const manage = manageDialog.made()
+                    manage.lists = vm.customLists
+                    manage.open()
+                }
+            }
+        }
     }
-    AddToListDialog {
+    OnDemand {
+        id: manageDialog
+        sourceComponent: ManageListsDialog {
+            onDeleteRequested: id => vm.deleteList(id)
+        }
+    }
+    OnDemand {
         id: addDialog
-        property var listId: 0
-        onChosenKeys: keys => vm.finishAddToList(addDialog.listId, keys)
+        sourceComponent: AddToListDialog {
+            id: dialog
+            property var listId: 0
+            onChosenKeys: keys => vm.finishAddToList(dialog.listId, keys)
+        }
     }
 }

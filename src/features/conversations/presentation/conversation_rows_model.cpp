@@ -56,7 +56,7 @@ QVariant ConversationRowsModel::data(const QModelIndex& index, int role) const
     case PreviewRole:
         return row.preview;
     case TimeTextRole:
-        return c.lastMessageAt ? relativeDayTimeText(*c.lastMessageAt, m_today) : QString();
+        return c.lastMessageAt ? relativeDayTimeText(c.lastMessageAt->toLocalTime(), m_today) : QString();
     case HasTimeRole:
         return c.lastMessageAt.has_value();
     case UnreadRole:
