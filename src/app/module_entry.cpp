@@ -3,6 +3,7 @@
 #include "app/module_entry.h"
 
 #include "app/app_startup.h"
+#include "app/prefer_qml_interpreter.h"
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -81,6 +82,7 @@ KOVA_MODULE_EXPORT KovaModule* kova_module_create(const KovaModuleHostInfo* info
     module->icuDataFile = fromUtf8OrEmpty(info->icu_data_file);
     module->window = window;
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    preferQmlInterpreter();
     module->engine = std::make_unique<QQmlEngine>();
     module->engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     module->startup = std::make_unique<AppStartup>(window, module->engine.get(), module->assetsDir);

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <numeric>
 #include <time.h>
 
 namespace {
@@ -83,6 +84,14 @@ private slots:
         QTest::newRow("from nothing: one insert") << QList<qint64>{} << QList<qint64>{1, 2} << 0 << 1 << 0;
         QTest::newRow("to nothing") << QList<qint64>{1, 2} << QList<qint64>{} << 0 << 0 << 1;
         QTest::newRow("reversed") << QList<qint64>{1, 2, 3, 4} << QList<qint64>{4, 3, 2, 1} << 3 << 0 << 0;
+        QTest::newRow("new rows together: one insert") << QList<qint64>{1, 2} << QList<qint64>{1, 2, 3, 4, 5} << 0 << 1 << 0;
+        QTest::newRow("new rows in two places") << QList<qint64>{1, 4} << QList<qint64>{1, 2, 3, 4, 5, 6} << 0 << 2 << 0;
+        // The sidebar's first page, then every row: far more new rows than moves allowed.
+        QList<qint64> page(100);
+        std::iota(page.begin(), page.end(), 1);
+        QList<qint64> every(5000);
+        std::iota(every.begin(), every.end(), 1);
+        QTest::newRow("a first page, then every row") << page << every << 0 << 1 << 0;
     }
     void followsEveryList()
     {

@@ -1,6 +1,7 @@
 #include "qml_harness.h"
 
 #include "app/load_app_fonts.h"
+#include "app/prefer_qml_interpreter.h"
 #include "core/providers/qml_services.h"
 #include "features/auth/data/auth_image_loader_provider.h"
 #include "l10n/app_localizations_delegate.h"
@@ -30,6 +31,7 @@ QmlHarness::QmlHarness()
 {
     static const bool styled = [] {
         QQuickStyle::setStyle(QStringLiteral("Material"));
+        preferQmlInterpreter(); // as the app does
         loadAppFonts();
         return true;
     }();

@@ -198,12 +198,34 @@ void ConversationRowsModel::apply(const QList<ConversationTileRow>& next)
         i = first;
     }
 
+    // What is left are rows the new list keeps.
+    QSet<qint64> kept;
+    kept.reserve(m_rows.size());
+    for (const ConversationTileRow& row : std::as_const(m_rows))
+        kept.insert(row.conversation.id);
+
     int moves = 0;
     for (int i = 0; i < next.size(); ++i) {
         const ConversationTileRow& wanted = next.at(i);
         const qint64 id = wanted.conversation.id;
         if (i < m_rows.size() && m_rows.at(i).conversation.id == id) {
             updateAt(i, wanted);
+            continue;
+        }
+        if (!kept.contains(id)) {
+            // A new row, maybe the first of a run of them: one insert for the run.
+            int last = i;
+            while (last + 1 < next.size() && !kept.contains(next.at(last + 1).conversation.id))
+                ++last;
+            beginInsertRows({}, i, last);
+            if (i == m_rows.size() && last == next.size() - 1) {
+                m_rows = next; // the rows above already match: the new list itself, shared, not copied
+            } else {
+                m_rows.insert(i, last - i + 1, ConversationTileRow());
+                std::copy(next.cbegin() + i, next.cbegin() + last + 1, m_rows.begin() + i);
+            }
+            endInsertRows();
+            i = last;
             continue;
         }
         if (++moves > kMovesBeforeReset) {
@@ -223,14 +245,12 @@ void ConversationRowsModel::apply(const QList<ConversationTileRow>& next)
                 continue;
             }
         }
-        // The wanted row is further down: bring it up; otherwise it is new.
-        int from = -1;
-        for (int j = i + 1; j < m_rows.size(); ++j)
-            if (m_rows.at(j).conversation.id == id) {
-                from = j;
-                break;
-            }
-        if (from >= 0) {
+        // The wanted row is further down: bring it up (a list naming a row twice gets it
+        // twice).
+        int from = i + 1;
+        while (from < m_rows.size() && m_rows.at(from).conversation.id != id)
+            ++from;
+        if (from < m_rows.size()) {
             beginMoveRows({}, from, from, {}, i);
             m_rows.move(from, i);
             endMoveRows();
