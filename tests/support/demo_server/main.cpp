@@ -59,6 +59,7 @@ int main(int argc, char** argv)
         seedDemoConversations(server.state());
         seedDemoChatHistory(server.state());
         seedDemoVideos(server.state());
+        seedDemoFiles(server.state());
         seedDemoIntegrations(server.state());
         seedDemoLinkPreviews(server.state());
         seedDemoChatLinks(server.state());

@@ -60,6 +60,11 @@ void seedDemoGroupsAndBroadcasts(FakeServerState& state);
 // in their conversation, for the in-app video player (fake_data_demo_video.cpp). After
 // seedDemoChatHistory.
 void seedDemoVideos(FakeServerState& state);
+// The files behind the demo histories' voice messages (one recording of a few seconds
+// made with GStreamer, their length set to it; left without a file when the encoder is
+// missing) and their PDF (one page made on the spot), so that they play and open
+// (fake_data_demo_files.cpp). After seedDemoChatHistory.
+void seedDemoFiles(FakeServerState& state);
 // The previews of the links in the demo histories (one with a picture), attached to every
 // text message holding an address, and two newest messages with links in the conversation
 // of "demo" and "ana" (fake_data_demo_chatlinks.cpp). After seedDemoChatHistory and
