@@ -17,12 +17,23 @@ bool isControl(QChar c)
            c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph;
 }
 
+// The longest extension a local name keeps, in characters after the dot; a longer one is
+// not a file type, and would push the name past kMaxLocalNameBytes.
+constexpr qsizetype kMaxExtensionChars = 15;
+
+// The cleaned extension when it is short enough to keep; empty otherwise.
+QString keptExtension(const QString& extension)
+{
+    const QString clean = limparExtensao(extension);
+    return clean.size() <= kMaxExtensionChars ? clean : QString();
+}
+
 // The name cut to at most `room` bytes of UTF-8 between whole characters, keeping its
 // extension when that is short.
 QString shortenedLocalName(const QString& name, qsizetype room)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    QString extension = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+    QString extension = dot > 0 && name.size() - dot <= kMaxExtensionChars + 1 ? name.mid(dot) : QString();
     if (extension.toUtf8().size() * 2 > room)
         extension.clear();
     const QStringView stem = QStringView(name).left(name.size() - extension.size());
@@ -57,14 +68,14 @@ QString limparExtensao(const QString& extension)
 
 QString attachmentFileName(qint64 id, const QString& extension)
 {
-    const QString ext = limparExtensao(extension);
+    const QString ext = keptExtension(extension);
     const QString base = QStringLiteral("file_") + QString::number(id);
     return ext.isEmpty() ? base : base + QLatin1Char('.') + ext;
 }
 
 QString audioFileName(qint64 id, const QString& extension)
 {
-    const QString ext = limparExtensao(extension);
+    const QString ext = keptExtension(extension);
     return QStringLiteral("aud_") + QString::number(id) + QLatin1Char('.') + (ext.isEmpty() ? QStringLiteral("webm") : ext);
 }
 

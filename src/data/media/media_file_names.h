@@ -14,9 +14,10 @@ inline constexpr qsizetype kMaxLocalNameBytes = 128;
 /// ".PDF" gives "pdf", "tar.gz" gives "targz".
 QString limparExtensao(const QString& extension);
 
-/// "file_<id>.<ext>", or "file_<id>" when the cleaned extension is empty.
+/// "file_<id>.<ext>", or "file_<id>" when the cleaned extension is empty or longer than 15
+/// characters (no file type; the name would pass kMaxLocalNameBytes).
 QString attachmentFileName(qint64 id, const QString& extension);
-/// "aud_<id>.<ext>", with "webm" when the cleaned extension is empty.
+/// "aud_<id>.<ext>", with "webm" when the cleaned extension is empty or longer than 15.
 QString audioFileName(qint64 id, const QString& extension);
 
 /// True for a name that is one path component as it is: not empty, not "." or "..", no

@@ -41,6 +41,10 @@ private slots:
         QTest::newRow("only a dot") << "." << "file_42" << "aud_42.webm";
         QTest::newRow("separators and junk") << "../x/ y!" << "file_42.xy" << "aud_42.xy";
         QTest::newRow("two leading dots") << "..ogg" << "file_42.ogg" << "aud_42.ogg";
+        QTest::newRow("15 characters kept") << "abcdefghijklmno" << "file_42.abcdefghijklmno" << "aud_42.abcdefghijklmno";
+        // A longer one is no file type, and a few hundred would make a name no disk takes.
+        QTest::newRow("16 characters dropped") << "abcdefghijklmnop" << "file_42" << "aud_42.webm";
+        QTest::newRow("300 characters dropped") << QString(300, QLatin1Char('e')) << "file_42" << "aud_42.webm";
     }
     void cleanedExtensions()
     {
