@@ -20,7 +20,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <vector>
 #include <cmath>
 #include <exception>
 
@@ -319,13 +318,9 @@ void ConversationsRepository::_publishWhole(bool withLists)
         return;
     QList<Conversation> all;
     all.reserve(m_rows.size());
-    std::vector<SidebarOrderKey> keys;
-    keys.reserve(size_t(m_rows.size()));
-    for (const ConversationCacheRow& row : std::as_const(m_rows)) {
+    for (const ConversationCacheRow& row : std::as_const(m_rows))
         all.append(_rowToDomain(row));
-        keys.push_back(sidebar_order::keyOf(all.constLast()));
-    }
-    sidebar_order::sort(all, std::move(keys));
+    sidebar_order::sort(all);
     m_sorted = std::move(all);
     m_shown = _applyActiveFilter(m_sorted);
     emit conversationsUpdated(m_shown, ConversationsDelta::everything());

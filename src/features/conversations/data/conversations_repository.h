@@ -6,9 +6,7 @@
 #include "features/conversations/domain/conversation.h"
 #include "features/conversations/domain/conversations_delta.h"
 #include "features/conversations/domain/custom_list.h"
-#include "features/conversations/domain/sidebar_order.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>

@@ -45,17 +45,11 @@ qsizetype indexOf(const QList<Conversation>& ordered, const SidebarOrderKey& key
 
 void sort(QList<Conversation>& conversations)
 {
-    // Each key once: reading a local time is not free.
+    // Each key once, not once per comparison.
     std::vector<SidebarOrderKey> keys;
     keys.reserve(size_t(conversations.size()));
     for (const Conversation& c : std::as_const(conversations))
         keys.push_back(keyOf(c));
-    sort(conversations, std::move(keys));
-}
-
-void sort(QList<Conversation>& conversations, std::vector<SidebarOrderKey> keys)
-{
-    Q_ASSERT(keys.size() == size_t(conversations.size()));
     std::vector<qsizetype> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) { return before(keys[a], keys[b]); });

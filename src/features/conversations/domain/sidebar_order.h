@@ -5,8 +5,6 @@
 #include <QList>
 #include <QtGlobal>
 
-#include <vector>
-
 /// Where a conversation stands in the sidebar: pinned ones first, then the newest last
 /// message first (no last message counts as 0), then the row the cache wrote last, then
 /// the higher id. Two conversations never tie, so a list in this order can be searched
@@ -32,7 +30,5 @@ qsizetype placeFor(const QList<Conversation>& ordered, const SidebarOrderKey& ke
 qsizetype indexOf(const QList<Conversation>& ordered, const SidebarOrderKey& key);
 /// Sorts a list into sidebar order.
 void sort(QList<Conversation>& conversations);
-/// The same with each conversation's key given (`keys[i]` is the key of element i).
-void sort(QList<Conversation>& conversations, std::vector<SidebarOrderKey> keys);
 
 } // namespace sidebar_order
