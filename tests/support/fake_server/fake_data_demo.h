@@ -46,8 +46,9 @@ void seedDemoCalls(FakeServerState& state);
 // `delayMs` later, so the incoming call screen shows.
 class FakeChatServer;
 void ringDemoUserOnConnect(FakeChatServer& server, int delayMs);
-// Favourite messages of "demo": some exchanged with "ana" and some of the group "Equipe
-// Kova" (seed the groups first), for the favourites pages (fake_data_demo_favourites.cpp).
+// Favourite messages of "demo": some exchanged with "ana" (texts, a picture, a report) and
+// some of the group "Equipe Kova" (seed the groups first), for the favourites pages
+// (fake_data_demo_favourites.cpp).
 void seedDemoFavourites(FakeServerState& state);
 // Histories for the chat screen: hundreds of messages in "Equipe Kova", "Projeto Atlas" and
 // the direct conversations with "ana" and "rui" (replies, reactions, mentions, links, code,

@@ -2,7 +2,9 @@
 
 #include "support/fake_server/fake_server_state.h"
 
+#include <QColor>
 #include <QDateTime>
+#include <QSize>
 
 namespace {
 
@@ -43,6 +45,29 @@ void seedDemoFavourites(FakeServerState& state)
     direct(QStringLiteral("demo"), QStringLiteral("ana"), QStringLiteral("Senha do wi-fi da sala: *kova-2026*"), 50);
     direct(QStringLiteral("ana"), QStringLiteral("demo"),
            QStringLiteral("Checklist da entrega:\n1. revisar o contrato\n2. enviar a planilha\n3. marcar a reunião"), 26);
+    // A picture and a report, whose own actions work on the page as in the chat.
+    messages.filesById.insert(id, FakeStoredFile{demoGradientPng(QSize(320, 220), QColor("#5BC0EB"), QColor("#7B61FF")),
+                                                 "image/png"});
+    addFavouriteDemoMessage(messages, QJsonObject{{"id", id},
+                                                  {"sender", "ana"},
+                                                  {"receiver", "demo"},
+                                                  {"msg_type", "image"},
+                                                  {"file_name", "vista.png"},
+                                                  {"file_mime", "image/png"},
+                                                  {"caption", "A vista da sala nova"},
+                                                  {"ts", now - 20 * hour}});
+    marked.insert(id++);
+    addFavouriteDemoMessage(
+        messages, QJsonObject{{"id", id},
+                              {"sender", "ana"},
+                              {"receiver", "demo"},
+                              {"msg_type", "html"},
+                              {"message", "<h1>Vendas de maio</h1><table border=1><tr><th>Loja</th><th>Total</th></tr>"
+                                          "<tr><td>Centro</td><td>R$ 18.400</td></tr>"
+                                          "<tr><td>Norte</td><td>R$ 11.150</td></tr></table>"},
+                              {"caption", "Vendas de maio"},
+                              {"ts", now - 8 * hour}});
+    marked.insert(id++);
 
     const auto inTeam = [&](const QString& sender, const QString& text, qint64 agoHours) {
         addFavouriteDemoMessage(messages, QJsonObject{{"id", id},

@@ -5,12 +5,14 @@ import Kova
 
 // A block of code inside a message: always dark, the language (or "CODE") over the code,
 // a copy button, and the code highlighted without wrapping, scrolling sideways when wider
-// than the bubble. `notice` carries the text for the snack bar after a copy.
+// than the bubble. `notice` carries the text for the snack bar after a copy, which shows
+// for `noticeDuration` ms (1 s).
 Rectangle {
     id: root
     property string code: ""
     property string language: ""
     readonly property alias content: content
+    readonly property int noticeDuration: 1000
     signal notice(string text)
 
     radius: 8

@@ -1,11 +1,13 @@
 import QtQuick
 import Kova
 
-// A short message at the bottom of a page, for 4 s (or `duration`).
+// A short message at the bottom of a page, for 4 s (or the `ms` given to `show`).
 Rectangle {
     id: bar
     property string message: ""
     property int duration: 4000
+    // The object name of the text, for pages that name their bar after themselves.
+    property alias textObjectName: label.objectName
     function show(text, ms) {
         duration = ms || 4000
         message = text

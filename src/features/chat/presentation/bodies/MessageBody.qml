@@ -6,7 +6,9 @@ import Kova
 // The properties mirror the timeline model's roles; `outgoing` is the user's own message,
 // `foreground` the bubble's text colour. In `selectionMode` no control of the body reacts
 // (the row around it takes the taps). Texts for the snack bar come out as `notice`; the
-// viewers belong to the screen and are asked for with the *Requested signals.
+// viewers belong to the screen and are asked for with the *Requested signals. A screen that
+// gives its MessageBodyHost as `host` has both handled there: the notices show in its snack
+// bar (for as long as each asks) and the viewers open through it.
 Item {
     id: root
 
@@ -44,6 +46,8 @@ Item {
     // downloads the video and hands it to the system's application, as "Reproduzir" does.
     // The chat screen turns it on.
     property bool videoPlayerEnabled: false
+    // The screen's MessageBodyHost, or null when the screen handles the signals itself.
+    property var host: null
 
     readonly property string kind: chooser.kind
     readonly property alias info: chooser
@@ -57,6 +61,18 @@ Item {
 
     implicitWidth: column.implicitWidth
     implicitHeight: column.implicitHeight
+
+    // A text for the snack bar, shown for `ms` milliseconds (0: the bar's usual 4 s).
+    function tell(text, ms) {
+        root.notice(text)
+        if (root.host)
+            root.host.showNotice(text, ms)
+    }
+
+    onImageRequested: (url, caption) => { if (root.host) root.host.openImage(url, caption) }
+    onPdfRequested: (path, title) => { if (root.host) root.host.openPdf(path, title) }
+    onHtmlReportRequested: (html, title) => { if (root.host) root.host.openHtmlReport(html, title) }
+    onVideoRequested: (path, id, size, name) => { if (root.host) root.host.openVideo(path, id, size, name) }
 
     MessageBodyContent {
         id: chooser
@@ -105,7 +121,7 @@ Item {
             sourceComponent: BotButtons {
                 payload: root.integrationPayload
                 messageId: root.messageId
-                onNotice: text => root.notice(text)
+                onNotice: text => root.tell(text, 0)
             }
         }
     }
@@ -125,7 +141,7 @@ Item {
                 onTapped: url => {
                     const failure = chooser.openLinkPreview(url)
                     if (failure !== "")
-                        root.notice(failure)
+                        root.tell(failure, 0)
                 }
             }
             MessageTextBody {
@@ -133,7 +149,7 @@ Item {
                 text: root.body
                 color: root.foreground
                 mentions: root.mentions
-                onNotice: text => root.notice(text)
+                onNotice: (text, ms) => root.tell(text, ms)
                 onMentionTapped: username => root.mentionTapped(username)
             }
         }
@@ -147,7 +163,7 @@ Item {
             info: chooser
             foreground: root.foreground
             mentions: root.mentions
-            onNotice: text => root.notice(text)
+            onNotice: text => root.tell(text, 0)
             onOpened: (url, caption) => root.imageRequested(url, caption)
         }
     }
@@ -165,7 +181,7 @@ Item {
             fileMime: root.fileMime
             fileSize: root.fileSize
             videoPlayerEnabled: root.videoPlayerEnabled
-            onNotice: text => root.notice(text)
+            onNotice: text => root.tell(text, 0)
             onPdfRequested: (path, title) => root.pdfRequested(path, title)
             onHtmlRequested: (html, title) => root.htmlReportRequested(html, title)
             onVideoRequested: (path, id, size, name) => root.videoRequested(path, id, size, name)

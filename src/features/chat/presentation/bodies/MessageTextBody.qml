@@ -3,13 +3,14 @@ import Kova
 
 // A text message: its markup as one VortelText, or, when it holds code, its text pieces and
 // code blocks in order, 2 px apart (blank pieces left out; nothing left: the whole text).
+// `notice` gives the snack bar's text and how long it shows, in ms (0: the bar's usual time).
 Item {
     id: root
     property string text: ""
     property color color: AppTheme.onSurface
     property var mentions: ({})
     property real maxWidth: 494
-    signal notice(string text)
+    signal notice(string text, int duration)
     signal mentionTapped(string username)
 
     MessageTextSegments {
@@ -50,7 +51,7 @@ Item {
         color: root.color
         mentions: root.mentions
         mentionsTappable: Object.keys(root.mentions).length > 0
-        onNotice: text => root.notice(text)
+        onNotice: text => root.notice(text, 0)
         onMentionTapped: username => root.mentionTapped(username)
     }
 
@@ -73,7 +74,7 @@ Item {
                         CodeBlock {
                             code: modelData.text
                             language: modelData.lang
-                            onNotice: text => root.notice(text)
+                            onNotice: text => root.notice(text, noticeDuration)
                         }
                     }
                     Component {
@@ -85,7 +86,7 @@ Item {
                             color: root.color
                             mentions: root.mentions
                             mentionsTappable: Object.keys(root.mentions).length > 0
-                            onNotice: text => root.notice(text)
+                            onNotice: text => root.notice(text, 0)
                             onMentionTapped: username => root.mentionTapped(username)
                         }
                     }

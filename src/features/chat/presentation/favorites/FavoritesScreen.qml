@@ -4,8 +4,9 @@ import Kova
 
 // The messages the user marked as favourites in one conversation: a group (argument
 // `conversationId`) or a direct conversation (`peer`, which wins). Read-only: the bubbles
-// open no menu. Pulling the list down loads it again. The page that opens it draws the bar
-// with `pageTitle`.
+// open no menu, while what a body does on its own works as in the chat (pictures, files,
+// reports and videos open in the viewers, notices show in the snack bar). Pulling the list
+// down loads it again. The page that opens it draws the bar with `pageTitle`.
 RoutedScreen {
     id: screen
     objectName: "favoritesScreen"
@@ -101,13 +102,26 @@ RoutedScreen {
                 fileSize: bubble.modelData.fileSize
                 localPath: bubble.modelData.localPath
                 linkPreview: bubble.modelData.linkPreview
+                integrationPayload: bubble.modelData.integrationPayload
                 status: bubble.status
                 sender: bubble.sender
                 outgoing: bubble.isMine
+                conversationId: bubble.modelData.conversationId
+                audioDuration: bubble.modelData.audioDuration
+                audioPlayed: bubble.modelData.audioPlayed
+                chatTitle: vm.title
                 maxWidth: bubble.bodyMaxWidth
                 foreground: bubble.foreground
                 backdrop: bubble.fill
+                host: bodyHost
+                videoPlayerEnabled: true
             }
         }
+    }
+
+    MessageBodyHost {
+        id: bodyHost
+        anchors.fill: parent
+        imageTitle: vm.title
     }
 }

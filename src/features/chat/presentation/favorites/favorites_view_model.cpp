@@ -40,6 +40,8 @@ QVariantMap favoritesBubbleFields(const Message& m, const QString& me)
         {QStringLiteral("editedFromId"), favoritesOptional(m.editedFromId)},
         {QStringLiteral("localPath"), favoritesOptional(m.localPath)},
         {QStringLiteral("linkPreview"), m.linkPreview ? QVariant(m.linkPreview->toJson().toVariantMap()) : QVariant()},
+        {QStringLiteral("integrationPayload"),
+         m.integrationPayload ? QVariant(m.integrationPayload->toVariantMap()) : QVariant()},
         {QStringLiteral("isMine"), !me.isEmpty() && m.sender == me},
     };
 }

@@ -13,6 +13,7 @@ RoutedScreen {
 
     readonly property alias viewModel: vm
     readonly property alias history: history
+    readonly property alias bodyHost: bodyHost
     readonly property bool desktop: Breakpoints.isDesktop(Window.width > 0 ? Window.width : width)
 
     AppIcons { id: icons }
@@ -44,7 +45,7 @@ RoutedScreen {
     Component.onCompleted: Qt.callLater(vm.screenShown)
 
     function showSnack(text) {
-        snack.show(text)
+        bodyHost.showNotice(text)
     }
 
     function replyTo(key) {
@@ -54,22 +55,6 @@ RoutedScreen {
 
     function openActions(key, anchorItem) {
         messageActions.openFor(key, anchorItem)
-    }
-
-    function openImage(url, caption) {
-        viewers.openImages([url], 0, [caption], vm.title)
-    }
-
-    function openPdf(path, title) {
-        viewers.openPdf(path, title)
-    }
-
-    function openHtmlReport(html, title) {
-        viewers.openHtml(html, title)
-    }
-
-    function openVideo(path, messageId, fileSize, fileName) {
-        viewers.openVideo(path, messageId, fileSize, fileName)
     }
 
     // The view's distance to the newest message (at the bottom) and to the oldest loaded one.
@@ -355,40 +340,12 @@ RoutedScreen {
                 }
             }
 
-            Rectangle {
-                id: snack
-                objectName: "chatSnackBar"
-                property string message: ""
-                function show(text) {
-                    message = text
-                    visible = true
-                    snackTimer.restart()
-                }
-                visible: false
+            // The viewers and the snack bar of the bodies, and the screen's own notices.
+            MessageBodyHost {
+                id: bodyHost
+                anchors.fill: parent
                 z: 100
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 16
-                width: Math.min(parent.width - 32, snackText.implicitWidth + 40)
-                height: snackText.implicitHeight + 24
-                radius: 10
-                color: AppTheme.isDark ? "#E6E1E5" : "#323232"
-                Text {
-                    id: snackText
-                    objectName: "chatSnackBarText"
-                    anchors.centerIn: parent
-                    width: Math.min(implicitWidth, historyArea.width - 72)
-                    text: snack.message
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: AppTheme.isDark ? "#1C1B1F" : "#FFFFFF"
-                    font: AppTheme.body
-                }
-                Timer {
-                    id: snackTimer
-                    interval: 4000
-                    onTriggered: snack.visible = false
-                }
+                imageTitle: vm.title
             }
         }
 
@@ -416,11 +373,6 @@ RoutedScreen {
         objectName: "chatAttachments"
         conversationId: vm.conversationId
         isDesktop: screen.desktop
-    }
-
-    MediaViewers {
-        id: viewers
-        objectName: "mediaViewers"
     }
 
     // Asked after a tap on the mention of someone who is not a contact: only "Enviar

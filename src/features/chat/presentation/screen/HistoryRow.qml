@@ -167,12 +167,8 @@ Column {
             maxWidth: bubble.bodyMaxWidth
             foreground: bubble.foreground
             backdrop: bubble.fill
-            onNotice: text => row.chat.showSnack(text)
-            onImageRequested: (url, caption) => row.chat.openImage(url, caption)
-            onPdfRequested: (path, title) => row.chat.openPdf(path, title)
-            onHtmlReportRequested: (html, title) => row.chat.openHtmlReport(html, title)
+            host: row.chat ? row.chat.bodyHost : null
             videoPlayerEnabled: true
-            onVideoRequested: (path, id, size, name) => row.chat.openVideo(path, id, size, name)
             onMentionTapped: username => { if (row.vm) row.vm.tapMention(username, row.messageKey) }
         }
     }
