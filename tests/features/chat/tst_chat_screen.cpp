@@ -1,5 +1,7 @@
 #include "core/conversation/dm_conversation_id.h"
 #include "core/time/clock_provider.h"
+#include "data/http/api_client_provider.h"
+#include "data/media/providers.h"
 #include "data/local/app_database_provider.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/chat/data/messages_repository_provider.h"
@@ -14,9 +16,11 @@
 #include "support/harness/literal_text.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/test_main.h"
+#include "support/platform/fake_connectivity_source.h"
 
 #include "chat_controller_rig.h"
 
+#include <QJsonArray>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -331,6 +335,129 @@ private slots:
         QVERIFY(divider);
         QCOMPARE(divider->property("text").toString(), QStringLiteral("2 mensagens não lidas"));
         QVERIFY(!QmlHarness::findUnder(row(QStringLiteral("msg-id-4")), QStringLiteral("unreadDividerText")));
+    }
+
+    // The history reuses its rows: a row that takes another message keeps nothing of the
+    // message before. Forty-five messages of one kind (bot texts with the same button id,
+    // PDF files, own messages read and delivered in turn); the newest ones are given a state
+    // (answered and pending buttons, a download that never ends), then the list jumps to
+    // the oldest, so rows go to the pool and come back with other messages of that kind.
+    void reusedRowsStartEachMessageAfresh_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("bot buttons") << u"bot"_qs;
+        QTest::newRow("file bodies") << u"file"_qs;
+        QTest::newRow("delivery labels") << u"own"_qs;
+    }
+    void reusedRowsStartEachMessageAfresh()
+    {
+        QFETCH(QString, kind);
+        constexpr int count = 45;
+        FakeMessagesState& messages = rig->rig.server->state().messages;
+        const qint64 start = rig->rig.clock->nowMs() - qint64(count) * 60'000;
+        for (int i = 1; i <= count; ++i) {
+            QJsonObject m = chatScreenServerMessage(i, u"ana"_qs, QStringLiteral("mensagem %1").arg(i), start + i * 60'000);
+            if (kind == u"bot"_qs) {
+                m.insert("sender", "bot");
+                m.insert("integration_payload", QJsonObject{{"buttons", QJsonArray{QJsonObject{{"id", "sim"}, {"label", "sim"}}}}});
+            } else if (kind == u"file"_qs) {
+                m.insert("msg_type", "file");
+                m.insert("file_name", QStringLiteral("nota_%1.pdf").arg(i));
+                m.insert("file_mime", "application/pdf");
+                m.insert("file_size", 2048);
+            } else {
+                m.insert("sender", "eu");
+                m.insert("status", i % 2 ? "read" : "delivered");
+            }
+            messages.messages << m;
+        }
+        messages.nextMessageId = count + 1;
+        ChatConversationInfo info;
+        info.id = ChatControllerRig::kGroup;
+        info.kind = ChatConversationKind::group;
+        info.title = QStringLiteral("Equipa");
+        links->conversations.insert(info.id, info);
+        harness->container.overrideWithValue(
+            mediaDownloaderProvider,
+            std::make_shared<MediaDownloader>(rig->rig.container->read(apiClientProvider),
+                                              std::make_shared<FakeConnectivitySource>(), rig->rig.folders));
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), count, kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-%1").arg(count)) && row(QStringLiteral("msg-id-%1").arg(count - 1)),
+                                 kChatScreenWaitMs);
+        harness->settle();
+        const auto inRow = [this](int id, const QString& name) {
+            return QmlHarness::findUnder(row(QStringLiteral("msg-id-%1").arg(id)), name);
+        };
+
+        // The newest messages get their state.
+        if (kind == u"bot"_qs) {
+            harness->click(inRow(count, u"botButton.0"_qs));
+            QTRY_COMPARE_WITH_TIMEOUT(inRow(count, u"botButton.label.0"_qs)->property("text").toString(), u"sim ✓"_qs,
+                                      kChatScreenWaitMs);
+            rig->rig.server->injectFault(u"/api/integration_interactive_reply.php"_qs, {.hang = true});
+            harness->click(inRow(count - 1, u"botButton.0"_qs));
+            QTRY_VERIFY_WITH_TIMEOUT(!inRow(count - 1, u"botButton.label.0"_qs)->isVisible(), kChatScreenWaitMs); // the ring
+        } else if (kind == u"file"_qs) {
+            rig->rig.server->injectFault(u"/api/serve_file.php"_qs, {.hang = true});
+            harness->click(inRow(count, u"messageBody.view"_qs));
+            QTRY_VERIFY_WITH_TIMEOUT(inRow(count, u"messageBody.view"_qs)->property("busy").toBool(), kChatScreenWaitMs);
+        }
+
+        // Every row before the jump, with what it showed.
+        QHash<QQuickItem*, QString> before;
+        QHash<QQuickItem*, QString> labelBefore;
+        QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
+        for (QQuickItem* item : content->childItems())
+            if (item->objectName().startsWith(u"historyRow:"_qs)) {
+                before.insert(item, item->objectName());
+                if (QQuickItem* ticks = QmlHarness::findUnder(item, u"bubble.ticks"_qs))
+                    labelBefore.insert(item, ticks->property("status").toString());
+            }
+        QVERIFY(before.size() > 5);
+        QList<QPointer<QQuickItem>> rows;
+        for (QQuickItem* item : before.keys())
+            rows << item;
+
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY_WITH_TIMEOUT(row(u"msg-id-1"_qs), kChatScreenWaitMs);
+        harness->settle();
+
+        int reused = 0;
+        int reusedWithAnotherWord = 0;
+        for (const QPointer<QQuickItem>& item : rows) {
+            if (!item || !item->isVisible() || item->objectName() == before.value(item))
+                continue;
+            ++reused;
+            const QString key = item->objectName();
+            if (kind == u"bot"_qs) {
+                QQuickItem* button = QmlHarness::findUnder(item, u"botButton.0"_qs);
+                QQuickItem* label = QmlHarness::findUnder(item, u"botButton.label.0"_qs);
+                QVERIFY2(button && label, qPrintable(key));
+                QCOMPARE(label->property("text").toString(), u"sim"_qs);
+                QVERIFY2(label->isVisible(), qPrintable(key)); // no progress ring in its place
+                QVERIFY2(button->isEnabled(), qPrintable(key));
+            } else if (kind == u"file"_qs) {
+                QQuickItem* view = QmlHarness::findUnder(item, u"messageBody.view"_qs);
+                QVERIFY2(view, qPrintable(key));
+                QVERIFY2(!view->property("busy").toBool(), qPrintable(key));
+                QVERIFY2(view->isEnabled(), qPrintable(key));
+            } else {
+                QQuickItem* ticks = QmlHarness::findUnder(item, u"bubble.ticks"_qs);
+                QVERIFY2(ticks, qPrintable(key));
+                if (ticks->property("status").toString() != labelBefore.value(item))
+                    ++reusedWithAnotherWord;
+                // the word shows at once: nothing of the message before fades out
+                QCOMPARE(ticks->property("shownBefore").toString(), QString());
+                QCOMPARE(QmlHarness::findUnder(ticks, u"statusTicks.leaving"_qs)->property("opacity").toDouble(), 0.0);
+                QCOMPARE(QmlHarness::findUnder(ticks, u"statusTicks.label"_qs)->property("opacity").toDouble(), 1.0);
+            }
+        }
+        QVERIFY2(reused > 0, "no row was reused");
+        if (kind == u"own"_qs)
+            QVERIFY(reusedWithAnotherWord > 0);
+        rig->rig.server->clearFaults();
+        rig->rig.server->dropHeld();
     }
 
     void selectionKeepsTheOrderAndEndsWithTheConversation()

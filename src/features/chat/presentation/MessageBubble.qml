@@ -112,6 +112,15 @@ Item {
         return lowest
     }
 
+    // The row now shows another message (a list that reuses its rows): what the message
+    // before set moving ends at once (the delivery label's cross-fade, a swipe sliding back).
+    function settle() {
+        if (ticksSlot.item)
+            ticksSlot.item.showAtOnce()
+        slideBack.stop()
+        row.x = 0
+    }
+
     function faded(colour, alpha) {
         return Qt.rgba(colour.r, colour.g, colour.b, colour.a * alpha)
     }
@@ -415,6 +424,7 @@ Item {
                         }
                         Item { visible: frame.showDelivery; width: 4; height: 1 }
                         Loader {
+                            id: ticksSlot
                             active: frame.showDelivery && !frame.showRetry
                             visible: active
                             anchors.verticalCenter: parent.verticalCenter

@@ -4,7 +4,8 @@ import Kova
 // The delivery label of an own message: one word for `status` (a delivery status name such
 // as "delivered"), in `baseColor` at 72 % while on the way, light blue once read or played,
 // the error colour when failed. A change of status cross-fades the words over 180 ms; the
-// first status shows at once.
+// first status shows at once, and so does the status after `showAtOnce()` (a reused row
+// that takes another message calls it, so no word of the message before fades out).
 Item {
     id: ticks
     property string status: ""
@@ -17,6 +18,14 @@ Item {
     implicitHeight: label.implicitHeight
 
     Component.onCompleted: current = status
+
+    function showAtOnce() {
+        fade.stop()
+        leaving.opacity = 0
+        label.opacity = 1
+        shownBefore = ""
+        current = status
+    }
     onStatusChanged: {
         if (current !== "" && current !== status) {
             shownBefore = current

@@ -50,7 +50,14 @@ void FileBodyActions::setMessageId(const QVariant& id)
     if (id == m_messageId)
         return;
     m_messageId = id;
+    ++m_messageGeneration;
     emit inputChanged();
+    setBusy({});
+}
+
+bool FileBodyActions::stillShowing(const QPointer<FileBodyActions>& self, quint64 generation)
+{
+    return self && self->m_messageGeneration == generation;
 }
 
 void FileBodyActions::setFileName(const QVariant& name)
@@ -128,7 +135,7 @@ void FileBodyActions::watch()
     }
 }
 
-QCoro::Task<std::optional<QString>> FileBodyActions::ensureLocal(qint64 id)
+QCoro::Task<std::optional<QString>> FileBodyActions::ensureLocal(qint64 id, quint64 generation)
 {
     QPointer<FileBodyActions> self(this);
     const std::shared_ptr<MediaDownloader> downloader = m_downloader;
@@ -138,68 +145,72 @@ QCoro::Task<std::optional<QString>> FileBodyActions::ensureLocal(qint64 id)
         auto fetching = downloader->ensureLocalFileById(extension, id);
         path = co_await fetching;
     }
-    if (!path && self)
+    if (!path && stillShowing(self, generation))
         emit self->notice(downloadFailedText());
     const std::optional<QString> local = path;
     co_return local;
 }
 
-// Each action handles every failure itself and ends its busy state while the body lives.
+// Each action handles every failure itself and ends its busy state while the body still
+// shows its message.
 
 QCoro::Task<> FileBodyActions::runDownload(qint64 id)
 {
     QPointer<FileBodyActions> self(this);
+    const quint64 generation = m_messageGeneration;
     const std::shared_ptr<SystemFileOpener> opener = m_opener;
     const QString name = fileActionText(m_fileName).value_or(QString());
     const QString mime = fileActionText(m_fileMime).value_or(QString());
     try {
-        auto fetching = ensureLocal(id);
+        auto fetching = ensureLocal(id, generation);
         const std::optional<QString> path = co_await fetching;
-        if (path && self) {
+        if (path && stillShowing(self, generation)) {
             bool opened = false;
             if (opener) {
                 auto opening = opener->abrirArquivoNoSistema(*path, name, mime);
                 opened = co_await opening;
             }
-            if (!opened && self)
+            if (!opened && stillShowing(self, generation))
                 emit self->notice(savedAtText(*path));
         }
     } catch (const std::exception& error) {
         appLog().w(QStringLiteral("[corpo] baixar arquivo falhou"), LoggedError(error));
-        if (self)
+        if (stillShowing(self, generation))
             emit self->notice(openFailedText());
     }
-    if (self)
+    if (stillShowing(self, generation))
         self->setBusy({});
 }
 
 QCoro::Task<> FileBodyActions::runView(qint64 id)
 {
     QPointer<FileBodyActions> self(this);
+    const quint64 generation = m_messageGeneration;
     const QString name = fileActionText(m_fileName).value_or(QString());
     try {
-        auto fetching = ensureLocal(id);
+        auto fetching = ensureLocal(id, generation);
         const std::optional<QString> path = co_await fetching;
-        if (path && self)
+        if (path && stillShowing(self, generation))
             emit self->pdfRequested(*path, name);
     } catch (const std::exception& error) {
         appLog().w(QStringLiteral("[corpo] ver PDF falhou"), LoggedError(error));
     }
-    if (self)
+    if (stillShowing(self, generation))
         self->setBusy({});
 }
 
 QCoro::Task<> FileBodyActions::runViewHtml(qint64 id)
 {
     QPointer<FileBodyActions> self(this);
+    const quint64 generation = m_messageGeneration;
     const QString name = fileActionText(m_fileName).value_or(QString());
     try {
-        auto fetching = ensureLocal(id);
+        auto fetching = ensureLocal(id, generation);
         const std::optional<QString> path = co_await fetching;
-        if (path && self) {
+        if (path && stillShowing(self, generation)) {
             auto reading = HtmlAttachmentReader::readHtmlAttachment(*path);
             const HtmlAttachmentResult result = co_await reading;
-            if (self) {
+            if (stillShowing(self, generation)) {
                 if (result.tooLarge)
                     emit self->notice(tooLargeText());
                 else if (!result.html)
@@ -211,25 +222,26 @@ QCoro::Task<> FileBodyActions::runViewHtml(qint64 id)
     } catch (const std::exception& error) {
         appLog().w(QStringLiteral("[corpo] expandir HTML falhou"), LoggedError(error));
     }
-    if (self)
+    if (stillShowing(self, generation))
         self->setBusy({});
 }
 
 QCoro::Task<> FileBodyActions::runWatch(qint64 id)
 {
     QPointer<FileBodyActions> self(this);
+    const quint64 generation = m_messageGeneration;
     const QString name = fileActionText(m_fileName).value_or(QString());
     const QVariant size = m_fileSize;
     try {
-        auto fetching = ensureLocal(id);
+        auto fetching = ensureLocal(id, generation);
         const std::optional<QString> path = co_await fetching;
-        if (path && self)
+        if (path && stillShowing(self, generation))
             emit self->videoRequested(*path, id, size, name);
     } catch (const std::exception& error) {
         appLog().w(QStringLiteral("[corpo] assistir vídeo falhou"), LoggedError(error));
-        if (self)
+        if (stillShowing(self, generation))
             emit self->notice(openFailedText());
     }
-    if (self)
+    if (stillShowing(self, generation))
         self->setBusy({});
 }

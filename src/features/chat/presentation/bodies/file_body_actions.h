@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
 #include <QVariant>
@@ -23,6 +24,10 @@ class SystemFileOpener;
 /// with `pdfRequested`, `htmlRequested` and `videoRequested`. A downloaded file is opened
 /// with the system's default application, except programs and scripts, which are never
 /// launched: the user reads where the file was saved instead.
+///
+/// A list that reuses its rows gives the body another message by a new `messageId`: the
+/// busy state belongs to the message before, so it ends at once, and what that message's
+/// action still brings (a notice, a viewer) is dropped.
 class FileBodyActions : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -78,13 +83,15 @@ signals:
 private:
     /// The message id when an action may start now (server id, nothing busy).
     std::optional<qint64> startableId() const;
+    /// Whether an action started for the message shown at `generation` may still speak.
+    static bool stillShowing(const QPointer<FileBodyActions>& self, quint64 generation);
     void setBusy(const QString& action);
     QCoro::Task<> runDownload(qint64 id);
     QCoro::Task<> runView(qint64 id);
     QCoro::Task<> runViewHtml(qint64 id);
     QCoro::Task<> runWatch(qint64 id);
     /// A local copy of the attachment, or none (the notice is given here).
-    QCoro::Task<std::optional<QString>> ensureLocal(qint64 id);
+    QCoro::Task<std::optional<QString>> ensureLocal(qint64 id, quint64 generation);
 
     std::shared_ptr<MediaDownloader> m_downloader;
     std::shared_ptr<SystemFileOpener> m_opener;
@@ -93,4 +100,6 @@ private:
     QVariant m_fileMime;
     QVariant m_fileSize;
     QString m_busy;
+    // Counts the messages the body has shown (see the class comment).
+    quint64 m_messageGeneration = 0;
 };

@@ -92,8 +92,17 @@ void IntegrationButtonsModel::setMessageId(const QVariant& id)
     if (id == m_messageId)
         return;
     m_messageId = id;
+    ++m_messageGeneration;
+    const bool hadState = !m_answered.isEmpty() || busy();
+    m_answered.clear();
     emit inputChanged();
+    if (busy()) {
+        m_busyId.clear();
+        emit busyChanged();
+    }
     rebuild();
+    if (hadState && count() > 0)
+        emit dataChanged(index(0), index(count() - 1), {TextRole, AnsweredRole, PendingRole});
 }
 
 void IntegrationButtonsModel::rebuild()
@@ -184,6 +193,7 @@ void IntegrationButtonsModel::press(int row)
 QCoro::Task<> IntegrationButtonsModel::postback(qint64 messageId, QString buttonId)
 {
     QPointer<IntegrationButtonsModel> self(this);
+    const quint64 generation = m_messageGeneration;
     const std::shared_ptr<ApiClient> api = m_api;
     std::optional<QString> failure;
     bool accepted = false;
@@ -212,8 +222,8 @@ QCoro::Task<> IntegrationButtonsModel::postback(qint64 messageId, QString button
         appLog().w(QStringLiteral("[botoes] resposta não enviada"), LoggedError(error));
         failure = replyFailedText();
     }
-    if (!self)
-        co_return;
+    if (!self || self->m_messageGeneration != generation)
+        co_return; // gone, or showing another message by now
     if (accepted)
         self->m_answered.insert(buttonId);
     self->setBusyId({});

@@ -20,10 +20,12 @@ class LinkOpener;
 /// button opens its address through the one link opener; a reply button posts its id to
 /// "/api/integration_interactive_reply.php". One reply runs at a time and every button is
 /// disabled meanwhile; an accepted reply marks its button answered (" ✓", disabled) for as
-/// long as this model lives. What the user must read comes out as `notice`.
+/// long as this model shows that message. What the user must read comes out as `notice`.
 ///
 /// `payload` takes the message's "integration_payload" (an object or the text of one),
-/// `messageId` its id (a reply needs one the server holds).
+/// `messageId` its id (a reply needs one the server holds). A list that reuses its rows gives
+/// the model another message by a new id: the answered marks and a running reply belong to
+/// the message before, so they are dropped (the reply's outcome then shows nowhere).
 class IntegrationButtonsModel : public QAbstractListModel, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -83,4 +85,7 @@ private:
     QList<IntegrationButton> m_buttons;
     QString m_busyId;
     QSet<QString> m_answered;
+    // Counts the messages the model has shown; a reply's outcome applies only while its
+    // message is still the one shown.
+    quint64 m_messageGeneration = 0;
 };

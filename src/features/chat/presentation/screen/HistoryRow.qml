@@ -51,6 +51,10 @@ Column {
     objectName: "historyRow:" + messageKey
     width: ListView.view ? ListView.view.width : 0
 
+    // The list reuses its rows: one that takes another message starts that message afresh.
+    // (The bodies' own state follows the message id.)
+    ListView.onReused: bubble.settle()
+
     Loader {
         active: row.startsDay && row.timestamp !== undefined
         visible: active
