@@ -7,13 +7,16 @@
 #include "support/harness/test_main.h"
 #include "support/platform/fake_url_opener.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 #include <sys/stat.h>
 
@@ -49,6 +52,15 @@ private slots:
                                    << "<a href=\"https://kova.example/r?a=1&amp;b=2\">l</a>";
         QTest::newRow("unterminated tag at the end is text") << "t<img src=https://x/a.png" << "t&lt;img src=https://x/a.png";
         QTest::newRow("comment gone") << "a<!-- <img src=https://x> -->b" << "ab";
+        const QString failed = QStringLiteral("<i>Não foi possível renderizar parte do relatório.</i>");
+        QTest::newRow("broken inline picture said") << "<p>a<img src=\"data:image/png;base64,@@@\">b</p>"
+                                                   << "<p>a" + failed + "b</p>";
+        QTest::newRow("inline picture that is no picture said")
+            << "<img src=\"data:image/png;base64,aGVsbG8gbXVuZG8=\">" << failed;
+        QTest::newRow("inline drawing said") << "<p>x</p><svg width=9><circle r=4/><svg></svg></svg><p>y</p>"
+                                             << "<p>x</p>" + failed + "<p>y</p>";
+        QTest::newRow("formula said") << "<math><mi>x</mi></math>t" << failed + "t";
+        QTest::newRow("picture of another type silently gone") << "<img src='data:text/html;base64,PGI+'>t" << "t";
     }
     void sanitising()
     {
@@ -59,13 +71,21 @@ private slots:
 
     void inlinePicturesGoThroughTheProvider()
     {
-        const QString html = QStringLiteral("<img src=\"data:image/png;base64,iVBORw0KGgo=\" width=10>"
-                                            "<img src='data:text/html;base64,PGI+'><img src=\"DATA:image/gif,GIF89a\">");
+        QImage pixel(1, 1, QImage::Format_RGB32);
+        pixel.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        pixel.save(&buffer, "PNG");
+        const QByteArray bitmap("P1\n1 1\n0\n"); // a text picture, written percent-encoded below
+        const QString html = QStringLiteral("<img src=\"data:image/png;base64,") + QString::fromLatin1(png.toBase64())
+            + QStringLiteral("\" width=10><img src='data:text/html;base64,PGI+'>"
+                             "<img src=\"DATA:image/x-portable-bitmap,P1%0A1%201%0A0%0A\">");
         const ReportHtmlSanitizer::Result result = ReportHtmlSanitizer::sanitize(html, QStringLiteral("image://r/s/"));
         QCOMPARE(result.html, QStringLiteral("<img src=\"image://r/s/0\" width=\"10\"><img src=\"image://r/s/1\">"));
         QCOMPARE(result.images.size(), 2);
-        QCOMPARE(result.images.at(0).bytes, QByteArray("\x89PNG\r\n\x1a\n"));
-        QCOMPARE(result.images.at(1).bytes, QByteArray("GIF89a"));
+        QCOMPARE(result.images.at(0).bytes, png);
+        QCOMPARE(result.images.at(1).bytes, bitmap);
     }
 
     void links_data()
@@ -169,6 +189,32 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("kova_relatorio_1.html"))));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("kova_relatorio_2.html"))));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("outro.html"))));
+    }
+
+    // A part the simplified view cannot draw is said in its place; the rest of the report shows.
+    void partThatCannotBeDrawnIsSaid()
+    {
+        QTemporaryDir dir;
+        QmlHarness harness;
+        harness.container.overrideWithValue<UrlOpener>(urlOpenerProvider, std::make_shared<FakeUrlOpener>());
+        harness.container.overrideWithValue(reportBrowserFileProvider,
+                                            std::make_shared<ReportBrowserFile>(dir.filePath(QStringLiteral("r"))));
+        const QString html = QStringLiteral("<h1>Vendas</h1><p><img src=\"data:image/png;base64,quebrado\"></p>"
+                                            "<svg><text>gráfico</text></svg><p>Total: 42</p>");
+        QVERIFY(harness.load(QStringLiteral("features/viewers/presentation/HtmlViewerScreen.qml"),
+                             {{QStringLiteral("html"), html}, {QStringLiteral("title"), QStringLiteral("Vendas")},
+                              {QStringLiteral("simplified"), true}},
+                             {800, 600}));
+        QQuickItem* text = nullptr;
+        QTRY_VERIFY((text = harness.find(QStringLiteral("htmlReportText"))));
+        harness.settle();
+        QTextDocument shown;
+        shown.setHtml(text->property("text").toString());
+        const QString plain = shown.toPlainText();
+        QCOMPARE(plain.count(QStringLiteral("Não foi possível renderizar parte do relatório.")), 2);
+        QVERIFY(plain.contains(QStringLiteral("Vendas")));
+        QVERIFY(plain.contains(QStringLiteral("Total: 42")));
+        QVERIFY(!plain.contains(QStringLiteral("gráfico")));
     }
 
     void simplifiedViewAsksBeforeALinkOpens()

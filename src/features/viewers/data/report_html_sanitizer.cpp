@@ -2,6 +2,8 @@
 
 #include "core/text/sanitize.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -19,6 +21,31 @@ const QSet<QString>& reportDroppedWithContent()
         QStringLiteral("picture"), QStringLiteral("xml"),
     };
     return names;
+}
+
+// Elements dropped with their content that draw something the simplified view cannot: the
+// reader is told a part is missing.
+const QSet<QString>& reportUndrawable()
+{
+    static const QSet<QString> names{QStringLiteral("svg"), QStringLiteral("math")};
+    return names;
+}
+
+// Whether the bytes of an inline picture decode to a picture.
+bool reportDecodes(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer);
+    return !reader.read().isNull();
+}
+
+// The stand-in for a part that cannot be drawn, as rich text.
+QString reportPartFailed()
+{
+    return QStringLiteral("<i>") + ReportHtmlSanitizer::partFailedText().toHtmlEscaped() + QStringLiteral("</i>");
 }
 
 // Elements kept (with their allowed attributes); any other tag goes and its text stays.
@@ -117,6 +144,11 @@ bool ReportHtmlSanitizer::isSafeStyle(const QString& style)
         && !s.contains(QLatin1Char('\\'));
 }
 
+bool ReportHtmlSanitizer::isDataImage(const QString& src)
+{
+    return reportDecodeEntities(src).trimmed().startsWith(QLatin1String("data:image/"), Qt::CaseInsensitive);
+}
+
 std::optional<QByteArray> ReportHtmlSanitizer::dataImageBytes(const QString& src)
 {
     const QString value = reportDecodeEntities(src).trimmed();
@@ -177,7 +209,9 @@ ReportHtmlSanitizer::Result ReportHtmlSanitizer::sanitize(const QString& html, c
             }
             continue;
         }
-        if (reportDroppedWithContent().contains(name)) {
+        if (reportDroppedWithContent().contains(name) || reportUndrawable().contains(name)) {
+            if (!closing && reportUndrawable().contains(name))
+                out += reportPartFailed();
             if (!closing && !selfClosing) {
                 skipping = name;
                 skipDepth = 1;
@@ -193,6 +227,7 @@ ReportHtmlSanitizer::Result ReportHtmlSanitizer::sanitize(const QString& html, c
 
         QString kept;
         bool imageOk = name != QLatin1String("img");
+        bool imageBroken = false;
         for (auto a = attrRe.globalMatch(attributes); a.hasNext();) {
             const QRegularExpressionMatch am = a.next();
             const QString attribute = am.captured(1).toLower();
@@ -202,12 +237,16 @@ ReportHtmlSanitizer::Result ReportHtmlSanitizer::sanitize(const QString& html, c
             if (value.isNull())
                 value = am.captured(4);
             if (name == QLatin1String("img") && attribute == QLatin1String("src")) {
+                if (!isDataImage(value))
+                    continue; // from elsewhere: not shown, by rule
                 const std::optional<QByteArray> bytes = dataImageBytes(value);
-                if (bytes && !bytes->isEmpty()) {
+                if (bytes && !bytes->isEmpty() && reportDecodes(*bytes)) {
                     const QString key = QString::number(imageCount++);
                     result.images.append({key, *bytes});
                     kept += reportAttributeText(QStringLiteral("src"), imageUrlPrefix + key);
                     imageOk = true;
+                } else {
+                    imageBroken = true;
                 }
                 continue;
             }
@@ -219,6 +258,10 @@ ReportHtmlSanitizer::Result ReportHtmlSanitizer::sanitize(const QString& html, c
                 value = reportDecodeEntities(value).trimmed();
             }
             kept += reportAttributeText(attribute, value);
+        }
+        if (imageBroken && !imageOk) {
+            out += reportPartFailed();
+            continue;
         }
         if (!imageOk)
             continue; // a picture from anywhere else is not shown at all
