@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Kova
 
 // Opens the emoji picker above the window's content: a floating panel at the bottom right
@@ -24,7 +25,16 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
-    dim: !desktop
+    // The barrier over the window: clear beside the desktop panel, dimmed behind the sheet;
+    // a press on it closes the panel.
+    dim: true
+    Overlay.modal: Rectangle {
+        objectName: "emojiPickerBarrier"
+        color: panel.desktop ? "transparent" : panel.Material.backgroundDimColor
+        Accessible.role: Accessible.Button
+        Accessible.name: panel.desktop ? "Fechar seletor de emoji" : ""
+        Accessible.onPressAction: panel.close()
+    }
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -3,13 +3,16 @@
 #include "features/chat/presentation/controller/chat_controller_provider.h"
 #include "features/link_preview/data/link_preview_providers.h"
 #include "platform/media/media_platform_providers.h"
+#include "platform/storage/key_value_store_provider.h"
 #include "platform/storage/known_folders_provider.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_clipboard.h"
+#include "support/platform/in_memory_key_value_store.h"
 
 #include "chat_controller_rig.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 #include <QLoggingCategory>
@@ -64,6 +67,7 @@ class TestChatComposer : public QObject {
         c.overrideWithValue<Clipboard>(clipboardProvider, clipboard);
         c.overrideWithValue<Clock>(clockProvider, rig->rig.clock);
         c.overrideWithValue<KnownFolders>(knownFoldersProvider, rig->rig.folders);
+        c.overrideWithValue<KeyValueStore>(keyValueStoreProvider, std::make_shared<InMemoryKeyValueStore>());
         c.overrideWithValue(linkPreviewApiProvider,
                             std::make_shared<LinkPreviewApi>(rig->rig.container->read(apiClientProvider), rig->rig.clock));
         root = harness->load(QStringLiteral("features/chat/presentation/composer/ChatComposer.qml"),
@@ -230,6 +234,36 @@ private slots:
         harness->click(harness->find(QStringLiteral("composer.linkPreview.dismiss")));
         QTRY_VERIFY(!strip->isVisible());
         QCOMPARE(rig->controller->state().linkPreviewDescartada, std::optional<QString>(QStringLiteral("https://a.com")));
+    }
+
+    // The emoji button opens the picker over a barrier that a press outside the panel
+    // closes; on a desktop-wide window the barrier is clear and named for assistive tools.
+    void emojiPanelBarrier_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("desktop") << QSize(1100, 720) << u"Fechar seletor de emoji"_qs;
+        QTest::newRow("narrow") << QSize(400, 800) << QString();
+    }
+    void emojiPanelBarrier()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, name);
+        QVERIFY(load(size));
+        harness->click(harness->find(QStringLiteral("composer.emoji")));
+        QObject* panel = harness->findObject(QStringLiteral("emojiPickerPanel"));
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->property("opened").toBool());
+        QQuickItem* barrier = harness->find(QStringLiteral("emojiPickerBarrier"));
+        QVERIFY(barrier);
+        QVERIFY(barrier->isVisible());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(barrier);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QCOMPARE(barrier->property("color").value<QColor>().alpha() == 0, !name.isEmpty()); // clear on the desktop only
+
+        QTest::mouseClick(harness->view(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QTRY_VERIFY(!panel->property("visible").toBool());
     }
 
     void replyBarFollowsTheReplyTarget()
