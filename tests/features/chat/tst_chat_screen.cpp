@@ -339,7 +339,7 @@ private slots:
 
     // The history reuses its rows: a row that takes another message keeps nothing of the
     // message before. Forty-five messages of one kind (bot texts with the same button id,
-    // PDF files, own messages read and delivered in turn); the newest ones are given a state
+    // PDF files, own messages read and delivered in turn); every row made is given a state
     // (answered and pending buttons, a download that never ends), then the list jumps to
     // the oldest, so rows go to the pool and come back with other messages of that kind.
     void reusedRowsStartEachMessageAfresh_data()
@@ -386,38 +386,46 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-%1").arg(count)) && row(QStringLiteral("msg-id-%1").arg(count - 1)),
                                  kChatScreenWaitMs);
         harness->settle();
-        const auto inRow = [this](int id, const QString& name) {
-            return QmlHarness::findUnder(row(QStringLiteral("msg-id-%1").arg(id)), name);
-        };
 
-        // The newest messages get their state.
-        if (kind == u"bot"_qs) {
-            harness->click(inRow(count, u"botButton.0"_qs));
-            QTRY_COMPARE_WITH_TIMEOUT(inRow(count, u"botButton.label.0"_qs)->property("text").toString(), u"sim ✓"_qs,
-                                      kChatScreenWaitMs);
-            rig->rig.server->injectFault(u"/api/integration_interactive_reply.php"_qs, {.hang = true});
-            harness->click(inRow(count - 1, u"botButton.0"_qs));
-            QTRY_VERIFY_WITH_TIMEOUT(!inRow(count - 1, u"botButton.label.0"_qs)->isVisible(), kChatScreenWaitMs); // the ring
-        } else if (kind == u"file"_qs) {
-            rig->rig.server->injectFault(u"/api/serve_file.php"_qs, {.hang = true});
-            harness->click(inRow(count, u"messageBody.view"_qs));
-            QTRY_VERIFY_WITH_TIMEOUT(inRow(count, u"messageBody.view"_qs)->property("busy").toBool(), kChatScreenWaitMs);
-        }
-
-        // Every row before the jump, with what it showed.
+        // Every row made so far, with what it shows; each gets a state of its own.
         QHash<QQuickItem*, QString> before;
         QHash<QQuickItem*, QString> labelBefore;
+        QList<QPointer<QQuickItem>> rows;
         QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
         for (QQuickItem* item : content->childItems())
             if (item->objectName().startsWith(u"historyRow:"_qs)) {
                 before.insert(item, item->objectName());
+                rows << item;
                 if (QQuickItem* ticks = QmlHarness::findUnder(item, u"bubble.ticks"_qs))
                     labelBefore.insert(item, ticks->property("status").toString());
             }
         QVERIFY(before.size() > 5);
-        QList<QPointer<QQuickItem>> rows;
-        for (QQuickItem* item : before.keys())
-            rows << item;
+        const auto press = [](QQuickItem* button) { QVERIFY(QMetaObject::invokeMethod(button, "clicked")); };
+        const auto idOf = [&before](QQuickItem* item) { return before.value(item).section(u'-', -1).toInt(); };
+        if (kind == u"bot"_qs) {
+            // rows of even messages answered, the others' replies running (never answered)
+            for (QQuickItem* item : before.keys())
+                if (idOf(item) % 2 == 0)
+                    press(QmlHarness::findUnder(item, u"botButton.0"_qs));
+            for (QQuickItem* item : before.keys())
+                if (idOf(item) % 2 == 0)
+                    QTRY_COMPARE_WITH_TIMEOUT(QmlHarness::findUnder(item, u"botButton.label.0"_qs)->property("text").toString(),
+                                              u"sim ✓"_qs, kChatScreenWaitMs);
+            rig->rig.server->injectFault(u"/api/integration_interactive_reply.php"_qs, {.hang = true});
+            for (QQuickItem* item : before.keys())
+                if (idOf(item) % 2 == 1)
+                    press(QmlHarness::findUnder(item, u"botButton.0"_qs));
+            for (QQuickItem* item : before.keys())
+                if (idOf(item) % 2 == 1) // the progress ring in the label's place
+                    QTRY_VERIFY_WITH_TIMEOUT(!QmlHarness::findUnder(item, u"botButton.label.0"_qs)->isVisible(), kChatScreenWaitMs);
+        } else if (kind == u"file"_qs) {
+            rig->rig.server->injectFault(u"/api/serve_file.php"_qs, {.hang = true});
+            for (QQuickItem* item : before.keys())
+                press(QmlHarness::findUnder(item, u"messageBody.view"_qs));
+            for (QQuickItem* item : before.keys())
+                QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findUnder(item, u"messageBody.view"_qs)->property("busy").toBool(),
+                                         kChatScreenWaitMs);
+        }
 
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
         QTRY_VERIFY_WITH_TIMEOUT(row(u"msg-id-1"_qs), kChatScreenWaitMs);

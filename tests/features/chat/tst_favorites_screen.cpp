@@ -121,7 +121,7 @@ class TestFavoritesScreen : public QObject {
     }
     QQuickItem* waitFor(const QString& objectName) const
     {
-        QTest::qWaitFor([&] { return shown(objectName) != nullptr; }, kFavouritesWaitMs);
+        static_cast<void>(QTest::qWaitFor([&] { return shown(objectName) != nullptr; }, kFavouritesWaitMs));
         return shown(objectName);
     }
     QObject* viewerPopup() const { return harness->findObject(u"mediaViewerPopup"_qs); }
