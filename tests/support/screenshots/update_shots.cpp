@@ -15,6 +15,7 @@
 #include "support/harness/qml_harness.h"
 
 #include <QCoro/QCoroSignal>
+#include <QQuickItem>
 #include <QTest>
 
 namespace {
@@ -94,13 +95,26 @@ std::function<std::shared_ptr<void>(QmlHarness&)> updateShot(const char* stage)
     };
 }
 
+// The pointer rests on the rail's update button, so that its tooltip shows.
+void hoverUpdateButton(QmlHarness& harness)
+{
+    harness.settle();
+    QQuickItem* button = harness.find(QStringLiteral("rail.update"));
+    if (!button || !button->isVisible())
+        return;
+    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QTest::mouseMove(harness.view(), centre.toPoint());
+    QTest::qWait(700); // the tooltip's delay
+    harness.settle();
+}
+
 const ShotRegistrar updateShots({
     {"update-available", "/", RouterSessionState::Authenticated, updateShot("offer")},
     {"update-downloading", "/", RouterSessionState::Authenticated, updateShot("downloading")},
     {"update-error", "/", RouterSessionState::Authenticated, updateShot("error")},
     {"update-uptodate", "/", RouterSessionState::Authenticated, updateShot("uptodate")},
     {"update-unavailable", "/", RouterSessionState::Authenticated, updateShot("unavailable")},
-    {"update-rail-downloading", "/", RouterSessionState::Authenticated, updateShot("background")},
+    {"update-rail-downloading", "/", RouterSessionState::Authenticated, updateShot("background"), hoverUpdateButton},
 });
 
 } // namespace
