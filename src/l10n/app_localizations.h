@@ -35,6 +35,7 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString alreadyUpToDate READ alreadyUpToDate CONSTANT)
     Q_PROPERTY(QString updateAvailableText READ updateAvailableText CONSTANT)
     Q_PROPERTY(QString updateAvailableNotNow READ updateAvailableNotNow CONSTANT)
+    Q_PROPERTY(QString updateInstallUnavailableText READ updateInstallUnavailableText CONSTANT)
     Q_PROPERTY(QString updateAvailableDownload READ updateAvailableDownload CONSTANT)
     Q_PROPERTY(QString updateDownloading READ updateDownloading CONSTANT)
     Q_PROPERTY(QString updateReadyText READ updateReadyText CONSTANT)
@@ -160,6 +161,8 @@ public:
     Q_INVOKABLE virtual QString updateAvailableTitle(const QString& version) const = 0;
     virtual QString updateAvailableText() const = 0;
     virtual QString updateAvailableNotNow() const = 0;
+    /// The offer where this system cannot install the update itself.
+    virtual QString updateInstallUnavailableText() const = 0;
     virtual QString updateAvailableDownload() const = 0;
     virtual QString updateDownloading() const = 0;
     Q_INVOKABLE virtual QString updateReadyTitle(const QString& version) const = 0;

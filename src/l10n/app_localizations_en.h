@@ -28,6 +28,11 @@ public:
                               "automatically right after");
     }
     QString updateAvailableNotNow() const override { return QStringLiteral("Not now"); }
+    QString updateInstallUnavailableText() const override
+    {
+        return QStringLiteral("Automatic installation is not available on this system. Install the new version from "
+                              "your system's package.");
+    }
     QString updateAvailableDownload() const override { return QStringLiteral("Download and install"); }
     QString updateDownloading() const override { return QStringLiteral("Downloading update…"); }
     QString updateReadyTitle(const QString& version) const override

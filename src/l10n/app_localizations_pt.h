@@ -28,6 +28,11 @@ public:
                               "seguida automaticamente");
     }
     QString updateAvailableNotNow() const override { return QStringLiteral("Agora não"); }
+    QString updateInstallUnavailableText() const override
+    {
+        return QStringLiteral("A instalação automática não está disponível neste sistema. Instale a nova versão pelo "
+                              "pacote do seu sistema.");
+    }
     QString updateAvailableDownload() const override { return QStringLiteral("Baixar e instalar"); }
     QString updateDownloading() const override { return QStringLiteral("Baixando atualização…"); }
     QString updateReadyTitle(const QString& version) const override

@@ -42,27 +42,29 @@ Rectangle {
 
         Item { Layout.fillHeight: true }
 
-        // The update button: a red badge while an update is flagged.
+        // The update button: a red badge while an update is flagged; while the update
+        // downloads, its progress ring instead of the badge.
         RailButton {
             id: updateButton
             objectName: "rail.update"
+            readonly property bool downloading: rail.shell !== null && rail.shell.updateDownloading
             Layout.alignment: Qt.AlignHCenter
             glyph: icons.upload
-            tip: AppLocalizations.navCheckForUpdates
+            tip: downloading ? "Baixando atualização…" : AppLocalizations.navCheckForUpdates
             onClicked: if (rail.shell) rail.shell.checkForUpdates()
             // The download's progress around the button while it runs.
             BusyRing {
                 objectName: "rail.updateRing"
                 anchors.centerIn: parent
-                visible: rail.shell && rail.shell.updateProgress > -2
-                size: 36
-                stroke: 2.5
+                visible: updateButton.downloading
+                size: 34
+                stroke: 2
                 color: AppTheme.primary
                 fraction: rail.shell ? rail.shell.updateProgress : -1
             }
             Rectangle {
                 objectName: "rail.updateBadge"
-                visible: rail.shell && rail.shell.updateAvailable
+                visible: rail.shell !== null && rail.shell.updateAvailable && !updateButton.downloading
                 width: 13
                 height: 13
                 radius: 6.5

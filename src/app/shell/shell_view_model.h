@@ -41,6 +41,8 @@ class ShellViewModel : public QObject, public QQmlParserStatus {
     /// The update download's progress for the rail's ring: -2 when none runs, -1 while its
     /// size is unknown, else 0..1.
     Q_PROPERTY(double updateProgress READ updateProgress NOTIFY updateProgressChanged)
+    /// An update download runs: the button shows its progress and no badge.
+    Q_PROPERTY(bool updateDownloading READ updateDownloading NOTIFY updateProgressChanged)
 
 public:
     explicit ShellViewModel(QObject* parent = nullptr);
@@ -73,6 +75,7 @@ public:
     /// The rail's update button: the manual update check and its dialogs.
     void followUpdates(std::shared_ptr<UpdateFlow> flow);
     double updateProgress() const;
+    bool updateDownloading() const { return updateProgress() > -2; }
     Q_INVOKABLE void checkForUpdates();
 
     /// Goes to a location of the shell (rail footer, header, sheet of further destinations).

@@ -82,6 +82,7 @@ Item {
                 text: host.view === "error" ? updates.error
                     : host.view === "installing" ? AppLocalizations.installingText
                     : host.view === "ready" ? AppLocalizations.updateReadyText
+                    : host.view === "unavailable" ? AppLocalizations.updateInstallUnavailableText
                     : AppLocalizations.updateAvailableText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -143,6 +144,13 @@ Item {
                 visible: host.view === "offer"
                 text: AppLocalizations.updateAvailableDownload
                 onClicked: updates.startDownload()
+            }
+            // Where this system cannot install, the offer only tells what to do instead.
+            DialogFilledButton {
+                objectName: "updateClose"
+                visible: host.view === "unavailable"
+                text: "OK"
+                onClicked: updates.close()
             }
             DialogFilledButton {
                 objectName: "updateInstall"

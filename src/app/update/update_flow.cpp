@@ -163,12 +163,20 @@ QString UpdateFlow::dialogView() const
         return QStringLiteral("downloading");
     if (state.status == UpdateDownloadStatus::pronto)
         return QStringLiteral("ready");
+    // Where nothing could start the installer, the offer says so and downloads nothing.
+    if (!canInstall())
+        return QStringLiteral("unavailable");
     return QStringLiteral("offer");
+}
+
+bool UpdateFlow::canInstall() const
+{
+    return m_updater && m_updater->canInstall();
 }
 
 void UpdateFlow::startDownload()
 {
-    if (!m_dialog || !m_downloads)
+    if (!m_dialog || !m_downloads || !canInstall())
         return;
     const std::shared_ptr<WindowsUpdater> updater = m_updater;
     const UpdateManifest manifest = *m_dialog;

@@ -50,11 +50,15 @@ public:
     /// The download state as the open dialog sees it: the controller's when it belongs to
     /// the dialog's version, else idle.
     UpdateDownloadState dialogState() const;
-    /// "error", "installing", "downloading", "ready" or "offer"; empty without a dialog.
+    /// "error", "installing", "downloading", "ready", "offer", or "unavailable" (the offer
+    /// where this system cannot install); empty without a dialog.
     QString dialogView() const;
+    /// Whether this system can start a downloaded installer.
+    bool canInstall() const;
     /// The error the dialog shows: its own, else the download's.
     QString dialogError() const;
 
+    /// Starts the dialog's download; nothing where this system cannot install.
     void startDownload();
     void cancelDownload();
     /// "OK" of the error view: back to idle, dialog closed.

@@ -1,6 +1,7 @@
 #include "data/http/api_client.h"
 
 #include "core/json/json_bytes.h"
+#include "data/http/reply_file_pump.h"
 #include "data/http/reply_file_writer.h"
 #include "data/http/server_base_url.h"
 
@@ -84,11 +85,6 @@ HttpErrorKind kindOfTransportFailure(QNetworkReply::NetworkError error)
 enum class Phase { Connecting, Sending, Receiving };
 enum class Abort { None, ConnectTimeout, SendTimeout, ReceiveTimeout, Cancelled, SaveFailed, TooLarge };
 
-// A download is read from the reply in pieces of this size and handed to the disk writer;
-// no more than kMaxUnwrittenBytes wait for the disk: past that the reply is left unread (its
-// own buffer is as small) until the writer catches up.
-constexpr qint64 kDownloadChunkBytes = 256 * 1024;
-constexpr qint64 kMaxUnwrittenBytes = 4 * 1024 * 1024;
 // A body held in memory waits unread in the reply up to this much; past it the network
 // thread stops reading the socket until the body has been taken. Without the bound the
 // network thread reads on by itself, so a body refused at the cap was still gathered far
@@ -329,7 +325,12 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
     }
 
     QNetworkReply* reply = start(networkRequest, request.method, request.body);
-    reply->setReadBufferSize(sink ? kMaxUnwrittenBytes : kMaxUnreadReplyBytes);
+    // A download moves from the reply to the disk writer while the writer keeps up.
+    std::optional<ReplyFilePump> pump;
+    if (sink)
+        pump.emplace(reply, *sink);
+    else
+        reply->setReadBufferSize(kMaxUnreadReplyBytes);
 
     // Every connection below has the timer as its context: they all end with this frame.
     Phase phase = Phase::Connecting;
@@ -343,10 +344,12 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
     };
     // The abort is queued: aborting finishes the reply, which resumes this coroutine and ends
     // the frame that owns the emitting timer.
-    const auto abortWith = [&abort, reply](Abort reason) {
+    const auto abortWith = [&abort, &pump, reply](Abort reason) {
         if (abort != Abort::None || reply->isFinished())
             return;
         abort = reason;
+        if (pump)
+            pump->stop();
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     };
 
@@ -388,32 +391,11 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, timer.get(), [&](qint64, qint64) { arm(Phase::Receiving); });
 
-    // A download moves from the reply to the disk writer while the writer keeps up; when it
-    // falls behind, the rest waits in the reply until the writer has caught up.
-    QFutureWatcher<void> diskCaughtUp;
-    bool waitingForDisk = false;
-    bool replyDone = false; // the reply is finished and may be deleted
-    const auto pump = [&] {
-        while (!replyDone && abort == Abort::None && !waitingForDisk && reply->bytesAvailable() > 0) {
-            if (sink->failed()) {
-                abortWith(Abort::SaveFailed);
-                return;
-            }
-            if (sink->pendingBytes() >= kMaxUnwrittenBytes) {
-                waitingForDisk = true;
-                diskCaughtUp.setFuture(sink->written());
-                return;
-            }
-            sink->write(reply->read(kDownloadChunkBytes));
-        }
-    };
-    QObject::connect(&diskCaughtUp, &QFutureWatcherBase::finished, timer.get(), [&] {
-        waitingForDisk = false;
-        pump();
-    });
+    if (pump)
+        pump->writeFailed = [&] { abortWith(Abort::SaveFailed); };
     QObject::connect(reply, &QNetworkReply::readyRead, timer.get(), [&] {
-        if (sink) {
-            pump();
+        if (pump) {
+            pump->pump();
             return;
         }
         if (abort != Abort::None)
@@ -430,7 +412,8 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
     QFuture<void> finished = finishing.future();
     finishing.start();
     const auto collect = [&] {
-        replyDone = true;
+        if (pump)
+            pump->stop();
         timer->stop();
         outcome.error = reply->error();
         outcome.response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -458,11 +441,21 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
         collect();
     co_await finished;
     if (sink) {
-        // The file is closed on every outcome, once the last chunk is on disk.
-        auto closing = sink->close();
-        const bool whole = co_await closing;
-        if (!whole && abort == Abort::None)
-            abort = Abort::SaveFailed;
+        // The file is closed on every outcome, once the last chunk is on disk; a download that
+        // failed leaves no file behind, removed on the writer's thread like its writes.
+        const bool failed = abort != Abort::None || certificateRejected || isTransportFailure(outcome.error);
+        if (failed) {
+            auto discarding = sink->discard();
+            co_await discarding;
+        } else {
+            auto closing = sink->close();
+            const bool whole = co_await closing;
+            if (!whole) {
+                abort = Abort::SaveFailed;
+                auto discarding = sink->discard();
+                co_await discarding;
+            }
+        }
     }
 
     switch (abort) {

@@ -1,6 +1,7 @@
 #include "data/http/reply_file_writer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QPromise>
 #include <QThreadPool>
@@ -13,7 +14,7 @@
 // The steps wait in a queue that one job at a time drains on the pool, so they run one after
 // the other, in the order they were queued.
 struct ReplyFileWriter::State : std::enable_shared_from_this<ReplyFileWriter::State> {
-    enum class Kind { Open, Write, Close, Mark };
+    enum class Kind { Open, Write, Close, Remove, Mark };
     struct Step {
         Kind kind;
         QByteArray chunk;                        // Write
@@ -79,6 +80,15 @@ struct ReplyFileWriter::State : std::enable_shared_from_this<ReplyFileWriter::St
             if (file.isOpen())
                 file.close();
             break;
+        case Kind::Remove: {
+            if (file.isOpen())
+                file.close();
+            // Only a file of its own: never a device or what a link points at.
+            const QFileInfo info(file.fileName());
+            if (info.isFile() && !info.isSymLink())
+                QFile::remove(file.fileName());
+            break;
+        }
         case Kind::Mark:
             step.reached->finish();
             break;
@@ -144,4 +154,12 @@ QCoro::Task<bool> ReplyFileWriter::close()
     QFuture<void> closed = state->mark();
     co_await closed;
     co_return !state->failed;
+}
+
+QCoro::Task<> ReplyFileWriter::discard()
+{
+    const std::shared_ptr<State> state = m_state;
+    state->queue(State::Step{State::Kind::Remove, {}, nullptr});
+    QFuture<void> removed = state->mark();
+    co_await removed;
 }

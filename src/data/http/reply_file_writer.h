@@ -17,6 +17,7 @@ class QThreadPool;
 //   if (!co_await sink.open()) ...           // creates or truncates the file
 //   sink.write(reply->read(n));               // queued; returns at once
 //   const bool whole = co_await sink.close(); // every chunk written, the file closed
+//   co_await sink.discard();                  // or: written, closed and removed
 //
 // The first failed write stops the rest: `failed()` answers true from then on and `close`
 // answers false. The caller bounds the memory held in queued chunks with `pendingBytes`
@@ -42,6 +43,10 @@ public:
     QFuture<void> written();
     /// Waits for every queued chunk, then closes the file. True when the file holds them all.
     QCoro::Task<bool> close();
+    /// For a download that failed: once the queued chunks are done, closes the file and
+    /// removes it, on the worker like every other step. Only a regular file is removed (never
+    /// a device or a link); a failure to remove is ignored.
+    QCoro::Task<> discard();
 
 private:
     struct State;

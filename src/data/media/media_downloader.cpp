@@ -19,6 +19,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -52,6 +53,12 @@ void removeQuietly(const QString& path)
 {
     if (!path.isEmpty())
         QFile::remove(path);
+}
+
+// Removes a failed download's file on the disk worker (the thread never waits on the disk).
+QFuture<void> removeOnDisk(const QString& path)
+{
+    return runOnWorker(disk(), [path] { removeQuietly(path); });
 }
 
 // The length the reply announced for its body, when the saved file can be compared with
@@ -139,15 +146,21 @@ QCoro::Task<bool> baixarValidado(std::shared_ptr<ApiClient> client, QString path
     options.responseType = RequestOptions::ResponseType::Bytes;
     options.saveTo = partial;
     HttpResponse response;
+    std::exception_ptr failure;
     try {
         response = co_await client->get(path, query, options);
     } catch (...) {
-        removeQuietly(partial);
-        throw;
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QFuture<void> removed = removeOnDisk(partial);
+        co_await removed;
+        std::rethrow_exception(failure);
     }
 
     if (!response.isSuccess()) {
-        removeQuietly(partial);
+        QFuture<void> removed = removeOnDisk(partial);
+        co_await removed;
         appLog().w(QStringLiteral("MediaDownloader: HTTP %1 em %2 — descartando o corpo baixado").arg(response.statusCode).arg(url));
         co_return false;
     }

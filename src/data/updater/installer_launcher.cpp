@@ -4,17 +4,6 @@
 
 #include <QProcess>
 
-QString UnavailableInstallerLauncher::unavailableText()
-{
-    return QStringLiteral("A instalação automática não está disponível neste sistema. Instale a nova versão "
-                          "pelo pacote do seu sistema.");
-}
-
-void UnavailableInstallerLauncher::launch(const QString&, const QStringList&)
-{
-    throw UpdatePlainError(unavailableText());
-}
-
 void ProcessInstallerLauncher::launch(const QString& path, const QStringList& arguments)
 {
     if (!QProcess::startDetached(path, arguments))

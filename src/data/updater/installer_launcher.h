@@ -11,14 +11,6 @@ public:
     virtual void launch(const QString& path, const QStringList& arguments) = 0;
 };
 
-/// Where the program cannot install itself (this build's Linux systems): every launch
-/// fails with a text that says so.
-class UnavailableInstallerLauncher final : public InstallerLauncher {
-public:
-    static QString unavailableText();
-    void launch(const QString& path, const QStringList& arguments) override;
-};
-
 /// Starts the installer directly (not through a shell).
 class ProcessInstallerLauncher final : public InstallerLauncher {
 public:

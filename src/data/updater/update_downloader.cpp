@@ -1,7 +1,10 @@
 #include "data/updater/update_downloader.h"
 
 #include "core/errors/http_error.h"
+#include "core/async/run_on_worker.h"
 #include "core/logger/app_logger.h"
+#include "data/http/reply_file_pump.h"
+#include "data/http/reply_file_writer.h"
 #include "data/updater/https_allowed_host.h"
 #include "data/updater/manifest_client.h"
 #include "data/updater/update_format_error.h"
@@ -14,8 +17,10 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 
 namespace {
@@ -113,9 +118,16 @@ QCoro::Task<QString> UpdateDownloader::download(UpdateManifest manifest, std::sh
         throw HttpError(HttpErrorKind::Cancelled, QStringLiteral("cancelled"), "GET", manifest.url);
 
     const QString partPath = target + QStringLiteral(".part");
-    auto file = std::make_shared<QFile>(partPath);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw UpdatePlainError(QStringLiteral("não foi possível baixar o instalador: ") + file->errorString());
+    // The body goes to disk on the writer's thread, and every check of the file below runs
+    // on a worker too: this thread (the window's) never waits on the disk or the digest.
+    ReplyFileWriter sink(partPath);
+    auto opening = sink.open();
+    const bool opened = co_await opening;
+    if (!opened) {
+        auto discarding = sink.discard();
+        co_await discarding;
+        throw UpdatePlainError(QStringLiteral("não foi possível baixar o instalador: não foi possível gravar o instalador."));
+    }
 
     QNetworkRequest request(address);
     request.setRawHeader("Accept", "*/*");
@@ -125,15 +137,20 @@ QCoro::Task<QString> UpdateDownloader::download(UpdateManifest manifest, std::sh
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     QNetworkReply* reply = m_network->get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    ReplyFilePump pump(reply, sink);
 
     auto failure = std::make_shared<std::optional<InstallerFetchFailure>>();
-    const auto fail = [reply, failure](InstallerFetchFailure why) {
+    const auto fail = [reply, failure, &pump](InstallerFetchFailure why) {
         if (!*failure)
             *failure = std::move(why);
+        pump.stop();
         reply->abort();
     };
+    const InstallerFetchFailure tooLarge{QStringLiteral("o instalador passa de %1 MiB.").arg(kMaxInstallerBytes / (1024 * 1024)),
+                                         false, false};
 
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, host, port, fail, file](const QUrl& target) {
+    // A redirect's own body never reaches the reply's data: only the final answer is written.
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, host, port, fail](const QUrl& target) {
         const QUrl hop = reply->url().resolved(target);
         std::optional<QString> violation = httpsAllowedHostViolation(hop, QStringLiteral("instalador"), {host});
         if (!violation && httpsPortOf(hop) != port)
@@ -142,8 +159,6 @@ QCoro::Task<QString> UpdateDownloader::download(UpdateManifest manifest, std::sh
             fail({*violation, true, false});
             return;
         }
-        file->resize(0); // what a redirect carried is not the installer
-        file->seek(0);
         emit reply->redirectAllowed();
     });
 
@@ -155,21 +170,22 @@ QCoro::Task<QString> UpdateDownloader::download(UpdateManifest manifest, std::sh
     });
     stall.start();
 
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, fail] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, fail, tooLarge] {
         bool ok = false;
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
         if (ok && announced > kMaxInstallerBytes)
-            fail({QStringLiteral("o instalador passa de %1 MiB.").arg(kMaxInstallerBytes / (1024 * 1024)), false, false});
+            fail(tooLarge);
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, file, fail, &stall] {
+    pump.admit = [&pump, fail, tooLarge](qint64 bytes) {
+        if (pump.taken() + bytes <= kMaxInstallerBytes)
+            return true;
+        fail(tooLarge);
+        return false;
+    };
+    pump.writeFailed = [fail] { fail({QStringLiteral("não foi possível gravar o instalador."), false, false}); };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&pump, &stall] {
         stall.start();
-        const QByteArray chunk = reply->readAll();
-        if (file->size() + chunk.size() > kMaxInstallerBytes) {
-            fail({QStringLiteral("o instalador passa de %1 MiB.").arg(kMaxInstallerBytes / (1024 * 1024)), false, false});
-            return;
-        }
-        if (file->write(chunk) != chunk.size())
-            fail({QStringLiteral("não foi possível gravar o instalador: ") + file->errorString(), false, false});
+        pump.pump();
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [progress, &stall](qint64 received, qint64 total) {
         stall.start();
@@ -192,14 +208,23 @@ QCoro::Task<QString> UpdateDownloader::download(UpdateManifest manifest, std::sh
     if (!why && status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
         why = InstallerFetchFailure{QStringLiteral("HTTP %1").arg(status.toInt()), false, false};
     if (!why) {
+        // What the reply still holds is at most its bounded read buffer.
         const QByteArray rest = reply->readAll();
-        if (file->write(rest) != rest.size())
-            why = InstallerFetchFailure{QStringLiteral("não foi possível gravar o instalador: ") + file->errorString(), false,
-                                        false};
+        if (pump.taken() + rest.size() > kMaxInstallerBytes)
+            why = tooLarge;
+        else
+            sink.write(rest);
     }
-    file->close();
+    pump.stop();
+    if (!why) {
+        auto closing = sink.close();
+        const bool whole = co_await closing;
+        if (!whole)
+            why = InstallerFetchFailure{QStringLiteral("não foi possível gravar o instalador."), false, false};
+    }
     if (why) {
-        QFile::remove(partPath);
+        auto discarding = sink.discard();
+        co_await discarding;
         if (why->cancelled)
             throw HttpError(HttpErrorKind::Cancelled, QStringLiteral("cancelled"), "GET", manifest.url);
         if (why->refusedHop)
@@ -207,17 +232,21 @@ QCoro::Task<QString> UpdateDownloader::download(UpdateManifest manifest, std::sh
         throw UpdatePlainError(QStringLiteral("não foi possível baixar o instalador: ") + why->reason);
     }
 
-    try {
-        validateDownloadedBinary(partPath);
-        verifySha256(partPath, *manifest.sha256);
-    } catch (...) {
-        QFile::remove(partPath);
-        throw;
-    }
-    QFile::remove(target);
-    if (!QFile::rename(partPath, target)) {
-        QFile::remove(partPath);
-        throw UpdatePlainError(QStringLiteral("arquivo em falta após download: ") + target);
-    }
+    const QString expected = *manifest.sha256;
+    QFuture<void> checked = runOnWorker(QThreadPool::globalInstance(), [partPath, target, expected] {
+        try {
+            validateDownloadedBinary(partPath);
+            verifySha256(partPath, expected);
+        } catch (...) {
+            QFile::remove(partPath);
+            throw;
+        }
+        QFile::remove(target);
+        if (!QFile::rename(partPath, target)) {
+            QFile::remove(partPath);
+            throw UpdatePlainError(QStringLiteral("arquivo em falta após download: ") + target);
+        }
+    });
+    co_await checked;
     co_return target;
 }

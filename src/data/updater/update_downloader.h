@@ -25,7 +25,9 @@ inline constexpr qint64 kMaxInstallerBytes = 512LL * 1024 * 1024;
 /// the body streams into "<target>.part" with no more than `stallTimeout` without data and
 /// at most kMaxInstallerBytes; a file below kMinInstallerBytes fails with the Git LFS text
 /// or the small-file text; a digest that differs fails with the integrity text. Every
-/// failure deletes the partial file; only a checked file is renamed to `target`.
+/// failure deletes the partial file; only a checked file is renamed to `target`. The body
+/// is written by a ReplyFileWriter and the checks run on a worker: the calling thread never
+/// waits on the disk or the digest.
 /// A transport failure becomes "não foi possível baixar o instalador: <reason>"; a
 /// cancellation passes through as HttpError of kind Cancelled.
 class UpdateDownloader {

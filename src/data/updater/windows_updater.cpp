@@ -1,5 +1,6 @@
 #include "data/updater/windows_updater.h"
 
+#include "core/async/run_on_worker.h"
 #include "core/logger/app_logger.h"
 #include "data/updater/update_plain_error.h"
 
@@ -7,8 +8,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 
 WindowsUpdater::WindowsUpdater(std::shared_ptr<ManifestClient> manifest, std::shared_ptr<UpdateDownloader> downloader,
@@ -48,6 +51,9 @@ QCoro::Task<QString> WindowsUpdater::download(UpdateManifest manifest, std::shar
                                               UpdateDownloader::Progress progress)
 {
     const std::shared_ptr<UpdateDownloader> downloader = m_downloader;
+    // Nothing is fetched that could not be started afterwards.
+    if (!canInstall())
+        throw UpdatePlainError(installUnavailableText());
     if (!downloader)
         throw UpdatePlainError(QStringLiteral("não foi possível baixar o instalador: sem transferência configurada"));
     const QString folder = m_folder();
@@ -58,17 +64,26 @@ QCoro::Task<QString> WindowsUpdater::download(UpdateManifest manifest, std::shar
     co_return co_await std::move(downloading);
 }
 
+QString WindowsUpdater::installUnavailableText()
+{
+    return QStringLiteral("A instalação automática não está disponível neste sistema. Instale a nova versão "
+                          "pelo pacote do seu sistema.");
+}
+
 QCoro::Task<> WindowsUpdater::install(QString path, UpdateManifest manifest)
 {
     const std::shared_ptr<InstallerLauncher> launcher = m_launcher;
     const CloseWindow closeWindow = m_closeWindow;
     appLog().i(QStringLiteral("windows-updater: iniciando instalador ") + path);
-    // The file may have been replaced since it was checked: only what matches runs.
-    if (!manifest.sha256 || UpdateDownloader::sha256Of(path) != manifest.sha256->toLower())
+    if (!launcher)
+        throw UpdatePlainError(installUnavailableText());
+    // The file may have been replaced since it was checked: only what matches runs. The
+    // digest is taken on a worker; the window goes on drawing meanwhile.
+    QFuture<QString> hashing = runOnWorker(QThreadPool::globalInstance(), [path] { return UpdateDownloader::sha256Of(path); });
+    const QString actual = co_await hashing;
+    if (!manifest.sha256 || actual != manifest.sha256->toLower())
         throw UpdatePlainError(QStringLiteral(
             "A integridade do arquivo baixado não confere. Tente novamente mais tarde ou contacte o suporte."));
-    if (!launcher)
-        throw UpdatePlainError(UnavailableInstallerLauncher::unavailableText());
     launcher->launch(path, {QStringLiteral("/SILENT"), QStringLiteral("/NORESTART")});
     QTimer pause;
     pause.setSingleShot(true);

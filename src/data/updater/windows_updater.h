@@ -26,13 +26,21 @@ public:
 
     /// Fetches the manifest and tells whether its version is newer than the running one.
     virtual QCoro::Task<UpdatePeek> peek();
-    /// Downloads and checks the manifest's installer; answers its path.
+    /// Downloads and checks the manifest's installer; answers its path. Without a launcher
+    /// it fails before any request.
     virtual QCoro::Task<QString> download(UpdateManifest manifest, std::shared_ptr<CancelToken> cancel,
                                           UpdateDownloader::Progress progress);
     /// Checks the file against the manifest's digest once more, starts it with "/SILENT"
     /// "/NORESTART", waits 800 ms and closes the window. Fails when the file changed or
-    /// cannot be started (the window then stays).
+    /// cannot be started, or when this system has no installer launcher (the window then
+    /// stays).
     virtual QCoro::Task<> install(QString path, UpdateManifest manifest);
+
+    /// Whether this system can start a downloaded installer. Without a launcher nothing is
+    /// downloaded: `download` and `install` fail with installUnavailableText().
+    bool canInstall() const { return m_launcher != nullptr; }
+    /// What the user reads where the program cannot install itself.
+    static QString installUnavailableText();
 
     /// "kova-update-<version>.exe", every run of characters other than letters, digits,
     /// "_", "." and "-" in the version replaced by one "_".

@@ -14,7 +14,9 @@ const Provider<WindowsUpdater> windowsUpdaterProvider("windowsUpdaterProvider", 
 #ifdef Q_OS_WIN
     std::shared_ptr<InstallerLauncher> launcher = std::make_shared<ProcessInstallerLauncher>();
 #else
-    std::shared_ptr<InstallerLauncher> launcher = std::make_shared<UnavailableInstallerLauncher>();
+    // The published installer is a Windows program: elsewhere the offer says so and nothing
+    // is downloaded.
+    std::shared_ptr<InstallerLauncher> launcher;
 #endif
     return std::make_shared<WindowsUpdater>(manifest, downloader, launcher, WindowsUpdater::DownloadFolder(),
                                             [] { QCoreApplication::quit(); });

@@ -54,3 +54,23 @@ QCoro::Task<> DesktopRuntimePermissions::openAppSettings()
 {
     co_return;
 }
+
+QString DesktopRuntimePermissions::howToChange(RuntimePermission permission, PermissionStatus status) const
+{
+    const bool granted = status == PermissionStatus::granted;
+    switch (permission) {
+    case RuntimePermission::notification:
+        return granted ? QStringLiteral("Para silenciar os avisos, use a página Notificações das configurações.")
+                       : QStringLiteral("Nenhum serviço de notificações encontrado. Ative as notificações da área de "
+                                        "trabalho no sistema e puxe a lista para baixo para verificar de novo.");
+    case RuntimePermission::camera:
+        return granted ? QStringLiteral("O acesso à câmera é controlado pelo sistema, não por este aplicativo.")
+                       : QStringLiteral("Nenhuma câmera encontrada. Conecte uma câmera e puxe a lista para baixo para "
+                                        "verificar de novo.");
+    case RuntimePermission::microphone:
+        return granted ? QStringLiteral("O acesso ao microfone é controlado pelo sistema, não por este aplicativo.")
+                       : QStringLiteral("Nenhum microfone encontrado. Conecte um microfone e puxe a lista para baixo "
+                                        "para verificar de novo.");
+    }
+    return QString();
+}

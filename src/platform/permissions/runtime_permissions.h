@@ -22,4 +22,13 @@ public:
     virtual QCoro::Task<> request(QList<RuntimePermission> permissions) = 0;
     /// Opens the application's page in the system settings, where there is one.
     virtual QCoro::Task<> openAppSettings() = 0;
+    /// Where this system has nothing that changes the permission from here (no prompt for
+    /// one not granted, no settings page for one granted or blocked): a sentence that tells
+    /// the user how to change it instead. Empty where `request` or `openAppSettings` does.
+    virtual QString howToChange(RuntimePermission permission, PermissionStatus status) const
+    {
+        Q_UNUSED(permission);
+        Q_UNUSED(status);
+        return QString();
+    }
 };

@@ -50,6 +50,19 @@ public:
     }
 };
 
+/// A launcher that records what it was asked to start, or fails like a missing installer.
+class RecordingLauncher final : public InstallerLauncher {
+public:
+    QStringList launched;
+    bool fails = false;
+    void launch(const QString& path, const QStringList&) override
+    {
+        if (fails)
+            throw UpdatePlainError(QStringLiteral("não foi possível iniciar o instalador: ") + path);
+        launched << path;
+    }
+};
+
 UpdateManifest manifestFor(const QString& version, const QByteArray& installer = {})
 {
     UpdateManifest manifest;
@@ -66,6 +79,7 @@ UpdateManifest manifestFor(const QString& version, const QByteArray& installer =
 class TestUpdateFlow : public QObject {
     Q_OBJECT
 
+    std::shared_ptr<RecordingLauncher> launcher;
     std::shared_ptr<ScriptedUpdater> updater;
     std::shared_ptr<UpdateAvailableState> available;
     std::shared_ptr<UpdateDownloadController> downloads;
@@ -74,7 +88,8 @@ class TestUpdateFlow : public QObject {
 private slots:
     void init()
     {
-        updater = std::make_shared<ScriptedUpdater>(std::make_shared<UnavailableInstallerLauncher>());
+        launcher = std::make_shared<RecordingLauncher>();
+        updater = std::make_shared<ScriptedUpdater>(launcher);
         available = std::make_shared<UpdateAvailableState>();
         downloads = std::make_shared<UpdateDownloadController>();
         flow = std::make_unique<UpdateFlow>(updater, available, downloads);
@@ -218,9 +233,10 @@ private slots:
         QCOMPARE(flow->dialogView(), QStringLiteral("offer"));
     }
 
-    // Installing is not available on this system: the dialog says so and nothing closes.
+    // The installer cannot be started: the dialog says so and nothing closes.
     void anInstallThatCannotRunIsShownInTheDialog()
     {
+        launcher->fails = true;
         const QTemporaryDir dir;
         const QByteArray installer(600 * 1024, 'k');
         const QString path = dir.filePath(QStringLiteral("kova-update-2.0.0.exe"));
@@ -237,7 +253,7 @@ private slots:
         QTRY_COMPARE(flow->dialogView(), QStringLiteral("ready"));
         awaitTask(flow->install());
         QCOMPARE(flow->dialogView(), QStringLiteral("error"));
-        QCOMPARE(flow->dialogError(), UnavailableInstallerLauncher::unavailableText());
+        QCOMPARE(flow->dialogError(), QStringLiteral("não foi possível iniciar o instalador: ") + path);
         QVERIFY(!flow->installing());
     }
 
@@ -257,6 +273,24 @@ private slots:
         QTRY_COMPARE(flow->dialogView(), QStringLiteral("ready"));
         awaitTask(flow->install());
         QVERIFY(flow->dialogError().startsWith(QStringLiteral("A integridade do arquivo baixado não confere.")));
+        QVERIFY(launcher->launched.isEmpty());
+    }
+
+    // Without an installer launcher the offer says at once that this system cannot install,
+    // and starts no download.
+    void withoutALauncherTheOfferDownloadsNothing()
+    {
+        auto manual = std::make_shared<ScriptedUpdater>(nullptr);
+        UpdateFlow unsupported(manual, available, downloads);
+        manual->peekAnswer = [] { return UpdatePeek{true, manifestFor(QStringLiteral("2.0.0"))}; };
+        awaitTask(unsupported.runManualCheck());
+        QVERIFY(!unsupported.canInstall());
+        QCOMPARE(unsupported.dialogView(), QStringLiteral("unavailable"));
+        unsupported.startDownload();
+        QCOMPARE(downloads->state().status, UpdateDownloadStatus::ocioso);
+        QVERIFY(!manual->progress); // the download was never asked for
+        unsupported.closeDialog();
+        QCOMPARE(unsupported.dialogView(), QString());
     }
 };
 

@@ -535,6 +535,8 @@ private slots:
         const auto error = errorOf(api().get("/uploads/a.bin", {}, options));
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpErrorKind::ConnectionError);
+        // What arrived is gone by the time the error does: the writer removed it.
+        QVERIFY(!QFileInfo::exists(options.saveTo));
     }
 
     void untrustedCertificateIsABadCertificate()

@@ -79,6 +79,45 @@ private slots:
         QVERIFY(!awaitTask(writer.close()));
     }
 
+    // A failed download's file is removed on the worker, after its queued chunks: the
+    // caller's thread never touches the disk for it.
+    void discardRemovesTheFileOnTheWorker()
+    {
+        QThreadPool disk;
+        disk.setMaxThreadCount(1);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.bin.part");
+        ReplyFileWriter writer(path, &disk);
+        QVERIFY(awaitTask(writer.open()));
+        QSemaphore diskFree;
+        disk.start([&diskFree] { diskFree.acquire(); });
+        writer.write("partial");
+        QCoro::Task<> discarding = writer.discard();
+        QVERIFY(QFileInfo::exists(path)); // still there: the disk is busy, nothing ran here
+        diskFree.release();
+        awaitTask(std::move(discarding));
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(writer.pendingBytes(), qint64(0));
+    }
+
+    // Only a file of its own is removed: written through a link, the link and its target stay.
+    void discardLeavesWhatALinkPointsAt()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("kept.bin");
+        const QString link = dir.filePath("link.bin");
+        QFile made(target);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        QVERIFY(QFile::link(target, link));
+        ReplyFileWriter writer(link);
+        QVERIFY(awaitTask(writer.open()));
+        writer.write("x");
+        awaitTask(writer.discard());
+        QVERIFY(QFileInfo::exists(target));
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
     // A writer that goes with chunks still queued leaves them to the worker.
     void queuedChunksOutliveTheWriter()
     {

@@ -5,6 +5,7 @@
 #include "data/updater/update_plain_error.h"
 #include "data/updater/windows_updater.h"
 #include "support/fake_server/fake_chat_server.h"
+#include "support/fake_server/plain_transport_for_https.h"
 #include "support/harness/await_task.h"
 #include "support/harness/test_main.h"
 
@@ -14,23 +15,12 @@
 #include <QNetworkRequest>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <ctime>
 
 namespace {
-
-/// Reaches the plain-http fake server for the https addresses the updater insists on:
-/// every request's scheme is turned to http on the way out, nothing else changes.
-class PlainTransportForHttps final : public QNetworkAccessManager {
-protected:
-    QNetworkReply* createRequest(Operation op, const QNetworkRequest& original, QIODevice* data) override
-    {
-        QNetworkRequest request(original);
-        QUrl url = request.url();
-        if (url.scheme() == QLatin1String("https"))
-            url.setScheme(QStringLiteral("http"));
-        request.setUrl(url);
-        return QNetworkAccessManager::createRequest(op, request, data);
-    }
-};
 
 QByteArray installerBytes(qsizetype size)
 {
@@ -167,6 +157,71 @@ private slots:
         }
         if (digest == QLatin1String("none"))
             QVERIFY(server->requestsTo(QStringLiteral("/public/update/kova.exe")).isEmpty());
+    }
+
+    // A large installer arrives and is checked while the window's thread goes on: its
+    // chunks are written and its digest taken on workers. A beat on this thread every 5 ms
+    // measures what this thread itself spent between two beats (its own CPU time, so that a
+    // busy machine that leaves it waiting for a core does not count as a stall).
+    void aLargeInstallerNeverStallsTheWindowsThread()
+    {
+        const QByteArray body = installerBytes(64 * 1024 * 1024);
+        // The server sends from a thread of its own: only the client's work is on this one.
+        QThread serverThread;
+        serverThread.start();
+        QObject onServerThread;
+        onServerThread.moveToThread(&serverThread);
+        std::unique_ptr<FakeChatServer> remote;
+        quint16 port = 0;
+        QMetaObject::invokeMethod(
+            &onServerThread,
+            [&] {
+                remote = std::make_unique<FakeChatServer>();
+                remote->state().updateFiles.insert(QStringLiteral("big.exe"), body);
+                port = remote->start();
+            },
+            Qt::BlockingQueuedConnection);
+        QVERIFY(port != 0);
+        const QString remoteBase = QStringLiteral("https://127.0.0.1:%1").arg(port);
+        UpdateManifest manifest;
+        manifest.version = QStringLiteral("2.0.0");
+        manifest.url = remoteBase + QStringLiteral("/public/update/big.exe");
+        manifest.sha256 = sha256Hex(body);
+        UpdateDownloader downloader(network, remoteBase);
+
+        const auto threadCpuNs = [] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+        };
+        qint64 lastBeat = threadCpuNs();
+        qint64 longestNs = 0;
+        int beats = 0;
+        QTimer beat;
+        beat.setTimerType(Qt::PreciseTimer);
+        beat.setInterval(5);
+        connect(&beat, &QTimer::timeout, this, [&] {
+            const qint64 now = threadCpuNs();
+            longestNs = std::max(longestNs, now - lastBeat);
+            lastBeat = now;
+            ++beats;
+        });
+        beat.start();
+        lastBeat = threadCpuNs();
+        const QString got = outcomeOf([&] {
+            return awaitTask(downloader.download(manifest, std::make_shared<CancelToken>(), {}, target()));
+        });
+        beat.stop();
+        longestNs = std::max(longestNs, threadCpuNs() - lastBeat);
+
+        QMetaObject::invokeMethod(&onServerThread, [&] { remote.reset(); }, Qt::BlockingQueuedConnection);
+        serverThread.quit();
+        serverThread.wait();
+
+        QCOMPARE(got, QStringLiteral("file:kova-update-2.0.0.exe"));
+        QCOMPARE(QFileInfo(target()).size(), qint64(body.size()));
+        QVERIFY(beats > 0);
+        QVERIFY2(longestNs < 50'000'000, qPrintable(QStringLiteral("the thread ran %1 ms without a beat").arg(longestNs / 1'000'000)));
     }
 
     void theInstallerAddressIsChecked_data()

@@ -194,6 +194,44 @@ private slots:
         QTRY_COMPARE(text("permissionChip.camera"), QStringLiteral("Permitido"));
         QVERIFY(permissions->requests == (QList<QList<RuntimePermission>>{{RuntimePermission::camera}}));
     }
+
+    // A desktop that neither prompts nor has a settings page: every row says how to change
+    // its permission instead of offering a button that does nothing, and nothing is asked.
+    void withoutPromptsEachRowSaysHowToChangeIt()
+    {
+        permissions->statuses = {{RuntimePermission::notification, PermissionStatus::granted},
+                                 {RuntimePermission::camera, PermissionStatus::denied}};
+        permissions->manualChanges = {{RuntimePermission::notification, QStringLiteral("Use a página Notificações.")},
+                                      {RuntimePermission::camera, QStringLiteral("Conecte uma câmera.")},
+                                      {RuntimePermission::microphone, QStringLiteral("Conecte um microfone.")}};
+        QVERIFY(load("features/profile/presentation/PermissionsScreen.qml"));
+        QTRY_COMPARE(text("permissionChip.camera"), QStringLiteral("Indisponível"));
+        QCOMPARE(text("permissionChip.microphone"), QStringLiteral("Indisponível")); // never reported
+        QCOMPARE(text("permissionChip.notification"), QStringLiteral("Permitido"));
+        QVERIFY(harness->shows("permissionHint.camera"));
+        QCOMPARE(text("permissionHint.camera"), QStringLiteral("Conecte uma câmera."));
+        QCOMPARE(text("permissionHint.microphone"), QStringLiteral("Conecte um microfone."));
+        QCOMPARE(text("permissionHint.notification"), QStringLiteral("Use a página Notificações."));
+        QCOMPARE(text("permissionsIntro"),
+                 QStringLiteral("Este sistema não pede estas permissões aos aplicativos. Veja em cada item como ajustá-lo."));
+
+        for (const char* row : {"permission.camera", "permission.notification", "permission.microphone"}) {
+            QVERIFY(!harness->find(row)->isEnabled());
+            harness->click(harness->find(row));
+        }
+        QCOMPARE(permissions->checks.size(), 3); // read once; no tap read them again
+        QVERIFY(permissions->requests.isEmpty());
+        QCOMPARE(permissions->settingsOpened, 0);
+
+        // Where a permission can be asked for, its row stays a button.
+        permissions->manualChanges.remove(RuntimePermission::camera);
+        harness.reset();
+        QVERIFY(load("features/profile/presentation/PermissionsScreen.qml"));
+        QTRY_VERIFY(permissions->requests == (QList<QList<RuntimePermission>>{{RuntimePermission::camera}}));
+        QTRY_COMPARE(text("permissionChip.camera"), QStringLiteral("Solicitar"));
+        QVERIFY(!harness->shows("permissionHint.camera"));
+        QVERIFY(harness->find("permission.camera")->isEnabled());
+    }
 };
 
 KOVA_TEST_MAIN(TestSettingsPages)

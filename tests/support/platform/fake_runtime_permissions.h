@@ -8,7 +8,8 @@
 #include <stdexcept>
 
 // Runtime permissions with scripted statuses; records every check, request and opening of
-// the settings. A granted request can be scripted (`grantOnRequest`), and a request can fail.
+// the settings. A granted request can be scripted (`grantOnRequest`), a request can fail, and
+// a permission can have nothing that changes it from here (`manualChanges`).
 class FakeRuntimePermissions final : public RuntimePermissions {
 public:
     QCoro::Task<PermissionStatus> status(RuntimePermission permission) override
@@ -32,7 +33,14 @@ public:
         co_return;
     }
 
+    QString howToChange(RuntimePermission permission, PermissionStatus) const override
+    {
+        return manualChanges.value(permission);
+    }
+
     QHash<RuntimePermission, PermissionStatus> statuses;
+    /// A system without a prompt or a settings page for these: what each row says instead.
+    QHash<RuntimePermission, QString> manualChanges;
     QList<RuntimePermission> checks;
     QList<QList<RuntimePermission>> requests;
     int settingsOpened = 0;

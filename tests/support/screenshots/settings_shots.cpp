@@ -8,6 +8,7 @@
 #include "data/local/app_database_provider.h"
 #include "data/local/stores/cache_write_maps.h"
 #include "features/profile/data/offline_data.h"
+#include "platform/permissions/desktop_runtime_permissions.h"
 #include "platform/permissions/runtime_permissions_provider.h"
 #include "support/harness/await_task.h"
 #include "support/harness/qml_harness.h"
@@ -57,6 +58,21 @@ std::shared_ptr<void> settingsShotPermissions(QmlHarness& harness)
     return permissions;
 }
 
+// As this desktop reports them: notifications and the microphone there, no camera; the
+// rows say what the desktop's own permissions would say.
+std::shared_ptr<void> settingsShotDesktopPermissions(QmlHarness& harness)
+{
+    auto permissions = std::make_shared<FakeRuntimePermissions>();
+    permissions->statuses = {{RuntimePermission::notification, PermissionStatus::granted},
+                             {RuntimePermission::camera, PermissionStatus::denied},
+                             {RuntimePermission::microphone, PermissionStatus::granted}};
+    const DesktopRuntimePermissions desktop(QDBusConnection(QStringLiteral("kova-shots-no-bus")));
+    for (auto it = permissions->statuses.cbegin(); it != permissions->statuses.cend(); ++it)
+        permissions->manualChanges.insert(it.key(), desktop.howToChange(it.key(), it.value()));
+    harness.container.overrideWithValue<RuntimePermissions>(runtimePermissionsProvider, permissions);
+    return permissions;
+}
+
 void settingsShotExpandHelp(QmlHarness& harness)
 {
     if (QQuickItem* topic = harness.find(QStringLiteral("helpTopic.menu-mais")))
@@ -83,5 +99,6 @@ const ShotRegistrar settingsShots({
 
 const GalleryRegistrar settingsGalleries({"NotificationSettingsGallery"});
 const PreparedGalleryRegistrar permissionsGallery({"PermissionsGallery", settingsShotPermissions});
+const PreparedGalleryRegistrar desktopPermissionsGallery({"PermissionsDesktopGallery", settingsShotDesktopPermissions});
 
 } // namespace

@@ -1,5 +1,7 @@
 // The self-updater's dialogs over the home screen: the offer, a download under way, a
-// download that failed its check, and the answer of a check that found nothing newer.
+// download that failed its check, and the answer of a check that found nothing newer; the
+// offer where the system cannot install (no installer launcher), and the rail's button
+// while a download runs in the background.
 
 #include "shot_registry.h"
 
@@ -7,20 +9,29 @@
 #include "data/updater/installer_launcher.h"
 #include "data/updater/update_available_state.h"
 #include "data/updater/update_plain_error.h"
+#include "data/updater/updater_providers.h"
 #include "data/updater/windows_updater.h"
 #include "support/harness/await_task.h"
 #include "support/harness/qml_harness.h"
 
 #include <QCoro/QCoroSignal>
+#include <QQuickItem>
 #include <QTest>
 
 namespace {
 
-/// An updater that answers its check at once and whose download waits until it is told.
+/// A launcher that starts nothing (the shots never install).
+class IdleLauncher final : public InstallerLauncher {
+public:
+    void launch(const QString&, const QStringList&) override {}
+};
+
+/// An updater that answers its check at once and whose download waits until it is told;
+/// without a launcher where `installs` is false.
 class ShotUpdater final : public WindowsUpdater {
 public:
-    ShotUpdater()
-        : WindowsUpdater(nullptr, nullptr, std::make_shared<UnavailableInstallerLauncher>())
+    explicit ShotUpdater(bool installs)
+        : WindowsUpdater(nullptr, nullptr, installs ? std::make_shared<IdleLauncher>() : nullptr)
     {
     }
     bool newer = true;
@@ -47,9 +58,14 @@ public:
 };
 
 struct UpdateShotState {
-    std::shared_ptr<ShotUpdater> updater = std::make_shared<ShotUpdater>();
-    std::shared_ptr<UpdateFlow> flow = std::make_shared<UpdateFlow>(updater, std::make_shared<UpdateAvailableState>(),
-                                                                    std::make_shared<UpdateDownloadController>());
+    explicit UpdateShotState(bool installs)
+        : updater(std::make_shared<ShotUpdater>(installs))
+    {
+    }
+    std::shared_ptr<ShotUpdater> updater;
+    std::shared_ptr<UpdateAvailableState> available = std::make_shared<UpdateAvailableState>();
+    std::shared_ptr<UpdateFlow> flow =
+        std::make_shared<UpdateFlow>(updater, available, std::make_shared<UpdateDownloadController>());
     ~UpdateShotState() { updater->hold->cancel(); }
 };
 
@@ -57,21 +73,39 @@ std::function<std::shared_ptr<void>(QmlHarness&)> updateShot(const char* stage)
 {
     const QString which = QString::fromLatin1(stage);
     return [which](QmlHarness& harness) -> std::shared_ptr<void> {
-        auto shot = std::make_shared<UpdateShotState>();
+        auto shot = std::make_shared<UpdateShotState>(which != QLatin1String("unavailable"));
         harness.container.overrideWithValue(updateFlowProvider, shot->flow);
+        harness.container.overrideWithValue(updateAvailableProvider, shot->available);
         shot->updater->newer = which != QLatin1String("uptodate");
         if (which == QLatin1String("error"))
             shot->updater->failure = QStringLiteral("A integridade do arquivo baixado não confere. Tente novamente "
                                                     "mais tarde ou contacte o suporte.");
         awaitTask(shot->flow->runManualCheck());
-        if (which == QLatin1String("downloading") || which == QLatin1String("error")) {
+        const bool downloads = which == QLatin1String("downloading") || which == QLatin1String("error") ||
+                               which == QLatin1String("background");
+        if (downloads) {
             shot->flow->startDownload();
             QTest::qWait(20);
             if (shot->updater->progress)
                 shot->updater->progress(38 * 1048576, 96 * 1048576);
         }
+        if (which == QLatin1String("background"))
+            shot->flow->closeDialog(); // "Continuar em segundo plano"
         return shot;
     };
+}
+
+// The pointer rests on the rail's update button, so that its tooltip shows.
+void hoverUpdateButton(QmlHarness& harness)
+{
+    harness.settle();
+    QQuickItem* button = harness.find(QStringLiteral("rail.update"));
+    if (!button || !button->isVisible())
+        return;
+    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QTest::mouseMove(harness.view(), centre.toPoint());
+    QTest::qWait(700); // the tooltip's delay
+    harness.settle();
 }
 
 const ShotRegistrar updateShots({
@@ -79,6 +113,8 @@ const ShotRegistrar updateShots({
     {"update-downloading", "/", RouterSessionState::Authenticated, updateShot("downloading")},
     {"update-error", "/", RouterSessionState::Authenticated, updateShot("error")},
     {"update-uptodate", "/", RouterSessionState::Authenticated, updateShot("uptodate")},
+    {"update-unavailable", "/", RouterSessionState::Authenticated, updateShot("unavailable")},
+    {"update-rail-downloading", "/", RouterSessionState::Authenticated, updateShot("background"), hoverUpdateButton},
 });
 
 } // namespace

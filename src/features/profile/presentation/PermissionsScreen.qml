@@ -44,7 +44,8 @@ RoutedScreen {
             spacing: 12
 
             SettingsText {
-                text: "Toque em cada permissão para conceder ou abrir as configurações do sistema. Se negar, é preciso ajustar nas definições do dispositivo."
+                objectName: "permissionsIntro"
+                text: vm.intro
                 font: AppTheme.body
             }
 
@@ -57,6 +58,8 @@ RoutedScreen {
                     objectName: "permission." + modelData.key
                     width: column.width
                     height: Math.max(72, texts.implicitHeight + 24)
+                    // A row nothing here can change is no button: its hint says what to do.
+                    enabled: modelData.actionable
                     onClicked: vm.tap(index)
                     contentItem: Item {}
                     background: Rectangle {
@@ -103,6 +106,17 @@ RoutedScreen {
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: AppTheme.onSurfaceVariant
+                            font: AppTheme.bodySmall
+                        }
+                        Text {
+                            objectName: "permissionHint." + card.modelData.key
+                            width: parent.width
+                            visible: text.length > 0
+                            topPadding: 4
+                            text: card.modelData.hint
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: AppTheme.onSurface
                             font: AppTheme.bodySmall
                         }
                     }

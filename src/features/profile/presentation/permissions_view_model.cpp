@@ -62,10 +62,16 @@ QVariantList PermissionsViewModel::rows() const
         const RuntimePermission permission = order().at(i);
         const std::optional<PermissionStatus> status =
             m_statuses.contains(permission) ? std::optional<PermissionStatus>(m_statuses.value(permission)) : std::nullopt;
-        const QString text = chipText(status);
-        const QString chip = status == PermissionStatus::granted ? QStringLiteral("granted")
-            : text == QLatin1String("Bloqueado")                 ? QStringLiteral("blocked")
-                                                                  : QStringLiteral("request");
+        const QString hint = howToChange(permission);
+        QString text = chipText(status);
+        QString chip = status == PermissionStatus::granted ? QStringLiteral("granted")
+            : text == QLatin1String("Bloqueado")           ? QStringLiteral("blocked")
+                                                            : QStringLiteral("request");
+        if (chip == QLatin1String("request") && !hint.isEmpty()) {
+            // Nothing here can ask for it: no "Solicitar" that does nothing.
+            chip = QStringLiteral("unavailable");
+            text = QStringLiteral("Indisponível");
+        }
         list << QVariantMap{
             {QStringLiteral("key"), QString::fromLatin1(keys[i])},
             {QStringLiteral("title"), QString::fromUtf8(titles[i])},
@@ -73,9 +79,29 @@ QVariantList PermissionsViewModel::rows() const
             {QStringLiteral("glyph"), QString::fromUtf16(glyphs[i])},
             {QStringLiteral("chip"), chip},
             {QStringLiteral("chipText"), text},
+            {QStringLiteral("hint"), hint},
+            {QStringLiteral("actionable"), hint.isEmpty()},
         };
     }
     return list;
+}
+
+QString PermissionsViewModel::howToChange(RuntimePermission permission) const
+{
+    if (!m_permissions || m_loading)
+        return QString();
+    return m_permissions->howToChange(permission, m_statuses.value(permission, PermissionStatus::denied));
+}
+
+QString PermissionsViewModel::intro() const
+{
+    bool anyActionable = false;
+    for (RuntimePermission permission : order())
+        anyActionable = anyActionable || howToChange(permission).isEmpty();
+    if (!anyActionable)
+        return QStringLiteral("Este sistema não pede estas permissões aos aplicativos. Veja em cada item como ajustá-lo.");
+    return QStringLiteral("Toque em cada permissão para conceder ou abrir as configurações do sistema. Se negar, é "
+                          "preciso ajustar nas definições do dispositivo.");
 }
 
 QCoro::Task<> PermissionsViewModel::start()
@@ -86,7 +112,9 @@ QCoro::Task<> PermissionsViewModel::start()
     co_await reading;
     if (!self)
         co_return;
-    const QList<RuntimePermission> pending = pendingOnOpen(m_statuses);
+    QList<RuntimePermission> pending = pendingOnOpen(m_statuses);
+    // A permission the system cannot ask for is not asked for.
+    pending.removeIf([this](RuntimePermission permission) { return !howToChange(permission).isEmpty(); });
     if (pending.isEmpty())
         co_return;
     try {
@@ -127,8 +155,10 @@ void PermissionsViewModel::refresh()
 
 void PermissionsViewModel::tap(int index)
 {
-    if (!m_permissions || index < 0 || index >= order().size())
+    if (!m_permissions || m_loading || index < 0 || index >= order().size())
         return;
+    if (!howToChange(order().at(index)).isEmpty())
+        return; // the row says how to change it; nothing here can
     detached(runTap(order().at(index)), QStringLiteral("[permissões] toque"));
 }
 

@@ -14,16 +14,21 @@
 
 /// The permissions page: the state of notifications, camera and microphone. Opening it asks
 /// for the ones never granted (never the permanently denied); a tap asks for one, or opens
-/// the system settings for one granted or blocked.
+/// the system settings for one granted or blocked. Where the system has neither for a
+/// permission, its row says how to change it and a tap does nothing.
 class PermissionsViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
 
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    /// {key, title, subtitle, glyph, chip ("granted", "blocked" or "request"), chipText}
-    /// per permission, in the order notification, camera, microphone.
+    /// {key, title, subtitle, glyph, chip ("granted", "blocked", "request" or "unavailable"),
+    /// chipText, hint, actionable} per permission, in the order notification, camera,
+    /// microphone. A row the system offers no way to change from here is not actionable: its
+    /// hint says how to change it.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    /// The text above the rows.
+    Q_PROPERTY(QString intro READ intro NOTIFY changed)
 
 public:
     explicit PermissionsViewModel(QObject* parent = nullptr);
@@ -31,6 +36,7 @@ public:
 
     bool loading() const { return m_loading; }
     QVariantList rows() const;
+    QString intro() const;
 
     /// Reads every status again (pull to refresh).
     Q_INVOKABLE void refresh();
@@ -54,6 +60,8 @@ private:
     QCoro::Task<> start();
     QCoro::Task<> refreshStatuses();
     QCoro::Task<> runTap(RuntimePermission permission);
+    /// What the row says instead of a button; empty when a tap changes the permission.
+    QString howToChange(RuntimePermission permission) const;
 
     std::shared_ptr<RuntimePermissions> m_permissions;
     QHash<RuntimePermission, PermissionStatus> m_statuses;
