@@ -31,6 +31,7 @@ RoutedScreen {
         onInviteSent: screen.showSnack(AppLocalizations.chatInviteSent)
         onRevealRow: (row, alignment, duration) => screen.revealRow(row, alignment, duration)
         onScrollToNewest: duration => screen.scrollToNewest(duration)
+        onImagesRequested: (urls, index, captions, title) => viewers.openImages(urls, index, captions, title)
         onNavigateRequested: (location, extra, replace) => {
             if (!screen.navigation)
                 return
@@ -52,12 +53,14 @@ RoutedScreen {
         Qt.callLater(() => composer.textField.forceActiveFocus())
     }
 
-    function openActions(key, anchorItem) {
-        messageActions.openFor(key, anchorItem)
+    // `pointer`: where the press was, in window coordinates.
+    function openActions(key, anchorItem, pointer) {
+        messageActions.openFor(key, anchorItem, pointer)
     }
 
-    function openImage(url, caption) {
-        viewers.openImages([url], 0, [caption], vm.title)
+    // A tapped picture opens the gallery of the history's pictures at that one.
+    function openImage(url, caption, messageKey) {
+        vm.openPicture(messageKey || "", url, caption)
     }
 
     function openPdf(path, title) {
@@ -397,6 +400,8 @@ RoutedScreen {
             Layout.fillWidth: true
             conversationId: vm.conversationId
             mentionCandidates: vm.mentionCandidates
+            senderNames: vm.senderNames
+            replyOrigin: vm.replyOrigin
             onAttachRequested: attachments.showAttachMenu()
         }
     }
