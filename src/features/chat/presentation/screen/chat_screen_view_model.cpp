@@ -245,7 +245,8 @@ void ChatScreenViewModel::followGroup()
 // its peer, else the group member's display name (the user name when none applies).
 void ChatScreenViewModel::rebuildNames()
 {
-    m_names = m_contactNames ? m_contactNames->knownNames() : QHash<QString, QString>();
+    const QHash<QString, QString> namesBefore = std::exchange(
+        m_names, m_contactNames ? m_contactNames->knownNames() : QHash<QString, QString>());
     m_mentionCandidates.clear();
     m_memberNames.clear();
     if (m_conversation && m_conversation->kind == ChatConversationKind::direct && m_conversation->peer) {
@@ -272,10 +273,13 @@ void ChatScreenViewModel::rebuildNames()
                     QVariantMap{{QStringLiteral("username"), user}, {QStringLiteral("displayName"), display}});
         }
     }
-    m_senderNames.clear();
-    for (auto it = m_names.cbegin(); it != m_names.cend(); ++it)
-        m_senderNames.insert(it.key(), it.value());
-    ++m_namesRevision;
+    if (m_names != namesBefore) { // rows ask again only when a name changed
+        m_senderNames.clear();
+        for (auto it = m_names.cbegin(); it != m_names.cend(); ++it)
+            m_senderNames.insert(it.key(), it.value());
+        ++m_namesRevision;
+        emit senderNamesChanged();
+    }
     emit namesChanged();
 }
 

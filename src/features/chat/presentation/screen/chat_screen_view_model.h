@@ -63,9 +63,9 @@ class ChatScreenViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList mentionCandidates READ mentionCandidates NOTIFY namesChanged)
     Q_PROPERTY(QVariantMap memberNames READ memberNames NOTIFY namesChanged)
     /// Lower-cased user name -> the name shown for that person (nickname, contact, member).
-    Q_PROPERTY(QVariantMap senderNames READ senderNames NOTIFY namesChanged)
+    Q_PROPERTY(QVariantMap senderNames READ senderNames NOTIFY senderNamesChanged)
     /// Grows whenever a name may have changed (pass it to `senderName` to follow it).
-    Q_PROPERTY(int namesRevision READ namesRevision NOTIFY namesChanged)
+    Q_PROPERTY(int namesRevision READ namesRevision NOTIFY senderNamesChanged)
     /// "em <conversation>" of the composer's reply bar: the title of the conversation the
     /// reply target belongs to when that is another one (a private reply from a group).
     Q_PROPERTY(QString replyOrigin READ replyOrigin NOTIFY replyOriginChanged)
@@ -224,6 +224,7 @@ signals:
     void jumpChanged();
     void quotesChanged();
     void namesChanged();
+    void senderNamesChanged();
     void replyOriginChanged();
     /// Open the picture viewer on these pictures.
     void imagesRequested(const QStringList& urls, int index, const QStringList& captions, const QString& title);
