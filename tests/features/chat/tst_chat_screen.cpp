@@ -9,7 +9,11 @@
 #include "features/chat/presentation/screen/chat_screen_links.h"
 #include "features/chat/presentation/screen/chat_screen_view_model.h"
 #include "features/chat/presentation/timeline_model.h"
+#include "data/storage/storage_keys.h"
+#include "features/chat/presentation/actions/message_action_rules.h"
+#include "features/contacts/data/contact_nicknames_notifier.h"
 #include "features/contacts/data/contacts_providers.h"
+#include "platform/storage/key_value_store_provider.h"
 #include "platform/storage/known_folders_provider.h"
 #include "services/ws/ws_event_router.h"
 #include "shared/navigation/pedido_de_foco_provider.h"
@@ -17,10 +21,12 @@
 #include "support/harness/qml_harness.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_connectivity_source.h"
+#include "support/platform/in_memory_key_value_store.h"
 
 #include "chat_controller_rig.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -46,6 +52,18 @@ QJsonObject chatScreenServerMessage(qint64 id, const QString& sender, const QStr
             {"message", text}, {"msg_type", "text"}, {"ts", ts}};
 }
 
+// A picture message (or, with `type` "file", an image sent as a file).
+QJsonObject chatScreenServerPicture(qint64 id, const QString& caption, qint64 ts, const char* type = "image")
+{
+    QJsonObject message = chatScreenServerMessage(id, QStringLiteral("ana"), QString(), ts);
+    message.insert("msg_type", type);
+    message.insert("file_name", QStringLiteral("foto%1.png").arg(id));
+    message.insert("file_mime", "image/png");
+    if (!caption.isEmpty())
+        message.insert("caption", caption);
+    return message;
+}
+
 } // namespace
 
 // The chat screen over a real messages repository, cache and controller, against the fake
@@ -65,6 +83,36 @@ class TestChatScreen : public QObject {
     QQuickItem* list = nullptr;
     // The user's contacts: "ana" is one.
     std::shared_ptr<ContactsRepository> contacts;
+    std::shared_ptr<ContactListStream> accepted;
+    // The device's settings, where the nicknames are kept.
+    std::shared_ptr<InMemoryKeyValueStore> settings;
+
+    // Nicknames given on this device before the screen opens: user -> nickname.
+    void giveNicknames(const QHash<QString, QString>& nicknames)
+    {
+        QJsonObject map;
+        for (auto it = nicknames.cbegin(); it != nicknames.cend(); ++it)
+            map.insert(it.key(), QJsonObject{{"nickname", it.value()}, {"show_in_lists", false}});
+        settings->values.insert(StorageKeys::contactNicknames, QString::fromUtf8(QJsonDocument(map).toJson()));
+    }
+
+    // The group's members on the server besides the user: user -> display name.
+    void groupMembers(const QList<QPair<QString, QString>>& members)
+    {
+        rig->rig.server->state().actingUser = QStringLiteral("eu");
+        QJsonArray list{QJsonObject{{"user_name", "eu"}, {"display_name", "Eu"}, {"role", "admin"}, {"is_pending", 0}}};
+        for (const auto& [user, name] : members)
+            list.append(QJsonObject{{"user_name", user}, {"display_name", name}, {"role", "member"}, {"is_pending", 0}});
+        rig->rig.server->state().groups.insert(ChatControllerRig::kGroup,
+                                               QJsonObject{{"id", ChatControllerRig::kGroup}, {"title", "Equipa"},
+                                                           {"members", list}});
+    }
+
+    QString textOf(QQuickItem* item) const { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
+    QString textUnder(const QString& key, const QString& objectName) const
+    {
+        return textOf(QmlHarness::findUnder(QmlHarness::findUnder(list, QStringLiteral("bubble:") + key), objectName));
+    }
 
     // Server history of the group: `count` messages from ana, one minute apart.
     void seed(int count, qint64 unread = 0)
@@ -106,12 +154,14 @@ class TestChatScreen : public QObject {
         chatLinks->activeConversationId = [events] { return events->activeConversationId(); };
         chatLinks->setActiveConversationId = [events](qint64 id) { events->setActiveConversationId(id); };
         c.overrideWithValue(chatScreenLinksProvider, chatLinks);
-        auto accepted = std::make_shared<ContactListStream>();
-        Contact ana;
-        ana.ownerName = QStringLiteral("eu");
-        ana.contactName = QStringLiteral("ana");
-        ana.status = ContactStatus::Accepted;
-        accepted->publish({ana});
+        c.overrideWithValue<KeyValueStore>(keyValueStoreProvider, settings);
+        if (!accepted->hasValue()) {
+            Contact ana;
+            ana.ownerName = QStringLiteral("eu");
+            ana.contactName = QStringLiteral("ana");
+            ana.status = ContactStatus::Accepted;
+            accepted->publish({ana});
+        }
         c.overrideWithValue(acceptedContactsProvider, accepted);
         contacts = std::make_shared<ContactsRepository>(rig->rig.container->read(contactsApiProvider), rig->db);
         c.overrideWithValue(contactsRepositoryProvider, contacts);
@@ -168,6 +218,8 @@ private slots:
         rig->setOnline(true);
         harness = std::make_unique<QmlHarness>();
         links = std::make_shared<ChatScreenLinksRecord>();
+        accepted = std::make_shared<ContactListStream>();
+        settings = std::make_shared<InMemoryKeyValueStore>();
         routerContainer = std::make_unique<ProviderContainer>();
         routerContainer->overrideWithValue(messagesRepositoryProvider, rig->repo);
         routerContainer->overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("eu")));
@@ -179,6 +231,8 @@ private slots:
         if (contacts)
             contacts->dispose();
         contacts.reset();
+        accepted.reset();
+        settings.reset();
         router.reset();
         routerContainer.reset();
         rig.reset();
@@ -764,6 +818,223 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((rig->rig.clock->advance(150ms), !vm->jumping()), 20000);
         QCOMPARE(shown, QStringLiteral("Mensagem não encontrada nesta conversa."));
         QCOMPARE(vm->jumpTargetId(), 0.0);
+    }
+
+    // A failed resend from the footer's "Falhou" says why, in the words the chat uses for
+    // any failed send.
+    void failedRetryFromTheFooterSaysWhy()
+    {
+        seed(1);
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 1, kChatScreenWaitMs);
+        QString refusal = QStringLiteral("Conversa bloqueada");
+        rig->rig.server->handle(QStringLiteral("/api/send.php"), [&refusal](const FakeRequest&, FakeServerState&) {
+            return FakeResponse::failure(refusal);
+        });
+        typeAndSend(QStringLiteral("vai falhar"));
+        QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("failed"), kChatScreenWaitMs);
+        QQuickItem* snackText = harness->find(QStringLiteral("chatSnackBarText"));
+
+        refusal = QStringLiteral("Destinatário <b>indisponível</b>");
+        const QString key = newest(TimelineModel::MessageKeyRole).toString();
+        QQuickItem* bubble = QmlHarness::findUnder(list, QStringLiteral("bubble:") + key);
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findUnder(bubble, QStringLiteral("bubble.retry")), kChatScreenWaitMs);
+        harness->click(QmlHarness::findUnder(bubble, QStringLiteral("bubble.retry")));
+        QTRY_COMPARE_WITH_TIMEOUT(rig->requests(QStringLiteral("/api/send.php")), 2, kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(snackText), QStringLiteral("Destinatário <b>indisponível</b>"), kChatScreenWaitMs);
+        QVERIFY(harness->find(QStringLiteral("chatSnackBar"))->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("failed"), kChatScreenWaitMs);
+    }
+
+    // A tapped picture opens the gallery of every picture message loaded, oldest first,
+    // with their captions and the chat's title, on the tapped one; an image sent as a file
+    // is no part of it and opens alone.
+    void tappedPictureOpensTheHistorysGallery()
+    {
+        FakeMessagesState& messages = rig->rig.server->state().messages;
+        const qint64 start = rig->rig.clock->nowMs() - 600'000;
+        messages.messages << chatScreenServerPicture(1, QStringLiteral("praia"), start + 1000)
+                          << chatScreenServerMessage(2, QStringLiteral("ana"), QStringLiteral("texto"), start + 2000)
+                          << chatScreenServerPicture(3, QString(), start + 3000)
+                          << chatScreenServerPicture(4, QStringLiteral("planilha"), start + 4000, "file")
+                          << chatScreenServerPicture(5, QStringLiteral("pôr do sol"), start + 5000);
+        seed(0);
+        messages.nextMessageId = 6;
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 5, kChatScreenWaitMs);
+
+        const auto tapPicture = [&](const QString& key) {
+            QQuickItem* picture = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((picture = QmlHarness::findUnder(QmlHarness::findUnder(list, QStringLiteral("bubble:") + key),
+                                                                       QStringLiteral("messageBody.picture"))),
+                                     kChatScreenWaitMs);
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, vm->rowOf(key.mid(7).toDouble())), Q_ARG(int, 4));
+            harness->settle();
+            harness->click(picture);
+        };
+        const auto viewer = [&] { return harness->find(QStringLiteral("imageViewer")); };
+        tapPicture(QStringLiteral("msg-id-3"));
+        QTRY_VERIFY_WITH_TIMEOUT(viewer() && viewer()->isVisible(), kChatScreenWaitMs);
+        const QStringList urls = viewer()->property("urls").toStringList();
+        QCOMPARE(urls.size(), 3);
+        QVERIFY2(urls.at(0).contains(QStringLiteral("id=1")) && urls.at(1).contains(QStringLiteral("id=3"))
+                     && urls.at(2).contains(QStringLiteral("id=5")),
+                 qPrintable(urls.join(u' ')));
+        QCOMPARE(viewer()->property("captions").toStringList(),
+                 (QStringList{QStringLiteral("praia"), QString(), QStringLiteral("pôr do sol")}));
+        QQuickItem* pager = harness->find(QStringLiteral("imageViewerPager"));
+        QTRY_COMPARE_WITH_TIMEOUT(pager->property("currentIndex").toInt(), 1, kChatScreenWaitMs);
+        QCOMPARE(textOf(harness->find(QStringLiteral("imageViewerTitle"))), QStringLiteral("Equipa"));
+        QVERIFY(!harness->find(QStringLiteral("imageViewerCaption"))->isVisible()); // the middle one has none
+        // Paging on shows the next picture's caption.
+        pager->setProperty("currentIndex", 2);
+        const auto captionShown = [&] {
+            QQuickItem* strip = harness->find(QStringLiteral("imageViewerCaption"));
+            return strip && strip->isVisible() && !strip->childItems().isEmpty() ? textOf(strip->childItems().first()) : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(captionShown(), QStringLiteral("pôr do sol"), kChatScreenWaitMs);
+
+        QTest::keyClick(harness->view(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer() || !viewer()->isVisible(), kChatScreenWaitMs);
+        tapPicture(QStringLiteral("msg-id-4"));
+        QTRY_VERIFY_WITH_TIMEOUT(viewer() && viewer()->isVisible(), kChatScreenWaitMs);
+        QCOMPARE(viewer()->property("urls").toStringList().size(), 1);
+        QVERIFY(viewer()->property("urls").toStringList().first().contains(QStringLiteral("inline=1")));
+        QCOMPARE(viewer()->property("captions").toStringList(), QStringList{QStringLiteral("planilha")});
+    }
+
+    // One person has one name in the chat: the nickname given on this device, else the
+    // accepted contact's name, else the group member's display name, else the user name;
+    // above messages, on quotes and in the reply bar, and it follows a new nickname.
+    void peopleAreNamedByNicknameThenContactThenMember()
+    {
+        giveNicknames({{QStringLiteral("rui"), QStringLiteral("Ruizinho")}});
+        groupMembers({{"ana", "Ana Souza"}, {"rui", "Rui Costa"}, {"bia", "Bia Lima"}, {"caio", ""}});
+        Contact ana;
+        ana.ownerName = QStringLiteral("eu");
+        ana.contactName = QStringLiteral("ana");
+        ana.displayName = QStringLiteral("Ana da Contabilidade");
+        ana.status = ContactStatus::Accepted;
+        accepted->publish({ana});
+        FakeMessagesState& messages = rig->rig.server->state().messages;
+        const qint64 start = rig->rig.clock->nowMs() - 600'000;
+        messages.messages << chatScreenServerMessage(1, QStringLiteral("ana"), QStringLiteral("oi"), start)
+                          << chatScreenServerMessage(2, QStringLiteral("Rui"), QStringLiteral("olá"), start + 1000)
+                          << chatScreenServerMessage(3, QStringLiteral("bia"), QStringLiteral("bom dia"), start + 2000)
+                          << chatScreenServerMessage(4, QStringLiteral("caio"), QStringLiteral("e aí"), start + 3000);
+        QJsonObject reply = chatScreenServerMessage(5, QStringLiteral("bia"), QStringLiteral("concordo"), start + 4000);
+        reply.insert("reply_to_id", 2);
+        messages.messages << reply;
+        seed(0);
+        messages.nextMessageId = 6;
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 5, kChatScreenWaitMs);
+
+        QTRY_COMPARE_WITH_TIMEOUT(textUnder(QStringLiteral("msg-id-1"), QStringLiteral("bubble.sender")),
+                                  QStringLiteral("Ana da Contabilidade"), kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(textUnder(QStringLiteral("msg-id-2"), QStringLiteral("bubble.sender")),
+                                  QStringLiteral("Ruizinho"), kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(textUnder(QStringLiteral("msg-id-3"), QStringLiteral("bubble.sender")),
+                                  QStringLiteral("Bia Lima"), kChatScreenWaitMs);
+        QCOMPARE(textUnder(QStringLiteral("msg-id-4"), QStringLiteral("bubble.sender")), QStringLiteral("caio"));
+        QTRY_COMPARE_WITH_TIMEOUT(textUnder(QStringLiteral("msg-id-5"), QStringLiteral("replyQuoted.title")),
+                                  QStringLiteral("Ruizinho"), kChatScreenWaitMs);
+
+        vm->replyToKey(QStringLiteral("msg-id-1"));
+        QTRY_VERIFY_WITH_TIMEOUT(harness->find(QStringLiteral("composer.replyBar"))->isVisible(), kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(harness->find(QStringLiteral("replyBar.title"))), QStringLiteral("Ana da Contabilidade"),
+                                  kChatScreenWaitMs);
+        QVERIFY(!harness->find(QStringLiteral("replyBar.origin"))->isVisible()); // a reply in this conversation
+
+        // A nickname given now renames her everywhere in the chat.
+        const std::shared_ptr<ContactNicknamesNotifier> nicknames = harness->container.read(contactNicknamesProvider);
+        awaitTask(nicknames->save(QStringLiteral("ana"), QStringLiteral("Aninha"), false));
+        QTRY_COMPARE_WITH_TIMEOUT(textUnder(QStringLiteral("msg-id-1"), QStringLiteral("bubble.sender")), QStringLiteral("Aninha"),
+                                  kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(harness->find(QStringLiteral("replyBar.title"))), QStringLiteral("Aninha"),
+                                  kChatScreenWaitMs);
+        QCOMPARE(textOf(harness->find(QStringLiteral("chatTitleText"))), QStringLiteral("Equipa")); // a group keeps its title
+        QCOMPARE(vm->memberNames().value(QStringLiteral("ana")).toString(), QStringLiteral("Aninha")); // mentions too
+    }
+
+    // A direct conversation is titled by the nickname given to its peer, even one kept out
+    // of the lists.
+    void directConversationIsTitledByThePeersNickname()
+    {
+        giveNicknames({{QStringLiteral("ana"), QStringLiteral("Aninha")}});
+        seed(1);
+        ChatConversationInfo& info = links->conversations[ChatControllerRig::kGroup];
+        info.kind = ChatConversationKind::direct;
+        info.peer = QStringLiteral("ana");
+        info.title = QStringLiteral("Ana Souza");
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(harness->find(QStringLiteral("chatTitleText"))), QStringLiteral("Aninha"),
+                                  kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(textUnder(QStringLiteral("msg-id-1"), QStringLiteral("bubble.sender")),
+                                  QStringLiteral("Aninha"), kChatScreenWaitMs);
+    }
+
+    // The action panel as a user meets it: the menu arrow opens the card at the pointer
+    // (in the window, wherever the window stands on the screen); "Responder" puts the
+    // message in the reply bar; "Responder em particular" prepares the reply in the direct
+    // conversation, whose reply bar names the group it came from.
+    void actionPanelRepliesHereAndPrivately()
+    {
+        groupMembers({{"ana", "Ana Souza"}});
+        seed(3);
+        QVERIFY(open());
+        harness->view()->setPosition(250, 150);
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 3, kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-2")), kChatScreenWaitMs);
+
+        const auto openMenuOf = [&](const QString& key) -> QPointF {
+            QQuickItem* bubble = QmlHarness::findUnder(list, QStringLiteral("bubble:") + key);
+            QQuickItem* box = QmlHarness::findUnder(bubble, QStringLiteral("bubbleContentBox"));
+            if (!box)
+                return {};
+            QTest::mouseMove(harness->view(), box->mapToScene({box->width() / 2, box->height() / 2}).toPoint());
+            QQuickItem* arrow = QmlHarness::findUnder(bubble, QStringLiteral("bubble.menuArrow"));
+            if (!arrow || !QTest::qWaitFor([&] { return arrow->isEnabled(); }, kChatScreenWaitMs))
+                return {};
+            const QPoint at = arrow->mapToScene({arrow->width() / 2, arrow->height() / 2}).toPoint();
+            QTest::mouseClick(harness->view(), Qt::LeftButton, Qt::NoModifier, at);
+            return at;
+        };
+        QObject* popover = harness->findObject(QStringLiteral("messageActions.popover"));
+        QVERIFY(popover);
+        const QPointF pointer = openMenuOf(QStringLiteral("msg-id-2"));
+        QVERIFY(!pointer.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(popover->property("opened").toBool(), kChatScreenWaitMs);
+        const MessageActionRules::PopoverPlacement place =
+            MessageActionRules::placePopover(pointer, QSizeF(harness->view()->size()));
+        QCOMPARE(QPointF(popover->property("x").toReal(), popover->property("y").toReal()), place.topLeft);
+
+        harness->settle();
+        QQuickItem* reply = harness->find(QStringLiteral("responder"));
+        QVERIFY(reply && reply->isVisible());
+        harness->click(reply);
+        QTRY_VERIFY_WITH_TIMEOUT(harness->find(QStringLiteral("composer.replyBar"))->isVisible(), kChatScreenWaitMs);
+        QCOMPARE(rig->controller->state().replyTo->id, std::optional<qint64>(2));
+        QCOMPARE(textOf(harness->find(QStringLiteral("replyBar.text"))), QStringLiteral("mensagem 2"));
+        QTRY_VERIFY_WITH_TIMEOUT(harness->find(QStringLiteral("composer.field"))->hasActiveFocus(), kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!popover->property("visible").toBool(), kChatScreenWaitMs);
+
+        QVERIFY(!openMenuOf(QStringLiteral("msg-id-3")).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(popover->property("opened").toBool(), kChatScreenWaitMs);
+        harness->settle();
+        harness->click(harness->find(QStringLiteral("responder_particular")));
+        const qint64 dm = dmConversationId(u"ana");
+        QTRY_VERIFY_WITH_TIMEOUT(harness->container.read(chatControllerProvider(dm))->state().replyTo.has_value(),
+                                 kChatScreenWaitMs);
+        // The desktop shell shows the direct conversation in the same screen.
+        root->setProperty("routeArguments", QVariantMap{{"conversationId", dm}, {"peer", "ana"}});
+        QTRY_VERIFY_WITH_TIMEOUT(harness->find(QStringLiteral("composer.replyBar"))->isVisible(), kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(harness->find(QStringLiteral("replyBar.title"))), QStringLiteral("ana"),
+                                  kChatScreenWaitMs);
+        QCOMPARE(textOf(harness->find(QStringLiteral("replyBar.text"))), QStringLiteral("mensagem 3"));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(harness->find(QStringLiteral("replyBar.origin"))), QStringLiteral("em Equipa"),
+                                  kChatScreenWaitMs);
+        QVERIFY(harness->find(QStringLiteral("replyBar.origin"))->isVisible());
     }
 };
 

@@ -389,6 +389,7 @@ private slots:
     {
         QObject* bubble = load({{QStringLiteral("menuEnabled"), true}}, {1000, 400});
         QVERIFY(bubble);
+        harness->view()->setPosition(300, 200);
         QSignalSpy menus(bubble, SIGNAL(openMenu(QPointF)));
         QQuickItem* arrow = item(QStringLiteral("bubble.menuArrow"));
         QVERIFY(arrow->isVisible());
@@ -401,8 +402,8 @@ private slots:
         QTest::mousePress(harness->view(), Qt::LeftButton, Qt::NoModifier, centreOf(arrow));
         QCOMPARE(menus.count(), 1); // on the press, before the release
         QTest::mouseRelease(harness->view(), Qt::LeftButton, Qt::NoModifier, centreOf(arrow));
-        const QPointF global = menus.front().front().toPointF();
-        QCOMPARE(global.toPoint(), harness->view()->mapToGlobal(centreOf(arrow)));
+        // In the window's coordinates, wherever the window stands on the screen.
+        QCOMPARE(menus.front().front().toPointF().toPoint(), centreOf(arrow));
 
         QTest::mouseMove(harness->view(), QPoint(2, 390));
         QTRY_VERIFY(!arrow->isEnabled());
@@ -427,16 +428,17 @@ private slots:
         QVERIFY(!shown(QStringLiteral("bubble.menuArrow")));
     }
 
-    void longPressGivesThePosition()
+    void longPressGivesThePositionInTheWindow()
     {
         QObject* bubble = load({{QStringLiteral("longPressEnabled"), true}});
         QVERIFY(bubble);
+        harness->view()->setPosition(300, 200);
         QSignalSpy presses(bubble, SIGNAL(longPressed(QPointF)));
         const QPoint at = centreOf(item(QStringLiteral("bubble.time")));
         QTest::mousePress(harness->view(), Qt::LeftButton, Qt::NoModifier, at);
         QTRY_COMPARE(presses.count(), 1);
         QTest::mouseRelease(harness->view(), Qt::LeftButton, Qt::NoModifier, at);
-        QCOMPARE(presses.front().front().toPointF().toPoint(), harness->view()->mapToGlobal(at));
+        QCOMPARE(presses.front().front().toPointF().toPoint(), at); // the window's coordinates
     }
 
     void backgroundPatchKeepsEachCorner_data()

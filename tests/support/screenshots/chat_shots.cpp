@@ -1,7 +1,9 @@
 // The chat screen over the demo histories: a group and a direct conversation (replies,
 // reactions, mentions, links, code, media, call lines), the composer replying with the
-// mention list open, selection mode, and the conversation with "ana" ending with two links
-// the server previewed (one card with a picture on her message, one without on the user's).
+// mention list open, selection mode, the conversation with "ana" ending with two links
+// the server previewed (one card with a picture on her message, one without on the user's),
+// the group's pictures open in the gallery, and a reply prepared privately from the group
+// (the direct conversation's reply bar names the group).
 
 #include "shot_registry.h"
 
@@ -19,6 +21,7 @@
 #include "support/harness/qml_harness.h"
 #include "support/harness/sidebar_harness.h"
 
+#include <QPointF>
 #include <QQuickItem>
 #include <QTest>
 
@@ -84,6 +87,41 @@ QString chatShotsKey(ChatScreenViewModel* vm, int skip)
     return {};
 }
 
+// The key of the `skip`-th picture message with a caption from the newest, or of the
+// `skip`-th text of `sender` (`picture` false).
+QString chatShotsKeyOf(ChatScreenViewModel* vm, bool picture, int skip, const QString& sender = {})
+{
+    TimelineModel* timeline = vm->timeline();
+    for (int row = 0; row < timeline->rowCount(); ++row) {
+        const QModelIndex index = timeline->index(row);
+        if (timeline->data(index, TimelineModel::IdRole).toLongLong() <= 0
+            || (!picture && timeline->data(index, TimelineModel::SenderRole).toString() != sender)
+            || (picture && timeline->data(index, TimelineModel::CaptionRole).toString().isEmpty())
+            || timeline->data(index, TimelineModel::TypeRole).toString() != (picture ? QLatin1String("image") : QLatin1String("text")))
+            continue;
+        if (skip-- == 0)
+            return timeline->data(index, TimelineModel::MessageKeyRole).toString();
+    }
+    return {};
+}
+
+// Opens a message's action panel at a point of the window and chooses a tile.
+void chatShotsChooseAction(QmlHarness& h, const QString& key, const QString& tile)
+{
+    QObject* actions = h.findObject(QStringLiteral("messageActions"));
+    if (!actions)
+        return;
+    QMetaObject::invokeMethod(actions, "openFor", Q_ARG(QVariant, key), Q_ARG(QVariant, QVariant()),
+                              Q_ARG(QVariant, QVariant::fromValue(QPointF(h.view()->width() / 3.0, h.view()->height() / 3.0))));
+    (void)QTest::qWaitFor([&] {
+        QQuickItem* item = h.find(tile);
+        return item && item->isVisible();
+    });
+    QTest::qWait(200); // the panel's opening
+    if (QQuickItem* item = h.find(tile))
+        h.click(item);
+}
+
 const QString kChatShotsGroup = QStringLiteral("/chat/5000");
 const QString kChatShotsDirect = QStringLiteral("/chat/%1?peer=ana").arg(dmConversationId(u"ana"));
 
@@ -113,6 +151,24 @@ const ShotRegistrar chatShots({
          }
          QTest::qWait(150);
          h.settle();
+     }},
+    {"chat-gallery", kChatShotsGroup, RouterSessionState::Authenticated, chatShotsPrepare,
+     [](QmlHarness& h) {
+         chatShotsWaitForHistory(h);
+         if (ChatScreenViewModel* vm = chatShotsViewModel(h))
+             vm->openPicture(chatShotsKeyOf(vm, true, 0), QString(), QString());
+         h.waitUntilShown(QStringLiteral("imageViewer"));
+         QTest::qWait(800); // the picture comes from the fake server
+         h.settle();
+     }},
+    {"chat-reply-private", kChatShotsGroup, RouterSessionState::Authenticated, chatShotsPrepare,
+     [](QmlHarness& h) {
+         chatShotsWaitForHistory(h);
+         if (ChatScreenViewModel* vm = chatShotsViewModel(h))
+             chatShotsChooseAction(h, chatShotsKeyOf(vm, false, 0, QStringLiteral("ana")),
+                                   QStringLiteral("responder_particular"));
+         h.waitUntilShown(QStringLiteral("replyBar.origin"));
+         chatShotsWaitForHistory(h);
      }},
     {"chat-link-preview", kChatShotsDirect, RouterSessionState::Authenticated, chatLinkShotsPrepare,
      [](QmlHarness& h) { chatShotsWaitForHistory(h, 800); }}, // the preview pictures come too

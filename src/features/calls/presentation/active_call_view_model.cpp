@@ -13,9 +13,9 @@
 #include "features/calls/data/call_screen_providers.h"
 #include "features/calls/data/calls_providers.h"
 #include "features/calls/data/webrtc_call_service_provider.h"
-#include "features/calls/presentation/call_peer_names.h"
 #include "features/calls/presentation/call_screen_rules.h"
 #include "features/chat/data/messages_repository_provider.h"
+#include "features/contacts/data/contact_names.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "platform/channels/native_channel_provider.h"
 
@@ -89,8 +89,8 @@ void ActiveCallViewModel::componentComplete()
         m_engine.reset();
         return;
     }
-    m_names = new CallPeerNames(*m_container, this);
-    connect(m_names, &CallPeerNames::changed, this, &ActiveCallViewModel::changed);
+    m_names = new ContactNames(*m_container, this);
+    connect(m_names, &ContactNames::changed, this, &ActiveCallViewModel::changed);
     m_isRecording = m_calls->isRecording(m_call->id);
 
     // Start-up, in order.

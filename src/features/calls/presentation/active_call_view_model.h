@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-class CallPeerNames;
+class ContactNames;
 class CallRingbackService;
 class CallScreenAwakeService;
 class CallsRepository;
@@ -193,7 +193,7 @@ private:
     QCoro::Task<> stopNative(bool bounded);
 
     ProviderContainer* m_container = nullptr;
-    CallPeerNames* m_names = nullptr;
+    ContactNames* m_names = nullptr;
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<MeshWebrtcCallService> m_engine;
     std::shared_ptr<CallRingbackService> m_ringback;

@@ -12,9 +12,9 @@
 #include "features/calls/data/call_events_hub.h"
 #include "features/calls/data/calls_providers.h"
 #include "features/calls/domain/call_reply_target.h"
-#include "features/calls/presentation/call_peer_names.h"
 #include "features/chat/data/message_send_exception.h"
 #include "features/chat/data/messages_repository_provider.h"
+#include "features/contacts/data/contact_names.h"
 #include "platform/channels/native_channel_provider.h"
 
 #include <QCoro/QCoroSignal>
@@ -65,8 +65,8 @@ void IncomingCallViewModel::componentComplete()
     m_complete = true;
     m_container = QmlServices::container(this);
     if (m_container) {
-        m_names = new CallPeerNames(*m_container, this);
-        connect(m_names, &CallPeerNames::changed, this, &IncomingCallViewModel::changed);
+        m_names = new ContactNames(*m_container, this);
+        connect(m_names, &ContactNames::changed, this, &IncomingCallViewModel::changed);
         try {
             CallEventsHub* hub = m_container->read(callEventsHubProvider).get();
             const auto onEvent = [this](qint64 id) {

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-class CallPeerNames;
+class ContactNames;
 
 /// The ringing screen of an incoming call (or an invitation into a running one): who calls,
 /// voice or video, and the three ways out: answer, decline, decline with a short message.
@@ -101,7 +101,7 @@ private:
     void applyMap(const QVariantMap& map, bool withCallId);
 
     ProviderContainer* m_container = nullptr;
-    CallPeerNames* m_names = nullptr;
+    ContactNames* m_names = nullptr;
     std::optional<QString> m_callId;
     std::optional<QString> m_routeCallId;
     QVariant m_extra;

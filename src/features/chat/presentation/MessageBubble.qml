@@ -59,6 +59,7 @@ Item {
     readonly property real bodyMaxWidth: Math.max(0, Math.min(frame.maxWidth, box.room) - frame.paddingLeft - frame.paddingRight)
     readonly property alias frame: frame
 
+    // Positions are in the window's coordinates (where the action panel is placed).
     signal longPressed(point position)
     signal toggleSelected()
     signal swipeReply(string key)
@@ -217,7 +218,7 @@ Item {
 
             TapHandler {
                 enabled: bubble.longPressEnabled && !bubble.selectionMode
-                onLongPressed: bubble.longPressed(row.mapToGlobal(point.position))
+                onLongPressed: bubble.longPressed(row.mapToItem(null, point.position))
             }
 
             Avatar {
@@ -503,7 +504,7 @@ Item {
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onPressed: mouse => bubble.openMenu(mapToGlobal(mouse.x, mouse.y))
+                            onPressed: mouse => bubble.openMenu(mapToItem(null, mouse.x, mouse.y))
                         }
                     }
                 }

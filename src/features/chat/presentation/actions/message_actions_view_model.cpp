@@ -2,7 +2,6 @@
 
 #include "core/async/detached.h"
 #include "core/conversation/dm_conversation_id.h"
-#include "core/errors/app_exception.h"
 #include "core/logger/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/qml_services.h"
@@ -17,6 +16,7 @@
 #include "features/chat/presentation/bubble_keys.h"
 #include "features/chat/presentation/controller/chat_controller.h"
 #include "features/chat/presentation/controller/chat_controller_provider.h"
+#include "features/chat/presentation/screen/chat_screen_rules.h"
 #include "platform/media/clipboard.h"
 #include "platform/media/media_platform_providers.h"
 
@@ -32,13 +32,6 @@ std::optional<qint64> actionsCacheIdOfKey(const QString& key)
     if (key.startsWith(kActionsNonceKey) && key.size() > kActionsNonceKey.size())
         return tempIdForNonce(QStringView(key).mid(kActionsNonceKey.size()));
     return std::nullopt;
-}
-
-QString actionsRetryFailureText(const std::exception& error)
-{
-    if (const auto* app = dynamic_cast<const AppException*>(&error); app && !app->message().trimmed().isEmpty())
-        return app->message();
-    return QStringLiteral("Não foi possível reenviar a mensagem.");
 }
 
 } // namespace
@@ -212,9 +205,10 @@ QCoro::Task<> MessageActionsViewModel::runRetry(qint64 id)
     try {
         auto resending = repository->retry(id);
         co_await resending;
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
+        // The words the chat uses for any failed send.
         if (self)
-            emit notice(sanitizeForText(actionsRetryFailureText(error)));
+            emit notice(sanitizeForText(ChatScreenRules::describeChatError(std::current_exception())));
     }
 }
 

@@ -48,6 +48,8 @@ Item {
     property bool videoPlayerEnabled: false
     // The screen's MessageBodyHost, or null when the screen handles the signals itself.
     property var host: null
+    // The message's history key, which the host's gallery opens at.
+    property string messageKey: ""
 
     readonly property string kind: chooser.kind
     readonly property alias info: chooser
@@ -69,7 +71,7 @@ Item {
             root.host.showNotice(text, ms)
     }
 
-    onImageRequested: (url, caption) => { if (root.host) root.host.openImage(url, caption) }
+    onImageRequested: (url, caption) => { if (root.host) root.host.openImage(url, caption, root.messageKey) }
     onPdfRequested: (path, title) => { if (root.host) root.host.openPdf(path, title) }
     onHtmlReportRequested: (html, title) => { if (root.host) root.host.openHtmlReport(html, title) }
     onVideoRequested: (path, id, size, name) => { if (root.host) root.host.openVideo(path, id, size, name) }

@@ -12,6 +12,10 @@ Item {
 
     // The title the picture viewer shows over a message's picture (the conversation's).
     property string imageTitle: ""
+    // The screen's gallery, when it has one: (messageKey, url, caption) opens the pictures
+    // around the tapped one. Without it, and for a body that has no message key, a tapped
+    // picture opens alone.
+    property var openGallery: null
     readonly property alias viewers: viewers
     readonly property alias snackBar: snack
 
@@ -20,8 +24,11 @@ Item {
     function showNotice(text, ms) {
         snack.show(text, ms)
     }
-    function openImage(url, caption) {
-        viewers.openImages([url], 0, [caption], host.imageTitle)
+    function openImage(url, caption, messageKey) {
+        if (host.openGallery && messageKey)
+            host.openGallery(messageKey, url, caption)
+        else
+            viewers.openImages([url], 0, [caption], host.imageTitle)
     }
     function openPdf(path, title) {
         viewers.openPdf(path, title)

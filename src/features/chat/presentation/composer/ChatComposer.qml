@@ -16,6 +16,8 @@ Rectangle {
     property double conversationId: 0
     property alias mentionCandidates: vm.mentionCandidates
     property alias senderNames: vm.senderNames
+    /// The conversation the reply target belongs to, when it is another one ("" for none).
+    property string replyOrigin: ""
     readonly property alias viewModel: vm
     readonly property alias textField: field
     /// The attach button was pressed.
@@ -88,6 +90,7 @@ Rectangle {
             height: visible ? implicitHeight : 0
             title: vm.replyTitle
             text: vm.replyText
+            origin: composer.replyOrigin
             imageUrl: vm.replyImageUrl
             onCancelled: vm.cancelReply()
         }

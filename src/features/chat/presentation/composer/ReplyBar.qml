@@ -9,6 +9,8 @@ Rectangle {
     objectName: "replyBar"
     property string title: ""
     property string text: ""
+    /// The conversation the quoted message belongs to, when it is another one.
+    property string origin: ""
     /// The picture of an image message, shown small at the right of the quote; "" for none.
     property string imageUrl: ""
     signal cancelled()
@@ -69,6 +71,17 @@ Rectangle {
                 font.family: AppTheme.bodySmall.family
                 font.pixelSize: AppTheme.bodySmall.pixelSize
                 font.weight: Font.Bold
+            }
+            Label {
+                objectName: "replyBar.origin"
+                width: parent.width
+                visible: bar.origin.trim() !== ""
+                text: AppLocalizations.chatQuoteOrigin(bar.origin.trim())
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: AppTheme.onSurfaceVariant
+                font: AppTheme.bodySmall
             }
             Label {
                 objectName: "replyBar.text"

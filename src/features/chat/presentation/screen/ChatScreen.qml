@@ -32,6 +32,7 @@ RoutedScreen {
         onInviteSent: screen.showSnack(AppLocalizations.chatInviteSent)
         onRevealRow: (row, alignment, duration) => screen.revealRow(row, alignment, duration)
         onScrollToNewest: duration => screen.scrollToNewest(duration)
+        onImagesRequested: (urls, index, captions, title) => bodyHost.viewers.openImages(urls, index, captions, title)
         onNavigateRequested: (location, extra, replace) => {
             if (!screen.navigation)
                 return
@@ -53,8 +54,9 @@ RoutedScreen {
         Qt.callLater(() => composer.textField.forceActiveFocus())
     }
 
-    function openActions(key, anchorItem) {
-        messageActions.openFor(key, anchorItem)
+    // `pointer`: where the press was, in window coordinates.
+    function openActions(key, anchorItem, pointer) {
+        messageActions.openFor(key, anchorItem, pointer)
     }
 
     // The view's distance to the newest message (at the bottom) and to the oldest loaded one.
@@ -346,6 +348,8 @@ RoutedScreen {
                 anchors.fill: parent
                 z: 100
                 imageTitle: vm.title
+                // A tapped picture opens the gallery of the history's pictures at that one.
+                openGallery: (messageKey, url, caption) => vm.openPicture(messageKey, url, caption)
             }
         }
 
@@ -354,6 +358,8 @@ RoutedScreen {
             Layout.fillWidth: true
             conversationId: vm.conversationId
             mentionCandidates: vm.mentionCandidates
+            senderNames: vm.senderNames
+            replyOrigin: vm.replyOrigin
             onAttachRequested: attachments.showAttachMenu()
         }
     }

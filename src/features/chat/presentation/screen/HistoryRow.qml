@@ -44,7 +44,7 @@ Column {
     readonly property bool confirmed: messageId !== null && messageId !== undefined && messageId >= 1
     readonly property bool isMine: vm !== null && vm.me !== "" && sender === vm.me
     // The name above someone else's message, also the voice player's line: asked for once.
-    readonly property string senderName: isMine || !vm ? "" : vm.senderName(sender)
+    readonly property string senderName: isMine || !vm ? "" : vm.senderName(sender, vm.namesRevision)
     readonly property var line: vm ? vm.systemLine(sender, body) : ({kind: ""})
     readonly property bool selecting: vm !== null && vm.selectionMode
 
@@ -115,8 +115,8 @@ Column {
 
         onToggleSelected: row.vm.toggleSelected(row.messageId)
         onSwipeReply: key => row.chat.replyTo(key)
-        onLongPressed: row.chat.openActions(row.messageKey, bubble)
-        onOpenMenu: row.chat.openActions(row.messageKey, bubble)
+        onLongPressed: position => row.chat.openActions(row.messageKey, bubble, position)
+        onOpenMenu: position => row.chat.openActions(row.messageKey, bubble, position)
         onRetry: row.vm.retry(row.messageId)
         onReplyQuoteTapped: row.vm.jumpToOriginal(row.replyToId, row.replySourceConversationId || 0)
 
@@ -172,6 +172,7 @@ Column {
             foreground: bubble.foreground
             backdrop: bubble.fill
             host: row.chat ? row.chat.bodyHost : null
+            messageKey: row.messageKey
             videoPlayerEnabled: true
             onMentionTapped: username => { if (row.vm) row.vm.tapMention(username, row.messageKey) }
         }

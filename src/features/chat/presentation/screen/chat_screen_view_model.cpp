@@ -22,6 +22,7 @@
 #include "features/chat/presentation/controller/chat_controller.h"
 #include "features/chat/presentation/controller/chat_controller_provider.h"
 #include "features/chat/presentation/timeline_model.h"
+#include "features/contacts/data/contact_names.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "features/groups/data/groups_providers.h"
 #include "shared/navigation/pedido_de_foco_provider.h"
@@ -96,6 +97,13 @@ void ChatScreenViewModel::attach(ProviderContainer* container)
         appLog().w(QStringLiteral("[chat] signed-in user unknown"), error);
     }
     m_timeline->setDatabase(container->read(appDatabaseProvider));
+    m_contactNames = new ContactNames(*container, this);
+    connect(m_contactNames, &ContactNames::changed, this, [this] {
+        rebuildNames();
+        ++m_quotesRevision; // quotes name their senders too
+        emit quotesChanged();
+        emit conversationChanged();
+    });
 
     m_refreshTimer = m_clock->createTimer();
     m_refreshTimer->setSingleShot(false);
@@ -183,6 +191,9 @@ void ChatScreenViewModel::setConversationId(qint64 id)
     if (m_controller)
         m_controllerConnection =
             connect(m_controller.get(), &ChatController::stateChanged, this, &ChatScreenViewModel::onControllerState);
+    emit controllerChanged();
+    followReplyOrigin();
+    emit replyOriginChanged();
 
     m_timeline->setConversationId(id);
     setActiveHere();
@@ -229,15 +240,19 @@ void ChatScreenViewModel::followGroup()
         });
 }
 
+// The names the screen shows for people, by lower-cased user name: the nickname given on
+// this device, else the accepted contact's name, else the direct conversation's title for
+// its peer, else the group member's display name (the user name when none applies).
 void ChatScreenViewModel::rebuildNames()
 {
-    m_names.clear();
+    const QHash<QString, QString> namesBefore = std::exchange(
+        m_names, m_contactNames ? m_contactNames->knownNames() : QHash<QString, QString>());
     m_mentionCandidates.clear();
     m_memberNames.clear();
     if (m_conversation && m_conversation->kind == ChatConversationKind::direct && m_conversation->peer) {
         const QString peer = m_conversation->peer->trimmed().toLower();
         const QString title = m_conversation->title.trimmed();
-        if (!peer.isEmpty() && !title.isEmpty())
+        if (!peer.isEmpty() && !title.isEmpty() && !m_names.contains(peer))
             m_names.insert(peer, title);
     }
     const std::shared_ptr<AsyncValue<Group>> group = m_groupLease.get();
@@ -246,9 +261,11 @@ void ChatScreenViewModel::rebuildNames()
             const QString user = member.userName.trimmed();
             if (member.isPending || user.isEmpty())
                 continue;
-            const QString display = member.displayName.trimmed().isEmpty() ? user : member.displayName.trimmed();
-            if (!m_names.contains(user.toLower()) && !member.displayName.trimmed().isEmpty())
-                m_names.insert(user.toLower(), member.displayName.trimmed());
+            const QString serverName = member.displayName.trimmed();
+            const std::optional<QString> nickname = m_contactNames ? m_contactNames->nickname(user) : std::nullopt;
+            const QString display = nickname ? *nickname : (serverName.isEmpty() ? user : serverName);
+            if (!m_names.contains(user.toLower()) && !serverName.isEmpty())
+                m_names.insert(user.toLower(), serverName);
             if (display != user)
                 m_memberNames.insert(user, display);
             if (m_me.isEmpty() || user != m_me)
@@ -256,13 +273,26 @@ void ChatScreenViewModel::rebuildNames()
                     QVariantMap{{QStringLiteral("username"), user}, {QStringLiteral("displayName"), display}});
         }
     }
+    if (m_names != namesBefore) { // rows ask again only when a name changed
+        m_senderNames.clear();
+        for (auto it = m_names.cbegin(); it != m_names.cend(); ++it)
+            m_senderNames.insert(it.key(), it.value());
+        ++m_namesRevision;
+        emit senderNamesChanged();
+    }
     emit namesChanged();
 }
 
 QString ChatScreenViewModel::title() const
 {
     QString title;
-    if (m_conversation && !m_conversation->title.trimmed().isEmpty())
+    const bool direct = m_conversation && m_conversation->kind == ChatConversationKind::direct;
+    const QString peer = direct && m_conversation->peer ? m_conversation->peer->trimmed() : QString();
+    const std::optional<QString> nickname =
+        !peer.isEmpty() && m_contactNames ? m_contactNames->nickname(peer) : std::nullopt;
+    if (nickname)
+        title = *nickname;
+    else if (m_conversation && !m_conversation->title.trimmed().isEmpty())
         title = m_conversation->title;
     else if (!m_routePeer.trimmed().isEmpty())
         title = m_routePeer;
@@ -421,6 +451,8 @@ void ChatScreenViewModel::onControllerState()
     m_lastShownError = error;
     if (fresh)
         emit snackBar(sanitizeForText(ChatScreenRules::describeChatError(error)));
+    followReplyOrigin();
+    emit replyOriginChanged();
 }
 
 // --- The history ---------------------------------------------------------------------------
@@ -557,7 +589,7 @@ int ChatScreenViewModel::visitLatestMention()
     return m_timeline->rowOf(m_latestMentionId);
 }
 
-QString ChatScreenViewModel::senderName(const QString& sender) const
+QString ChatScreenViewModel::senderName(const QString& sender, int) const
 {
     return sanitizeForText(m_names.value(sender.toLower(), sender));
 }
@@ -665,6 +697,91 @@ QCoro::Task<> ChatScreenViewModel::runQuoteLoad(qint64 id, qint64 sourceConversa
         self->m_cachedQuoteTitles.insert(id, title);
     ++self->m_quotesRevision;
     emit self->quotesChanged();
+    emit self->replyOriginChanged();
+}
+
+// The reply bar names the conversation of a reply target that belongs to another one (a
+// private reply prepared from a group), once that conversation's title is read.
+QString ChatScreenViewModel::replyOrigin() const
+{
+    if (!m_controller || !m_controller->state().replyTo)
+        return {};
+    const Message& target = *m_controller->state().replyTo;
+    const qint64 id = target.id.value_or(0);
+    if (target.conversationId <= 0 || target.conversationId == m_conversationId)
+        return {};
+    return sanitizeForText(m_cachedQuoteTitles.value(id));
+}
+
+void ChatScreenViewModel::followReplyOrigin()
+{
+    if (!m_controller || !m_controller->state().replyTo)
+        return;
+    const Message& target = *m_controller->state().replyTo;
+    const qint64 id = target.id.value_or(0);
+    if (id > 0)
+        loadQuote(id, target.conversationId); // once per id for the screen's life
+}
+
+// --- Pictures ------------------------------------------------------------------------------
+
+void ChatScreenViewModel::openPicture(const QString& messageKey, const QString& url, const QString& caption)
+{
+    if (!m_completed)
+        return;
+    detached(runOpenPicture(messageKey, url, caption), QStringLiteral("[chat] galeria"));
+}
+
+QCoro::Task<> ChatScreenViewModel::runOpenPicture(QString messageKey, QString url, QString caption)
+{
+    QPointer<ChatScreenViewModel> self(this);
+    // Rows whose message the timeline no longer keeps parsed are read again.
+    QList<qint64> missing;
+    for (int row = 0; row < m_timeline->rowCount(); ++row)
+        if (!messageAtRow(row))
+            if (const std::optional<qint64> key = m_timeline->keyAt(row))
+                missing.append(*key);
+    QHash<qint64, Message> reread;
+    if (!missing.isEmpty() && m_container) {
+        try {
+            const TimelineSource source = m_timeline->source();
+            const std::shared_ptr<AppDatabase> db = m_container->read(appDatabaseProvider);
+            auto reading = db->read([source, missing](CacheOperations& ops) { return source.byKeys(ops, missing); });
+            QList<TimelineItem> items = co_await reading;
+            for (TimelineItem& item : items)
+                reread.insert(item.id, std::move(item.message));
+        } catch (const std::exception& error) {
+            appLog().w(QStringLiteral("[chat] galeria incompleta"), error);
+        }
+        if (!self)
+            co_return;
+    }
+    QStringList urls;
+    QStringList captions;
+    int index = -1;
+    for (int row = m_timeline->rowCount() - 1; row >= 0; --row) { // oldest first
+        const Message* message = messageAtRow(row);
+        if (!message) {
+            const std::optional<qint64> key = m_timeline->keyAt(row);
+            const auto found = key ? reread.constFind(*key) : reread.constEnd();
+            message = found == reread.constEnd() ? nullptr : &*found;
+        }
+        if (!message || message->type != MessageType::image)
+            continue;
+        const std::optional<QString> address = MessageMedia::imageUrlForMessage(*message, serverBaseUrl());
+        if (!address)
+            continue;
+        if (BubbleKeys::messageKey(*message) == messageKey)
+            index = int(urls.size());
+        urls.append(*address);
+        captions.append(MessageMedia::imageCaptionForMessage(*message).value_or(QString()));
+    }
+    if (index < 0) { // an image file, or a picture the history no longer holds
+        urls = QStringList{url};
+        captions = QStringList{caption};
+        index = 0;
+    }
+    emit imagesRequested(urls, index, captions, title());
 }
 
 // --- Selection -----------------------------------------------------------------------------
@@ -750,9 +867,23 @@ void ChatScreenViewModel::retry(double messageId)
 {
     if (!m_container)
         return;
-    const qint64 id = qint64(messageId);
-    detached(chatScreenRepositoryWork(m_container, [id](std::shared_ptr<MessagesRepository> r) { return r->retry(id); }),
-             QStringLiteral("[chat] retry"));
+    detached(runRetry(qint64(messageId)), QStringLiteral("[chat] retry"));
+}
+
+// A resend that fails says why, in the words the screen uses for any failed send.
+QCoro::Task<> ChatScreenViewModel::runRetry(qint64 messageId)
+{
+    QPointer<ChatScreenViewModel> self(this);
+    std::exception_ptr failure;
+    try {
+        const std::shared_ptr<MessagesRepository> repository = m_container->read(messagesRepositoryProvider);
+        auto resending = repository->retry(messageId);
+        co_await resending;
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (self && failure)
+        emit self->snackBar(sanitizeForText(ChatScreenRules::describeChatError(failure)));
 }
 
 // --- Mentions ------------------------------------------------------------------------------

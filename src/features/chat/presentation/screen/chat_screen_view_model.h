@@ -24,6 +24,7 @@
 #include <optional>
 
 class AppDatabase;
+class ContactNames;
 class PedidoDeFocoNotifier;
 class ChatController;
 class Clock;
@@ -49,7 +50,7 @@ class ChatScreenViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString peer READ peer WRITE setPeer NOTIFY peerChanged)
     Q_PROPERTY(TimelineModel* timeline READ timeline CONSTANT)
     Q_PROPERTY(QString me READ me NOTIFY conversationChanged)
-    Q_PROPERTY(QObject* controller READ controllerObject NOTIFY conversationIdChanged)
+    Q_PROPERTY(QObject* controller READ controllerObject NOTIFY controllerChanged)
 
     Q_PROPERTY(QString title READ title NOTIFY conversationChanged)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY conversationChanged)
@@ -61,6 +62,13 @@ class ChatScreenViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool hydrating READ hydrating NOTIFY hydratingChanged)
     Q_PROPERTY(QVariantList mentionCandidates READ mentionCandidates NOTIFY namesChanged)
     Q_PROPERTY(QVariantMap memberNames READ memberNames NOTIFY namesChanged)
+    /// Lower-cased user name -> the name shown for that person (nickname, contact, member).
+    Q_PROPERTY(QVariantMap senderNames READ senderNames NOTIFY senderNamesChanged)
+    /// Grows whenever a name may have changed (pass it to `senderName` to follow it).
+    Q_PROPERTY(int namesRevision READ namesRevision NOTIFY senderNamesChanged)
+    /// "em <conversation>" of the composer's reply bar: the title of the conversation the
+    /// reply target belongs to when that is another one (a private reply from a group).
+    Q_PROPERTY(QString replyOrigin READ replyOrigin NOTIFY replyOriginChanged)
 
     Q_PROPERTY(bool selectionMode READ selectionMode NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList selectedIds READ selectedIds NOTIFY selectionChanged)
@@ -117,6 +125,9 @@ public:
     QVariantList mentionCandidates() const { return m_mentionCandidates; }
     /// User name -> display name of the group's members, where the two differ.
     QVariantMap memberNames() const { return m_memberNames; }
+    QVariantMap senderNames() const { return m_senderNames; }
+    int namesRevision() const { return m_namesRevision; }
+    QString replyOrigin() const;
 
     bool selectionMode() const { return m_selectionMode; }
     QVariantList selectedIds() const;
@@ -161,8 +172,12 @@ public:
                                      int revision = 0);
     /// How a message of the history is drawn: {"kind": "" | "call" | "chip", ...}.
     Q_INVOKABLE QVariantMap systemLine(const QString& sender, const QString& body) const;
-    /// The name shown above someone else's message.
-    Q_INVOKABLE QString senderName(const QString& sender) const;
+    /// The name shown for a sender: above someone else's message, on a quote.
+    Q_INVOKABLE QString senderName(const QString& sender, int revision = 0) const;
+    /// The gallery of the loaded history's pictures for a tapped picture (its history key):
+    /// emits `imagesRequested` with every picture message, oldest first, opening on the
+    /// tapped one; a picture that is no picture message (an image file) opens alone.
+    Q_INVOKABLE void openPicture(const QString& messageKey, const QString& url, const QString& caption);
 
     // --- Commands ----------------------------------------------------------------------------
     /// Jumps to a message of this conversation, paging older history when needed.
@@ -199,6 +214,8 @@ public:
 
 signals:
     void conversationIdChanged();
+    /// The conversation's controller was read (after `conversationIdChanged`).
+    void controllerChanged();
     void peerChanged();
     void conversationChanged();
     void hydratingChanged();
@@ -207,6 +224,10 @@ signals:
     void jumpChanged();
     void quotesChanged();
     void namesChanged();
+    void senderNamesChanged();
+    void replyOriginChanged();
+    /// Open the picture viewer on these pictures.
+    void imagesRequested(const QStringList& urls, int index, const QStringList& captions, const QString& title);
     /// A text for the snack bar.
     void snackBar(const QString& text);
     /// Bring this row into view: `alignment` 0.5 centres it, 0.3 a little above.
@@ -236,6 +257,7 @@ private:
     void setJumpTarget(qint64 id);
     void flashHighlight(qint64 id);
     void loadQuote(qint64 id, qint64 sourceConversationId);
+    void followReplyOrigin();
     std::optional<qint64> oldestServerId() const;
     const Message* messageAtRow(int row) const;
     std::optional<Message> messageForKey(const QString& key) const;
@@ -246,6 +268,8 @@ private:
     QCoro::Task<> runJump(qint64 target);
     QCoro::Task<> runQuoteLoad(qint64 id, qint64 sourceConversationId);
     QCoro::Task<> runCall(QString kind);
+    QCoro::Task<> runRetry(qint64 messageId);
+    QCoro::Task<> runOpenPicture(QString messageKey, QString url, QString caption);
     QCoro::Task<> runInvite(QString username);
     bool isAcceptedContact(const QString& username) const;
 
@@ -269,7 +293,10 @@ private:
     std::optional<Qt::ApplicationState> m_appState;
 
     std::optional<ChatConversationInfo> m_conversation;
+    ContactNames* m_contactNames = nullptr;
     QHash<QString, QString> m_names; // lower-cased user name -> shown name
+    QVariantMap m_senderNames;
+    int m_namesRevision = 0;
     ProviderLease<AsyncValue<Group>> m_groupLease;
     qint64 m_groupLeaseId = 0;
     QMetaObject::Connection m_groupConnection;
