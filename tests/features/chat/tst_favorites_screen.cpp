@@ -8,6 +8,7 @@
 #include "features/chat/data/messages_repository_provider.h"
 #include "platform/links/url_opener_provider.h"
 #include "platform/media/media_platform_providers.h"
+#include "support/fake_server/fake_data_demo.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/test_main.h"
@@ -15,53 +16,16 @@
 #include "support/platform/fake_connectivity_source.h"
 #include "support/platform/fake_url_opener.h"
 
-#include <QBuffer>
-#include <QImage>
+#include <QColor>
 #include <QLoggingCategory>
 #include <QQuickItem>
+#include <QSize>
 #include <QTest>
 
 namespace {
 
 // Generous, for loaded machines and sanitized builds; nothing waits this long when all goes well.
 constexpr int kFavouritesWaitMs = 15000;
-
-QByteArray favouritesPng()
-{
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(QColor("#20A078"));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// A one-page PDF the viewer accepts.
-QByteArray favouritesPdf()
-{
-    const QByteArray content = "BT /F1 18 Tf 56 770 Td (Nota) Tj ET\n";
-    const QList<QByteArray> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
-    };
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
-}
 
 } // namespace
 
@@ -158,7 +122,7 @@ private slots:
 
     void pictureOpensInTheViewer()
     {
-        messages().filesById.insert(61, FakeStoredFile{favouritesPng(), "image/png"});
+        messages().filesById.insert(61, FakeStoredFile{demoGradientPng(QSize(64, 48), QColor("#20A078"), QColor("#5BC0EB")), "image/png"});
         favourite(61, u"ana"_qs, {{"msg_type", "image"}, {"file_name", "praia.png"}, {"file_mime", "image/png"},
                                   {"caption", "Praia"}});
         QVERIFY(open());
@@ -174,7 +138,7 @@ private slots:
 
     void pdfViewOpensTheViewer()
     {
-        messages().filesById.insert(62, FakeStoredFile{favouritesPdf(), "application/pdf"});
+        messages().filesById.insert(62, FakeStoredFile{demoBudgetPdf(), "application/pdf"});
         favourite(62, u"ana"_qs, {{"msg_type", "file"}, {"file_name", "nota.pdf"}, {"file_mime", "application/pdf"},
                                   {"file_size", 900}});
         QVERIFY(open());

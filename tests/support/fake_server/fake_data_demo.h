@@ -8,6 +8,8 @@ class QSize;
 // A picture for the demo's avatars, covers and shared images: a diagonal gradient between two
 // colours, as PNG bytes.
 QByteArray demoGradientPng(const QSize& size, const QColor& from, const QColor& to);
+// A one-page PDF (a budget) that the PDF viewer opens.
+QByteArray demoBudgetPdf();
 
 // The local demo server's people, contacts, group and call history for the accounts of
 // seedDemoAccounts: "demo" and "ana" are contacts, "bia" asks "demo" to become one, the

@@ -24,6 +24,8 @@ QByteArray demoVoiceRecording()
     return file.readAll();
 }
 
+} // namespace
+
 // A one-page budget, for the PDF viewer: written out by hand with the standard Helvetica
 // (this server runs without a GUI, so without a font database for a PDF writer).
 QByteArray demoBudgetPdf()
@@ -52,8 +54,6 @@ QByteArray demoBudgetPdf()
            + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
-
-} // namespace
 
 void seedDemoFiles(FakeServerState& state)
 {
