@@ -340,9 +340,9 @@ private slots:
         LogCapture log;
         h.rig.clock->advance(kSlowReply);
         failureOf([&] { awaitTask(std::move(refreshing)); });
-        QTRY_VERIFY(log.has("session: a 401 answering an earlier session was ignored (GET /api/conversations.php)"));
         QCOMPARE(h.session().status(), SessionController::Status::Authenticated);
         QCOMPARE(*h.container().read(currentUsernameProvider), QString("demo"));
+        QVERIFY(log.has("session: a 401 answering an earlier session was ignored (GET /api/conversations.php)"));
 
         // A 401 of the session of now still ends it.
         h.rig.server->injectFault("/api/conversations.php", FakeChatServer::Fault{.status = 401, .times = 1});
