@@ -7,13 +7,14 @@
 #include "data/http/cookie_jar_provider.h"
 #include "data/http/server_base_url.h"
 #include "data/http/server_clock_interceptor.h"
+#include "data/session/session_generation_provider.h"
 
 const Provider<ApiClient> apiClientProvider("apiClientProvider", [](Ref& ref) {
     auto jar = ref.watch(cookieJarProvider);
     std::vector<std::shared_ptr<HttpInterceptor>> chain{
         std::make_shared<CookieInterceptor>(std::move(jar)),
         std::make_shared<ServerClockInterceptor>(ref.read(serverClockProvider)),
-        std::make_shared<AuthInterceptor>(ref.read(authEventsProvider)),
+        std::make_shared<AuthInterceptor>(ref.read(authEventsProvider), ref.read(sessionGenerationProvider)),
     };
     return std::make_shared<ApiClient>(serverBaseUrl(), ref.read(clockProvider), std::move(chain));
 });

@@ -3,6 +3,7 @@
 #include "data/local/app_database.h"
 #include "data/local/cache_operations.h"
 #include "data/local/stores/interrupted_sends.h"
+#include "data/local/stores/outbox_store.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ void forgetCacheOwner(CacheOperations& ops)
 
 void keepOnlyUnsentMessages(CacheOperations& ops)
 {
+    // A send still waiting for its answer cannot record it any more (the session's engine
+    // is gone, the cache is about to refuse writes): back in the queue, or it would show
+    // "sending" until the next start. The same user's return drains it.
+    ops.outbox().requeueUnconfirmed();
     ops.customStatement(QStringLiteral("DELETE FROM \"messages_cache\" WHERE \"id\" >= 0"), {}, CacheTable::MessagesCache);
     ops.customStatement(QStringLiteral("DELETE FROM \"conversations_cache\" WHERE 1"), {},
                         CacheTable::ConversationsCache);

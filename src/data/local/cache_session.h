@@ -27,7 +27,9 @@ public:
 
     /// Ends the session's data in one job: every table is emptied, except, when
     /// `keepUnsent`, the messages that never reached the server (local ids) and the owner
-    /// they belong to. The connection stays read-only until `open`, also when this fails.
+    /// they belong to; those still waiting for an answer are queued again in the same
+    /// transaction, so the owner's next session sends them. The connection stays read-only
+    /// until `open`, also when this fails.
     static QCoro::Task<> close(std::shared_ptr<AppDatabase> db, bool keepUnsent);
 
     /// The sync_state key that records `owner`.

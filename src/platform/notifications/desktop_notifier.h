@@ -22,6 +22,11 @@ public:
     /// Shows the notification; fails when the desktop does not take it.
     virtual QCoro::Task<> show(DesktopNotification notification) = 0;
 
+    /// Takes back from the desktop every notification shown with this payload; one the
+    /// desktop already closed, or never shown, is nothing to do. Its click no longer
+    /// reaches `activated`. Fails when the desktop cannot be asked.
+    virtual QCoro::Task<> close(QString payload) = 0;
+
 signals:
     /// The user clicked a notification shown by this notifier; carries its payload.
     void activated(const QString& payload);

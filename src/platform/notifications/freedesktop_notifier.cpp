@@ -128,6 +128,37 @@ void FreedesktopNotifier::remember(uint id, const QString& payload)
     }
 }
 
+void FreedesktopNotifier::forget(uint id)
+{
+    if (m_payloads.remove(id) > 0)
+        m_order.erase(std::remove(m_order.begin(), m_order.end(), id), m_order.end());
+}
+
+QCoro::Task<> FreedesktopNotifier::close(QString payload)
+{
+    QPointer<FreedesktopNotifier> self(this);
+    QList<uint> ids;
+    for (auto it = m_payloads.cbegin(); it != m_payloads.cend(); ++it)
+        if (it.value() == payload)
+            ids.append(it.key());
+    // Forgotten at once: a click on its way in opens nothing.
+    for (uint id : std::as_const(ids))
+        forget(id);
+    QString failure;
+    for (uint id : std::as_const(ids)) {
+        QDBusMessage message = methodCall(QStringLiteral("CloseNotification"));
+        message << id;
+        const QDBusPendingCall call = m_bus.asyncCall(message);
+        const QDBusMessage reply = co_await call;
+        if (!self)
+            co_return;
+        if (reply.type() != QDBusMessage::ReplyMessage && failure.isEmpty())
+            failure = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
+    }
+    if (!failure.isEmpty())
+        throw std::runtime_error("the desktop notification was not closed: " + failure.toStdString());
+}
+
 void FreedesktopNotifier::onActionInvoked(uint id, const QString& actionKey)
 {
     if (actionKey != QLatin1String("default"))
@@ -141,6 +172,5 @@ void FreedesktopNotifier::onActionInvoked(uint id, const QString& actionKey)
 void FreedesktopNotifier::onNotificationClosed(uint id, uint reason)
 {
     Q_UNUSED(reason);
-    if (m_payloads.remove(id) > 0)
-        m_order.erase(std::remove(m_order.begin(), m_order.end(), id), m_order.end());
+    forget(id);
 }

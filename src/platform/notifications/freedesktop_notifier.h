@@ -31,6 +31,7 @@ public:
 
     void setUp(const QString& appName, const QString& shortcutPolicy) override;
     QCoro::Task<> show(DesktopNotification notification) override;
+    QCoro::Task<> close(QString payload) override;
 
     /// The program's name given to setUp; until then the application's name.
     QString appName() const;
@@ -45,6 +46,7 @@ private slots:
 private:
     QCoro::Task<QStringList> capabilities();
     void remember(uint id, const QString& payload);
+    void forget(uint id);
 
     QDBusConnection m_bus;
     QString m_appName;

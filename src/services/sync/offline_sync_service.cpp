@@ -189,6 +189,10 @@ QCoro::Task<QList<Conversation>> OfflineSyncService::sidebarConversations(std::s
 
 QCoro::Task<> OfflineSyncService::_markSynced(std::shared_ptr<AppDatabase> db, QString targetKey)
 {
+    // The page may have arrived after the session ended, with the next user signed in by
+    // now: a cancelled run writes nothing.
+    if (m_cancelled)
+        co_return;
     try {
         const qint64 now = m_container ? m_container->read(clockProvider)->nowMs() : QDateTime::currentMSecsSinceEpoch();
         auto record = [targetKey, now](CacheOperations& ops) {

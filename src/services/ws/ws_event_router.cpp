@@ -3,6 +3,7 @@
 #include "core/async/detached.h"
 #include "core/logger/app_logger.h"
 #include "core/providers/provider_container.h"
+#include "data/session/session_sources_provider.h"
 #include "data/ws/ws_client.h"
 #include "data/ws/ws_client_provider.h"
 #include "platform/notifications/desktop_notifier_provider.h"
@@ -66,6 +67,9 @@ void WsEventRouter::start()
         const std::shared_ptr<DesktopNotifier> notifier = container.read(desktopNotifierProvider);
         m_notificationClicks = connect(notifier.get(), &DesktopNotifier::activated, this,
                                        &WsEventRouter::onNotificationActivated);
+        // Sign-out and expiry: the session's notifications go with it.
+        m_sessionEnds = connect(container.read(sessionSourcesProvider).get(), &SessionSources::stopping, this,
+                                [this] { m_messages->endSession(); });
     } catch (const std::exception& error) {
         appLog().w(QStringLiteral("[ws-router] start failed"), error);
     }
@@ -78,6 +82,7 @@ void WsEventRouter::dispose()
     m_context->disposed = true;
     disconnect(m_events);
     disconnect(m_notificationClicks);
+    disconnect(m_sessionEnds);
     m_sidebar->stop();
     m_messages->clear();
 }

@@ -71,7 +71,8 @@ signals:
     /// Another participant declined the call.
     void callDeclined(const CallDecline& decline);
     /// The user clicked the desktop notification of a message of this conversation (the
-    /// app layer brings the window forward and opens the chat).
+    /// app layer brings the window forward and opens the chat). Never for a notification
+    /// of a session that has ended: sign-out and expiry take those back.
     void conversationOpenRequested(qint64 conversationId);
 
 private:
@@ -87,5 +88,6 @@ private:
     std::unique_ptr<WsCatchUp> m_catchUp;
     QMetaObject::Connection m_events;
     QMetaObject::Connection m_notificationClicks;
+    QMetaObject::Connection m_sessionEnds;
     bool m_started = false;
 };

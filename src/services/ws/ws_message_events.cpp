@@ -39,19 +39,46 @@ WsMessageEvents::WsMessageEvents(WsRouteContext& context, SidebarRefreshThrottle
 
 std::optional<qint64> WsMessageEvents::takeClickTarget(const QString& notificationId)
 {
-    const auto found = m_clickTargets.constFind(notificationId);
-    if (found == m_clickTargets.constEnd())
+    const auto found = m_shown.constFind(notificationId);
+    if (found == m_shown.constEnd())
         return std::nullopt;
-    const qint64 target = found.value();
-    m_clickTargets.remove(notificationId);
-    m_clickOrder.removeOne(notificationId);
-    return target;
+    const ShownNotification shown = found.value();
+    m_shown.remove(notificationId);
+    m_shownOrder.removeOne(notificationId);
+    if (shown.generation != m_context.sessionGeneration()) {
+        appLog().i(QStringLiteral("[ws-router] clique numa notificação de uma sessão encerrada ignorado"));
+        return std::nullopt;
+    }
+    return shown.clickTarget;
+}
+
+void WsMessageEvents::remember(const QString& notificationId, ShownNotification shown)
+{
+    m_shown.insert(notificationId, shown);
+    m_shownOrder.append(notificationId);
+    while (m_shownOrder.size() > kRememberedNotifications)
+        m_shown.remove(m_shownOrder.takeFirst());
+}
+
+void WsMessageEvents::withdraw(const QString& notificationId)
+{
+    m_shown.remove(notificationId);
+    m_shownOrder.removeOne(notificationId);
+    detached([this, notificationId] { return m_context.container.read(desktopNotifierProvider)->close(notificationId); },
+             QStringLiteral("[ws-router] closing a notification"));
+}
+
+void WsMessageEvents::endSession()
+{
+    const QStringList shown = m_shownOrder;
+    for (const QString& notificationId : shown)
+        withdraw(notificationId);
 }
 
 void WsMessageEvents::clear()
 {
-    m_clickTargets.clear();
-    m_clickOrder.clear();
+    m_shown.clear();
+    m_shownOrder.clear();
 }
 
 bool WsMessageEvents::isMuted(qint64 conversationId)
@@ -68,6 +95,7 @@ bool WsMessageEvents::isMuted(qint64 conversationId)
 QCoro::Task<> WsMessageEvents::onMessageNew(QJsonObject event)
 {
     QPointer<WsMessageEvents> self(this);
+    const quint64 generation = m_context.sessionGeneration();
     const QJsonObject payload = payloadOf(event);
     std::optional<qint64> conversationId = readInt(payload, QStringLiteral("conversation_id"));
     if (!conversationId)
@@ -132,7 +160,8 @@ QCoro::Task<> WsMessageEvents::onMessageNew(QJsonObject event)
     }
     if (!self || m_context.disposed)
         co_return;
-    detached(showMessageNotification(payload, displaySender), QStringLiteral("[ws-router] message notification"));
+    detached(showMessageNotification(payload, displaySender, generation),
+             QStringLiteral("[ws-router] message notification"));
 }
 
 QCoro::Task<QString> WsMessageEvents::resolveSenderDisplay(std::optional<qint64> directId, QString displaySender,
@@ -161,7 +190,7 @@ QCoro::Task<QString> WsMessageEvents::resolveSenderDisplay(std::optional<qint64>
     co_return displaySender;
 }
 
-QCoro::Task<> WsMessageEvents::showMessageNotification(QJsonObject payload, QString displaySender)
+QCoro::Task<> WsMessageEvents::showMessageNotification(QJsonObject payload, QString displaySender, quint64 generation)
 {
     QPointer<WsMessageEvents> self(this);
     NotificationPrefs prefs;
@@ -207,6 +236,10 @@ QCoro::Task<> WsMessageEvents::showMessageNotification(QJsonObject payload, QStr
         }
     }
 
+    // The message's session ended while its notification was made: nothing to show.
+    if (m_context.sessionGeneration() != generation)
+        co_return;
+
     try {
         const std::optional<qint64> clickTarget =
             conversationId >= 1 ? std::optional<qint64>(conversationId)
@@ -216,14 +249,13 @@ QCoro::Task<> WsMessageEvents::showMessageNotification(QJsonObject payload, QStr
         // Server text goes to the desktop as plain, well-formed text.
         DesktopNotification notification{sanitizeForText(title), sanitizeForText(preview), false,
                                          QUuid::createUuid().toString(QUuid::WithoutBraces)};
-        if (clickTarget) {
-            m_clickTargets.insert(notification.payload, *clickTarget);
-            m_clickOrder.append(notification.payload);
-            while (m_clickOrder.size() > kRememberedNotifications)
-                m_clickTargets.remove(m_clickOrder.takeFirst());
-        }
+        const QString notificationId = notification.payload;
+        remember(notificationId, ShownNotification{clickTarget, generation});
         QCoro::Task<> shown = m_context.container.read(desktopNotifierProvider)->show(std::move(notification));
         co_await shown;
+        // The session ended while the desktop was showing it: taken back at once.
+        if (self && m_context.sessionGeneration() != generation)
+            withdraw(notificationId);
     } catch (const std::exception& error) {
         appLog().w(QStringLiteral("[ws-router] windows toast failed"), error);
     }

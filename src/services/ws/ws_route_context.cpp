@@ -5,6 +5,7 @@
 #include "core/time/clock_provider.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
+#include "data/session/session_generation_provider.h"
 #include "features/auth/data/auth_providers.h"
 #include "services/ws/ws_message_sink_provider.h"
 
@@ -27,6 +28,11 @@ QString WsRouteContext::currentUsername() const
     } catch (const std::exception&) {
         return QString();
     }
+}
+
+quint64 WsRouteContext::sessionGeneration() const
+{
+    return container.read(sessionGenerationProvider)->current();
 }
 
 void WsRouteContext::storeSequence(std::optional<qint64> sequence) const

@@ -28,6 +28,8 @@ public:
     std::shared_ptr<WsMessageSink> sink() const;
     /// The signed-in user name; "" when none is known.
     QString currentUsername() const;
+    /// The session generation of this moment (it changes whenever a session begins or ends).
+    quint64 sessionGeneration() const;
     /// Records the event's sequence number for the next connect (a hint: one lost is harmless).
     void storeSequence(std::optional<qint64> sequence) const;
 };

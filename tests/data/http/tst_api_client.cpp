@@ -3,9 +3,11 @@
 #include "data/http/auth_events.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/http/server_base_url.h"
+#include "data/session/session_generation_provider.h"
 #include "support/harness/self_signed_tls.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
+#include "support/harness/log_capture.h"
 #include "support/harness/test_main.h"
 
 #include <QCoro/QCoroTask>
@@ -126,6 +128,29 @@ private slots:
                                                                    : api().post("/api/auth.php", QJsonObject{{"action", "status"}}));
         QCOMPARE(reply.statusCode, 401);
         QCOMPARE(reply.json.toObject().value("error").toString(), QString::fromUtf8("Sessão expirada"));
+        QCOMPARE(expired.count(), 1);
+    }
+
+    // A request belongs to the session generation it was sent in: the 401 that answers it
+    // after a sign-out, an expiry or another sign-in ends nothing.
+    void unauthorizedOfAnEarlierSessionIsIgnored()
+    {
+        m_server->handle("/api/x.php", [](const FakeRequest&, FakeServerState&) {
+            return FakeResponse::json(QJsonObject{{"error", "Sessão expirada"}}, 401);
+        });
+        m_server->injectFault("/api/x.php", FakeChatServer::Fault{.delay = 1s, .times = 1});
+        QSignalSpy expired(&authEvents(), &AuthEvents::sessionExpired);
+        auto late = api().post("/api/x.php", QJsonObject{{"a", 1}});
+        QTRY_COMPARE(m_server->requestsTo("/api/x.php").size(), 1);
+        m_container->read(sessionGenerationProvider)->advance();
+
+        LogCapture log;
+        m_clock->advance(1s);
+        QCOMPARE(awaitTask(std::move(late)).statusCode, 401); // the caller still gets its reply
+        QCOMPARE(expired.count(), 0);
+        QVERIFY(log.has("session: a 401 answering an earlier session was ignored (POST /api/x.php)"));
+
+        QCOMPARE(awaitTask(api().get("/api/x.php")).statusCode, 401);
         QCOMPARE(expired.count(), 1);
     }
 

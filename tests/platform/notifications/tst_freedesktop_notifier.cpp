@@ -45,6 +45,7 @@ public:
 
     QStringList capabilities{"actions", "body", "body-markup"};
     QList<Call> calls;
+    QList<uint> closed;
     int capabilityCalls = 0;
     bool refuse = false;
 
@@ -64,7 +65,7 @@ public slots:
         calls << Call{appName, replacesId, icon, summary, body, actions, hints, timeout};
         return static_cast<uint>(calls.size()) + 100;
     }
-    void CloseNotification(uint id) { Q_UNUSED(id); }
+    void CloseNotification(uint id) { closed << id; }
     QString GetServerInformation(QString& vendor, QString& version, QString& specVersion)
     {
         vendor = "test";
@@ -208,6 +209,30 @@ private slots:
         QVERIFY(activated.wait(10000));
         QCOMPARE(activated.size(), 2);
         QCOMPARE(activated.last().first().toString(), QString("conversation 7"));
+    }
+
+    void closingTakesTheNotificationBack()
+    {
+        QSignalSpy activated(m_notifier.get(), &DesktopNotifier::activated);
+        const uint first = show("conversation 42");
+        const uint second = show("conversation 7");
+
+        awaitTask(m_notifier->close("conversation 42"));
+        QCOMPARE(m_server->closed, QList<uint>{first});
+        awaitTask(m_notifier->close("conversation 42")); // gone already: nothing more to ask
+        awaitTask(m_notifier->close("never shown"));
+        QCOMPARE(m_server->closed, QList<uint>{first});
+
+        // A click the desktop sent before it closed the notification opens nothing.
+        m_server->sendSignal("ActionInvoked", {first, QString("default")});
+        m_server->sendSignal("ActionInvoked", {second, QString("default")});
+        QVERIFY(activated.wait(10000));
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.first().first().toString(), QString("conversation 7"));
+
+        // Without a notification service on the bus.
+        QVERIFY(m_serverBus->unregisterService(FreedesktopNotifier::kService));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(m_notifier->close("conversation 7")));
     }
 
     void failuresReachTheCaller()

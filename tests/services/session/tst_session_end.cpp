@@ -10,20 +10,30 @@
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
+#include "features/chat/data/messages_repository.h"
+#include "features/chat/data/send_recovery.h"
 #include "platform/connectivity/connectivity_source_provider.h"
+#include "platform/notifications/desktop_notifier_provider.h"
 #include "platform/storage/key_value_store_provider.h"
 #include "services/sync/offline_sync_providers.h"
+#include "services/ws/ws_event_router.h"
+#include "services/ws/ws_event_router_provider.h"
 #include "shared/audio/audio_playback_service_provider.h"
 #include "support/fake_server/fake_auth_endpoints.h"
 #include "support/fake_server/fake_ws_endpoints.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
+#include "support/harness/failure_of.h"
+#include "support/harness/log_capture.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_clock.h"
 #include "support/platform/fake_connectivity_source.h"
 #include "support/platform/in_memory_key_value_store.h"
+#include "support/platform/recording_desktop_notifier.h"
 
+#include <QCoro/QCoroFuture>
 #include <QLoggingCategory>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -97,6 +107,38 @@ struct SessionEndHarness {
         for (const QVariantMap& row : awaitTask(db()->customSelect("SELECT id FROM messages_cache ORDER BY id")))
             ids << row.value("id").toLongLong();
         return ids;
+    }
+
+    QStringList syncKeys()
+    {
+        QStringList keys;
+        for (const QVariantMap& row : awaitTask(db()->customSelect("SELECT key FROM sync_state ORDER BY key")))
+            keys << row.value("key").toString();
+        return keys;
+    }
+    /// The cached row of the message with this text: "<id> <status>", "" when there is none.
+    QString messageRow(const QString& text)
+    {
+        const QList<QVariantMap> rows =
+            awaitTask(db()->customSelect("SELECT id, status FROM messages_cache WHERE body = ?1", {text}));
+        if (rows.isEmpty())
+            return QString();
+        return QStringLiteral("%1 %2").arg(rows.first().value("id").toLongLong()).arg(rows.first().value("status").toString());
+    }
+    /// How many messages with this text the server holds.
+    int messagesOnServer(const QString& text)
+    {
+        int n = 0;
+        for (const QJsonObject& m : std::as_const(rig.server->state().messages.messages))
+            n += m.value("message").toString() == text ? 1 : 0;
+        return n;
+    }
+
+    /// Completes once the engine's start-up has set its 2 s wait for the outbox drain.
+    static QCoro::Task<> startUp(MessagesRepository& engine)
+    {
+        QFuture<void> sweep = engine.recoverySweep();
+        co_await sweep;
     }
 
     /// Starts ending the session: a sign-out (its task) or an expiry (none).
@@ -214,6 +256,138 @@ private slots:
         QVERIFY(!sync->isRunning());
         QCOMPARE(h.rig.server->requestsTo("/api/get_messages.php").size(), 1); // stopped before the next group
         nothingLeft(h, how, messagesLeft);
+    }
+
+    // A page that arrives after the session ended, with the next user already signed in,
+    // records nothing of the previous user in the next user's cache.
+    void aCancelledFullSyncWritesNothingForTheNextUser_data() { endings(); }
+    void aCancelledFullSyncWritesNothingForTheNextUser()
+    {
+        QFETCH(QString, how);
+        SessionEndHarness h;
+        h.signIn();
+        h.rig.server->injectFault("/api/get_messages.php", FakeChatServer::Fault{.delay = kSlowReply});
+        const std::shared_ptr<OfflineSyncService> sync = h.container().read(offlineSyncServiceProvider);
+        auto syncing = sync->runFullSync();
+        QTRY_COMPARE(h.rig.server->requestsTo("/api/get_messages.php").size(), 1);
+
+        std::optional<QCoro::Task<>> ending = h.end(how);
+        if (ending)
+            awaitTask(std::move(*ending));
+        QVERIFY(awaitTask(h.session().login("ana", "ana12345")).isOk());
+        QCOMPARE(h.syncKeys(), QStringList{CacheSession::ownerKey("ana")});
+
+        h.rig.clock->advance(kSlowReply); // demo's first page arrives in ana's session
+        awaitTask(std::move(syncing));
+        QCOMPARE(h.syncKeys(), QStringList{CacheSession::ownerKey("ana")});
+        QCOMPARE(h.messageIds(), QList<qint64>{});
+        QCOMPARE(h.session().currentUsername(), QString("ana"));
+    }
+
+    // The send's own reply is the 401 that ends the session: the message waits in the
+    // outbox, not "sending", and reaches the server once when the same user comes back.
+    void aSendAnsweredBy401IsSentOnceWhenTheUserReturns()
+    {
+        SessionEndHarness h;
+        h.signIn();
+        std::shared_ptr<MessagesRepository> repo = h.container().read(messagesRepositoryProvider);
+        awaitTask(h.startUp(*repo));
+        h.rig.clock->advance(SendRecovery::kDelay); // the start-up drain sends the unsent one
+        QTRY_COMPARE(h.messagesOnServer("depois"), 1);
+
+        h.rig.server->injectFault("/api/send.php", FakeChatServer::Fault{.status = 401, .times = 1});
+        auto sending = repo->_sendInternal(10, QStringLiteral("no limite"));
+        try {
+            awaitTask(std::move(sending)); // refused; whether it raises is not the point
+        } catch (...) {
+        }
+        QCOMPARE(h.session().status(), SessionController::Status::Expired);
+        repo.reset();
+        const QString unsent = h.messageRow("no limite");
+        QVERIFY(unsent.startsWith('-'));
+        QTRY_COMPARE(h.messageRow("no limite"), unsent.section(' ', 0, 0) + " queued");
+        QCOMPARE(h.messagesOnServer("no limite"), 0);
+
+        QVERIFY(awaitTask(h.session().login("demo", "demo1234")).isOk());
+        repo = h.container().read(messagesRepositoryProvider); // the returning user's engine, as start-up builds it
+        awaitTask(h.startUp(*repo));
+        h.rig.clock->advance(SendRecovery::kDelay);
+        QTRY_COMPARE(h.messagesOnServer("no limite"), 1);
+        QTRY_VERIFY(h.messageRow("no limite").endsWith(" sent"));
+        QVERIFY(!h.messageRow("no limite").startsWith('-'));
+        h.rig.clock->advance(std::chrono::seconds(30));
+        QTRY_COMPARE(h.rig.server->requestsTo("/api/send.php").size(), 3); // "depois", the 401, the resend
+        QCOMPARE(h.messagesOnServer("no limite"), 1);
+    }
+
+    // A 401 answering a request of a session that has ended leaves the next session alone.
+    void aLate401OfThePreviousSessionEndsNothing_data() { endings(); }
+    void aLate401OfThePreviousSessionEndsNothing()
+    {
+        QFETCH(QString, how);
+        SessionEndHarness h;
+        h.signIn();
+        h.rig.server->injectFault("/api/conversations.php",
+                                  FakeChatServer::Fault{.status = 401, .delay = kSlowReply, .times = 1});
+        auto refreshing = h.container().read(conversationsRepositoryProvider)->refresh();
+        QTRY_COMPARE(h.rig.server->requestsTo("/api/conversations.php").size(), 1);
+
+        std::optional<QCoro::Task<>> ending = h.end(how);
+        if (ending)
+            awaitTask(std::move(*ending));
+        QVERIFY(awaitTask(h.session().login("demo", "demo1234")).isOk());
+
+        LogCapture log;
+        h.rig.clock->advance(kSlowReply);
+        failureOf([&] { awaitTask(std::move(refreshing)); });
+        QCOMPARE(h.session().status(), SessionController::Status::Authenticated);
+        QCOMPARE(*h.container().read(currentUsernameProvider), QString("demo"));
+        QVERIFY(log.has("session: a 401 answering an earlier session was ignored (GET /api/conversations.php)"));
+
+        // A 401 of the session of now still ends it.
+        h.rig.server->injectFault("/api/conversations.php", FakeChatServer::Fault{.status = 401, .times = 1});
+        failureOf([&] { awaitTask(h.container().read(conversationsRepositoryProvider)->refresh()); });
+        QCOMPARE(h.session().status(), SessionController::Status::Expired);
+    }
+
+    // The desktop notifications of a session end with it: taken back from the desktop, and
+    // a click that arrives later opens nothing, in the next session either.
+    void notificationsEndWithTheSession_data() { endings(); }
+    void notificationsEndWithTheSession()
+    {
+        QFETCH(QString, how);
+        SessionEndHarness h;
+        auto notifier = std::make_shared<RecordingDesktopNotifier>();
+        h.container().overrideWithValue<DesktopNotifier>(desktopNotifierProvider, notifier);
+        h.signIn();
+        const std::shared_ptr<WsEventRouter> router = h.container().read(wsEventRouterProvider);
+        startWsEventRouter(h.container());
+        QSignalSpy opened(router.get(), &WsEventRouter::conversationOpenRequested);
+        const std::shared_ptr<WsClient> ws = h.container().read(wsClientProvider);
+        awaitTask(ws->connect());
+        QTRY_VERIFY(ws->isConnected());
+        for (qint64 id : {900, 901})
+            pushWsEvent(*h.rig.server, QJsonObject{{"event", "message:new"},
+                                                   {"data", QJsonObject{{"id", id},
+                                                                        {"conversation_id", 10},
+                                                                        {"sender", "ana"},
+                                                                        {"message", "oi"},
+                                                                        {"msg_type", "text"},
+                                                                        {"ts", 1'700'000'001'000LL + id}}}});
+        QTRY_COMPARE(notifier->shown.size(), 2);
+        notifier->click(0); // signed in: the chat opens
+        QCOMPARE(opened.size(), 1);
+
+        std::optional<QCoro::Task<>> ending = h.end(how);
+        if (ending)
+            awaitTask(std::move(*ending));
+        QTRY_COMPARE(notifier->closed, QStringList{notifier->shown.at(1).payload});
+        notifier->click(1); // the desktop's click was on its way
+        QCOMPARE(opened.size(), 1);
+
+        QVERIFY(awaitTask(h.session().login("demo", "demo1234")).isOk());
+        notifier->click(1);
+        QCOMPARE(opened.size(), 1);
     }
 };
 

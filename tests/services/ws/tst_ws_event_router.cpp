@@ -9,6 +9,8 @@
 #include "data/local/stores/cache_write_maps.h"
 #include "data/notifications/call_ringtone_store.h"
 #include "data/notifications/notification_prefs_provider.h"
+#include "data/session/session_generation_provider.h"
+#include "data/session/session_sources_provider.h"
 #include "data/storage/secure_storage_service.h"
 #include "data/ws/evento_reenviado.h"
 #include "data/ws/ws_client.h"
@@ -55,7 +57,10 @@ public:
     QCoro::Task<> messageStored(QJsonObject event) override
     {
         persisted << event;
-        co_return;
+        if (slowStores) {
+            auto waiting = slowStores->sleep(kSlowStore);
+            co_await waiting;
+        }
     }
     QCoro::Task<> applyReceiptStatus(qint64 id, QString status, bool played) override
     {
@@ -96,6 +101,9 @@ public:
     int drains = 0;
     int fullSyncs = 0;
     bool refetchFails = false;
+    /// When set, each store takes kSlowStore on this clock.
+    std::shared_ptr<Clock> slowStores;
+    static constexpr std::chrono::milliseconds kSlowStore{1000};
 };
 
 // The call engine: records what it is asked and holds the call the test gives it.
@@ -369,6 +377,33 @@ private slots:
         m_notifier->click();
         QCOMPARE(m_window->actions, (QStringList{"restore", "show", "focus"}));
         QCOMPARE(m_router->location(), QStringLiteral("/chat/%1").arg(dmConversationId(u"Bia")));
+    }
+
+    // Notifications belong to the session they were shown in.
+    void notificationsOfAnEndedSessionOpenNothing()
+    {
+        const QString before = m_router->location();
+        deliver(messageEvent({{"conversation_id", kGroup}, {"sender", "bia"}, {"preview", "oi"}}));
+        QTRY_COMPARE(m_notifier->shown.size(), 1);
+        container().read(sessionGenerationProvider)->advance(); // another session began
+        m_notifier->click();
+        QCOMPARE(m_router->location(), before);
+
+        // A message whose session ends while it is being stored shows nothing.
+        m_sink->slowStores = m_rig->clock;
+        deliver(messageEvent({{"conversation_id", kGroup}, {"sender", "bia"}, {"preview", "tarde"}}));
+        QTRY_COMPARE(m_sink->persisted.size(), 2);
+        container().read(sessionGenerationProvider)->advance();
+        m_rig->clock->advance(RecordingSink::kSlowStore);
+        m_sink->slowStores.reset();
+        deliverSentinel();
+        QCOMPARE(m_notifier->shown.size(), 2);
+
+        // The session's end takes back what it showed; its clicks open nothing.
+        container().read(sessionSourcesProvider)->stopAll();
+        QTRY_COMPARE(m_notifier->closed, QStringList{m_notifier->shown.at(1).payload}); // the first went with its click
+        m_notifier->click();
+        QCOMPARE(m_router->location(), before);
     }
 
     void groupTitleAndSanitisedText()

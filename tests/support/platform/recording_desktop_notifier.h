@@ -3,12 +3,13 @@
 #include "platform/notifications/desktop_notifier.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
 
 // A desktop notifier for tests: records what it is asked to show, can be told to fail,
-// and lets the test click a shown notification.
+// records what it is asked to close, and lets the test click a shown notification.
 class RecordingDesktopNotifier final : public DesktopNotifier {
     Q_OBJECT
 public:
@@ -29,6 +30,12 @@ public:
         co_return;
     }
 
+    QCoro::Task<> close(QString payload) override
+    {
+        closed << payload;
+        co_return;
+    }
+
     /// Clicks the notification shown at `index` (the latest by default).
     void click(qsizetype index = -1)
     {
@@ -38,6 +45,8 @@ public:
 
     QString appName;
     QList<DesktopNotification> shown;
+    /// The payloads asked to be closed, in order.
+    QStringList closed;
     int attempts = 0;
     /// When set, every show fails with this text.
     std::optional<QString> failure;

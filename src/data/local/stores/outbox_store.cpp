@@ -8,10 +8,18 @@ OutboxStore::OutboxStore(CacheOperations& ops)
     : m_ops(ops)
 { }
 
+namespace {
+
+// A send without a confirmation in the cache: in flight, or echoed by the server under its
+// nonce while the confirmed row was not yet written.
+const QString kUnconfirmedSends =
+    QStringLiteral(" WHERE \"status\" = 'sending' OR (\"status\" = 'sent' AND \"id\" < 0)");
+
+} // namespace
+
 QList<qint64> OutboxStore::markStaleSendingAsFailed()
 {
-    static const QString condition =
-        QStringLiteral(" WHERE \"status\" = 'sending' OR (\"status\" = 'sent' AND \"id\" < 0)");
+    const QString& condition = kUnconfirmedSends;
     {
         // A read first: nothing stale, no write (and no write lock).
         static const QString sql =
@@ -40,4 +48,10 @@ QList<MessageCacheRow> OutboxStore::queued()
     static const QString sql = MessagesCache::instance().selectSql() +
         QStringLiteral(" WHERE \"status\" = 'queued' ORDER BY \"timestamp\" ASC, \"id\" ASC");
     return m_ops.selectRows<MessageCacheRow>(sql, [](SqlStatement&) {});
+}
+
+int OutboxStore::requeueUnconfirmed()
+{
+    static const QString sql = QStringLiteral("UPDATE \"messages_cache\" SET \"status\" = 'queued'") + kUnconfirmedSends;
+    return m_ops.customStatement(sql, {}, CacheTable::MessagesCache);
 }

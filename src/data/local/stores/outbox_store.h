@@ -16,6 +16,10 @@ public:
     /// Marks every "sending" row, and every "sent" row with a local (negative) id, as
     /// "failed"; gives their ids. Meant for start-up, when no send is in flight.
     QList<qint64> markStaleSendingAsFailed();
+    /// Puts the same rows back in the queue ("queued"): for the end of a session, whose
+    /// sends in flight can no longer record their answer. The same user's next session
+    /// drains them under their own nonces, which the server keeps once. Gives how many.
+    int requeueUnconfirmed();
 
 private:
     CacheOperations& m_ops;

@@ -5,6 +5,7 @@
 #include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/cache_session.h"
+#include "data/session/session_generation_provider.h"
 #include "data/session/session_sources_provider.h"
 #include "data/storage/secure_storage_service.h"
 #include "shared/audio/audio_playback_service_provider.h"
@@ -68,6 +69,7 @@ const Provider<SessionController> sessionControllerProvider("sessionControllerPr
                 const QUrl server = container->read(apiClientProvider)->baseUrl();
                 return container->read(cookieJarProvider)->removeCookiesFor(server);
             },
+        .beginGeneration = [container] { container->read(sessionGenerationProvider)->advance(); },
     };
     auto controller = std::make_shared<SessionController>(std::move(housekeeping), ref.read(authRepositoryProvider),
                                                           ref.read(secureStorageServiceProvider));

@@ -42,6 +42,8 @@ void SessionController::setState(SessionState state)
 {
     if (state == m_state)
         return;
+    // Before anyone hears of the change, so whatever it sets off is sent in the new session.
+    beginGeneration();
     m_state = std::move(state);
     emit stateChanged();
     announceDataUsername();
@@ -49,8 +51,20 @@ void SessionController::setState(SessionState state)
 
 void SessionController::setEnding(bool ending)
 {
+    if (ending && !m_ending)
+        beginGeneration(); // the replies of the ending session no longer act on the state
     m_ending = ending;
     announceDataUsername();
+}
+
+void SessionController::beginGeneration()
+{
+    try {
+        if (m_housekeeping.beginGeneration)
+            m_housekeeping.beginGeneration();
+    } catch (...) {
+        appLog().w(QStringLiteral("session: starting a new session generation failed"), std::current_exception());
+    }
 }
 
 void SessionController::announceDataUsername()

@@ -59,6 +59,9 @@ public:
         /// Deletes the server's cookies from the jar and its file; false when the file
         /// could not be rewritten.
         std::function<QCoro::Task<bool>()> deleteServerCookies;
+        /// A session begins or ends: what is sent from now on belongs to the next session
+        /// generation, and a 401 answering an earlier one ends nothing. Synchronous.
+        std::function<void()> beginGeneration;
     };
 
     SessionController(Housekeeping housekeeping, std::shared_ptr<AuthRepository> repository,
@@ -127,6 +130,7 @@ private:
     /// Stops the sources of the user's data (the data name first, then the services).
     void stopUserSources();
     void setEnding(bool ending);
+    void beginGeneration();
     void announceDataUsername();
     QCoro::Task<> deleteServerCookies();
 
