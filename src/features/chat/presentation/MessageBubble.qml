@@ -213,6 +213,7 @@ Item {
             }
 
             Avatar {
+                objectName: "bubble.avatar"
                 visible: !bubble.isMine
                 x: frame.marginLeft
                 y: box.y + box.height - height
