@@ -17,6 +17,7 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/qml_services.h"
 #include "data/http/cookie_jar_provider.h"
+#include "data/media/avatar_pictures.h"
 #include "data/settings/font_scale_provider.h"
 #include "data/tray/tray_service.h"
 #include "data/ws/ws_client_provider.h"
@@ -75,6 +76,7 @@ void AppStartup::attachToEngine()
     AppTheme::attachTo(m_engine, m_theme.get());
     AppLocalizations::attachTo(m_engine, m_texts.get());
     installAuthImageProvider(m_engine, m_container.get());
+    installAvatarPictureProvider(m_engine, m_container.get());
 }
 
 bool AppStartup::start(QQuickItem* rootView)

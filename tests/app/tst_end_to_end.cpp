@@ -13,6 +13,7 @@
 #include "support/fake_server/fake_auth_endpoints.h"
 #include "support/fake_server/fake_chat_server.h"
 #include "support/harness/await_task.h"
+#include "support/harness/program_run.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_clock.h"
@@ -35,51 +36,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// One run of the program in this process: its window, QML engine, start-up and root view,
-// gone (as at the end of the process) when the value goes.
-struct ProgramRun {
-    QQuickWindow window;
-    QQmlEngine engine;
-    std::unique_ptr<AppStartup> startup;
-    std::unique_ptr<QQuickItem> root;
-    std::unique_ptr<QSignalSpy> firstFrame;
-
-    ~ProgramRun()
-    {
-        root.reset();
-        startup.reset();
-    }
-
-    ProviderContainer& container() { return startup->container(); }
-
-    /// Starts the program; `prepare` sees the container before anything reads it.
-    bool launch(const std::function<void(ProviderContainer&)>& prepare = {})
-    {
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        const QString assets = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../data"));
-        startup = std::make_unique<AppStartup>(&window, &engine, assets);
-        if (prepare)
-            prepare(startup->container());
-        startup->attachToEngine();
-
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Kova/app/qml/Main.qml")));
-        root.reset(qobject_cast<QQuickItem*>(component.create()));
-        if (!root) {
-            qWarning() << component.errorString();
-            return false;
-        }
-        root->setParentItem(window.contentItem());
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            return false;
-        firstFrame = std::make_unique<QSignalSpy>(startup.get(), &AppStartup::firstFrame);
-        if (!startup->start(root.get()))
-            return false;
-        root->setSize(window.contentItem()->size());
-        return true;
-    }
-};
 
 QCoro::Task<> recoverySweepOf(std::shared_ptr<MessagesRepository> repository)
 {

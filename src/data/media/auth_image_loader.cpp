@@ -30,10 +30,11 @@ AuthImageLoader::AuthImageLoader(std::shared_ptr<QNetworkCookieJar> jar, QObject
     , m_cache(kAuthImageCacheKiB)
 {
     // The manager adopts a jar of its own thread; this one is shared and stays with its owner.
-    QObject* owner = m_jar ? m_jar->parent() : nullptr;
-    m_network->setCookieJar(m_jar.get());
-    if (m_jar)
+    if (m_jar) {
+        QObject* owner = m_jar->parent();
+        m_network->setCookieJar(m_jar.get());
         m_jar->setParent(owner);
+    }
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
@@ -62,6 +63,10 @@ QCoro::Task<QImage> AuthImageLoader::load(QUrl url, QSize requested)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    if (!m_jar) {
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    }
     QPointer<QNetworkReply> reply = m_network->get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [r = reply.data()](qint64 received, qint64) {
         if (received > kMaxBytes)

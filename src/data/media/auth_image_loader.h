@@ -17,9 +17,10 @@ class QNetworkAccessManager;
 /// Loads pictures that the server serves only to a signed-in user. One network access
 /// manager shares the application's cookie jar, so every request carries exactly the
 /// cookies the jar scopes to its address (none to other hosts, none over http for secure
-/// ones), and cookies the server sets land in the jar. Nothing is written to disk; decoded
-/// pictures are kept in memory for the life of the loader, which lives as long as one
-/// user's session.
+/// ones), and cookies the server sets land in the jar. Without a jar the loader sends and
+/// keeps no cookies at all (public pictures such as avatars). Nothing is written to disk;
+/// decoded pictures are kept in memory for the life of the loader, which lives as long as
+/// one user's session (the avatars' loader, as long as the application).
 class AuthImageLoader : public QObject {
     Q_OBJECT
 public:

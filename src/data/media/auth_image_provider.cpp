@@ -55,17 +55,20 @@ void finishAuthImage(const std::shared_ptr<AuthImageExchange>& exchange, const Q
     QMutexLocker lock(&exchange->mutex);
     exchange->image = image;
     exchange->error = error;
-    if (exchange->response)
-        emit exchange->response->finished();
+    // Announced on the response's own thread (the engine's loading thread), so only after
+    // the engine has connected to it: a finish announced from here while the engine was
+    // still between asking and connecting was never heard, and the picture stayed loading.
+    if (QQuickImageResponse* response = exchange->response)
+        QMetaObject::invokeMethod(response, [response] { emit response->finished(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> fetchAuthImage(std::shared_ptr<AuthImageLoader> loader, QUrl url, QSize requested,
-                             std::shared_ptr<AuthImageExchange> exchange)
+                             AuthImageProvider::Shape shape, std::shared_ptr<AuthImageExchange> exchange)
 {
     try {
         auto loading = loader->load(url, requested);
         const QImage image = co_await loading;
-        finishAuthImage(exchange, image, {});
+        finishAuthImage(exchange, shape ? shape(image, requested) : image, {});
     } catch (const std::exception& error) {
         finishAuthImage(exchange, {}, QString::fromUtf8(error.what()));
     }
@@ -73,8 +76,9 @@ QCoro::Task<> fetchAuthImage(std::shared_ptr<AuthImageLoader> loader, QUrl url, 
 
 } // namespace
 
-AuthImageProvider::AuthImageProvider(std::function<std::shared_ptr<AuthImageLoader>()> currentLoader)
+AuthImageProvider::AuthImageProvider(std::function<std::shared_ptr<AuthImageLoader>()> currentLoader, Shape shape)
     : m_currentLoader(std::move(currentLoader))
+    , m_shape(std::move(shape))
     , m_uiThread(std::make_unique<QObject>())
 {
 }
@@ -94,7 +98,7 @@ QQuickImageResponse* AuthImageProvider::requestImageResponse(const QString& id, 
     }
     QMetaObject::invokeMethod(
         m_uiThread.get(),
-        [getLoader = m_currentLoader, url = *target, requestedSize, exchange] {
+        [getLoader = m_currentLoader, shape = m_shape, url = *target, requestedSize, exchange] {
             std::shared_ptr<AuthImageLoader> loader;
             try {
                 loader = getLoader ? getLoader() : nullptr;
@@ -106,7 +110,7 @@ QQuickImageResponse* AuthImageProvider::requestImageResponse(const QString& id, 
                 finishAuthImage(exchange, {}, QStringLiteral("no session to load pictures with"));
                 return;
             }
-            detached(fetchAuthImage(loader, url, requestedSize, exchange), QStringLiteral("[imagem] carregar com a sessão"));
+            detached(fetchAuthImage(loader, url, requestedSize, shape, exchange), QStringLiteral("[imagem] carregar com a sessão"));
         },
         Qt::QueuedConnection);
     return response;

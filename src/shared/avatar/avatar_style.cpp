@@ -2,10 +2,13 @@
 
 #include "shared/images/auth_image_source.h"
 
+#include <QBrush>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -97,8 +100,35 @@ QColor AvatarStyle::fromHsl(double hue, double saturation, double lightness)
 
 QUrl AvatarStyle::pictureSource(const QString& url)
 {
-    const QUrl source(url.trimmed(), QUrl::StrictMode);
-    return AuthImageSource::isFetchable(source) ? source : QUrl();
+    const QUrl target(url.trimmed(), QUrl::TolerantMode);
+    return AuthImageSource::isFetchable(target) ? AuthImageSource::sourceFor(kPictureProviderId, target) : QUrl();
+}
+
+QImage AvatarStyle::circlePicture(const QImage& picture, QSize requested)
+{
+    if (picture.isNull())
+        return {};
+    const int edge = requested.isValid() && !requested.isEmpty() ? std::min(requested.width(), requested.height())
+                                                                 : std::min(picture.width(), picture.height());
+    // The picture covering the square, its longer side cut about the centre.
+    QImage square(edge, edge, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    {
+        QPainter painter(&square);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const qreal scale = std::max(qreal(edge) / picture.width(), qreal(edge) / picture.height());
+        const QSizeF drawn(picture.width() * scale, picture.height() * scale);
+        painter.drawImage(QRectF(QPointF((edge - drawn.width()) / 2, (edge - drawn.height()) / 2), drawn), picture);
+    }
+    // Filled into an antialiased circle (a clip path would leave a jagged edge).
+    QImage circle(edge, edge, QImage::Format_ARGB32_Premultiplied);
+    circle.fill(Qt::transparent);
+    QPainter painter(&circle);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(square));
+    painter.drawEllipse(QRectF(0, 0, edge, edge));
+    return circle;
 }
 
 qreal AvatarStyle::edgeFor(int size, qreal diameter)

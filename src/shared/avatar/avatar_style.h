@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -46,9 +48,20 @@ public:
     /// HSL to RGB with every channel rounded to the nearest 0..255; hue in degrees.
     static QColor fromHsl(double hue, double saturation, double lightness);
 
-    /// The address an avatar loads its picture from: `url` when it is an absolute http or
-    /// https address, else nothing (no local files, no other schemes).
+    /// The image provider of avatar pictures: "image://kova-avatar/<id>" is the picture at
+    /// the address the id carries, cut to a circle.
+    static constexpr const char* kPictureProviderId = "kova-avatar";
+
+    /// The image source an avatar shows its picture from: the provider's source for `url`
+    /// when it is an absolute http or https address, else nothing (no local files, no other
+    /// schemes). The address is read leniently, as the server builds it: a blank in a file
+    /// name is sent as %20.
     Q_INVOKABLE static QUrl pictureSource(const QString& url);
+
+    /// `picture` scaled to cover a square, cut about its centre, and clipped to a circle with
+    /// a smooth edge (transparent outside). The square's edge is the smaller side of
+    /// `requested`, or the picture's smaller side when `requested` is not a valid size.
+    static QImage circlePicture(const QImage& picture, QSize requested);
 
     /// The edge length in pixels: `diameter` when above zero, else the size's (32, 44, 72).
     Q_INVOKABLE static qreal edgeFor(int size, qreal diameter);

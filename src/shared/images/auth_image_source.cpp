@@ -19,8 +19,13 @@ QUrl AuthImageSource::of(const QString& url)
     const QUrl target(url.trimmed(), QUrl::StrictMode);
     if (!isFetchable(target))
         return {};
+    return sourceFor(kProviderId, target);
+}
+
+QUrl AuthImageSource::sourceFor(const char* providerId, const QUrl& target)
+{
     const QByteArray id = target.toEncoded().toBase64(kAuthImageBase64Options);
-    return QUrl(QStringLiteral("image://%1/%2").arg(QLatin1String(kProviderId), QString::fromLatin1(id)));
+    return QUrl(QStringLiteral("image://%1/%2").arg(QLatin1String(providerId), QString::fromLatin1(id)));
 }
 
 std::optional<QUrl> AuthImageSource::targetOf(const QString& id)

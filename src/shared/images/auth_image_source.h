@@ -24,6 +24,9 @@ public:
     /// absolute http or https address.
     Q_INVOKABLE static QUrl of(const QString& url);
 
+    /// "image://<providerId>/<id>", the id carrying `target` (which must be fetchable).
+    static QUrl sourceFor(const char* providerId, const QUrl& target);
+
     /// The picture address carried by a provider id (what follows "image://kova-auth/");
     /// nothing when the id does not carry an absolute http or https address.
     static std::optional<QUrl> targetOf(const QString& id);

@@ -1,9 +1,14 @@
 import QtQuick
 import Kova
 
-// The round avatar of a user or a group: the picture at `imageUrl` when there is one and it
-// loads, otherwise the initials of `name` on a diagonal gradient derived from the name.
-// `diameter` (above zero) overrides `size`. Set `tappable` to take taps (`tap`).
+// The round avatar of a user or a group: the picture at `imageUrl` once it has loaded,
+// otherwise (while it loads, when it fails, when there is none) the initials of `name` on a
+// diagonal gradient derived from the name. `diameter` (above zero) overrides `size`. Set
+// `tappable` to take taps (`tap`).
+//
+// The picture comes from the "kova-avatar" image provider already cut to a circle, so both
+// renderers draw it as a plain image, and the engine's picture cache gives a picture that
+// was shown before at once, from the avatar's first frame.
 Item {
     id: avatar
     required property string name
@@ -17,7 +22,7 @@ Item {
     readonly property string initials: AvatarStyle.initials(name)
     readonly property color firstColor: AvatarStyle.firstColor(name)
     readonly property url pictureSource: AvatarStyle.pictureSource(imageUrl)
-    readonly property bool showsPicture: pictureLayer.item !== null && pictureLayer.item.ready
+    readonly property bool showsPicture: picture.status === Image.Ready
 
     implicitWidth: edge
     implicitHeight: edge
@@ -40,49 +45,6 @@ Item {
         }
     }
 
-    // A picture: loaded off screen, then drawn clipped to the circle. Made only when the
-    // avatar has an address to load.
-    Loader {
-        id: pictureLayer
-        anchors.fill: parent
-        active: avatar.pictureSource.toString() !== ""
-        sourceComponent: Canvas {
-            id: canvas
-            readonly property bool ready: picture.status === Image.Ready
-            visible: ready
-
-            Image {
-                id: picture
-                visible: false
-                asynchronous: true
-                source: avatar.pictureSource
-                sourceSize.width: Math.ceil(avatar.edge * 2)
-                sourceSize.height: Math.ceil(avatar.edge * 2)
-                fillMode: Image.PreserveAspectCrop
-                onStatusChanged: canvas.requestPaint()
-            }
-
-            onWidthChanged: requestPaint()
-            onHeightChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                if (!ready)
-                    return
-                const e = Math.min(width, height)
-                ctx.beginPath()
-                ctx.arc(e / 2, e / 2, e / 2, 0, 2 * Math.PI)
-                ctx.closePath()
-                ctx.clip()
-                // Cover the square: crop the longer side around the centre.
-                const iw = picture.implicitWidth, ih = picture.implicitHeight
-                const scale = Math.max(e / iw, e / ih)
-                const w = iw * scale, h = ih * scale
-                ctx.drawImage(picture, (e - w) / 2, (e - h) / 2, w, h)
-            }
-        }
-    }
-
     Text {
         objectName: "avatarInitials"
         anchors.fill: parent
@@ -96,6 +58,20 @@ Item {
         lineHeight: 1.0
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+    }
+
+    // The picture, shown only once it is there: nothing of it is drawn while it loads or
+    // after it failed. Without an address no load starts.
+    Image {
+        id: picture
+        objectName: "avatarPicture"
+        anchors.fill: parent
+        visible: avatar.showsPicture
+        asynchronous: true
+        smooth: true
+        source: avatar.pictureSource
+        sourceSize.width: Math.ceil(avatar.edge * 2)
+        sourceSize.height: Math.ceil(avatar.edge * 2)
     }
 
     // The ink and the taps of a tappable avatar (made only for one).

@@ -299,6 +299,39 @@ private slots:
         QVERIFY(!shown(QStringLiteral("bubble.forwarded")));
     }
 
+    // Other people's messages carry the sender's picture from the server, whoever builds
+    // the bubble (the chat, the favourites); own ones show no avatar at all.
+    void avatarIsTheSendersPicture_data()
+    {
+        QTest::addColumn<bool>("isMine");
+        QTest::addColumn<QString>("senderName");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("other, named") << false << "Ana Maria" << "Ana Maria" << "https://s.example/api/serve_avatar.php?user=ana+%26+c%C3%AA";
+        QTest::newRow("other, blank name") << false << " " << "ana & cê" << "https://s.example/api/serve_avatar.php?user=ana+%26+c%C3%AA";
+        QTest::newRow("own") << true << "" << "ana & cê" << "";
+    }
+    void avatarIsTheSendersPicture()
+    {
+        QFETCH(bool, isMine);
+        QFETCH(QString, senderName);
+        QFETCH(QString, name);
+        QFETCH(QString, url);
+        const QByteArray previous = qgetenv("KOVA_SERVER_URL");
+        qputenv("KOVA_SERVER_URL", "https://s.example");
+        QObject* bubble = load({{QStringLiteral("isMine"), isMine},
+                                {QStringLiteral("sender"), QStringLiteral("ana & cê")},
+                                {QStringLiteral("senderName"), senderName}});
+        qputenv("KOVA_SERVER_URL", previous);
+        QVERIFY(bubble);
+        QQuickItem* avatar = item(QStringLiteral("bubble.avatar"));
+        QVERIFY(avatar);
+        QCOMPARE(avatar->isVisible(), !isMine);
+        QCOMPARE(avatar->property("imageUrl").toString(), url);
+        QCOMPARE(avatar->property("name").toString(), name);
+        QCOMPARE(avatar->width(), 32.0);
+    }
+
     void footerShowsItsPartsInOrder()
     {
         QVERIFY(load({{QStringLiteral("isMine"), true},

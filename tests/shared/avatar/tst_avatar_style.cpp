@@ -1,4 +1,5 @@
 #include "shared/avatar/avatar_style.h"
+#include "shared/images/auth_image_source.h"
 #include "support/harness/test_main.h"
 
 #include <QTest>
@@ -101,10 +102,16 @@ private slots:
         QCOMPARE(AvatarStyle::fromHsl(hue, saturation, lightness).name(), expected);
     }
 
+    // The avatar's image source carries the picture's address to the avatars' provider;
+    // only http(s) addresses with a host get one.
     void pictureSource_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("source");
+        QTest::newRow("a blank in a file name") << "http://127.0.0.1:8080/uploads/group_avatars/projeto atlas.png"
+                                                << "http://127.0.0.1:8080/uploads/group_avatars/projeto%20atlas.png";
+        QTest::newRow("an escaped user name") << "https://chat.example/api/serve_avatar.php?user=ana+%26+c%C3%AA"
+                                              << "https://chat.example/api/serve_avatar.php?user=ana+%26+c%C3%AA";
         QTest::newRow("https") << " https://chat.example/api/serve_avatar.php?user=ana " << "https://chat.example/api/serve_avatar.php?user=ana";
         QTest::newRow("http") << "http://127.0.0.1:8080/a.png" << "http://127.0.0.1:8080/a.png";
         QTest::newRow("empty") << "" << "";
@@ -118,7 +125,64 @@ private slots:
     {
         QFETCH(QString, url);
         QFETCH(QString, source);
-        QCOMPARE(AvatarStyle::pictureSource(url).toString(), source);
+        const QUrl shown = AvatarStyle::pictureSource(url);
+        if (source.isEmpty()) {
+            QVERIFY(shown.isEmpty());
+            return;
+        }
+        QCOMPARE(shown.scheme(), QStringLiteral("image"));
+        QCOMPARE(shown.host(), QLatin1String(AvatarStyle::kPictureProviderId));
+        const auto target = AuthImageSource::targetOf(shown.path().mid(1));
+        QVERIFY(target);
+        QCOMPARE(target->toString(QUrl::FullyEncoded), source);
+    }
+
+    // The picture covers the square (the longer side cut about its centre) and is clipped to
+    // a circle: transparent in the corners, smooth at the edge.
+    void circlePicture_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("requested");
+        QTest::addColumn<int>("edge");
+        QTest::newRow("wide picture, requested square") << QSize(200, 100) << QSize(40, 40) << 40;
+        QTest::newRow("tall picture, smaller side of the request") << QSize(100, 200) << QSize(60, 30) << 30;
+        QTest::newRow("no request: the picture's smaller side") << QSize(200, 100) << QSize() << 100;
+    }
+    void circlePicture()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, requested);
+        QFETCH(int, edge);
+        // Red in the middle half of the longer side, green in the quarters at its ends.
+        QImage source(picture, QImage::Format_RGB32);
+        source.fill(Qt::green);
+        const bool wide = picture.width() >= picture.height();
+        const int longer = wide ? picture.width() : picture.height();
+        for (int a = longer / 4; a < longer * 3 / 4; ++a)
+            for (int b = 0; b < (wide ? picture.height() : picture.width()); ++b)
+                source.setPixelColor(wide ? a : b, wide ? b : a, Qt::red);
+
+        const QImage circle = AvatarStyle::circlePicture(source, requested);
+        QCOMPARE(circle.size(), QSize(edge, edge));
+        QVERIFY(circle.hasAlphaChannel());
+        const QColor centre = circle.pixelColor(edge / 2, edge / 2);
+        QCOMPARE(centre.alpha(), 255);
+        QCOMPARE(centre.red(), 255);
+        // The ends of the longer side are cut off: the circle's leftmost and topmost points
+        // are red too.
+        QCOMPARE(circle.pixelColor(2, edge / 2).green(), 0);
+        QCOMPARE(circle.pixelColor(edge / 2, 2).green(), 0);
+        QCOMPARE(circle.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(circle.pixelColor(edge - 1, edge - 1).alpha(), 0);
+        // Partly covered pixels on the edge: neither clear nor whole.
+        const int rim = int(edge * 0.1464); // where the circle crosses the diagonal
+        const int edgeAlpha = circle.pixelColor(rim, rim).alpha();
+        QVERIFY2(edgeAlpha > 0 && edgeAlpha < 255, qPrintable(QString::number(edgeAlpha)));
+    }
+
+    void circlePictureOfNothingIsNothing()
+    {
+        QVERIFY(AvatarStyle::circlePicture(QImage(), QSize(40, 40)).isNull());
     }
 
     void measures_data()

@@ -121,6 +121,25 @@ private slots:
         QVERIFY(harness->find(QStringLiteral("avatarInitials"))->isVisible());
     }
 
+    // A picture that cannot be had ends in an error at once (the avatar then keeps its
+    // initials, an AuthImage shows its error view); it never stays loading.
+    void providersFailWhatTheyCannotLoad_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("avatar, not an address") << "image://kova-avatar/%25%25%25";
+        QTest::newRow("avatar, a local file") << "image://kova-avatar/ZmlsZTovLy9ldGMvcGFzc3dk";
+        QTest::newRow("session picture, not an address") << "image://kova-auth/%25%25%25";
+    }
+
+    void providersFailWhatTheyCannotLoad()
+    {
+        QFETCH(QString, source);
+        QVERIFY(show(QStringLiteral("Image { objectName: \"picture\"; asynchronous: true; source: \"%1\" }").arg(source)));
+        QQuickItem* picture = harness->find(QStringLiteral("picture"));
+        QVERIFY(picture);
+        QTRY_COMPARE(picture->property("status").toInt(), 3); // Image.Error
+    }
+
     void emptyStateButton_data()
     {
         QTest::addColumn<QString>("label");

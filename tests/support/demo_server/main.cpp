@@ -57,6 +57,7 @@ int main(int argc, char** argv)
         seedDemoContactsAndGroups(server.state());
         seedDemoProfiles(server.state());
         seedDemoConversations(server.state());
+        seedDemoAvatars(server.state()); // the group's picture, now that its row is there
         seedDemoChatHistory(server.state());
         seedDemoVideos(server.state());
         seedDemoFiles(server.state());

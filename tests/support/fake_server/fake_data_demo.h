@@ -16,7 +16,12 @@ QByteArray demoBudgetPdf();
 // three share the group "Equipe Kova" with "rui" (the sidebar's row of that title opens it).
 void seedDemoContactsAndGroups(FakeServerState& state);
 
-// Profiles for the demo accounts: about texts, avatars, a cover, notes, and the pictures,
+// Pictures for some people and one group, as a server has them: "ana", "bia" and "caio",
+// and the group "Equipe Kova" (its sidebar row, when there is one, names the picture); every
+// other avatar answers 404.
+void seedDemoAvatars(FakeServerState& state);
+
+// Profiles for the demo accounts (the avatars of seedDemoAvatars among them): about texts, avatars, a cover, notes, and the pictures,
 // links and documents "demo" and "ana" exchanged.
 void seedDemoProfiles(FakeServerState& state);
 

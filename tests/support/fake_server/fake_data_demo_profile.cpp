@@ -23,13 +23,24 @@ QByteArray demoGradientPng(const QSize& size, const QColor& from, const QColor& 
     return bytes;
 }
 
+void seedDemoAvatars(FakeServerState& state)
+{
+    state.profile.avatars.insert(QStringLiteral("ana"), demoGradientPng({96, 96}, QColor("#F6A5C0"), QColor("#7B61FF")));
+    state.profile.avatars.insert(QStringLiteral("bia"), demoGradientPng({96, 96}, QColor("#FFD36E"), QColor("#F76B1C")));
+    state.profile.avatars.insert(QStringLiteral("caio"), demoGradientPng({120, 90}, QColor("#5BC0EB"), QColor("#1D3557")));
+    state.messages.uploadedFiles.insert(QStringLiteral("group_avatars/equipe-kova.png"),
+                                        FakeStoredFile{demoGradientPng({96, 96}, QColor("#20A078"), QColor("#0B4F6C")), "image/png"});
+    for (QJsonObject& row : state.sidebar.rows)
+        if (row.value(QStringLiteral("title")).toString() == QLatin1String("Equipe Kova"))
+            row.insert(QStringLiteral("avatar"), QStringLiteral("equipe-kova.png"));
+}
+
 void seedDemoProfiles(FakeServerState& state)
 {
     state.users[QStringLiteral("demo")].insert(QStringLiteral("about"), QStringLiteral("Testando o Kova no computador."));
     state.users[QStringLiteral("ana")].insert(QStringLiteral("about"),
                                               QStringLiteral("Produto e atendimento. Prefiro mensagens de manhã."));
-    state.profile.avatars.insert(QStringLiteral("ana"), demoGradientPng({96, 96}, QColor("#F6A5C0"), QColor("#7B61FF")));
-    state.profile.avatars.insert(QStringLiteral("bia"), demoGradientPng({96, 96}, QColor("#FFD36E"), QColor("#F76B1C")));
+    seedDemoAvatars(state);
     state.messages.uploadedFiles.insert(QStringLiteral("profile_covers/ana.png"),
                                         FakeStoredFile{demoGradientPng({600, 150}, QColor("#5BC0EB"), QColor("#20A078")), "image/png"});
     state.profile.covers.insert(QStringLiteral("ana"), QStringLiteral("ana.png"));

@@ -3,6 +3,7 @@
 #include "app/load_app_fonts.h"
 #include "app/prefer_qml_interpreter.h"
 #include "core/providers/qml_services.h"
+#include "data/media/avatar_pictures.h"
 #include "features/auth/data/auth_image_loader_provider.h"
 #include "l10n/app_localizations_delegate.h"
 
@@ -52,6 +53,7 @@ QQuickItem* QmlHarness::load(const QString& moduleFile, const QVariantMap& initi
     AppTheme::attachTo(engine, &theme);
     AppLocalizations::attachTo(engine, catalogue.get());
     installAuthImageProvider(engine, &container);
+    installAvatarPictureProvider(engine, &container);
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->resize(size);
     m_view->setInitialProperties(initialProperties);

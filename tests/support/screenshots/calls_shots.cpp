@@ -69,6 +69,14 @@ std::shared_ptr<void> prepareCallShot(QmlHarness& harness)
     return callShotWorld(harness);
 }
 
+// The same, with pictures for some people (the others answer 404).
+std::shared_ptr<void> prepareCallShotWithAvatars(QmlHarness& harness)
+{
+    auto world = callShotWorld(harness);
+    seedDemoAvatars(world->sidebar->server().state());
+    return world;
+}
+
 /// Puts the call on the server and opens its screen as the caller.
 Call openCallShot(QmlHarness& harness, const QString& mode, const QStringList& others)
 {
@@ -128,6 +136,13 @@ const ShotRegistrar callsShots({
          harness.container.read(routerProvider)->go(QStringLiteral("/call/incoming/901"), extra);
          harness.waitUntilShown("incomingCallerName");
          QTest::qWait(300);
+     }},
+    {"call-incoming-picture", "/", RouterSessionState::Authenticated, prepareCallShotWithAvatars,
+     [](QmlHarness& harness) {
+         const QVariantMap extra{{"caller", "ana"}, {"caller_name", "Ana Souza"}, {"mode", "audio"}, {"invited_by", ""}};
+         harness.container.read(routerProvider)->go(QStringLiteral("/call/incoming/901"), extra);
+         harness.waitUntilShown("incomingCallerName");
+         QTest::qWait(500);
      }},
     {"call-voice", "/", RouterSessionState::Authenticated, prepareCallShot,
      [](QmlHarness& harness) {

@@ -27,7 +27,7 @@
 
 namespace {
 
-std::shared_ptr<void> chatShotsSeed(QmlHarness& harness, bool endWithLinks)
+std::shared_ptr<void> chatShotsSeed(QmlHarness& harness, bool endWithLinks, bool withAvatars = false)
 {
     auto sidebar = std::make_shared<SidebarHarness>(harness.container, QStringLiteral("demo"),
                                                     std::make_shared<FakeClock>(QDateTime::currentMSecsSinceEpoch() * 1000));
@@ -39,6 +39,8 @@ std::shared_ptr<void> chatShotsSeed(QmlHarness& harness, bool endWithLinks)
     seedDemoLinkPreviews(state);
     if (endWithLinks)
         seedDemoChatLinks(state);
+    if (withAvatars)
+        seedDemoAvatars(state);
     harness.container.overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("demo")));
     installChatPeerSource(harness.container);
     installChatScreenLinks(harness.container);
@@ -50,6 +52,12 @@ std::shared_ptr<void> chatShotsSeed(QmlHarness& harness, bool endWithLinks)
 std::shared_ptr<void> chatShotsPrepare(QmlHarness& harness)
 {
     return chatShotsSeed(harness, false);
+}
+
+// The group's and some senders' pictures on the server (the others answer 404).
+std::shared_ptr<void> chatAvatarShotsPrepare(QmlHarness& harness)
+{
+    return chatShotsSeed(harness, false, true);
 }
 
 std::shared_ptr<void> chatLinkShotsPrepare(QmlHarness& harness)
@@ -128,6 +136,8 @@ const QString kChatShotsDirect = QStringLiteral("/chat/%1?peer=ana").arg(dmConve
 const ShotRegistrar chatShots({
     {"chat-group", kChatShotsGroup, RouterSessionState::Authenticated, chatShotsPrepare,
      [](QmlHarness& h) { chatShotsWaitForHistory(h); }},
+    {"chat-group-avatars", kChatShotsGroup, RouterSessionState::Authenticated, chatAvatarShotsPrepare,
+     [](QmlHarness& h) { chatShotsWaitForHistory(h, 600); }},
     {"chat-direct", kChatShotsDirect, RouterSessionState::Authenticated, chatShotsPrepare,
      [](QmlHarness& h) { chatShotsWaitForHistory(h); }},
     {"chat-reply-mention", kChatShotsGroup, RouterSessionState::Authenticated, chatShotsPrepare,

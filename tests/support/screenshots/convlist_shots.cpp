@@ -20,6 +20,14 @@ std::shared_ptr<void> convlistDemoSidebar(QmlHarness& harness)
     return sidebar;
 }
 
+// The same, with pictures for some people and a group (the others answer 404).
+std::shared_ptr<void> convlistAvatarsSidebar(QmlHarness& harness)
+{
+    auto sidebar = convlistDemoSidebar(harness);
+    seedDemoAvatars(std::static_pointer_cast<SidebarHarness>(sidebar)->server().state());
+    return sidebar;
+}
+
 // Waits until the rows (or the archived rows) are drawn.
 void convlistWaitForRows(QmlHarness& harness, const char* listName = "conversationRows")
 {
@@ -45,6 +53,11 @@ void convlistChooseList(QmlHarness& harness, int id)
 const ShotRegistrar convlistShots({
     {"convlist-list", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
      [](QmlHarness& h) { convlistWaitForRows(h); }},
+    {"convlist-avatars", "/", RouterSessionState::Authenticated, convlistAvatarsSidebar,
+     [](QmlHarness& h) {
+         convlistWaitForRows(h);
+         QTest::qWait(400); // the pictures
+     }},
     {"convlist-unread-filter", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
      [](QmlHarness& h) {
          convlistWaitForRows(h);

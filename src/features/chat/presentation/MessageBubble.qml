@@ -37,7 +37,8 @@ Item {
     property bool isMine: false
     property bool startsRun: true
     property string senderName: ""
-    property string avatarUrl: ""
+    // The picture beside other people's messages: the sender's, unless the screen gives another.
+    property string avatarUrl: frame.avatarUrl
     property bool selectionMode: false
     property bool selected: false
     property bool highlighted: false
@@ -222,6 +223,7 @@ Item {
             }
 
             Avatar {
+                objectName: "bubble.avatar"
                 visible: !bubble.isMine
                 x: frame.marginLeft
                 y: box.y + box.height - height

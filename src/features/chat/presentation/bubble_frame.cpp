@@ -2,6 +2,8 @@
 
 #include "bubble_keys.h"
 #include "core/text/sanitize.h"
+#include "core/user/avatar_address.h"
+#include "data/http/server_base_url.h"
 #include "forwarded_label.h"
 
 namespace {
@@ -189,6 +191,7 @@ void BubbleFrame::refresh()
     m_forwardedGroupLine = forwarded ? forwarded->groupLine : QString();
     m_senderText = !m_isMine && !m_senderName.isEmpty() ? sanitizeForText(m_senderName) : QString();
     m_avatarName = sanitizeForText(m_senderName.trimmed().isEmpty() ? m_message.sender : m_senderName);
+    m_avatarUrl = m_isMine ? QString() : avatarAddress(serverBaseUrl().toString(), m_message.sender).value_or(QString());
     m_messageKey = BubbleKeys::messageKey(m_message);
     m_swipeKey = BubbleKeys::swipeKey(m_message);
     emit changed();

@@ -72,6 +72,8 @@ class BubbleFrame : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool showSender READ showSender NOTIFY changed)
     Q_PROPERTY(QString senderText READ senderText NOTIFY changed)
     Q_PROPERTY(QString avatarName READ avatarName NOTIFY changed)
+    /// The sender's picture on the server, for other people's messages; "" for own ones.
+    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
     Q_PROPERTY(bool showStar READ showStar NOTIFY changed)
     Q_PROPERTY(bool showEdited READ showEdited NOTIFY changed)
     Q_PROPERTY(QString timeText READ timeText NOTIFY changed)
@@ -156,6 +158,7 @@ public:
     bool showSender() const { return !m_senderText.isEmpty(); }
     QString senderText() const { return m_senderText; }
     QString avatarName() const { return m_avatarName; }
+    QString avatarUrl() const { return m_avatarUrl; }
     bool showStar() const { return m_footer.star; }
     bool showEdited() const { return m_footer.edited; }
     QString timeText() const { return m_footer.time; }
@@ -191,6 +194,7 @@ private:
     QString m_forwardedGroupLine;
     QString m_senderText;
     QString m_avatarName;
+    QString m_avatarUrl;
     QString m_messageKey;
     QString m_swipeKey;
 };
