@@ -24,6 +24,7 @@
 #include "support/platform/fake_known_folders.h"
 #include "support/platform/in_memory_key_value_store.h"
 
+#include <QJsonArray>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -184,6 +185,53 @@ private slots:
         QTRY_COMPARE(text("nicknameSave.status"), QStringLiteral("Não foi possível salvar o apelido."));
         QVERIFY(harness->find("nicknameSave.button")->isEnabled());
         QVERIFY(field->isEnabled());
+    }
+
+    // The peer's cover and avatar open full screen, each alone under its own title; a
+    // picture of the shared media opens with every picture loaded, at the one tapped.
+    void peerPicturesOpenFullScreen()
+    {
+        wire();
+        server->state().users.insert("ana", QJsonObject{{"display_name", "Ana Souza"}});
+        server->state().profile.covers.insert("ana", "capa-ana.png");
+        QJsonArray media;
+        for (const int id : {33, 32, 31, 30})
+            media.append(QJsonObject{{"id", id}, {"sender", "ana"}, {"msg_type", id == 31 ? "file" : "image"}});
+        server->state().profile.attachments.insert(FakeProfileState::attachmentsKey("demo", "ana", "media"), media);
+        QVERIFY(harness->load("features/profile/presentation/PeerProfileScreen.qml",
+                              {{"routeArguments", QVariantMap{{"peer", "ana"}}}}, QSize(1100, 1000)));
+        QTRY_COMPARE(text("profileName"), QStringLiteral("Ana Souza"));
+        // The viewer lies over the whole window, above the page.
+        const auto viewer = [&]() { return QmlHarness::findUnder(harness->view()->contentItem(), "imageViewer"); };
+        const auto viewerShows = [&](const QString& title, const QStringList& urlEnds, int index) {
+            QTRY_VERIFY2(viewer() && viewer()->isVisible(), qPrintable(title));
+            QCOMPARE(viewer()->property("title").toString(), title);
+            const QStringList urls = viewer()->property("urls").toStringList();
+            QCOMPARE(urls.size(), urlEnds.size());
+            for (qsizetype i = 0; i < urls.size(); ++i)
+                QVERIFY2(urls[i].endsWith(urlEnds[i]), qPrintable(urls[i]));
+            QTRY_COMPARE(QmlHarness::findUnder(viewer(), "imageViewerPager")->property("currentIndex").toInt(), index);
+            QTest::keyClick(harness->view(), Qt::Key_Escape);
+            QTRY_VERIFY(!viewer());
+        };
+
+        harness->click(harness->find("profileCover"));
+        viewerShows("Capa", {"capa-ana.png"}, 0);
+        harness->click(harness->find("profileAvatar"));
+        viewerShows("Ana Souza", {"/api/serve_avatar.php?user=ana"}, 0);
+
+        // The picture that is a file is not in the grid, nor among the pictures shown.
+        harness->click(harness->find("peerGallery"));
+        QTRY_VERIFY(harness->find("galleryThumb.2") && harness->find("galleryThumb.2")->isVisible());
+        QVERIFY(!harness->find("galleryThumb.3"));
+        // The page stack takes taps again once the gallery has slid in.
+        QQuickItem* stack = harness->find("galleryThumb.1");
+        while (stack && !stack->inherits("QQuickStackView"))
+            stack = stack->parentItem();
+        QVERIFY(stack);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        harness->click(harness->find("galleryThumb.1"));
+        viewerShows(QString(), {"serve_image.php?id=33", "serve_image.php?id=32", "serve_image.php?id=30"}, 1);
     }
 
     void botsGetANoticeInsteadOfNotes()
