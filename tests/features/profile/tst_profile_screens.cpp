@@ -299,6 +299,16 @@ private slots:
         harness->click(harness->find("hubRow.signOut"));
         QObject* dialog = harness->findObject("signOutDialog");
         QTRY_VERIFY(dialog->property("opened").toBool());
+        // The title and the text stand on the dialog's own panel, as drawn by the software
+        // renderer too, not on the dimmed page beneath.
+        auto* panel = dialog->property("background").value<QQuickItem*>();
+        QVERIFY(panel && panel->isVisible());
+        const QRectF area = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+        const QImage frame = harness->view()->grabWindow();
+        const QColor surface = panel->property("color").value<QColor>();
+        for (const QPointF& spot : {area.topRight() + QPointF(-16, 16), area.topRight() + QPointF(-16, area.height() * 0.45),
+                                    area.bottomLeft() + QPointF(16, -14)})
+            QCOMPARE(frame.pixelColor(spot.toPoint()).rgb(), surface.rgb());
         harness->click(harness->find("signOutCancel"));
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QCOMPARE(session->currentUsername(), QStringLiteral("demo"));

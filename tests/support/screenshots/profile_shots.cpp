@@ -164,7 +164,13 @@ std::shared_ptr<void> wideSidebar(QmlHarness& harness)
 const ShotRegistrar profileShots({
     {"profile-hub", "/profile", RouterSessionState::Authenticated, answerProfilesAtOnce},
     {"profile-signout-dialog", "/profile", RouterSessionState::Authenticated, answerProfilesAtOnce,
-     tapAndView(QStringLiteral("hubRow.signOut"))},
+     [](QmlHarness& h) {
+         // The hub's last row, as its tap does it (the row may lie below the fold).
+         if (!h.waitUntilShown(QStringLiteral("profileScreen")))
+             return;
+         QMetaObject::invokeMethod(h.find(QStringLiteral("profileScreen")), "open", Q_ARG(QVariant, QStringLiteral("signOut")));
+         QTest::qWait(600);
+     }},
     {"profile-edit", "/profile/edit", RouterSessionState::Authenticated, answerProfilesAtOnce},
     {"profile-peer", "/profile/ana", RouterSessionState::Authenticated, answerProfilesAtOnce},
     {"profile-peer-wide", "/profile/ana", RouterSessionState::Authenticated, wideSidebar},
