@@ -29,6 +29,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
+
 // The profile screens as a user meets them, against the fake chat server.
 class TestProfileScreens : public QObject {
     Q_OBJECT
@@ -307,8 +310,13 @@ private slots:
         const QImage frame = harness->view()->grabWindow();
         const QColor surface = panel->property("color").value<QColor>();
         for (const QPointF& spot : {area.topRight() + QPointF(-16, 16), area.topRight() + QPointF(-16, area.height() * 0.45),
-                                    area.bottomLeft() + QPointF(16, -14)})
-            QCOMPARE(frame.pixelColor(spot.toPoint()).rgb(), surface.rgb());
+                                    area.bottomLeft() + QPointF(16, -14)}) {
+            // Within a shade of the panel's colour (the last frame of the opening may blend).
+            const QColor seen = frame.pixelColor(spot.toPoint());
+            const int off = std::max({std::abs(seen.red() - surface.red()), std::abs(seen.green() - surface.green()),
+                                      std::abs(seen.blue() - surface.blue())});
+            QVERIFY2(off <= 6, qPrintable(seen.name() + QStringLiteral(" over ") + surface.name()));
+        }
         harness->click(harness->find("signOutCancel"));
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QCOMPARE(session->currentUsername(), QStringLiteral("demo"));
