@@ -24,9 +24,13 @@
 #include "support/platform/fake_known_folders.h"
 #include "support/platform/in_memory_key_value_store.h"
 
+#include <QJsonArray>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 // The profile screens as a user meets them, against the fake chat server.
 class TestProfileScreens : public QObject {
@@ -186,6 +190,53 @@ private slots:
         QVERIFY(field->isEnabled());
     }
 
+    // The peer's cover and avatar open full screen, each alone under its own title; a
+    // picture of the shared media opens with every picture loaded, at the one tapped.
+    void peerPicturesOpenFullScreen()
+    {
+        wire();
+        server->state().users.insert("ana", QJsonObject{{"display_name", "Ana Souza"}});
+        server->state().profile.covers.insert("ana", "capa-ana.png");
+        QJsonArray media;
+        for (const int id : {33, 32, 31, 30})
+            media.append(QJsonObject{{"id", id}, {"sender", "ana"}, {"msg_type", id == 31 ? "file" : "image"}});
+        server->state().profile.attachments.insert(FakeProfileState::attachmentsKey("demo", "ana", "media"), media);
+        QVERIFY(harness->load("features/profile/presentation/PeerProfileScreen.qml",
+                              {{"routeArguments", QVariantMap{{"peer", "ana"}}}}, QSize(1100, 1000)));
+        QTRY_COMPARE(text("profileName"), QStringLiteral("Ana Souza"));
+        // The viewer lies over the whole window, above the page.
+        const auto viewer = [&]() { return QmlHarness::findUnder(harness->view()->contentItem(), "imageViewer"); };
+        const auto viewerShows = [&](const QString& title, const QStringList& urlEnds, int index) {
+            QTRY_VERIFY2(viewer() && viewer()->isVisible(), qPrintable(title));
+            QCOMPARE(viewer()->property("title").toString(), title);
+            const QStringList urls = viewer()->property("urls").toStringList();
+            QCOMPARE(urls.size(), urlEnds.size());
+            for (qsizetype i = 0; i < urls.size(); ++i)
+                QVERIFY2(urls[i].endsWith(urlEnds[i]), qPrintable(urls[i]));
+            QTRY_COMPARE(QmlHarness::findUnder(viewer(), "imageViewerPager")->property("currentIndex").toInt(), index);
+            QTest::keyClick(harness->view(), Qt::Key_Escape);
+            QTRY_VERIFY(!viewer());
+        };
+
+        harness->click(harness->find("profileCover"));
+        viewerShows("Capa", {"capa-ana.png"}, 0);
+        harness->click(harness->find("profileAvatar"));
+        viewerShows("Ana Souza", {"/api/serve_avatar.php?user=ana"}, 0);
+
+        // The picture that is a file is not in the grid, nor among the pictures shown.
+        harness->click(harness->find("peerGallery"));
+        QTRY_VERIFY(harness->find("galleryThumb.2") && harness->find("galleryThumb.2")->isVisible());
+        QVERIFY(!harness->find("galleryThumb.3"));
+        // The page stack takes taps again once the gallery has slid in.
+        QQuickItem* stack = harness->find("galleryThumb.1");
+        while (stack && !stack->inherits("QQuickStackView"))
+            stack = stack->parentItem();
+        QVERIFY(stack);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        harness->click(harness->find("galleryThumb.1"));
+        viewerShows(QString(), {"serve_image.php?id=33", "serve_image.php?id=32", "serve_image.php?id=30"}, 1);
+    }
+
     void botsGetANoticeInsteadOfNotes()
     {
         wire();
@@ -251,6 +302,21 @@ private slots:
         harness->click(harness->find("hubRow.signOut"));
         QObject* dialog = harness->findObject("signOutDialog");
         QTRY_VERIFY(dialog->property("opened").toBool());
+        // The title and the text stand on the dialog's own panel, as drawn by the software
+        // renderer too, not on the dimmed page beneath.
+        auto* panel = dialog->property("background").value<QQuickItem*>();
+        QVERIFY(panel && panel->isVisible());
+        const QRectF area = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+        const QImage frame = harness->view()->grabWindow();
+        const QColor surface = panel->property("color").value<QColor>();
+        for (const QPointF& spot : {area.topRight() + QPointF(-16, 16), area.topRight() + QPointF(-16, area.height() * 0.45),
+                                    area.bottomLeft() + QPointF(16, -14)}) {
+            // Within a shade of the panel's colour (the last frame of the opening may blend).
+            const QColor seen = frame.pixelColor(spot.toPoint());
+            const int off = std::max({std::abs(seen.red() - surface.red()), std::abs(seen.green() - surface.green()),
+                                      std::abs(seen.blue() - surface.blue())});
+            QVERIFY2(off <= 6, qPrintable(seen.name() + QStringLiteral(" over ") + surface.name()));
+        }
         harness->click(harness->find("signOutCancel"));
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QCOMPARE(session->currentUsername(), QStringLiteral("demo"));

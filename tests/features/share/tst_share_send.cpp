@@ -6,6 +6,7 @@
 #include "data/local/stores/cache_write_maps.h"
 #include "data/ws/ws_client_presence.h"
 #include "features/chat/data/messages_api_provider.h"
+#include "features/auth/data/auth_providers.h"
 #include "features/chat/data/messages_repository.h"
 #include "features/share/data/share_send_service.h"
 #include "features/share/presentation/share_target_view_model.h"
@@ -14,9 +15,11 @@
 #include "support/harness/await_task.h"
 #include "support/harness/literal_text.h"
 #include "support/harness/qml_harness.h"
+#include "support/harness/sidebar_harness.h"
 #include "support/harness/test_cache.h"
 #include "support/harness/test_main.h"
 
+#include <QAbstractItemModel>
 #include <QJsonArray>
 #include <QQuickItem>
 #include <QTest>
@@ -52,6 +55,35 @@ struct ShareRig {
     ShareSendResult send(const ForwardTargets& targets, const QList<SharedItem>& items, const QString& caption = {})
     {
         return awaitTask(service->send(targets, items, caption));
+    }
+};
+
+// The share page against the fake chat server, signed in as "eu", with the send service
+// standing in for one that reaches neither the repository nor the server (no items).
+struct SharePage {
+    QmlHarness harness;
+    SidebarHarness sidebar{harness.container, QStringLiteral("eu"),
+                           std::make_shared<FakeClock>(QDateTime::currentMSecsSinceEpoch() * 1000)};
+
+    SharePage()
+    {
+        sidebar.server().state().actingUser = QStringLiteral("eu");
+        harness.container.overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("eu")));
+        harness.container.overrideWithValue<ShareSendService>(shareSendServiceProvider,
+                                                              std::make_shared<ShareSendService>(nullptr, nullptr));
+    }
+    void contact(const QString& name, const QString& status)
+    {
+        FakeServerState& state = sidebar.server().state();
+        state.contactRows.append(QJsonObject{{"id", state.nextContactId++},
+                                             {"owner_name", "eu"},
+                                             {"contact_name", name},
+                                             {"status", status}});
+    }
+    bool load()
+    {
+        return harness.load("features/share/presentation/ShareTargetScreen.qml",
+                            {{"routeArguments", QVariantMap{{"items", QVariantList()}}}}, QSize(600, 800));
     }
 };
 
@@ -165,48 +197,74 @@ private slots:
 
     void thePageWithoutItemsSaysSoAndStaysUsable()
     {
-        TestCache cache;
-        QmlHarness harness;
-        auto db = std::shared_ptr<AppDatabase>(cache.open());
-        awaitTask(db->upsertContacts(
-            CacheWriteMaps::contacts(QList<QVariantMap>{{{"id", 1}, {"owner_name", "eu"}, {"contact_name", "ana"}}})));
-        harness.container.overrideWithValue<AppDatabase>(appDatabaseProvider, db);
-        // With no items the service reaches neither the repository nor the server.
-        harness.container.overrideWithValue<ShareSendService>(shareSendServiceProvider,
-                                                              std::make_shared<ShareSendService>(nullptr, nullptr));
-        QVERIFY(harness.load("features/share/presentation/ShareTargetScreen.qml",
-                             {{"routeArguments", QVariantMap{{"items", QVariantList()}}}}, QSize(600, 800)));
-        QCOMPARE(harness.find("sharePreviewText")->property("text").toString(), QStringLiteral("Nada para compartilhar."));
-        QQuickItem* send = harness.find("shareSend");
+        SharePage page;
+        page.contact("ana", "accepted");
+        QVERIFY(page.load());
+        QCOMPARE(page.harness.find("sharePreviewText")->property("text").toString(), QStringLiteral("Nada para compartilhar."));
+        QQuickItem* send = page.harness.find("recipients.confirmIcon");
         QVERIFY(!send->isEnabled());
-        QTRY_VERIFY(harness.find("shareTarget.u:ana"));
-        harness.click(harness.find("shareTarget.u:ana"));
+        QTRY_VERIFY(page.harness.shows("recipient.u:ana"));
+        page.harness.click(page.harness.find("recipient.u:ana"));
         QTRY_VERIFY(send->isEnabled());
-        harness.click(send);
-        QTRY_COMPARE(harness.find("profileSnackBarText")->property("text").toString(), QStringLiteral("Nada para enviar."));
+        page.harness.click(send);
+        QTRY_COMPARE(page.harness.find("profileSnackBarText")->property("text").toString(), QStringLiteral("Nada para enviar."));
         QTRY_VERIFY(send->isEnabled());
-        QCOMPARE(harness.find("shareTarget.u:ana")->property("checked").toBool(), true);
+        QCOMPARE(page.harness.find("recipient.check.u:ana")->property("checked").toBool(), true);
+    }
+
+    // The page's picker is the recipients picker: accepted contacts only (no pending or
+    // refused request), the groups, and at most 30 targets.
+    void thePickerOffersAcceptedContactsAndAtMostThirtyTargets()
+    {
+        SharePage page;
+        page.contact("bia", "pending");
+        page.contact("caio", "declined");
+        for (int i = 1; i <= 30; ++i)
+            page.contact(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')), "accepted");
+        page.sidebar.server().state().sidebar.addGroup(kShareGroupA, "Equipe", QDateTime::currentMSecsSinceEpoch());
+        QVERIFY(page.load());
+        QQuickItem* list = page.harness.find("recipients.list");
+        QTRY_COMPARE(list->property("count").toInt(), 31);
+        QCOMPARE(page.harness.find("recipients.title")->property("text").toString(), QStringLiteral("Compartilhar com"));
+        auto* rows = list->property("model").value<QAbstractItemModel*>();
+        QVERIFY(rows);
+        QStringList keys;
+        const int keyRole = rows->roleNames().key("key");
+        for (int i = 0; i < rows->rowCount(); ++i)
+            keys << rows->index(i, 0).data(keyRole).toString();
+        QVERIFY(keys.contains(QStringLiteral("g:%1").arg(kShareGroupA)));
+        QVERIFY(keys.contains(QStringLiteral("u:c30")));
+        QVERIFY(!keys.contains(QStringLiteral("u:bia")));
+        QVERIFY(!keys.contains(QStringLiteral("u:caio")));
+
+        // Twenty-nine people and the group, ticked by hand, fill the picker: a 31st is refused.
+        auto* vm = page.harness.findObject("shareRecipients")->property("viewModel").value<QObject*>();
+        QVERIFY(vm);
+        for (int i = 1; i <= 29; ++i)
+            QMetaObject::invokeMethod(vm, "toggle", Q_ARG(QString, QStringLiteral("u:c%1").arg(i, 2, 10, QLatin1Char('0'))));
+        QTRY_COMPARE(page.harness.find("recipients.counter")->property("text").toString(), QStringLiteral("29/30"));
+        page.harness.click(page.harness.find(QStringLiteral("recipient.g:%1").arg(kShareGroupA)));
+        QTRY_COMPARE(page.harness.find("recipients.counter")->property("text").toString(), QStringLiteral("30/30"));
+        QVERIFY(page.harness.find(QStringLiteral("recipient.check.g:%1").arg(kShareGroupA))->property("checked").toBool());
+        QMetaObject::invokeMethod(vm, "toggle", Q_ARG(QString, QStringLiteral("u:c30")));
+        bool chosen = true;
+        QMetaObject::invokeMethod(vm, "isSelected", Q_RETURN_ARG(bool, chosen), Q_ARG(QString, QStringLiteral("u:c30")));
+        QVERIFY(!chosen);
+        QCOMPARE(page.harness.find("recipients.counter")->property("text").toString(), QStringLiteral("30/30"));
     }
 
     // A group title or contact name shaped like markup is a target's name as it is written:
     // no bold, no picture looked up (the style's own label crashed trying).
     void targetNamesShapedLikeMarkupShowLiterally()
     {
-        TestCache cache;
-        QmlHarness harness;
-        auto db = std::shared_ptr<AppDatabase>(cache.open());
+        SharePage page;
         const QString title = QStringLiteral("<b>Grupo</b><img src=\"https://tracker.example/p.png\">");
-        awaitTask(db->upsertConversation(
-            CacheWriteMaps::conversation({{"id", 77}, {"type", "group"}, {"title", title}, {"updated_at", 1}})));
-        harness.container.overrideWithValue<AppDatabase>(appDatabaseProvider, db);
-        harness.container.overrideWithValue<ShareSendService>(shareSendServiceProvider,
-                                                              std::make_shared<ShareSendService>(nullptr, nullptr));
-        QVERIFY(harness.load("features/share/presentation/ShareTargetScreen.qml",
-                             {{"routeArguments", QVariantMap{{"items", QVariantList()}}}}, QSize(600, 800)));
-        QTRY_VERIFY(harness.find("shareTarget.g:77"));
-        const LiteralText::Found found = LiteralText::viewsShowing(harness.find("shareTarget.g:77"), title);
+        page.sidebar.server().state().sidebar.addGroup(77, title, QDateTime::currentMSecsSinceEpoch());
+        QVERIFY(page.load());
+        QTRY_VERIFY(page.harness.find("recipient.g:77"));
+        const LiteralText::Found found = LiteralText::viewsShowing(page.harness.find("recipient.g:77"), title);
         QVERIFY2(found.markup.isEmpty(), qPrintable(found.markup.join(", ")));
-        QCOMPARE(found.plain, QStringList{QStringLiteral("shareTargetLabel")});
+        QCOMPARE(found.plain.size(), 1);
     }
 
     void itemsComeOnlyAsAListOfSharedItems()

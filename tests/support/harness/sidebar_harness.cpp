@@ -6,6 +6,10 @@
 #include "platform/storage/known_folders_provider.h"
 #include "support/harness/await_task.h"
 
+#include <SQLiteCpp/Database.h>
+
+#include <QDir>
+
 #include <stdexcept>
 
 SidebarHarness::SidebarHarness(ProviderContainer& container, const QString& user, std::shared_ptr<FakeClock> clock)
@@ -33,4 +37,12 @@ SidebarHarness::~SidebarHarness()
         qputenv("KOVA_SERVER_URL", m_previousUrl);
     else
         qunsetenv("KOVA_SERVER_URL");
+}
+
+void SidebarHarness::hideConversationsTable(bool hidden)
+{
+    const QString path = QDir(m_folders->applicationSupport()).filePath(QStringLiteral("tembrix_chat.db"));
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    db.exec(hidden ? "ALTER TABLE conversations_cache RENAME TO conversations_cache_hidden"
+                   : "ALTER TABLE conversations_cache_hidden RENAME TO conversations_cache");
 }

@@ -28,6 +28,10 @@ public:
     /// The folders the cache lives in (to fill the cache before the container opens it).
     const std::shared_ptr<FakeKnownFolders>& folders() const { return m_folders; }
     const std::shared_ptr<FakeClock>& sharedClock() const { return m_clock; }
+    /// Takes the cache's conversations table out of reach, so that every read of the
+    /// sidebar fails as on a damaged cache, or gives it back. The cache must exist (opened
+    /// once by the container).
+    void hideConversationsTable(bool hidden);
 
 private:
     std::shared_ptr<FakeClock> m_clock;

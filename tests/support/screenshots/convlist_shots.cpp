@@ -1,9 +1,12 @@
 // The conversation list (filters, a custom list, search, badges), a row's menu, the list
-// dialogs and the archived screen, over the demo sidebar.
+// dialogs and the archived screen, over the demo sidebar; both screens empty and with a
+// cache that cannot be read.
 
 #include "shot_registry.h"
 
+#include "data/local/app_database_provider.h"
 #include "support/fake_server/fake_data_demo.h"
+#include "support/harness/await_task.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/sidebar_harness.h"
 
@@ -26,6 +29,22 @@ std::shared_ptr<void> convlistAvatarsSidebar(QmlHarness& harness)
     auto sidebar = convlistDemoSidebar(harness);
     seedDemoAvatars(std::static_pointer_cast<SidebarHarness>(sidebar)->server().state());
     return sidebar;
+}
+
+// The demo sidebar over a cache whose conversations cannot be read.
+std::shared_ptr<void> convlistUnreadableCache(QmlHarness& harness)
+{
+    auto sidebar = convlistDemoSidebar(harness);
+    awaitTask(harness.container.read(appDatabaseProvider)->conversationById(0)); // the schema made
+    static_cast<SidebarHarness*>(sidebar.get())->hideConversationsTable(true);
+    return sidebar;
+}
+
+// Waits until the screen's state with this name shows.
+void convlistWaitFor(QmlHarness& harness, const QString& name)
+{
+    harness.waitUntilShown(name);
+    harness.settle();
 }
 
 // Waits until the rows (or the archived rows) are drawn.
@@ -113,6 +132,15 @@ const ShotRegistrar convlistShots({
      }},
     {"convlist-archived", "/archived", RouterSessionState::Authenticated, convlistDemoSidebar,
      [](QmlHarness& h) { convlistWaitForRows(h, "archivedRows"); }},
+    // Without a preparation the sidebar reads an empty fake server.
+    {"convlist-no-rows", "/", RouterSessionState::Authenticated, nullptr,
+     [](QmlHarness& h) { convlistWaitFor(h, QStringLiteral("conversationsEmpty")); }},
+    {"convlist-archived-no-rows", "/archived", RouterSessionState::Authenticated, nullptr,
+     [](QmlHarness& h) { convlistWaitFor(h, QStringLiteral("archivedEmpty")); }},
+    {"convlist-error", "/", RouterSessionState::Authenticated, convlistUnreadableCache,
+     [](QmlHarness& h) { convlistWaitFor(h, QStringLiteral("conversationsError")); }},
+    {"convlist-archived-error", "/archived", RouterSessionState::Authenticated, convlistUnreadableCache,
+     [](QmlHarness& h) { convlistWaitFor(h, QStringLiteral("archivedError")); }},
 });
 
 } // namespace

@@ -125,6 +125,32 @@ std::function<std::shared_ptr<void>(QmlHarness&)> galleryOn(int tab)
     };
 }
 
+// The peer profile over the demo server, whose cover and avatar pictures it serves.
+std::shared_ptr<void> demoPeerProfile(QmlHarness& harness)
+{
+    auto session = std::make_shared<SessionWatch>();
+    session->set(SessionPhase::Authenticated, QStringLiteral("demo"));
+    harness.container.overrideWithValue<SessionWatch>(sessionWatchProvider, session);
+    auto rig = std::make_shared<ServerTestRig>();
+    rig->wire(harness.container);
+    rig->server->state().actingUser = QStringLiteral("demo");
+    rig->server->state().users[QStringLiteral("ana")].insert(QStringLiteral("display_name"), QStringLiteral("Ana Souza"));
+    seedDemoProfiles(rig->server->state());
+    return rig;
+}
+
+// Taps the item with this name once it shows, then lets the viewer open and its picture load.
+std::function<void(QmlHarness&)> tapAndView(const QString& name, int waitMs = 0)
+{
+    return [name, waitMs](QmlHarness& harness) {
+        QTest::qWait(waitMs);
+        if (!harness.waitUntilShown(name))
+            return;
+        harness.click(harness.find(name));
+        QTest::qWait(900);
+    };
+}
+
 // The peer profile with the sidebar dragged to its widest, where the page has two columns.
 std::shared_ptr<void> wideSidebar(QmlHarness& harness)
 {
@@ -137,12 +163,24 @@ std::shared_ptr<void> wideSidebar(QmlHarness& harness)
 
 const ShotRegistrar profileShots({
     {"profile-hub", "/profile", RouterSessionState::Authenticated, answerProfilesAtOnce},
+    {"profile-signout-dialog", "/profile", RouterSessionState::Authenticated, answerProfilesAtOnce,
+     [](QmlHarness& h) {
+         // The hub's last row, as its tap does it (the row may lie below the fold).
+         if (!h.waitUntilShown(QStringLiteral("profileScreen")))
+             return;
+         QMetaObject::invokeMethod(h.find(QStringLiteral("profileScreen")), "open", Q_ARG(QVariant, QStringLiteral("signOut")));
+         QTest::qWait(600);
+     }},
     {"profile-edit", "/profile/edit", RouterSessionState::Authenticated, answerProfilesAtOnce},
     {"profile-peer", "/profile/ana", RouterSessionState::Authenticated, answerProfilesAtOnce},
     {"profile-peer-wide", "/profile/ana", RouterSessionState::Authenticated, wideSidebar},
     {"profile-peer-bot", "/profile/qb7_assistente", RouterSessionState::Authenticated, answerProfilesAtOnce},
     {"profile-gallery-media", "/profile/ana", RouterSessionState::Authenticated, galleryOn(0),
      [](QmlHarness&) { QTest::qWait(1500); }}, // the pictures arrive over the fake server
+    {"profile-peer-cover-viewer", "/profile/ana", RouterSessionState::Authenticated, demoPeerProfile,
+     tapAndView(QStringLiteral("profileCover"), 800)},
+    {"profile-gallery-viewer", "/profile/ana", RouterSessionState::Authenticated, galleryOn(0),
+     tapAndView(QStringLiteral("galleryThumb.4"), 1500)},
     {"profile-gallery-links", "/profile/ana", RouterSessionState::Authenticated, galleryOn(1)},
     {"profile-gallery-docs", "/profile/ana", RouterSessionState::Authenticated, galleryOn(2)},
 });

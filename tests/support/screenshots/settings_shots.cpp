@@ -17,6 +17,7 @@
 #include "support/platform/fake_runtime_permissions.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 namespace {
 
@@ -93,6 +94,13 @@ const ShotRegistrar settingsShots({
     {"settings-offline", "/settings/offline", RouterSessionState::Authenticated, settingsShotCache},
     {"settings-offline-stats", "/settings/offline", RouterSessionState::Authenticated, settingsShotCache,
      settingsShotScrollDown},
+    {"settings-offline-clear-dialog", "/settings/offline", RouterSessionState::Authenticated, settingsShotCache,
+     [](QmlHarness& harness) {
+         settingsShotScrollDown(harness);
+         if (QQuickItem* clear = harness.find(QStringLiteral("clearOfflineButton")))
+             harness.click(clear);
+         QTest::qWait(600);
+     }},
     {"help", "/help", RouterSessionState::Authenticated, nullptr, settingsShotExpandHelp},
     {"share-target", "/share", RouterSessionState::Authenticated, settingsShotCache},
 });

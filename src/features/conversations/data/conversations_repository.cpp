@@ -4,6 +4,7 @@
 #include "core/conversation/dm_conversation_id.h"
 #include "core/json/json_read.h"
 #include "core/logger/app_logger.h"
+#include "core/result/error_cause.h"
 #include "core/text/ecma_text.h"
 #include "core/user/avatar_address.h"
 #include "data/local/app_database.h"
@@ -182,6 +183,12 @@ QCoro::Task<> ConversationsRepository::refresh()
 QList<Conversation> ConversationsRepository::watch()
 {
     _ensureDbSubscription();
+    if (m_readFailure && !m_closed) {
+        // A new subscriber after the sidebar could not be read: the cache is read again.
+        m_readFailure.reset();
+        m_readAgainWhole = false;
+        _requestRead(ReadKind::FirstPage, {});
+    }
     return m_shown;
 }
 
@@ -259,6 +266,7 @@ QCoro::Task<> ConversationsRepository::_read(quint64 number, ReadKind kind, QLis
         // Its rows are read again, with all the others, after the next change.
         appLog().w(QStringLiteral("[conversas] leitura da barra lateral falhou"), std::current_exception());
         result.failed = true;
+        result.failure = ErrorCause::describeException(std::current_exception());
     }
     // The worker answers in the order it was asked; the answers apply in that order too.
     m_readsDone.insert(number, std::move(result));
@@ -277,6 +285,12 @@ void ConversationsRepository::_applyRead(const RowsRead& read)
     if (read.failed) {
         if (read.kind != ReadKind::FirstPage)
             m_readAgainWhole = true;
+        // A failed first page is read again whole (asked above); when that fails too and
+        // nothing was ever read, the sidebar has failed.
+        if (read.kind == ReadKind::Whole && !m_hasValue) {
+            m_readFailure = read.failure;
+            emit readFailed(read.failure);
+        }
         return;
     }
     if (read.kind != ReadKind::Rows) {
@@ -286,6 +300,8 @@ void ConversationsRepository::_applyRead(const RowsRead& read)
             m_rows.insert(row.id, row);
         // Until every row is in, the lists' counts would count only some of them.
         m_loaded = !partialPage;
+        m_hasValue = true;
+        m_readFailure.reset();
         _publishWhole(m_loaded);
         return;
     }

@@ -75,8 +75,15 @@ public:
     /// The sidebar as it is now (filtered by the active custom list, sorted), starting the
     /// cache subscription on first use; every later list comes through
     /// `conversationsChanged` (and, with what changed, `conversationsUpdated`). Empty until
-    /// the cache has answered.
+    /// the cache has answered. After a failed first read (`readFailure`) it reads the cache
+    /// again.
     QList<Conversation> watch();
+    /// True once a read of the cache gave the sidebar, an empty one too: from then on the
+    /// list is known, whatever the network does.
+    bool hasValue() const { return m_hasValue; }
+    /// The text form of the failure of the cache's read while the sidebar was never read
+    /// (`readFailed`); none otherwise, and none again from the next `watch`.
+    const std::optional<QString>& readFailure() const { return m_readFailure; }
     /// Every cached conversation, archived ones included, sorted, without the list filter.
     QList<Conversation> allConversations() const;
     /// The conversation with this id as last published, whatever the active list.
@@ -152,6 +159,8 @@ signals:
     void conversationsChanged(const QList<Conversation>& conversations);
     void customListsChanged(const QList<CustomList>& lists);
     void activeCustomListIdChanged(std::optional<qint64> id);
+    /// The cache could not be read and the sidebar was never read: the failure's text form.
+    void readFailed(const QString& failure);
     /// The repository was disposed: no value follows on any stream.
     void closed();
 
@@ -164,6 +173,7 @@ private:
     struct RowsRead {
         ReadKind kind = ReadKind::Rows;
         bool failed = false;
+        QString failure; // the failure's text form
         QList<qint64> ids;
         QList<ConversationCacheRow> rows;
     };
@@ -209,6 +219,8 @@ private:
     // Reading the cache: one read per change the hub reports, applied in the order asked.
     bool m_subscribed = false;
     bool m_loaded = false; // every row read (not only the first page)
+    bool m_hasValue = false; // a first page or every row read
+    std::optional<QString> m_readFailure;
     bool m_readAgainWhole = false;
     quint64 m_readsAsked = 0;
     quint64 m_readsApplied = 0;

@@ -17,6 +17,7 @@ ConversationsStream::ConversationsStream(std::shared_ptr<ConversationsRepository
                 emit conversationsUpdated(m_conversations, delta);
                 emit conversationsChanged(m_conversations);
             });
+    connect(m_repository.get(), &ConversationsRepository::readFailed, this, &ConversationsStream::failed);
     connect(m_repository.get(), &ConversationsRepository::closed, this, [this] {
         m_closed = true;
         emit closed();
@@ -24,6 +25,16 @@ ConversationsStream::ConversationsStream(std::shared_ptr<ConversationsRepository
 }
 
 ConversationsStream::~ConversationsStream() = default;
+
+bool ConversationsStream::hasValue() const
+{
+    return m_repository->hasValue();
+}
+
+std::optional<QString> ConversationsStream::failure() const
+{
+    return m_repository->readFailure();
+}
 
 void ConversationsStream::connectNotify(const QMetaMethod& signal)
 {

@@ -63,6 +63,7 @@ RoutedScreen {
             clip: true
 
             BusyRing {
+                objectName: "archivedLoading"
                 anchors.centerIn: parent
                 visible: vm.loading
                 size: 32
@@ -70,11 +71,23 @@ RoutedScreen {
                 color: screen.brand
             }
 
+            EmptyState {
+                objectName: "archivedError"
+                anchors.centerIn: parent
+                visible: vm.failed
+                icon: icons.errorOutline
+                title: "Não foi possível carregar os arquivados."
+                subtitle: vm.failureText
+                actionLabel: "Tentar de novo"
+                actionEnabled: true
+                onAction: vm.retry()
+            }
+
             ListView {
                 id: rows
                 objectName: "archivedRows"
                 anchors.fill: parent
-                visible: !vm.loading && count > 0
+                visible: !vm.loading && !vm.failed && count > 0
                 model: vm.rows
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds
@@ -119,7 +132,7 @@ RoutedScreen {
             EmptyState {
                 objectName: "archivedEmpty"
                 anchors.centerIn: parent
-                visible: !vm.loading && rows.count === 0
+                visible: !vm.loading && !vm.failed && rows.count === 0
                 icon: icons.archive
                 title: "Nenhuma conversa arquivada"
                 subtitle: "Conversas que você arquivar aparecem aqui. Deslize uma conversa para a esquerda para desarquivar."

@@ -179,11 +179,24 @@ RoutedScreen {
                 color: screen.brand
             }
 
+            // The sidebar could not be read: the search and the chips stay usable.
+            EmptyState {
+                objectName: "conversationsError"
+                anchors.centerIn: parent
+                visible: vm.failed
+                icon: icons.errorOutline
+                title: "Não foi possível carregar suas conversas."
+                subtitle: vm.failureText
+                actionLabel: "Tentar de novo"
+                actionEnabled: true
+                onAction: vm.retry()
+            }
+
             ListView {
                 id: rows
                 objectName: "conversationRows"
                 anchors.fill: parent
-                visible: !vm.loading
+                visible: !vm.loading && !vm.failed
                 model: vm.rows
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds
@@ -237,6 +250,7 @@ RoutedScreen {
             // The wheel at the top of the list pulls, like a drag.
             MouseArea {
                 anchors.fill: rows
+                enabled: rows.visible
                 acceptedButtons: Qt.NoButton
                 property real pulled: 0
                 onWheel: wheel => {
@@ -258,7 +272,7 @@ RoutedScreen {
                 anchors.centerIn: parent
                 width: parent.width
                 spacing: 16
-                visible: !vm.loading && rows.count === 0
+                visible: rows.visible && rows.count === 0
                 EmptyState {
                     anchors.horizontalCenter: parent.horizontalCenter
                     icon: icons[vm.emptyIcon] || icons.chatBubbleOutline

@@ -114,18 +114,28 @@ void ConversationListViewModel::bind()
                                  rebuildRows();
                              });
     m_connections << connect(m_nicknames.get(), &ContactNicknamesNotifier::changed, this, [this] { rebuildRows(); });
-    // Listening starts a refresh of the sidebar.
+    m_connections << connect(m_stream.get(), &ConversationsStream::failed, this,
+                             [this](const QString& failure) {
+                                 setFailure(sanitizeForText(failure));
+                                 setLoading(false);
+                             });
+    // Listening starts a refresh of the sidebar. Loading ends with the first read of the
+    // cache, an empty sidebar too, whether the refresh reaches the server or not.
     m_connections << connect(m_stream.get(), &ConversationsStream::conversationsUpdated, this,
                              [this](const QList<Conversation>& conversations, const ConversationsDelta& delta) {
                                  m_conversations = conversations;
-                                 setLoading(false);
+                                 if (m_stream->hasValue()) {
+                                     setFailure(std::nullopt);
+                                     setLoading(false);
+                                 }
                                  if (delta.whole)
                                      rebuildRows();
                                  else
                                      applyDelta(delta);
                              });
-    if (!m_conversations.isEmpty())
-        setLoading(false);
+    const std::optional<QString> failure = m_stream->failure();
+    setFailure(failure ? std::optional<QString>(sanitizeForText(*failure)) : std::nullopt);
+    setLoading(!m_stream->hasValue() && !failure);
     emit listsChanged();
     rebuildChips();
     rebuildRows();
@@ -305,6 +315,14 @@ void ConversationListViewModel::setLoading(bool loading)
     emit loadingChanged();
 }
 
+void ConversationListViewModel::setFailure(std::optional<QString> failure)
+{
+    if (failure == m_failure)
+        return;
+    m_failure = std::move(failure);
+    emit failureChanged();
+}
+
 std::optional<Conversation> ConversationListViewModel::conversationById(qint64 id) const
 {
     for (const Conversation& c : m_conversations)
@@ -392,6 +410,13 @@ void ConversationListViewModel::refresh()
     if (!m_repository || m_refreshing)
         return;
     runRefresh();
+}
+
+void ConversationListViewModel::retry()
+{
+    // Every follower of the stream, this one included, binds again to a new stream.
+    if (m_container)
+        m_container->invalidate(conversationsStreamProvider);
 }
 
 QCoro::Task<> ConversationListViewModel::runRefresh()

@@ -49,7 +49,12 @@ class ConversationListViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString activeListTitle READ activeListTitle NOTIFY listsChanged)
     Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
     Q_PROPERTY(QVariantList customLists READ customListsForView NOTIFY listsChanged)
+    /// True until the sidebar was first read (the network plays no part).
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    /// The sidebar could not be read: the error state replaces the rows.
+    Q_PROPERTY(bool failed READ failed NOTIFY failureChanged)
+    /// The failure's text form, made safe for plain text; empty unless `failed`.
+    Q_PROPERTY(QString failureText READ loadFailureText NOTIFY failureChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     Q_PROPERTY(QString emptyIcon READ emptyIcon NOTIFY emptyChanged)
@@ -78,6 +83,8 @@ public:
     QVariantList chips() const { return m_chips; }
     QVariantList customListsForView() const;
     bool loading() const { return m_loading; }
+    bool failed() const { return m_failure.has_value(); }
+    QString loadFailureText() const { return m_failure.value_or(QString()); }
     bool busy() const { return m_busy; }
     bool refreshing() const { return m_refreshing; }
     QString emptyIcon() const { return m_empty.icon; }
@@ -99,6 +106,9 @@ public:
 
     // --- Pull to refresh -----------------------------------------------------------------
     Q_INVOKABLE void refresh();
+    /// "Tentar de novo" of the error state: the sidebar's stream is built again, which reads
+    /// the cache again.
+    Q_INVOKABLE void retry();
 
     // --- A row ---------------------------------------------------------------------------
     /// The options of a row ({key, label, icon}); empty for an id no row has.
@@ -136,6 +146,7 @@ signals:
     void listsChanged();
     void chipsChanged();
     void loadingChanged();
+    void failureChanged();
     void busyChanged();
     void refreshingChanged();
     void emptyChanged();
@@ -159,6 +170,7 @@ private:
     void updateEmpty();
     void setBusy(bool busy);
     void setLoading(bool loading);
+    void setFailure(std::optional<QString> failure);
     QString nicknameOf(const Conversation& c) const;
     std::optional<QString> displayOverrideOf(const Conversation& c) const;
     std::optional<Conversation> conversationById(qint64 id) const;
@@ -195,6 +207,7 @@ private:
     QVariantList m_chips;
     conversation_list::EmptyStateText m_empty;
     bool m_loading = true;
+    std::optional<QString> m_failure;
     bool m_busy = false;
     bool m_refreshing = false;
 };

@@ -103,6 +103,14 @@ Item {
                 ToolTip.text: vm.actionLabel
                 Accessible.name: vm.actionLabel
                 contentItem: AppIcon { glyph: icons.send; size: 20; color: AppTheme.onPrimary }
+                // A plain disc: the style's raised one is a shader effect, which the software
+                // renderer leaves out (a white icon on nothing).
+                background: Rectangle {
+                    implicitWidth: 48
+                    implicitHeight: 48
+                    radius: width / 2
+                    color: !parent.enabled ? AppTheme.divider : parent.down ? Qt.darker(AppTheme.primary, 1.15) : AppTheme.primary
+                }
                 onClicked: vm.confirm()
                 Rectangle {
                     visible: vm.selectedCount > 0

@@ -51,7 +51,7 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.text: "Opções da imagem"
             onClicked: menu.open()
-            Menu {
+            AppMenu {
                 id: menu
                 y: more.height
                 MenuItem {

@@ -148,7 +148,7 @@ Item {
         ToolTip.visible: hovered
         ToolTip.text: "Ações"
         onClicked: menu.open()
-        Menu {
+        AppMenu {
             id: menu
             objectName: "memberActions:" + tile.userName
             y: menuButton.height

@@ -49,7 +49,7 @@ IntegrationsPageFrame {
                 objectName: "apiKeyMenu:" + keyRow.model.keyId
                 contentItem: AppIcon { glyph: icons.moreVert; size: 22; color: AppTheme.onSurfaceVariant }
                 onClicked: rowMenu.popup()
-                Menu {
+                AppMenu {
                     id: rowMenu
                     MenuItem {
                         objectName: "apiKeyRotate"

@@ -44,7 +44,7 @@ IntegrationsPageFrame {
                 objectName: "botMenu:" + botRow.model.botId
                 contentItem: AppIcon { glyph: icons.moreVert; size: 22; color: AppTheme.onSurfaceVariant }
                 onClicked: rowMenu.popup()
-                Menu {
+                AppMenu {
                     id: rowMenu
                     MenuItem {
                         objectName: "botRotate"

@@ -456,12 +456,9 @@ RoutedScreen {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: clearDialog
         objectName: "clearOfflineDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
         width: Math.min(screen.width - 48, 400)
         header: Text {
             leftPadding: 24
@@ -483,17 +480,18 @@ RoutedScreen {
             font: AppTheme.body
         }
         footer: DialogButtonBox {
+            background: null
             Button {
                 objectName: "clearOfflineCancel"
                 text: "Cancelar"
                 flat: true
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
-            Button {
+            DialogFilledButton {
                 objectName: "clearOfflineConfirm"
                 text: "Limpar"
-                highlighted: true
-                Material.accent: AppTheme.error
+                fill: AppTheme.error
+                ink: AppTheme.surface
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }

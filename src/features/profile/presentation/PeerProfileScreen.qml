@@ -29,6 +29,11 @@ RoutedScreen {
         color: AppTheme.background
     }
 
+    MediaViewers {
+        id: viewers
+        objectName: "peerViewers"
+    }
+
     ProfilePageStack {
         id: pages
         anchors.fill: parent
@@ -139,6 +144,11 @@ RoutedScreen {
                         username: peerVm.username
                         avatarUrl: peerVm.avatarUrl
                         coverUrl: peerVm.coverUrl
+                        // Either picture opens full screen, when there is one.
+                        coverTappable: true
+                        avatarTappable: true
+                        onCoverTapped: viewers.openImages([peerVm.coverUrl], 0, [], "Capa")
+                        onAvatarTapped: viewers.openImages([peerVm.avatarUrl], 0, [], peerVm.effectiveName)
                     }
 
                     GridLayout {

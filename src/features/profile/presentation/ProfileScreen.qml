@@ -210,12 +210,9 @@ RoutedScreen {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: signOutDialog
         objectName: "signOutDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
         width: Math.min(screen.width - 48, 360)
         header: Text {
             leftPadding: 24
@@ -235,6 +232,7 @@ RoutedScreen {
             font: AppTheme.body
         }
         footer: DialogButtonBox {
+            background: null
             Button {
                 objectName: "signOutCancel"
                 text: "Cancelar"

@@ -13,6 +13,11 @@ Item {
 
     AppIcons { id: icons }
 
+    MediaViewers {
+        id: viewers
+        objectName: "galleryViewers." + tabView.tab
+    }
+
     SharedMediaTabModel {
         id: tabModel
         contact: tabView.contact
@@ -90,8 +95,10 @@ Item {
         onDragEnded: if (contentY - originY < -60) tabModel.reload()
         ScrollBar.vertical: ScrollBar {}
         delegate: Item {
+            id: thumb
             required property string imageUrl
             required property int index
+            objectName: "galleryThumb." + index
             width: grid.cellWidth
             height: grid.cellHeight
             AuthImage {
@@ -107,6 +114,12 @@ Item {
                     color: AppTheme.surfaceContainer
                     AppIcon { anchors.centerIn: parent; glyph: icons.brokenImage; size: 28; color: AppTheme.onSurfaceVariant }
                 }
+            }
+            // Every picture loaded so far, in grid order, from this one.
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: viewers.openImages(tabModel.imageUrls(), thumb.index, [], undefined)
             }
         }
         footer: Item {

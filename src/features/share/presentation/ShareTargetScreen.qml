@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Kova
 
-// The share page ("/share"): what was handed in, a caption and the conversations to send
-// it to. Nothing on this desktop hands items in, so the page usually has none.
+// The share page ("/share"): what was handed in, a caption and the recipients picker that
+// sends it. Nothing on this desktop hands items in, so the page usually has none.
 RoutedScreen {
     id: screen
     objectName: "shareTargetScreen"
@@ -111,106 +111,21 @@ RoutedScreen {
         color: AppTheme.divider
     }
 
-    Item {
+    // The one recipients picker, embedded with its send button beside the search: accepted
+    // contacts and groups, at most 30 targets.
+    RecipientsSheet {
         id: picker
         objectName: "shareRecipients"
         anchors.top: divider.bottom
+        anchors.topMargin: 12
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-
-        Text {
-            id: pickerTitle
-            x: 16
-            y: 12
-            text: "Compartilhar com"
-            textFormat: Text.PlainText
-            color: AppTheme.onSurface
-            font.family: AppTheme.titleSmall.family
-            font.pixelSize: AppTheme.titleSmall.pixelSize
-            font.weight: Font.Bold
-        }
-        Row {
-            id: searchRow
-            anchors.top: pickerTitle.bottom
-            anchors.topMargin: 8
-            x: 16
-            width: parent.width - 32
-            spacing: 8
-            TextField {
-                id: search
-                objectName: "shareSearch"
-                width: parent.width - sendButton.width - 8
-                placeholderText: "Pesquisar"
-                placeholderTextColor: AppTheme.onSurfaceVariant
-                color: AppTheme.onSurface
-                font: AppTheme.body
-            }
-            Button {
-                id: sendButton
-                objectName: "shareSend"
-                text: "Enviar"
-                highlighted: true
-                font: AppTheme.body
-                enabled: vm.chosenCount > 0 && !vm.sending && !vm.done
-                onClicked: { caption.focus = false; vm.send(caption.text) }
-            }
-        }
-        ListView {
-            id: targetList
-            objectName: "shareTargets"
-            anchors.top: searchRow.bottom
-            anchors.topMargin: 8
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            clip: true
-            model: vm.targets
-            ScrollBar.vertical: ScrollBar {}
-            delegate: CheckDelegate {
-                id: targetRow
-                required property string key
-                required property string label
-                required property bool chosen
-                objectName: "shareTarget." + key
-                width: targetList.width
-                visible: search.text.length === 0 || label.toLowerCase().indexOf(search.text.toLowerCase()) >= 0
-                height: visible ? implicitHeight : 0
-                checked: chosen
-                text: label
-                font: AppTheme.body
-                // The name comes from the server or another user: drawn as plain text. The
-                // style's own label guesses the format, reads a name with a picture tag as
-                // rich text and fails to load the picture.
-                contentItem: Text {
-                    objectName: "shareTargetLabel"
-                    leftPadding: targetRow.mirrored ? targetRow.indicator.width + targetRow.spacing : 0
-                    rightPadding: targetRow.mirrored ? 0 : targetRow.indicator.width + targetRow.spacing
-                    text: targetRow.text
-                    textFormat: Text.PlainText
-                    font: targetRow.font
-                    color: targetRow.enabled ? AppTheme.onSurface : AppTheme.onSurfaceVariant
-                    elide: Text.ElideRight
-                    verticalAlignment: Text.AlignVCenter
-                }
-                onClicked: {
-                    vm.toggleTarget(key)
-                    // The click toggled the box by itself; the row's model value rules again.
-                    checked = Qt.binding(() => targetRow.chosen)
-                }
-            }
-        }
-        Text {
-            objectName: "shareTargetsEmpty"
-            anchors.centerIn: targetList
-            width: parent.width - 48
-            visible: targetList.count === 0
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: "Adicione contatos para escolher destinos."
-            textFormat: Text.PlainText
-            color: AppTheme.onSurfaceVariant
-            font: AppTheme.body
+        mode: "share"
+        compact: true
+        onConfirmed: (receivers, groupIds) => {
+            caption.focus = false
+            vm.send(receivers, groupIds, caption.text)
         }
     }
 

@@ -3,17 +3,14 @@
 #include "core/logger/app_logger.h"
 #include "core/providers/qml_services.h"
 #include "core/text/sanitize.h"
-#include "data/local/app_database_provider.h"
 #include "features/chat/data/message_send_exception.h"
 #include "features/forward/domain/forward_targets.h"
 #include "features/share/data/share_send_service.h"
-#include "shared/models/keyed_rows_model.h"
 
 #include <QVariantMap>
 
 ShareTargetViewModel::ShareTargetViewModel(QObject* parent)
     : QObject(parent)
-    , m_targetRows(new KeyedRowsModel({"key", "kind", "label", "chosen"}, this))
 {
 }
 
@@ -60,80 +57,19 @@ QString ShareTargetViewModel::previewText() const
     return sanitizeForText(summaryOf(m_items));
 }
 
-void ShareTargetViewModel::rebuildTargetRows()
-{
-    QList<QVariantMap> rows;
-    rows.reserve(m_targets.size());
-    for (const Target& target : std::as_const(m_targets))
-        rows << QVariantMap{{QStringLiteral("key"), target.key},
-                            {QStringLiteral("kind"), target.kind},
-                            {QStringLiteral("label"), sanitizeForText(target.label)},
-                            {QStringLiteral("chosen"), m_chosen.contains(target.key)}};
-    m_targetRows->setRows(std::move(rows));
-}
-
 void ShareTargetViewModel::componentComplete()
 {
     m_container = QmlServices::container(this);
-    if (m_container)
-        loadTargets();
 }
 
-QCoro::Task<> ShareTargetViewModel::loadTargets()
-{
-    QPointer<ShareTargetViewModel> self(this);
-    try {
-        const std::shared_ptr<AppDatabase> db = m_container->read(appDatabaseProvider);
-        auto reading = db->read([](CacheOperations& ops) {
-            QList<QVariantMap> rows = ops.customSelect(QStringLiteral(
-                "SELECT contact_name AS name FROM contacts_cache ORDER BY lower(contact_name)"));
-            rows += ops.customSelect(QStringLiteral(
-                "SELECT id, title FROM conversations_cache WHERE type = 'group' ORDER BY lower(title)"));
-            return rows;
-        });
-        const QList<QVariantMap> rows = co_await reading;
-        if (!self)
-            co_return;
-        m_targets.clear();
-        for (const QVariantMap& row : rows) {
-            if (row.contains(QStringLiteral("name"))) {
-                const QString name = row.value(QStringLiteral("name")).toString();
-                if (!name.isEmpty())
-                    m_targets << Target{QStringLiteral("u:") + name, QStringLiteral("user"), name};
-            } else {
-                const qint64 id = row.value(QStringLiteral("id")).toLongLong();
-                m_targets << Target{QStringLiteral("g:") + QString::number(id), QStringLiteral("group"),
-                                    row.value(QStringLiteral("title")).toString()};
-            }
-        }
-        rebuildTargetRows();
-        emit targetsChanged();
-    } catch (...) {
-        appLog().w(QStringLiteral("share: leitura dos destinos falhou"), std::current_exception());
-    }
-}
-
-void ShareTargetViewModel::toggleTarget(const QString& key)
-{
-    if (m_chosen.contains(key))
-        m_chosen.removeAll(key);
-    else
-        m_chosen << key;
-    rebuildTargetRows();
-    emit targetsChanged();
-}
-
-void ShareTargetViewModel::send(const QString& caption)
+void ShareTargetViewModel::send(const QStringList& receivers, const QVariantList& groupIds, const QString& caption)
 {
     if (m_sending || m_done || !m_container)
         return;
     ForwardTargets targets;
-    for (const QString& key : std::as_const(m_chosen)) {
-        if (key.startsWith(QLatin1String("u:")))
-            targets.receivers << key.mid(2);
-        else
-            targets.conversationIds << key.mid(2).toLongLong();
-    }
+    targets.receivers = receivers;
+    for (const QVariant& id : groupIds)
+        targets.conversationIds << id.toLongLong();
     runSend(targets, caption);
 }
 

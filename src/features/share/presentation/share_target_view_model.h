@@ -5,18 +5,19 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QSet>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
-class KeyedRowsModel;
 class ProviderContainer;
 struct ForwardTargets;
 
-/// The share page ("/share"): the items handed in, a caption, the chosen targets and the
-/// send. After a send that reached at least one conversation the page is done.
+/// The share page ("/share"): the items handed in, a caption and the send to the targets
+/// that the page's recipients picker confirms (accepted contacts and groups, at most 30).
+/// After a send that reached at least one conversation the page is done.
 class ShareTargetViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -28,10 +29,6 @@ class ShareTargetViewModel : public QObject, public QQmlParserStatus {
     /// "empty", "file" (one item shown as a file) or "summary".
     Q_PROPERTY(QString previewKind READ previewKind NOTIFY itemsChanged)
     Q_PROPERTY(QString previewText READ previewText NOTIFY itemsChanged)
-    /// The people and groups to choose from, rows of key, kind ("user"/"group"), label and
-    /// chosen; a choice changes only its own row.
-    Q_PROPERTY(KeyedRowsModel* targets READ targets CONSTANT)
-    Q_PROPERTY(int chosenCount READ chosenCount NOTIFY targetsChanged)
     Q_PROPERTY(bool sending READ sending NOTIFY stateChanged)
     Q_PROPERTY(bool done READ done NOTIFY stateChanged)
 
@@ -44,15 +41,12 @@ public:
     int itemCount() const { return int(m_items.size()); }
     QString previewKind() const;
     QString previewText() const;
-    KeyedRowsModel* targets() const { return m_targetRows; }
-    int chosenCount() const { return int(m_chosen.size()); }
     bool sending() const { return m_sending; }
     bool done() const { return m_done; }
 
-    /// Chooses or drops a target by its key ("u:<name>" or "g:<id>"); choices keep their order.
-    Q_INVOKABLE void toggleTarget(const QString& key);
-    /// Sends to the chosen targets with the caption; ignored while sending or once done.
-    Q_INVOKABLE void send(const QString& caption);
+    /// Sends the items with the caption to the picker's choice (user names and group ids,
+    /// each in the order chosen); ignored while sending or once done.
+    Q_INVOKABLE void send(const QStringList& receivers, const QVariantList& groupIds, const QString& caption);
 
     /// The items of a route extra: the list when it holds QList<SharedItem>, else none.
     static QList<SharedItem> itemsFrom(const QVariant& value);
@@ -64,7 +58,6 @@ public:
 
 signals:
     void itemsChanged();
-    void targetsChanged();
     void stateChanged();
     /// A short message for the snack bar.
     void notice(const QString& text);
@@ -72,21 +65,11 @@ signals:
     void openRequested(const QString& location);
 
 private:
-    QCoro::Task<> loadTargets();
-    void rebuildTargetRows();
     QCoro::Task<> runSend(ForwardTargets targets, QString caption);
 
     QPointer<ProviderContainer> m_container;
     QVariant m_itemsValue;
     QList<SharedItem> m_items;
-    struct Target {
-        QString key;
-        QString kind;
-        QString label;
-    };
-    QList<Target> m_targets;
-    KeyedRowsModel* m_targetRows;
-    QStringList m_chosen;
     bool m_sending = false;
     bool m_done = false;
 };

@@ -60,7 +60,7 @@ Rectangle {
     Component.onCompleted: showBody()
     onSimplifiedChanged: showBody()
 
-    Dialog {
+    AppDialog {
         id: confirm
         objectName: "htmlLinkConfirm"
         property string url: ""
@@ -68,10 +68,7 @@ Rectangle {
             url = link
             open()
         }
-        parent: Overlay.overlay
-        anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 48 : 400, 400)
-        modal: true
         title: "Abrir link externo?"
         contentItem: Text {
             text: confirm.url
@@ -83,6 +80,7 @@ Rectangle {
             font: AppTheme.body
         }
         footer: DialogButtonBox {
+            background: null
             Button {
                 objectName: "htmlLinkCancel"
                 text: "Cancelar"

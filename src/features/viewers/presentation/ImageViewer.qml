@@ -120,7 +120,7 @@ Item {
         }
     }
 
-    Menu {
+    AppMenu {
         id: menu
         objectName: "imageViewerMenu"
         MenuItem {

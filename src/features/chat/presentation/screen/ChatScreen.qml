@@ -383,7 +383,7 @@ RoutedScreen {
 
     // Asked after a tap on the mention of someone who is not a contact: only "Enviar
     // convite" sends the invitation; closing the dialog any other way counts as no.
-    Dialog {
+    AppDialog {
         id: inviteDialog
         objectName: "mentionInviteDialog"
         property string username: ""
@@ -391,10 +391,7 @@ RoutedScreen {
             username = name
             open()
         }
-        parent: Overlay.overlay
-        anchors.centerIn: parent
         width: Math.min(400, screen.width - 48)
-        modal: true
         header: Label {
             objectName: "mentionInviteTitle"
             padding: 24
@@ -417,6 +414,7 @@ RoutedScreen {
             font: AppTheme.body
         }
         footer: DialogButtonBox {
+            background: null
             Button {
                 objectName: "mentionInviteNotNow"
                 text: AppLocalizations.chatInviteNotNow
