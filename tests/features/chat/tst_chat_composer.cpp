@@ -5,6 +5,7 @@
 #include "platform/media/media_platform_providers.h"
 #include "platform/storage/known_folders_provider.h"
 #include "support/harness/qml_harness.h"
+#include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_clipboard.h"
 
@@ -132,7 +133,7 @@ private slots:
         harness->typeText(harness->view(), QStringLiteral("a"));
         key(Qt::Key_Return);
         QCOMPARE(fieldText(), QStringLiteral("a\n"));
-        QTest::qWait(20);
+        kova::test::runQueuedTurns();
         QVERIFY(rig->rows().isEmpty());
     }
 
@@ -171,7 +172,7 @@ private slots:
         QTRY_VERIFY(overlayShown());
         key(Qt::Key_Return); // chooses; sends nothing
         QCOMPARE(fieldText(), QStringLiteral("oi@ @bruno @carla "));
-        QTest::qWait(20);
+        kova::test::runQueuedTurns();
         QVERIFY(rig->rows().isEmpty());
 
         harness->typeText(harness->view(), QStringLiteral("@a "));
