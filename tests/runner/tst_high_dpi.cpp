@@ -5,6 +5,7 @@
 #include "host_program.h"
 #include "quick_engine_view.h"
 #include "quick_host_window.h"
+#include "support/harness/private_test_home.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -47,6 +48,8 @@ private slots:
 
 int main(int argc, char* argv[])
 {
+    // Everything the test writes for "the user" stays in a home of its own, gone at the end.
+    const kova::test::PrivateTestHome home(QStringLiteral("tst_high_dpi"));
     // A 150 % screen; the host's settings come before the application object, as in the program.
     qputenv("QT_SCALE_FACTOR", "1.5");
     prepareApplicationIdentity();

@@ -496,7 +496,15 @@ public:
         GstElement* queue = gst_element_factory_make("queue", nullptr);
         if (!queue)
             throw std::runtime_error("queue");
+        // Until this connection is negotiated its input is held: the queue then drops its
+        // oldest buffers rather than fill and stall the tee, which would starve the other
+        // peers' branches (and keep a branch added meanwhile from ever getting its caps).
+        g_object_set(queue, "leaky", 2 /* downstream */, nullptr);
         gst_bin_add(GST_BIN(m_session->pipeline), queue);
+        // The branch runs before the tee feeds it. A buffer the tee pushes into a pad not yet
+        // active comes back "flushing", and the capture's live source then stops for good:
+        // every peer of the call would stop hearing (and seeing) this user.
+        gst_element_sync_state_with_parent(queue);
         GstPad* teePad = gst_element_request_pad_simple(local->tee(), "src_%u");
         GstPad* queueSink = gst_element_get_static_pad(queue, "sink");
         GstPad* queueSrc = gst_element_get_static_pad(queue, "src");
@@ -517,10 +525,10 @@ public:
                 gst_element_release_request_pad(local->tee(), teePad);
                 gst_object_unref(teePad);
             }
+            gst_element_set_state(queue, GST_STATE_NULL);
             gst_bin_remove(GST_BIN(m_session->pipeline), queue);
             throw std::runtime_error("the track could not be linked");
         }
-        gst_element_sync_state_with_parent(queue);
         m_feeders.append({local->tee(), teePad, queue});
     }
 
@@ -808,14 +816,16 @@ void gstOnDecodedPad(GstElement*, GstPad* pad, gpointer data)
     }
     gst_object_ref(sink);
     gst_bin_add(GST_BIN(bridge->pipeline), sink);
+    if (!audio)
+        gstConnectFrames(sink, "kova_frames", bridge->remote->frames());
+    // Running before it is linked, as every branch added to the playing pipeline: a pad not
+    // yet active would answer the decoder "flushing" and stop the peer's stream.
+    gst_element_sync_state_with_parent(sink);
     GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
     const RtcMediaTrack::Kind trackKind = audio ? RtcMediaTrack::Kind::Audio : RtcMediaTrack::Kind::Video;
     gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER, gstCountBuffer, &bridge->remote->counter(trackKind), nullptr);
     gst_pad_link(pad, sinkPad);
     gst_object_unref(sinkPad);
-    if (!audio)
-        gstConnectFrames(sink, "kova_frames", bridge->remote->frames());
-    gst_element_sync_state_with_parent(sink);
     {
         std::lock_guard lock(bridge->mutex);
         bridge->receivers.append(sink);

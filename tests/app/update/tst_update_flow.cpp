@@ -29,6 +29,8 @@ public:
     UpdateDownloader::Progress progress;
     std::shared_ptr<CancelToken> cancel;
     std::shared_ptr<CancelToken> finish = std::make_shared<CancelToken>();
+    /// A download is waiting for `finish`.
+    bool downloading = false;
     QString downloadedPath;
     std::optional<QString> downloadFailure;
 
@@ -43,7 +45,9 @@ public:
         progress = report;
         cancel = token;
         const std::shared_ptr<CancelToken> done = finish;
+        downloading = true;
         co_await qCoro(done.get(), &CancelToken::cancelled);
+        downloading = false;
         if (downloadFailure)
             throw UpdatePlainError(*downloadFailure);
         co_return downloadedPath;
@@ -97,7 +101,7 @@ private slots:
     void cleanup()
     {
         updater->finish->cancel(); // lets a download still waiting end
-        QTest::qWait(10);
+        QTRY_VERIFY(!updater->downloading);
         flow.reset();
         downloads.reset();
         updater.reset();

@@ -294,12 +294,14 @@ private slots:
         UpdateDownloadController::Progress late;
         std::shared_ptr<CancelToken> token;
         int calls = 0;
+        bool failed = false;
         const auto operation = [&](UpdateDownloadController::Progress progress,
                                    std::shared_ptr<CancelToken> cancel) -> QCoro::Task<QString> {
             ++calls;
             late = progress;
             token = cancel;
             co_await qCoro(cancel.get(), &CancelToken::cancelled);
+            failed = true;
             throw HttpError(HttpErrorKind::Cancelled, QStringLiteral("cancelled"));
         };
         UpdateManifest manifest{QStringLiteral("2.0.0"), QStringLiteral("https://h/x.exe"), std::nullopt};
@@ -314,7 +316,7 @@ private slots:
         QCOMPARE(controller.state().status, UpdateDownloadStatus::ocioso);
         QVERIFY(token->isCancelled());
         late(50, 100); // a late report of the cancelled download
-        QTest::qWait(20); // the cancellation's failure arrives
+        QTRY_VERIFY(failed); // the cancellation's failure arrives (the controller takes it at once)
         QCOMPARE(controller.state().status, UpdateDownloadStatus::ocioso);
         QCOMPARE(controller.state().received, qint64(0));
         QVERIFY(!controller.state().error);

@@ -161,7 +161,7 @@ private slots:
         QVERIFY(harness->load(QStringLiteral("features/auth/presentation/LoginScreen.qml")));
         harness->type(input(QStringLiteral("loginUsername")), QStringLiteral("jo"));
         auth->release(0);
-        QTest::qWait(0);
+        QTRY_COMPARE(auth->answered, 1); // the stored name has reached the screen
         QCOMPARE(input(QStringLiteral("loginUsername"))->property("text").toString(), QStringLiteral("jo"));
     }
 

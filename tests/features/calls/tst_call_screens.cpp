@@ -11,6 +11,7 @@
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/qml_harness.h"
+#include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_native_channel.h"
 #include "support/platform/fake_screen_wake_lock.h"
@@ -260,7 +261,7 @@ private slots:
         QCOMPARE(callRequests("recusar"), 1);
         if (serverHangs) {
             rig->clock->advance(5999ms);
-            QTest::qWait(20);
+            kova::test::runQueuedTurns();
             QVERIFY(navigation->steps.isEmpty());
             rig->clock->advance(1ms);
         }
@@ -280,7 +281,7 @@ private slots:
         QTRY_VERIFY(shows("callSnackBar"));
         QVERIFY(!textOf("callSnackText").isEmpty());
         rig->clock->advance(2999ms);
-        QTest::qWait(20);
+        kova::test::runQueuedTurns();
         QVERIFY(navigation->steps.isEmpty());
         rig->clock->advance(1ms);
         QTRY_COMPARE(navigation->steps, QStringList{"pop"});
@@ -322,13 +323,13 @@ private slots:
         QVERIFY(load("IncomingCallScreen.qml", incoming("75", {{"caller", "ana"}})));
         CallEventsHub* hub = harness->container.read(callEventsHubProvider).get();
         emit hub->callEnded(99);
-        QTest::qWait(20);
+        kova::test::runQueuedTurns();
         QVERIFY(navigation->steps.isEmpty());
         emit hub->ringDismissed(75);
         QTRY_COMPARE(navigation->steps, QStringList{"pop"});
         QCOMPARE(rig->server->requestsTo("/api/call.php").size(), 0);
         harness->click(harness->find("incomingAnswer"));
-        QTest::qWait(20);
+        kova::test::runQueuedTurns();
         QCOMPARE(rig->server->requestsTo("/api/call.php").size(), 0);
     }
 
@@ -379,7 +380,7 @@ private slots:
             awaitTask(engine().hangup());
             QTRY_COMPARE(textOf("callStatus"), QStringLiteral("Encerrada"));
             rig->clock->advance(1199ms);
-            QTest::qWait(20);
+            kova::test::runQueuedTurns();
             QVERIFY(navigation->steps.isEmpty());
             rig->clock->advance(1ms);
             QTRY_COMPARE(navigation->steps, QStringList{"pop"});
@@ -389,7 +390,7 @@ private slots:
             QVERIFY(navigation->steps.isEmpty());
         }
         rig->clock->advance(5000ms);
-        QTest::qWait(20);
+        kova::test::runQueuedTurns();
         QCOMPARE(navigation->steps.size(), path == "closed" ? 0 : 1);
         QCOMPARE(callRequests("sair"), path == "end" ? 1 : 0);
     }

@@ -6,6 +6,7 @@
 #include "platform/storage/key_value_store_provider.h"
 #include "platform/storage/known_folders_provider.h"
 #include "support/harness/qml_harness.h"
+#include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_clipboard.h"
 #include "support/platform/in_memory_key_value_store.h"
@@ -136,7 +137,7 @@ private slots:
         harness->typeText(harness->view(), QStringLiteral("a"));
         key(Qt::Key_Return);
         QCOMPARE(fieldText(), QStringLiteral("a\n"));
-        QTest::qWait(20);
+        kova::test::runQueuedTurns();
         QVERIFY(rig->rows().isEmpty());
     }
 
@@ -175,7 +176,7 @@ private slots:
         QTRY_VERIFY(overlayShown());
         key(Qt::Key_Return); // chooses; sends nothing
         QCOMPARE(fieldText(), QStringLiteral("oi@ @bruno @carla "));
-        QTest::qWait(20);
+        kova::test::runQueuedTurns();
         QVERIFY(rig->rows().isEmpty());
 
         harness->typeText(harness->view(), QStringLiteral("@a "));

@@ -9,6 +9,7 @@
 #include "platform/media/media_platform_providers.h"
 #include "platform/storage/known_folders_provider.h"
 #include "support/harness/full_cache.h"
+#include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_audio_recorder.h"
 #include "support/platform/fake_file_picker.h"
@@ -246,7 +247,7 @@ private slots:
         h.controller->send();
         QCOMPARE(spy.count(), 0);
         QCOMPARE(h.controller->state().draft, QStringLiteral(" \n\t "));
-        QTest::qWait(20);
+        kova::test::runQueuedTurns();
         QVERIFY(h.rows().isEmpty());
         QCOMPARE(h.requests("/api/send.php"), 0);
     }
@@ -390,7 +391,7 @@ private slots:
         QVERIFY(!r.controller->state().recording);
         QVERIFY(r.controller->state().lastErrorText().startsWith(QStringLiteral("Gravação interrompida: ")));
         QVERIFY(r.controller->state().replyTo);
-        QTest::qWait(20);
+        kova::test::runQueuedTurns();
         QVERIFY(h.rows().isEmpty());
     }
 
@@ -402,7 +403,7 @@ private slots:
         awaitTask(r.controller->stopAndSendAudio()); // the fake wrote no file
         QVERIFY(!r.controller->state().recording);
         QVERIFY(!r.controller->state().lastError);
-        QTest::qWait(20);
+        kova::test::runQueuedTurns();
         QVERIFY(h.rows().isEmpty());
     }
 

@@ -19,6 +19,7 @@
 #include "shared/navigation/pedido_de_foco_provider.h"
 #include "support/harness/literal_text.h"
 #include "support/harness/qml_harness.h"
+#include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_connectivity_source.h"
 #include "support/platform/in_memory_key_value_store.h"
@@ -114,11 +115,14 @@ class TestChatScreen : public QObject {
         return textOf(QmlHarness::findUnder(QmlHarness::findUnder(list, QStringLiteral("bubble:") + key), objectName));
     }
 
-    // Server history of the group: `count` messages from ana, one minute apart.
+    // Server history of the group: `count` messages from ana, one minute apart, the last one
+    // a minute ago. A message sent in the test is stamped "now" by the server's clock, which
+    // the client learns from the whole seconds of the replies' Date header: it may run up to a
+    // second behind, and a seeded message stamped "now" would then sort after the sent one.
     void seed(int count, qint64 unread = 0)
     {
         FakeMessagesState& messages = rig->rig.server->state().messages;
-        const qint64 start = rig->rig.clock->nowMs() - qint64(count) * 60'000;
+        const qint64 start = rig->rig.clock->nowMs() - qint64(count + 1) * 60'000;
         for (int i = 1; i <= count; ++i)
             messages.messages << chatScreenServerMessage(i, "ana", QStringLiteral("mensagem %1").arg(i), start + i * 60'000);
         messages.nextMessageId = count + 1;
@@ -344,7 +348,7 @@ private slots:
         QVERIFY(open());
         QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 1, kChatScreenWaitMs);
         rig->setOnline(false);
-        QTest::qWait(0);
+        QTRY_VERIFY(!rig->monitor->isOnline()); // the send below reads it
         typeAndSend(QStringLiteral("sem rede"));
         QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("queued"), kChatScreenWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(ticksOfNewest(), QStringLiteral("queued"), kChatScreenWaitMs);
@@ -699,7 +703,8 @@ private slots:
         const QString key = newest(TimelineModel::MessageKeyRole).toString();
         QTRY_VERIFY_WITH_TIMEOUT(previewCard(key), kChatScreenWaitMs);
         if (title.isEmpty()) {
-            QTest::qWait(50);
+            // The server's answer on the preview came with the send's confirmation.
+            kova::test::runQueuedTurns();
             QVERIFY(!previewCard(key)->isVisible());
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(previewTitle(key), title, kChatScreenWaitMs);
@@ -733,7 +738,11 @@ private slots:
         QSignalSpy navigations(vm, &ChatScreenViewModel::navigateRequested);
         QSignalSpy invites(vm, &ChatScreenViewModel::inviteAsked);
         tapMentionIn(QStringLiteral("msg-id-2"), username);
-        QTest::qWait(20);
+        if (!location.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(navigations.size(), 1, kChatScreenWaitMs);
+        if (asks)
+            QTRY_COMPARE_WITH_TIMEOUT(invites.size(), 1, kChatScreenWaitMs);
+        kova::test::runQueuedTurns();
         QCOMPARE(navigations.size(), location.isEmpty() ? 0 : 1);
         QCOMPARE(invites.size(), asks ? 1 : 0);
         QCOMPARE(harness->shows(QStringLiteral("mentionInviteText")), asks);
@@ -775,14 +784,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-2")), kChatScreenWaitMs);
         tapMentionIn(QStringLiteral("msg-id-2"), username);
         QTRY_VERIFY_WITH_TIMEOUT(harness->find(button) && harness->find(button)->isVisible(), kChatScreenWaitMs);
-        QTest::qWait(300); // the dialog's opening transition
+        // The dialog's opening transition has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(harness->findObject(QStringLiteral("mentionInviteDialog"))->property("opened").toBool(),
+                                 kChatScreenWaitMs);
         harness->click(harness->find(button));
         QTRY_VERIFY_WITH_TIMEOUT(!harness->shows(QStringLiteral("mentionInviteText")), kChatScreenWaitMs);
         if (!snack.isEmpty())
             QTRY_COMPARE_WITH_TIMEOUT(harness->find(QStringLiteral("chatSnackBarText"))->property("text").toString(), snack,
                                       kChatScreenWaitMs);
         else
-            QTest::qWait(100);
+            kova::test::runQueuedTurns();
         const qsizetype posts = std::count_if(server.contactRows.cbegin(), server.contactRows.cend(), [&](const QJsonObject& r) {
             return r.value("owner_name").toString() == QLatin1String("eu") && r.value("contact_name").toString() == username;
         });
@@ -798,7 +809,7 @@ private slots:
         requests->set(PedidoDeFoco{99, 2});
         QVERIFY(open());
         QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 5, kChatScreenWaitMs);
-        QTest::qWait(50);
+        kova::test::runQueuedTurns();
         QCOMPARE(requests->pedido(), (PedidoDeFoco{99, 2})); // another conversation's request waits
         QCOMPARE(vm->jumpTargetId(), 0.0);
 

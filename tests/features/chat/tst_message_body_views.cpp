@@ -4,6 +4,7 @@
 #include "platform/links/url_opener_provider.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/qml_harness.h"
+#include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_connectivity_source.h"
 #include "support/platform/fake_url_opener.h"
@@ -254,7 +255,7 @@ private slots:
         harness->settle();
         QSignalSpy notices(root, SIGNAL(notice(QString)));
         harness->click(harness->find(QStringLiteral("messageBody.download")));
-        QTest::qWait(50);
+        kova::test::runQueuedTurns(); // a tap that got through starts its work from here
         QVERIFY(rig->server->requestsTo(QStringLiteral("/api/serve_file.php")).isEmpty());
         QVERIFY(system->opened.isEmpty());
         QCOMPARE(notices.count(), 0);

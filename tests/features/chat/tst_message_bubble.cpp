@@ -1,6 +1,7 @@
 #include "features/chat/presentation/bubble_background.h"
 #include "platform/links/url_opener_provider.h"
 #include "support/harness/qml_harness.h"
+#include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_url_opener.h"
 
@@ -210,7 +211,7 @@ private slots:
         QTRY_COMPARE(replies.count(), 1);
         QCOMPARE(replies.front().front().toString(), key);
         QTRY_COMPARE(box->parentItem()->x(), 0.0); // the row slid back into place
-        QTest::qWait(50);
+        kova::test::runQueuedTurns();
         QCOMPARE(replies.count(), 1);
     }
 
@@ -383,7 +384,9 @@ private slots:
         QCOMPARE(label->findChild<QQuickItem*>(QStringLiteral("statusTicks.label"))->property("text").toString(),
                  QStringLiteral("Falhou"));
         harness->click(label);
-        QTest::qWait(20);
+        if (retryEnabled)
+            QTRY_COMPARE(retries.count(), 1);
+        kova::test::runQueuedTurns();
         QCOMPARE(retries.count(), retryEnabled ? 1 : 0);
     }
 

@@ -34,6 +34,8 @@ struct ChainRig {
     QSet<qint64> cached;
     QSet<qint64> fetchable;
     QList<qint64> marked;
+    /// Reads of the conversation answered so far (the chain decides right after each).
+    int reads = 0;
     FakePlayerDeAudio::Script script;
     QList<QPointer<FakePlayerDeAudio>> players;
     std::shared_ptr<AudioPlaybackService> service;
@@ -59,6 +61,7 @@ struct ChainRig {
                 if (!from.isEmpty() || message.id == id)
                     from << message;
             }
+            ++reads;
             co_return from.mid(0, 2);
         };
         services.localAudio = [this](qint64 id, const QString& ext) -> std::optional<QString> {
@@ -230,7 +233,7 @@ private slots:
 
         rig.player()->finish();
         QTRY_COMPARE(completed.count(), 3);
-        QTest::qWait(0);
+        QTRY_COMPARE(rig.reads, 3); // the chain has looked for a fourth
         QCOMPARE(rig.service->state(), AudioPlaybackState::idle());
         QCOMPARE(chained.count(), 2);
     }
@@ -245,7 +248,7 @@ private slots:
         rig.play(1);
         rig.player()->finish();
         QTRY_COMPARE(completed.count(), 1);
-        QTest::qWait(0);
+        QTRY_COMPARE(rig.reads, 1); // the chain has looked for the next
         QCOMPARE(rig.service->state(), AudioPlaybackState::idle());
         QCOMPARE(chained.count(), 0);
     }
@@ -261,8 +264,8 @@ private slots:
         rig.play(1);
         rig.player()->finish();
         rig.play(9); // same turn: before the chain has read the conversation
-        QTest::qWait(0);
-        QTRY_COMPARE(rig.service->state().messageId, 9);
+        QTRY_COMPARE(rig.reads, 1); // the chain has read it and decided
+        QCOMPARE(rig.service->state().messageId, 9);
         QCOMPARE(chained.count(), 0);
     }
 };

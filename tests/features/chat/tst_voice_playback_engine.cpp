@@ -102,12 +102,14 @@ private slots:
         const QHash<qint64, QString> files{{1, m_m4a.path}, {2, m_webm.path}};
         VoiceChain::Services services;
         services.player = service;
-        services.messagesFrom = [conversation](qint64 id) -> QCoro::Task<QList<Message>> {
+        const auto reads = std::make_shared<int>(0); // the chain decides right after each read
+        services.messagesFrom = [conversation, reads](qint64 id) -> QCoro::Task<QList<Message>> {
             QList<Message> from;
             for (const Message& m : conversation) {
                 if (!from.isEmpty() || m.id == id)
                     from << m;
             }
+            ++*reads;
             co_return from;
         };
         services.localAudio = [files](qint64 id, const QString&) -> std::optional<QString> {
@@ -124,8 +126,9 @@ private slots:
         QCOMPARE(completed.at(0).first().toInt(), 1);
         QCOMPARE(completed.at(1).first().toInt(), 2);
         QCOMPARE(chained.count(), 1);
-        QTest::qWait(50); // let a wrong chain step show itself
-        QCOMPARE(service->state(), AudioPlaybackState::idle());
+        QTRY_COMPARE(*reads, 2); // the chain has looked past the second one (a wrong step starts here)
+        QTRY_COMPARE(service->state(), AudioPlaybackState::idle());
+        QCOMPARE(chained.count(), 1);
         chain.dispose();
         service->dispose();
     }

@@ -1,6 +1,7 @@
 #include "platform/storage/key_value_store_provider.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/qml_harness.h"
+#include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"
 #include "support/platform/in_memory_key_value_store.h"
 
@@ -127,7 +128,7 @@ private slots:
         QTRY_VERIFY(shows("contactTile:ana"));
         harness->type(harness->find("contactsSearch"), "   ");
         rig->clock->advance(350ms);
-        QTest::qWait(0);
+        kova::test::runQueuedTurns(); // a search the blank text started would be on its way
         QVERIFY(shows("contactTile:ana"));
         QVERIFY(shows("alphabetIndexBar"));
         for (const FakeRequest& r : rig->server->requestsTo(QStringLiteral("/api/contacts.php")))

@@ -2,6 +2,7 @@
 #include "features/conversations/data/conversations_api.h"
 #include "support/harness/literal_text.h"
 #include "support/harness/qml_harness.h"
+#include "support/harness/queued_turns.h"
 #include "support/harness/sidebar_harness.h"
 #include "support/harness/test_main.h"
 
@@ -151,7 +152,7 @@ private slots:
         const QString refused = QStringLiteral("Não foi possível concluir: Sem permissão.");
         QTRY_COMPARE(m_harness->countVisibleTexts(refused), 1);
         QTRY_COMPARE(rowCount(), 4);
-        QTest::qWait(100);
+        kova::test::runQueuedTurns();
         QCOMPARE(m_harness->countVisibleTexts(refused), 1);
         QCOMPARE(m_sidebar->server().requestsTo(ConversationsApi::actionPath).size(), 1);
     }

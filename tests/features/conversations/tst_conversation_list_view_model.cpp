@@ -4,6 +4,7 @@
 #include "features/conversations/presentation/conversation_list_view_model.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
+#include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"
 
 #include <QSignalSpy>
@@ -184,7 +185,7 @@ private slots:
         QTRY_COMPARE(notices.count(), 1);
         QCOMPARE(notices.first().first().toString(), u"Não foi possível concluir: Sem permissão."_qs);
         QTRY_VERIFY(!m_vm->rows()->data(m_vm->rows()->index(0), ConversationRowsModel::PinnedRole).toBool());
-        QTest::qWait(50);
+        kova::test::runQueuedTurns();
         QCOMPARE(notices.count(), 1);
     }
 
@@ -237,7 +238,7 @@ private slots:
         QTRY_COMPARE(notices.count(), 2);
         QVERIFY(sidebar().customLists.last().items.isEmpty());
         m_vm->createList("   ");
-        QTest::qWait(20);
+        kova::test::runQueuedTurns();
         QCOMPARE(notices.count(), 2);
 
         m_vm->toggleList(ana, m_work, true);

@@ -5,6 +5,7 @@
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/qml_harness.h"
+#include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"
 
 #include <QQuickItem>
@@ -130,7 +131,7 @@ private slots:
         QCOMPARE(object("bearer-once-text")->property("text").toString(), token);
         // A tap outside does not close it.
         QTest::mouseClick(harness->view(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        QTest::qWait(50);
+        kova::test::runQueuedTurns();
         QVERIFY(created->property("opened").toBool());
 
         harness->click(item("integrations.secretSaved"));

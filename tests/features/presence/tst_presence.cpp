@@ -257,8 +257,9 @@ private slots:
         QVERIFY(!vm.online());
 
         api->answer = [](const QString& contact) { return Presence{contact, false, std::nullopt}; };
+        QSignalSpy changes(&vm, &PresencaSubtituloViewModel::changed);
         vm.setUsername(QStringLiteral("bia"));
-        QTest::qWait(0);
+        QTRY_VERIFY(changes.count() >= 2); // ana's presence cleared, then bia's arrived
         QVERIFY(!vm.isVisible()); // offline without a last-seen time shows nothing
 
         api->answer = [](const QString& contact) { return Presence{contact, true, std::nullopt}; };

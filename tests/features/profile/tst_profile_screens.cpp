@@ -150,9 +150,11 @@ private slots:
         const QString typed = notes->property("text").toString();
         QVERIFY(typed.contains("e mais"));
         server->state().profile.notes["demo"].insert("ana", "Nota do servidor");
+        // The fresh read also renames ana: the name shows once the read has reached the screen.
+        server->state().users.insert("ana", QJsonObject{{"display_name", "Ana Souza Lima"}});
         harness->container.invalidate(peerProfileProviderFor("ana"));
         QTRY_COMPARE(server->requestsTo("/api/profile.php").size(), 2);
-        QTest::qWait(50);
+        QTRY_COMPARE(text("profileName"), QStringLiteral("Ana Souza Lima"));
         QCOMPARE(notes->property("text").toString(), typed);
 
         // Saved: the status shows, and a failed save says why and leaves the card usable.

@@ -115,7 +115,10 @@ private slots:
         QCOMPARE(tab->hasMore(), hasMore);
         QCOMPARE(tab->errorText(), error);
         tab->scrolled(10000, 100);
-        QTest::qWait(50);
+        // The tab decides at once whether to fetch: a fetch starts by marking it loading.
+        QCOMPARE(tab->loading(), hasMore);
+        QTRY_COMPARE(requests(), hasMore ? 2 : 1);
+        QTRY_VERIFY(!tab->loading());
         QCOMPARE(requests(), hasMore ? 2 : 1);
     }
 

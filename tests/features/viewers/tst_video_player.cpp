@@ -344,11 +344,13 @@ private slots:
         QVERIFY(open(path, kVideoId, QStringLiteral("outro.webm")));
         const char* button = fromErrorPage ? "video_abrir_no_sistema" : "video_abrir_no_sistema_appbar";
         QTRY_VERIFY(shown(button) && !shown("video_carregando"));
+        QSignalSpy notices(vm(), &VideoPlayerModel::notice);
         harness->click(shown(button));
         QTRY_COMPARE(system->opened.size(), 1);
         QCOMPARE(system->opened.first().toLocalFile(), path);
         if (succeed) {
-            QTest::qWait(0);
+            // The system's answer is taken in the turn it is given: a notice would be out.
+            QCOMPARE(notices.count(), 0);
             QVERIFY(!shown("viewerSnackBar"));
         } else {
             QTRY_COMPARE(textOf("viewerSnackBarText"), VideoPlayerModel::noAppText());
@@ -378,15 +380,17 @@ private slots:
         // the voice message takes a second of the clock to pause
         int voice = 0;
         const std::shared_ptr<FakeClock> clock = rig->clock;
-        ActiveAudio::registrar(&voice, [clock]() -> QCoro::Task<> {
+        const auto paused = std::make_shared<bool>(false);
+        ActiveAudio::registrar(&voice, [clock, paused]() -> QCoro::Task<> {
             auto waiting = clock->sleep(std::chrono::milliseconds(1000));
             co_await waiting;
+            *paused = true; // the screen goes on from here in the same turn
         }, 3);
         QVERIFY(open(writeFile(QStringLiteral("cedo.mp4"), "video"), kVideoId, QString()));
         QVERIFY(vm()->loading());
         QMetaObject::invokeMethod(harness->root(), "close");
         rig->clock->advance(std::chrono::milliseconds(1000));
-        QTest::qWait(0);
+        QTRY_VERIFY(*paused);
         QCOMPARE(script.made, 0);
         QVERIFY(!vm()->hasPlayer());
     }

@@ -11,14 +11,52 @@
 #include "support/fake_server/fake_data_demo.h"
 #include "support/fake_server/fake_fault_endpoints.h"
 #include "support/fake_server/fake_storm_endpoints.h"
+#include "support/harness/private_test_home.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTextStream>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int demoSignalPipe[2] = {-1, -1};
+
+void demoOnSignal(int)
+{
+    const char byte = 1;
+    static_cast<void>(::write(demoSignalPipe[0], &byte, 1));
+}
+
+/// SIGTERM and SIGINT (the scripts stop the server so) end the event loop, so that the
+/// server's home goes with it.
+void quitOnTermination(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, demoSignalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(demoSignalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    struct sigaction action = {};
+    action.sa_handler = demoOnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // The recordings and videos made for the demo's messages, and whatever else is written
+    // for "the user", stay in a home of the server's own, gone when it stops.
+    const kova::test::PrivateTestHome home(QStringLiteral("kova_demo_server"));
     QCoreApplication app(argc, argv);
+    quitOnTermination(app);
     QCoreApplication::setApplicationName(QStringLiteral("kova_demo_server"));
 
     QCommandLineParser parser;

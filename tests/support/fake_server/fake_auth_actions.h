@@ -31,6 +31,9 @@ public:
 
     QList<Call> calls;
     bool hold = false;
+    /// Calls that have answered (a held one once released and resumed); the caller goes on
+    /// with the answer in the same turn.
+    int answered = 0;
 
     std::function<Result<void>(QString, QString)> loginAnswer = [](QString, QString) { return Result<void>(Ok()); };
     std::function<Result<QString>(QStringList)> registerAnswer = [](QStringList args) {
@@ -107,6 +110,7 @@ private:
         m_gates.push_back(gate);
         if (hold)
             co_await qCoro(gate.get(), &FakeAuthGate::opened);
+        ++answered;
     }
 
     std::vector<std::shared_ptr<FakeAuthGate>> m_gates;

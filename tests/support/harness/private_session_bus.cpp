@@ -1,9 +1,14 @@
 #include "private_session_bus.h"
 
+#include <QDir>
+
 PrivateSessionBus::PrivateSessionBus()
 {
+    // Its socket goes in the test's own temporary folder: the session configuration would put
+    // it in /tmp, where the daemon leaves it behind.
     m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+                    QStringLiteral("--address=unix:tmpdir=") + QDir::tempPath()});
     if (!m_daemon.waitForStarted(5000))
         return;
     while (m_daemon.state() == QProcess::Running && !m_daemon.canReadLine())

@@ -1,5 +1,7 @@
 #include "support/harness/test_main.h"
 
+#include "support/harness/private_test_home.h"
+
 #include <QFileInfo>
 
 #include <cstdio>
@@ -56,6 +58,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "no test named \"%s\"\n", argv[1]);
         return usage(argv[0]);
     }
+    // Everything the test writes for "the user" stays in a home of its own, gone at the end.
+    const kova::test::PrivateTestHome home(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
     // QtTest sees the program name followed by its own arguments.
     std::vector<char*> arguments{argv[0]};
     arguments.insert(arguments.end(), argv + 2, argv + argc);

@@ -2,6 +2,20 @@
 
 #include <QtTest/QtTest>
 
+// A wait ends as soon as its condition holds; its limit only bounds a check that fails. The
+// limit is generous, since on a loaded machine (other builds, a sanitizer build, ctest -j)
+// what takes milliseconds alone may take seconds. QTRY_VERIFY and QTRY_COMPARE use it.
+namespace kova::test {
+inline constexpr int kTryLimitMs = 30000;
+} // namespace kova::test
+
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT((expr), kova::test::kTryLimitMs)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT((expr), (messageExpression), kova::test::kTryLimitMs)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT((expr), expected, kova::test::kTryLimitMs)
+
 // A test program holds the test classes of one folder. Each class registers itself under the
 // name of its file ("tst_outbox_drain.cpp" is "outbox_drain"); the program runs the class
 // named by its first argument, with the rest of the arguments going to QtTest, so CTest still

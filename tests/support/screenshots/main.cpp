@@ -14,6 +14,7 @@
 #include "features/auth/domain/auth_actions_provider.h"
 #include "platform/storage/key_value_store_provider.h"
 #include "support/fake_server/fake_auth_actions.h"
+#include "support/harness/private_test_home.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/sidebar_harness.h"
 #include "support/platform/fake_clock.h"
@@ -94,6 +95,9 @@ bool render(const QString& folder, const Shot& shot, bool dark, const QSize& siz
 
 int main(int argc, char** argv)
 {
+    // The files made for the galleries, and whatever else is written for "the user", stay in
+    // a home of the program's own, gone when it ends.
+    const kova::test::PrivateTestHome home(QStringLiteral("kova_screenshots"));
     QGuiApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     if (!QDir().mkpath(folder)) {

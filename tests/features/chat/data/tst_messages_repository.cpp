@@ -24,6 +24,7 @@
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/log_capture.h"
+#include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"
 #include "support/platform/fake_connectivity_source.h"
 
@@ -317,7 +318,7 @@ private slots:
         QTRY_COMPARE(h.rows().first().status, QStringLiteral("sent"));
         awaitTask(h.repo->flushOutbox());
         h.repo->onServerReachable();
-        QTest::qWait(20);
+        kova::test::runQueuedTurns();
         QCOMPARE(h.requests("/api/send.php"), 1);
         QCOMPARE(h.server().messages.size(), 1);
         QCOMPARE(h.server().messages.first().value("message").toString(), QStringLiteral("escrito sem rede"));
