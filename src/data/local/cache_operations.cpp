@@ -11,6 +11,7 @@
 #include "data/local/stores/sync_state_store.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <QJsonArray>
@@ -251,6 +252,16 @@ void CacheOperations::clearOfflineData()
             ops.resetTable(table);
         }
     });
+}
+
+bool CacheOperations::truncateJournal()
+{
+    // Columns: busy (1 when it could not complete), journal frames, frames copied (-1 and -1
+    // when the file is not in WAL mode).
+    SQLite::Statement st(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    if (!st.executeStep())
+        return false;
+    return st.getColumn(0).getInt() == 0;
 }
 
 // ---------------------------------------------------------------------------------------

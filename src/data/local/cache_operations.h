@@ -55,6 +55,11 @@ public:
 
     // Whole cache
     void clearOfflineData();
+    /// Copies the write-ahead journal into the file and cuts it to nothing, so that no
+    /// earlier version of a page (rows deleted since included) is left in it. Outside any
+    /// transaction. False when another connection's read kept part of it (it then stays
+    /// until that connection's next checkpoint).
+    bool truncateJournal();
 
     // Write objects. Each is validated against its table before any statement runs.
     template <typename Companion>

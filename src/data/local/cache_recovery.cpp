@@ -7,6 +7,7 @@
 #include "data/local/schema_migration.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -68,10 +69,12 @@ bool headerDisagreesWithLength(const QString& path)
     return pages != 0 && changeCounter == validFor && qint64(pages) * pageSize > length;
 }
 
+const QString kAsideInfix = QStringLiteral(".damaged-");
+const QString kAsideTimeFormat = QStringLiteral("yyyyMMdd-HHmmss");
+
 QString asideName(const QString& path)
 {
-    const QString base =
-        path + QStringLiteral(".damaged-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + kAsideInfix + QDateTime::currentDateTimeUtc().toString(kAsideTimeFormat);
     QString aside = base;
     for (int n = 2; QFileInfo::exists(aside) || QFileInfo::exists(aside + QLatin1String("-wal")); ++n)
         aside = base + QLatin1Char('-') + QString::number(n);
@@ -289,8 +292,32 @@ std::unique_ptr<SQLite::Database> rebuild(const QString& path, const QString& da
     return db;
 }
 
+// The copies of damaged files ("<file>.damaged-<UTC time>[-n]", with their "-wal" and
+// "-shm") hold what could not be read back, and the user's messages with it: they are
+// kept for a week, long enough to look into them, then removed. The time is the one in
+// the name (the move keeps the file's own dates). A name without a readable time is left
+// alone, as is anything that cannot be removed.
+void removeExpiredCopies(const QString& path)
+{
+    const QFileInfo cache(path);
+    const QString prefix = cache.fileName() + kAsideInfix;
+    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addDays(-CacheRecovery::kDamagedCopyDays);
+    const QDir folder = cache.absoluteDir();
+    const QStringList names = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        // Read as UTC field by field (a local reading could fall into a daylight-saving gap).
+        const QDate date = QDate::fromString(name.mid(prefix.size(), 8), QStringLiteral("yyyyMMdd"));
+        const QTime time = QTime::fromString(name.mid(prefix.size() + 9, 6), QStringLiteral("HHmmss"));
+        if (!date.isValid() || !time.isValid() || name.mid(prefix.size() + 8, 1) != QLatin1String("-"))
+            continue;
+        if (QDateTime(date, time, Qt::UTC) < cutoff)
+            QFile::remove(folder.filePath(name));
+    }
+}
+
 std::unique_ptr<SQLite::Database> checkedOpen(const QString& path)
 {
+    removeExpiredCopies(path);
     const QString mark = CacheRecovery::checkMarkPath(path);
     const bool marked = QFileInfo::exists(mark);
     QString damage;

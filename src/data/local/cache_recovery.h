@@ -20,12 +20,15 @@ class Database;
 /// "-wal" and "-shm"), a new cache is created in its place, and what the server never
 /// received is read back from the damaged copy, as far as it can still be read: the
 /// messages with local ids (queued, sending or failed) with their conversations, and the
-/// cache's owner. The copy stays on disk.
+/// cache's owner. The copy stays on disk for `kDamagedCopyDays` days (by the time in its
+/// name) and is removed at the first open after that.
 ///
 /// Only the first connection of the process to a file checks it: a file another
 /// connection of this process holds open is never moved away under it.
 class CacheRecovery {
 public:
+    static constexpr int kDamagedCopyDays = 7;
+
     /// Opens the file as DatabaseFile::open does, rebuilding it when it is damaged.
     /// Throws DatabaseException when it cannot be opened nor rebuilt.
     static std::unique_ptr<SQLite::Database> open(const QString& path);

@@ -1,5 +1,6 @@
 #include "data/local/cache_session.h"
 
+#include "core/logger/app_logger.h"
 #include "data/local/app_database.h"
 #include "data/local/cache_operations.h"
 #include "data/local/stores/interrupted_sends.h"
@@ -35,6 +36,19 @@ void keepOnlyUnsentMessages(CacheOperations& ops)
     ops.customStatement(
         QStringLiteral("DELETE FROM \"sync_state\" WHERE substr(\"key\", 1, ?1) <> ?2 AND substr(\"key\", 1, ?3) <> ?4"),
         {int(kCacheOwnerPrefix.size()), kCacheOwnerPrefix, int(interrupted.size()), interrupted}, CacheTable::SyncState);
+}
+
+// What was deleted must not survive in the journal either (the deleted rows' pages in the
+// file are zeroed as they are freed). A read of another connection may keep part of it
+// for a while; that is logged, not a failure.
+void truncateJournal(CacheOperations& ops)
+{
+    try {
+        if (!ops.truncateJournal())
+            appLog().w(QStringLiteral("[cache] the journal could not be emptied now: another connection is reading"));
+    } catch (const std::exception& e) {
+        appLog().w(QStringLiteral("[cache] the journal could not be emptied"), e);
+    }
 }
 
 } // namespace
@@ -74,6 +88,8 @@ QCoro::Task<> CacheSession::open(std::shared_ptr<AppDatabase> db, QString owner,
                 setCacheReadOnly(ops, true);
             throw;
         }
+        if (clearFirst)
+            truncateJournal(ops);
     });
     co_await opening;
 }
@@ -91,6 +107,7 @@ QCoro::Task<> CacheSession::close(std::shared_ptr<AppDatabase> db, bool keepUnse
             setCacheReadOnly(ops, true);
             throw;
         }
+        truncateJournal(ops);
         setCacheReadOnly(ops, true);
     });
     co_await closing;

@@ -93,6 +93,9 @@ std::unique_ptr<SQLite::Database> DatabaseFile::open(const QString& path)
             // With the WAL journal, NORMAL cannot corrupt the file; a crash of the program
             // loses nothing, a power cut at most the last transactions.
             db->exec("PRAGMA synchronous = NORMAL");
+            // Deleted rows are overwritten with zeros, not left in free space and free
+            // pages: what a sign-out deletes is gone from the file.
+            db->exec("PRAGMA secure_delete = ON");
             SchemaMigration::run(*db);
             return db;
         } catch (const SQLite::Exception& e) {

@@ -20,7 +20,7 @@ public:
     static QString migrarBancoParaSuporte(const QString& legacyFile, const QString& supportFolder);
 
     /// Opens the file for one connection: creates its folder and the file (owner-only) if
-    /// missing, sets the journal, busy and sync settings, and brings the schema to the
-    /// current version. Throws DatabaseException when any of it fails.
+    /// missing, sets the journal, busy, sync and secure-delete settings, and brings the
+    /// schema to the current version. Throws DatabaseException when any of it fails.
     static std::unique_ptr<SQLite::Database> open(const QString& path);
 };

@@ -1,13 +1,16 @@
 #include "data/local/schema_migration.h"
 
+#include "core/logger/app_logger.h"
 #include "data/local/contacts_cache.h"
 #include "data/local/conversations_cache.h"
+#include "data/local/database_failure.h"
 #include "data/local/messages_cache.h"
 #include "data/local/pending_outbox.h"
 #include "data/local/sync_state.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -64,8 +67,10 @@ QSet<QString> SchemaMigration::existingColumns(SQLite::Database& db, const QStri
 
 void SchemaMigration::run(SQLite::Database& db)
 {
-    if (userVersion(db) == schemaVersion)
+    if (userVersion(db) == schemaVersion) {
+        ensureIndexes(db);
         return;
+    }
 
     // IMMEDIATE takes the write lock at once, so a second instance opening the same file
     // waits here (busy timeout) and then finds the work done.
@@ -76,8 +81,10 @@ void SchemaMigration::run(SQLite::Database& db)
             create(db);
         else if (version < schemaVersion)
             upgrade(db, version);
-        if (version != schemaVersion)
+        if (version != schemaVersion) {
+            createIndexes(db);
             exec(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+        }
         db.exec("COMMIT");
     } catch (...) {
         db.tryExec("ROLLBACK");
@@ -89,7 +96,6 @@ void SchemaMigration::create(SQLite::Database& db)
 {
     for (const TableDefinition* table : kCreationOrder)
         exec(db, table->createSql());
-    createIndexes(db);
 }
 
 void SchemaMigration::upgrade(SQLite::Database& db, int from)
@@ -98,7 +104,6 @@ void SchemaMigration::upgrade(SQLite::Database& db, int from)
         if (from < step.bound)
             addMissingColumns(db, *step.table, step.columns);
     }
-    createIndexes(db);
 }
 
 void SchemaMigration::addMissingColumns(SQLite::Database& db, const TableDefinition& table,
@@ -109,6 +114,27 @@ void SchemaMigration::addMissingColumns(SQLite::Database& db, const TableDefinit
     for (const char* column : columns) {
         if (!existing.contains(QLatin1String(column)))
             exec(db, table.addColumnSql(table.columnIndex(QLatin1String(column))));
+    }
+}
+
+void SchemaMigration::ensureIndexes(SQLite::Database& db)
+{
+    // A file already at the current version may predate an index (releases that brought
+    // it to this version without one): a cheap look at the schema, and the index is built
+    // once. Without it the cache still works, only slower, so a failure other than a busy
+    // file (retried by the opener) or damage (which the opener repairs) is only logged.
+    SQLite::Statement st(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = ?");
+    st.bind(1, messagePageIndex);
+    st.executeStep();
+    if (st.getColumn(0).getInt() > 0)
+        return;
+    try {
+        createIndexes(db);
+    } catch (const SQLite::Exception& e) {
+        const int code = e.getErrorCode() & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED || DatabaseFailure::isDamage(e.getExtendedErrorCode()))
+            throw;
+        appLog().w(QStringLiteral("[cache] the history index could not be created: ") + QString::fromUtf8(e.what()));
     }
 }
 

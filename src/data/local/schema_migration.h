@@ -16,6 +16,8 @@ class TableDefinition;
 /// The creation or upgrade and the version update run in one transaction, and every
 /// upgrade step adds only the columns that are missing. An upgrade that fails half-way
 /// therefore leaves the file exactly as it was, and the next open runs it again in full.
+/// Secondary indexes missing from a file of any version are created at every open (a
+/// look at the schema when they are there).
 class SchemaMigration {
 public:
     static constexpr int schemaVersion = 11;
@@ -34,4 +36,6 @@ private:
     static void upgrade(SQLite::Database& db, int from);
     static void addMissingColumns(SQLite::Database& db, const TableDefinition& table, const std::vector<const char*>& columns);
     static void createIndexes(SQLite::Database& db);
+    /// Creates the indexes a file at the current version lacks.
+    static void ensureIndexes(SQLite::Database& db);
 };

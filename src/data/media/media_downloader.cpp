@@ -134,17 +134,29 @@ PartialCheck settlePartialFile(const QString& partial, const QString& target, st
 // when the target now holds the whole body of a 2xx reply; false (and nothing written at the target) when the
 // reply was refused, empty or shorter or longer than announced. Transport failures (a
 // status of 500 or more, a time-out, a lost connection) and disk failures are thrown.
+//
+// Once `cancel` is cancelled (the downloader was disposed) nothing more lands: the request
+// is aborted, and a file the download created or placed meanwhile is removed; the answer
+// is false.
 QCoro::Task<bool> baixarValidado(std::shared_ptr<ApiClient> client, QString path, QUrlQuery query, QString mediaRoot,
-                                 QString target)
+                                 QString target, std::shared_ptr<CancelToken> cancel)
 {
     const QString url = client->resolve(path, query).toString();
+    if (cancel->isCancelled())
+        co_return false;
     const auto create = [mediaRoot, target] { return createPartialFile(mediaRoot, target); };
     QFuture<QString> created = runOnWorker(disk(), create);
     const QString partial = co_await created;
+    if (cancel->isCancelled()) {
+        QFuture<void> removed = removeOnDisk(partial);
+        co_await removed;
+        co_return false;
+    }
 
     RequestOptions options;
     options.responseType = RequestOptions::ResponseType::Bytes;
     options.saveTo = partial;
+    options.cancelToken = cancel;
     HttpResponse response;
     std::exception_ptr failure;
     try {
@@ -155,6 +167,8 @@ QCoro::Task<bool> baixarValidado(std::shared_ptr<ApiClient> client, QString path
     if (failure) {
         QFuture<void> removed = removeOnDisk(partial);
         co_await removed;
+        if (cancel->isCancelled())
+            co_return false;
         std::rethrow_exception(failure);
     }
 
@@ -168,6 +182,11 @@ QCoro::Task<bool> baixarValidado(std::shared_ptr<ApiClient> client, QString path
     const auto settle = [partial, target, announced] { return settlePartialFile(partial, target, announced); };
     QFuture<PartialCheck> settled = runOnWorker(disk(), settle);
     const PartialCheck check = co_await settled;
+    if (check.placed && cancel->isCancelled()) {
+        QFuture<void> removed = removeOnDisk(target);
+        co_await removed;
+        co_return false;
+    }
     if (check.placed)
         co_return true;
     if (!check.error.isEmpty())
@@ -350,6 +369,7 @@ QCoro::Task<std::optional<QString>> MediaDownloader::fetchMedia(QString key, QSt
     Q_UNUSED(key);
     QPointer<MediaDownloader> self(this);
     const std::shared_ptr<ApiClient> client = m_client;
+    const std::shared_ptr<CancelToken> cancel = m_cancel;
     const QString support = co_await base();
     const QString root = QDir(support).filePath(kMediaFolder);
     const QString target = QDir(QDir(root).filePath(kind)).filePath(localName);
@@ -362,7 +382,7 @@ QCoro::Task<std::optional<QString>> MediaDownloader::fetchMedia(QString key, QSt
 
     try {
         const QUrlQuery noQuery;
-        const bool ok = co_await baixarValidado(client, remotePath, noQuery, root, target);
+        const bool ok = co_await baixarValidado(client, remotePath, noQuery, root, target, cancel);
         co_return ok ? std::optional<QString>(target) : std::nullopt;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -388,6 +408,7 @@ QCoro::Task<std::optional<QString>> MediaDownloader::fetchAttachment(QString key
 {
     Q_UNUSED(key);
     const std::shared_ptr<ApiClient> client = m_client;
+    const std::shared_ptr<CancelToken> cancel = m_cancel;
     const QString support = co_await base();
     const QString root = QDir(support).filePath(kMediaFolder);
     const QString target = QDir(QDir(root).filePath(kFilesFolder)).filePath(MediaFileNames::attachmentFileName(id, extension));
@@ -410,7 +431,7 @@ QCoro::Task<std::optional<QString>> MediaDownloader::fetchAttachment(QString key
 
     try {
         const QUrlQuery query{{QStringLiteral("id"), QString::number(id)}};
-        const bool ok = co_await baixarValidado(client, kServeFilePath, query, root, target);
+        const bool ok = co_await baixarValidado(client, kServeFilePath, query, root, target, cancel);
         if (!ok)
             co_return std::nullopt;
         const std::optional<ProblemaArquivo> problem = co_await avaliarArquivoNoDisco(target, isPdf, expectedSize);
@@ -442,6 +463,7 @@ QCoro::Task<std::optional<QString>> MediaDownloader::fetchAudio(QString key, QSt
     Q_UNUSED(key);
     QPointer<MediaDownloader> self(this);
     const std::shared_ptr<ApiClient> client = m_client;
+    const std::shared_ptr<CancelToken> cancel = m_cancel;
     const QString support = co_await base();
     const QString root = QDir(support).filePath(kMediaFolder);
     const QString target = QDir(QDir(root).filePath(kVoiceFolder)).filePath(MediaFileNames::audioFileName(id, extension));
@@ -461,13 +483,15 @@ QCoro::Task<std::optional<QString>> MediaDownloader::fetchAudio(QString key, QSt
     std::exception_ptr error;
     try {
         const QUrlQuery query{{QStringLiteral("id"), QString::number(id)}};
-        ok = co_await baixarValidado(client, kServeAudioPath, query, root, target);
+        ok = co_await baixarValidado(client, kServeAudioPath, query, root, target, cancel);
     } catch (...) {
         error = std::current_exception();
     }
     if (!self)
         co_return ok ? std::optional<QString>(target) : std::nullopt;
     m_audioDownloading.remove(id);
+    if (cancel->isCancelled())
+        co_return std::nullopt; // given up at dispose: neither a failure to retry nor news
     if (error) {
         appLog().w(QStringLiteral("MediaDownloader.ensureLocalAudio falhou (id=%1): %2").arg(id).arg(describe(error)), error);
         rememberFailedAudio(id, extension);
@@ -599,6 +623,11 @@ void MediaDownloader::dispose()
         disconnect(m_networkSubscription);
     m_networkSubscription = {};
     m_closed = true;
+    // What runs now is given up, and what failed is not fetched again for the session that
+    // ended. A download asked for later runs under a new token.
+    m_failedAudio.clear();
+    m_cancel->cancel();
+    m_cancel = std::make_shared<CancelToken>();
 }
 
 // ---------------------------------------------------------------- in flight

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/http/api_client.h"
+#include "data/http/cancel_token.h"
 #include "data/media/download_policy.h"
 #include "platform/connectivity/connectivity_source.h"
 #include "platform/storage/known_folders.h"
@@ -84,7 +85,9 @@ public:
     /// Message ids (with their extensions) of failed voice downloads, oldest first.
     QList<QPair<qint64, QString>> failedAudio() const { return m_failedAudio; }
 
-    /// Stops listening to connection changes and announcing voice files.
+    /// Stops listening to connection changes and announcing voice files, and gives up the
+    /// downloads running now: their requests are aborted, whatever they wrote is removed,
+    /// and they answer nothing. Failed voice downloads are no longer retried.
     void dispose();
 
 signals:
@@ -122,4 +125,5 @@ private:
     bool m_subscribed = false;
     std::optional<QStringList> m_lastKinds;
     bool m_closed = false;
+    std::shared_ptr<CancelToken> m_cancel = std::make_shared<CancelToken>(); // of the downloads running; cancelled at dispose
 };

@@ -3,6 +3,7 @@
 #include "core/logger/app_logger.h"
 #include "data/http/api_client_provider.h"
 #include "data/media/download_policy_repository.h"
+#include "data/session/session_sources_provider.h"
 #include "platform/connectivity/connectivity_source_provider.h"
 #include "platform/storage/known_folders_provider.h"
 
@@ -51,6 +52,9 @@ const Provider<MediaDownloader> mediaDownloaderProvider("mediaDownloaderProvider
         },
         Qt::QueuedConnection);
 
+    // One downloader per session: when a session ends (sign-out or expiry), the downloads
+    // it started are given up with it and the next session starts with a fresh one.
+    ref.invalidateOn(ref.read(sessionSourcesProvider).get(), &SessionSources::stopping);
     ref.onDispose([d = downloader.get()] { d->dispose(); });
     return downloader;
 });

@@ -12,5 +12,7 @@ extern const Provider<AsyncValue<DownloadPolicy>> downloadPolicyProvider;
 
 /// The one MediaDownloader, over the shared HTTP client (a new client gives a new
 /// downloader), retrying failed voice downloads when the network returns and following
-/// downloadPolicyProvider (the default policy until a policy has loaded).
+/// downloadPolicyProvider (the default policy until a policy has loaded). It lives for one
+/// session: the end of a session (SessionSources::stopping) disposes it, which gives up
+/// its downloads, and the next read builds a new one.
 extern const Provider<MediaDownloader> mediaDownloaderProvider;

@@ -6,8 +6,10 @@
 #include "support/harness/test_cache.h"
 #include "support/harness/test_main.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <algorithm>
@@ -233,6 +235,34 @@ private slots:
                  QList<qint64>{kRecoveryHistory + 3});
         QVERIFY(!QFile::exists(CacheRecovery::checkMarkPath(cache.path())));
         QVERIFY(recoveryAsideFiles(cache).isEmpty());
+    }
+
+    void damagedCopiesAreRemovedAfterAWeek()
+    {
+        // The copies hold the user's messages: they stay a week (by the time in their
+        // name), then the next start removes them with their side files.
+        TestCache cache;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const auto copy = [&](const QDateTime& at, const QString& tail) {
+            return cache.path() + QStringLiteral(".damaged-") + at.toString(QStringLiteral("yyyyMMdd-HHmmss")) + tail;
+        };
+        const QDateTime overAWeek = now.addDays(-CacheRecovery::kDamagedCopyDays).addSecs(-120);
+        const QStringList expired{copy(now.addDays(-30), QString()), copy(now.addDays(-30), QStringLiteral("-wal")),
+                                  copy(overAWeek, QStringLiteral("-2")), copy(overAWeek, QStringLiteral("-2-shm"))};
+        const QStringList kept{copy(now.addDays(-6), QString()), copy(now.addDays(-6), QStringLiteral("-wal")),
+                               cache.path() + QStringLiteral(".damaged-unknown"),
+                               QFileInfo(cache.path()).absolutePath() + QStringLiteral("/other.db.damaged-20000101-000000")};
+        for (const QString& path : expired + kept) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("mensagem guardada");
+        }
+
+        QVERIFY(!awaitTask(cache.db->messageById(1)));
+        for (const QString& path : expired)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        for (const QString& path : kept)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
     }
 
     void aFileInUseIsNeverMovedAway()

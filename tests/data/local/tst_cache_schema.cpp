@@ -232,6 +232,8 @@ private slots:
     void upgradesEveryOlderVersion();
     void upgradeSkipsColumnsThatExist();
     void currentVersionRunsNoStatement();
+    void missingIndexIsCreatedWhateverTheVersion_data();
+    void missingIndexIsCreatedWhateverTheVersion();
     void higherVersionIsSetWithoutDdl();
     void failedUpgradeLeavesNothingApplied();
     void openFailureIsKept();
@@ -395,6 +397,48 @@ void TestCacheSchema::currentVersionRunsNoStatement()
     QCOMPARE(pragmaInt(cache.path(), "schema_version"), cookie);
     QCOMPARE(schemaText(cache.path()), before);
     QCOMPARE(pragmaInt(cache.path(), "user_version"), 11);
+}
+
+void TestCacheSchema::missingIndexIsCreatedWhateverTheVersion_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("current version") << 11;
+    QTest::newRow("newer version") << 12;
+}
+
+void TestCacheSchema::missingIndexIsCreatedWhateverTheVersion()
+{
+    // A file that reached the version without the history index (the tables of that
+    // version and nothing else): every page read would scan and sort the whole table.
+    QFETCH(int, version);
+    TestCache cache;
+    writeOldFile(cache.path(), version);
+    QVERIFY(objects(cache.path(), "index").isEmpty());
+
+    const auto message = awaitTask(cache.db->messageById(1));
+    QVERIFY(message);
+    QCOMPARE(message->body, std::optional<QString>(QStringLiteral("olá")));
+    QCOMPARE(awaitTask(cache.db->messagesPage(7, 50)).size(), 1);
+    cache.db->close();
+    QCOMPARE(objects(cache.path(), "index"), QStringList({"messages_cache_conversation_page"}));
+    QCOMPARE(pragmaInt(cache.path(), "user_version"), 11);
+
+    // A page of a conversation is read through the index, without sorting the table.
+    SQLite::Database db(cache.path().toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement plan(db, "EXPLAIN QUERY PLAN SELECT * FROM messages_cache WHERE conversation_id = 7 "
+                               "ORDER BY timestamp DESC, id DESC LIMIT 50");
+    QStringList steps;
+    while (plan.executeStep())
+        steps << QString::fromUtf8(plan.getColumn(3).getText());
+    QVERIFY2(steps.join(' ').contains(QStringLiteral("USING INDEX messages_cache_conversation_page")), qPrintable(steps.join(';')));
+    QVERIFY2(!steps.join(' ').contains(QStringLiteral("TEMP B-TREE")), qPrintable(steps.join(';')));
+
+    // The next open finds it and changes nothing.
+    const int cookie = pragmaInt(cache.path(), "schema_version");
+    auto again = cache.open();
+    awaitTask(again->getSyncState());
+    again->close();
+    QCOMPARE(pragmaInt(cache.path(), "schema_version"), cookie);
 }
 
 void TestCacheSchema::higherVersionIsSetWithoutDdl()

@@ -2,6 +2,7 @@
 #include "data/media/download_policy_repository.h"
 #include "data/media/media_downloader.h"
 #include "data/media/providers.h"
+#include "data/session/session_sources_provider.h"
 #include "data/storage/storage_keys.h"
 #include "platform/connectivity/connectivity_source_provider.h"
 #include "platform/storage/key_value_store_provider.h"
@@ -520,6 +521,59 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(d.ensureLocalAudio("webm", 8)));
         QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(d.ensureLocalFileById("pdf", 5)));
         QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void theEndOfASessionGivesUpItsDownloads_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("voice") << "voice";
+        QTest::newRow("attachment") << "files";
+        QTest::newRow("image") << "chat_images";
+    }
+    void theEndOfASessionGivesUpItsDownloads()
+    {
+        // Downloads asked for during a session, still running when it ends (sign-out or
+        // expiry): nothing of them lands afterwards, and nothing failed is retried.
+        QFETCH(QString, kind);
+        using namespace std::chrono_literals;
+        const QString path = kind == QLatin1String("voice")   ? QStringLiteral("/api/serve_audio.php")
+                             : kind == QLatin1String("files") ? QStringLiteral("/api/serve_file.php")
+                                                              : QStringLiteral("/uploads/chat_images/a.jpg");
+        setPolicy(always, always);
+        const std::shared_ptr<MediaDownloader> d = m_rig->container->read(mediaDownloaderProvider);
+        m_server->injectFault(QStringLiteral("/api/serve_audio.php"), {.status = 503, .times = 1});
+        QVERIFY(!awaitTask(d->ensureLocalAudio("webm", 9))); // failed: waits for the network to come back
+        QCOMPARE(d->failedAudio().size(), 1);
+
+        m_server->injectFault(path, {.delay = 5000ms, .times = 1});
+        QSignalSpy ready(d.get(), &MediaDownloader::audioReady);
+        QCoro::Task<std::optional<QString>> running = kind == QLatin1String("voice") ? d->ensureLocalAudio("webm", 8)
+                                                      : kind == QLatin1String("files")
+                                                          ? d->ensureLocalFileById("pdf", 5)
+                                                          : d->ensureLocal("a.jpg", kind);
+        QTRY_COMPARE(m_server->requestsTo(path).size(), kind == QLatin1String("voice") ? 2 : 1);
+
+        m_rig->container->read(sessionSourcesProvider)->stopAll();
+        QVERIFY(!m_rig->container->exists(mediaDownloaderProvider)); // the next session gets its own
+        QTRY_VERIFY(running.isReady()); // at once, not when the reply comes
+        QCOMPARE(awaitTask(std::move(running)), std::optional<QString>());
+        m_rig->clock->advance(5000ms); // the reply the download waited for
+        QVERIFY(d->failedAudio().isEmpty());
+        QVERIFY(!d->isAudioDownloading(8));
+        QCOMPARE(filesBelow(mediaRoot()), QStringList());
+
+        // The failed voice download of the ended session is not fetched again, the network's
+        // return included.
+        const qsizetype asked = m_server->requests().size();
+        m_connectivity->sendChange({"none"});
+        m_connectivity->sendChange({"wifi"});
+        awaitTask(d->retentarAudiosFalhos());
+        QCOMPARE(m_server->requests().size(), asked);
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(filesBelow(mediaRoot()), QStringList());
+
+        // The next session's downloader works.
+        QVERIFY(awaitTask(downloader().ensureLocalAudio("webm", 8)));
     }
 
     void newHttpClientGivesANewDownloader()

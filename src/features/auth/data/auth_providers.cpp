@@ -1,13 +1,16 @@
 #include "features/auth/data/auth_providers.h"
 
+#include "core/logger/app_logger.h"
 #include "data/http/api_client_provider.h"
 #include "data/http/auth_events.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/cache_session.h"
+#include "data/media/offline_media_folder.h"
 #include "data/session/session_generation_provider.h"
 #include "data/session/session_sources_provider.h"
 #include "data/storage/secure_storage_service.h"
+#include "platform/storage/known_folders_provider.h"
 #include "shared/audio/audio_playback_service_provider.h"
 
 namespace {
@@ -25,16 +28,50 @@ QCoro::Task<std::optional<QString>> readCacheOwner(std::shared_ptr<AppDatabase> 
     co_return co_await reading;
 }
 
-QCoro::Task<> openCacheTo(std::shared_ptr<AppDatabase> database, QString owner, bool clearFirst)
+// The offline copies of the pictures, files and voice messages go with the messages they
+// belong to. A failure is logged; the session change goes on.
+QCoro::Task<> removeOfflineMedia(std::shared_ptr<KnownFolders> folders)
+{
+    try {
+        auto removing = OfflineMediaFolder::remove(std::move(folders));
+        const bool removed = co_await removing;
+        if (!removed)
+            appLog().w(QStringLiteral("session: part of the offline media could not be removed"));
+    } catch (...) {
+        appLog().w(QStringLiteral("session: the offline media could not be removed"), std::current_exception());
+    }
+}
+
+QCoro::Task<> openCacheTo(std::shared_ptr<AppDatabase> database, std::shared_ptr<KnownFolders> folders, QString owner,
+                          bool clearFirst)
 {
     auto opening = CacheSession::open(database, owner, clearFirst);
     co_await opening;
+    // Another user's cache was emptied: their media go too.
+    if (clearFirst) {
+        auto removing = removeOfflineMedia(std::move(folders));
+        co_await removing;
+    }
 }
 
-QCoro::Task<> closeCacheSession(std::shared_ptr<AppDatabase> database, bool keepUnsent)
+QCoro::Task<> closeCacheSession(std::shared_ptr<AppDatabase> database, std::shared_ptr<KnownFolders> folders,
+                                bool keepUnsent)
 {
-    auto closing = CacheSession::close(database, keepUnsent);
-    co_await closing;
+    std::exception_ptr failure;
+    try {
+        auto closing = CacheSession::close(database, keepUnsent);
+        co_await closing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A sign-out takes everything (an expiry keeps the messages never sent, and the media
+    // stay with them for the same user's return).
+    if (!keepUnsent) {
+        auto removing = removeOfflineMedia(std::move(folders));
+        co_await removing;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -58,11 +95,13 @@ const Provider<SessionController> sessionControllerProvider("sessionControllerPr
         .cacheOwner = [container] { return readCacheOwner(container->read(appDatabaseProvider)); },
         .openCache =
             [container](QString owner, bool clearFirst) {
-                return openCacheTo(container->read(appDatabaseProvider), std::move(owner), clearFirst);
+                return openCacheTo(container->read(appDatabaseProvider), container->read(knownFoldersProvider),
+                                   std::move(owner), clearFirst);
             },
         .closeCache =
             [container](bool keepUnsent) {
-                return closeCacheSession(container->read(appDatabaseProvider), keepUnsent);
+                return closeCacheSession(container->read(appDatabaseProvider), container->read(knownFoldersProvider),
+                                         keepUnsent);
             },
         .deleteServerCookies =
             [container] {

@@ -50,11 +50,12 @@ public:
         std::function<void()> stopSources;
         /// The user the cache was filled for; none when the cache does not know.
         std::function<QCoro::Task<std::optional<QString>>()> cacheOwner;
-        /// Hands the cache to a user: empties it first when asked, then records the owner
-        /// and allows writes again.
+        /// Hands the cache to a user: empties it (and the offline media) first when asked,
+        /// then records the owner and allows writes again.
         std::function<QCoro::Task<>(QString owner, bool clearFirst)> openCache;
         /// Ends the session's data: empties the cache (keeping the messages never sent
-        /// when asked) and refuses writes until the next sign-in.
+        /// when asked; otherwise the offline media go too) and refuses writes until the
+        /// next sign-in.
         std::function<QCoro::Task<>(bool keepUnsent)> closeCache;
         /// Deletes the server's cookies from the jar and its file; false when the file
         /// could not be rewritten.

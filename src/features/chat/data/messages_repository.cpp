@@ -52,7 +52,7 @@ MessagesRepository::MessagesRepository(std::shared_ptr<MessagesApi> api, QString
     const auto stopped = [this] { return m_disposed; };
 
     m_peers = std::make_unique<DmPeerDirectory>(m_db, m_user);
-    m_receipts = std::make_unique<ReceiptStatusWriter>(m_db, m_user);
+    m_receipts = std::make_unique<ReceiptStatusWriter>(m_db, m_user, m_options.clock);
     m_effects = std::make_unique<StoredMessageEffects>(api, m_options.mediaDownloader, m_options.clock, m_user);
 
     SendRecovery::Steps recovery;

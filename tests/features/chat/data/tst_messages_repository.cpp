@@ -681,6 +681,28 @@ private slots:
         QCOMPARE(h.row(61)->status, QStringLiteral("read"));
     }
 
+    void receiptsWaitingForAbsentMessagesAreBounded()
+    {
+        // Receipts for messages this cache does not hold (another device's, a conversation
+        // never opened) do not gather for the whole session: past the cap the longest
+        // waiting go, and none waits beyond its time; within both, the strongest lands.
+        Harness h;
+        awaitTask(h.repo->applyReceiptStatus(70, "read", false));
+        h.rig.clock->advance(11min);
+        awaitTask(h.repo->applyReceiptStatus(71, "delivered", false));
+        awaitTask(h.repo->applyReceiptStatus(71, "read", false));
+        for (qint64 id = 1000; id < 2000; ++id)
+            awaitTask(h.repo->applyReceiptStatus(id, "delivered", false));
+        awaitTask(h.repo->applyReceiptStatus(72, "read", false));
+        for (qint64 id : {70, 71, 72, 1999})
+            awaitTask(h.repo->persistirEventoWs(
+                messageEvent({{"id", id}, {"conversation_id", kGroup}, {"sender", kMe}, {"message", "x"}})));
+        QCOMPARE(h.row(70)->status, QStringLiteral("sent"));  // waited too long
+        QCOMPARE(h.row(71)->status, QStringLiteral("sent"));  // gave way to later ones
+        QCOMPARE(h.row(72)->status, QStringLiteral("read"));
+        QCOMPARE(h.row(1999)->status, QStringLiteral("delivered"));
+    }
+
     void aReceiptRacingItsMessageIsNotLost()
     {
         // The receipt's lookup goes out before the message's write: it finds nothing and
