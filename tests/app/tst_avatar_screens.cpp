@@ -109,7 +109,7 @@ class TestAvatarScreens : public QObject {
         const QHash<QString, QString> expected{{"Ana Souza", "picture"},      {"Bia Lima", "picture"},
                                                {"Rui Costa", "initials"},     {"Equipe", "picture"},
                                                {"Projeto Atlas", "picture"},  {"Vizinhos", "initials"}};
-        QTRY_COMPARE_WITH_TIMEOUT(describe(looksUnder(run->find(QStringLiteral("conversationRows")))), describe(expected), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(describe(looksUnder(run->find(QStringLiteral("conversationRows")))), describe(expected), kova::test::kTryLimitMs);
         // The window has shown them at least once (the grabs above draw off screen).
         QTRY_VERIFY(probe->frames() > 0);
         QVERIFY2(probe->faults().isEmpty(), qPrintable(probe->faults().join(u'\n')));
@@ -206,7 +206,7 @@ private slots:
         probe = std::make_unique<AvatarProbe>(&run->window);
         expectPictures();
         QTRY_VERIFY(run->firstFrame->count() == 1);
-        QTRY_VERIFY_WITH_TIMEOUT(run->find(QStringLiteral("loginScreen")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run->find(QStringLiteral("loginScreen")), kova::test::kTryLimitMs);
     }
 
     void cleanup()
@@ -227,7 +227,7 @@ private slots:
         run->find(QStringLiteral("loginPassword.input"))->forceActiveFocus();
         QmlHarness::typeText(&run->window, QStringLiteral("demo1234"));
         QTest::keyClick(&run->window, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(run->find(QStringLiteral("conversationRows")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run->find(QStringLiteral("conversationRows")), kova::test::kTryLimitMs);
         checkListRows();
         if (QTest::currentTestFailed())
             return;
@@ -258,7 +258,7 @@ private slots:
         QFETCH(QString, header);
         QFETCH(QStringList, bubbles);
         QVERIFY(awaitTask(run->container().read(sessionControllerProvider)->login("demo", "demo1234")).isOk());
-        QTRY_VERIFY_WITH_TIMEOUT(tileNamed(tile), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(tileNamed(tile), kova::test::kTryLimitMs);
 
         watchUnder({QStringLiteral("chatTitle"), QStringLiteral("chatHistory")});
         click(tileNamed(tile));
@@ -266,7 +266,7 @@ private slots:
                                      && run->find(QStringLiteral("chatTitleText"))->property("text").toString() == tile,
                                  10000);
         QTRY_COMPARE_WITH_TIMEOUT(describe(looksUnder(run->find(QStringLiteral("chatTitle")))),
-                                  QStringLiteral("%1=%2").arg(tile, header), 10000);
+                                  QStringLiteral("%1=%2").arg(tile, header), kova::test::kTryLimitMs);
         QStringList expected = bubbles;
         expected.sort();
         QTRY_COMPARE_WITH_TIMEOUT(describe(looksUnder(run->find(QStringLiteral("chatHistory")))), expected.join(QStringLiteral(", ")),
@@ -291,15 +291,15 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, look);
         QVERIFY(awaitTask(run->container().read(sessionControllerProvider)->login("demo", "demo1234")).isOk());
-        QTRY_VERIFY_WITH_TIMEOUT(run->find(QStringLiteral("conversationRows")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run->find(QStringLiteral("conversationRows")), kova::test::kTryLimitMs);
 
         watchUnder({QStringLiteral("incomingCallScreen")});
         router().go(QStringLiteral("/call/incoming/901"),
                     QVariantMap{{"caller", caller}, {"caller_name", name}, {"mode", "audio"}, {"invited_by", ""}});
-        QTRY_VERIFY_WITH_TIMEOUT(run->find(QStringLiteral("incomingCallerName")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run->find(QStringLiteral("incomingCallerName")), kova::test::kTryLimitMs);
         const QString shownName = run->find(QStringLiteral("incomingCallerName"))->property("text").toString();
         QTRY_COMPARE_WITH_TIMEOUT(describe(looksUnder(run->find(QStringLiteral("incomingCallScreen")))),
-                                  QStringLiteral("%1=%2").arg(shownName, look), 10000);
+                                  QStringLiteral("%1=%2").arg(shownName, look), kova::test::kTryLimitMs);
         // The window has shown them at least once (the grabs above draw off screen).
         QTRY_VERIFY(probe->frames() > 0);
         QVERIFY2(probe->faults().isEmpty(), qPrintable(probe->faults().join(u'\n')));

@@ -167,9 +167,10 @@ class TestMessageActions : public QObject {
         // The row may lie outside the visible part: bring it in (ListView.Contain).
         QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 4));
         harness->settle();
-        QQuickItem* item = harness->find(QStringLiteral("recipient.") + key);
-        QVERIFY2(item && item->isVisible(), qPrintable(key));
-        harness->click(item);
+        // On a busy machine the view may make the row's delegate a few frames later.
+        const QString name = QStringLiteral("recipient.") + key;
+        QTRY_VERIFY2(harness->find(name) && harness->find(name)->isVisible(), qPrintable(key));
+        harness->click(harness->find(name));
     }
 
     int indexOf(const QString& key)

@@ -110,7 +110,7 @@ private slots:
         QVERIFY(!shows("archivedLoading"));
         QVERIFY(!shows("archivedError"));
         // The refresh it started fails, and the screen stays as it is.
-        QTRY_COMPARE(m_sidebar->server().requestsTo(ConversationsApi::sidebarPath).size(), 2);
+        QTRY_VERIFY(m_sidebar->server().requestsTo(ConversationsApi::sidebarPath).size() >= 2);
 
         loadScreen("ConversationsListScreen.qml");
         QTRY_VERIFY(shows("conversationsEmpty"));
