@@ -38,7 +38,7 @@ struct Engine {
         clock);
     SignedInUser user{QStringLiteral("ana")};
     DmPeerDirectory peers{db, user};
-    ReceiptStatusWriter receipts{db, user};
+    ReceiptStatusWriter receipts{db, user, clock};
     StoredMessageEffects effects{nullptr, nullptr, clock, user};
     MessageEventIntake intake{MessageEventIntake::Parts{
                                   db,
