@@ -874,16 +874,24 @@ private slots:
         QVERIFY(open());
         QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 5, kChatScreenWaitMs);
 
-        const auto tapPicture = [&](const QString& key) {
-            QQuickItem* picture = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((picture = QmlHarness::findUnder(QmlHarness::findUnder(list, QStringLiteral("bubble:") + key),
-                                                                       QStringLiteral("messageBody.picture"))),
-                                     kChatScreenWaitMs);
-            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, vm->rowOf(key.mid(7).toDouble())), Q_ARG(int, 4));
-            harness->settle();
-            harness->click(picture);
-        };
         const auto viewer = [&] { return harness->find(QStringLiteral("imageViewer")); };
+        // The row is brought into view first and its picture found after: the list may give
+        // the row another delegate while it scrolls. On a loaded machine a tap can still land
+        // while the list settles, so a tap the viewer did not answer is tried again.
+        const auto tapPicture = [&](const QString& key) {
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, vm->rowOf(key.mid(7).toDouble())), Q_ARG(int, 4));
+                harness->settle();
+                QQuickItem* picture = nullptr;
+                QTRY_VERIFY_WITH_TIMEOUT((picture = QmlHarness::findUnder(QmlHarness::findUnder(list, QStringLiteral("bubble:") + key),
+                                                                           QStringLiteral("messageBody.picture")))
+                                             && picture->isVisible(),
+                                         kChatScreenWaitMs);
+                harness->click(picture);
+                if (QTest::qWaitFor([&] { return viewer() && viewer()->isVisible(); }, 10'000))
+                    return;
+            }
+        };
         tapPicture(QStringLiteral("msg-id-3"));
         QTRY_VERIFY_WITH_TIMEOUT(viewer() && viewer()->isVisible(), kChatScreenWaitMs);
         const QStringList urls = viewer()->property("urls").toStringList();
