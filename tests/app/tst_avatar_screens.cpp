@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 // The pictures the server has: one solid colour each, far from every initials' gradient.
@@ -133,10 +135,21 @@ class TestAvatarScreens : public QObject {
         return nullptr;
     }
 
-    void click(QQuickItem* item)
+    // Clicks the named tile once its centre is inside the window: right after sign-in the
+    // list may still be sliding in, and its rows may be made again meanwhile.
+    void clickTile(const QString& name)
     {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&run->window, Qt::LeftButton, {}, centre.toPoint());
+        const auto centre = [&]() -> std::optional<QPoint> {
+            QQuickItem* tile = tileNamed(name);
+            if (!tile)
+                return std::nullopt;
+            const QPointF point = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2));
+            if (!QRectF(0, 0, run->window.width(), run->window.height()).contains(point))
+                return std::nullopt;
+            return point.toPoint();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(centre().has_value(), kova::test::kTryLimitMs);
+        QTest::mouseClick(&run->window, Qt::LeftButton, {}, *centre());
     }
 
 private slots:
@@ -258,10 +271,8 @@ private slots:
         QFETCH(QString, header);
         QFETCH(QStringList, bubbles);
         QVERIFY(awaitTask(run->container().read(sessionControllerProvider)->login("demo", "demo1234")).isOk());
-        QTRY_VERIFY_WITH_TIMEOUT(tileNamed(tile), kova::test::kTryLimitMs);
-
         watchUnder({QStringLiteral("chatTitle"), QStringLiteral("chatHistory")});
-        click(tileNamed(tile));
+        clickTile(tile);
         QTRY_VERIFY_WITH_TIMEOUT(run->find(QStringLiteral("chatTitleText"))
                                      && run->find(QStringLiteral("chatTitleText"))->property("text").toString() == tile,
                                  10000);
