@@ -49,7 +49,7 @@ private slots:
 int main(int argc, char* argv[])
 {
     // Everything the test writes for "the user" stays in a home of its own, gone at the end.
-    const kova::test::PrivateTestHome home(QStringLiteral("tst_high_dpi"));
+    const kova::test::PrivateTestHome home;
     // A 150 % screen; the host's settings come before the application object, as in the program.
     qputenv("QT_SCALE_FACTOR", "1.5");
     prepareApplicationIdentity();

@@ -21,7 +21,7 @@ public:
     {
         QDir root(m_dir.path());
         root.mkpath(QStringLiteral("data"));
-        root.mkpath(QStringLiteral("runtime"));
+        root.mkpath(QStringLiteral("run"));
         QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::copy(QStringLiteral(KOVA_HOST_PROGRAM), program());
         if (!module.isEmpty())
@@ -29,7 +29,7 @@ public:
     }
 
     QString program() const { return QDir(m_dir.path()).filePath(QStringLiteral("tembrix_chat_app")); }
-    QString runtimeDir() const { return QDir(m_dir.path()).filePath(QStringLiteral("runtime")); }
+    QString runtimeDir() const { return QDir(m_dir.path()).filePath(QStringLiteral("run")); }
 
     QProcessEnvironment environment(const QByteArray& fail = {}) const
     {
@@ -58,7 +58,8 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
+    // Short names: the runtime folder holds a local socket, whose path may not exceed 107 bytes.
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/i-XXXXXX")};
 };
 
 // Reads the process's report lines until `line` arrives. Lines read on the way are kept.

@@ -54,7 +54,7 @@ int main(int argc, char** argv)
 {
     // The recordings and videos made for the demo's messages, and whatever else is written
     // for "the user", stay in a home of the server's own, gone when it stops.
-    const kova::test::PrivateTestHome home(QStringLiteral("kova_demo_server"));
+    const kova::test::PrivateTestHome home;
     QCoreApplication app(argc, argv);
     quitOnTermination(app);
     QCoreApplication::setApplicationName(QStringLiteral("kova_demo_server"));

@@ -10,14 +10,15 @@
 
 namespace kova::test {
 
-PrivateTestHome::PrivateTestHome(const QString& programName)
+PrivateTestHome::PrivateTestHome()
 {
     // mkdtemp rather than QTemporaryDir: this runs before the application object exists.
     QByteArray base = qgetenv("TMPDIR");
     if (base.isEmpty() || !QFileInfo(QString::fromLocal8Bit(base)).isDir())
         base = "/tmp";
-    const QString name = programName.isEmpty() ? QStringLiteral("kova_test") : programName;
-    QByteArray pattern = base + '/' + QFile::encodeName(name) + "-home-XXXXXX";
+    // Short: sockets are made inside it (the runtime folder), and a socket's path may not be
+    // longer than 107 bytes.
+    QByteArray pattern = base + "/kova-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
         std::fprintf(stderr, "could not make the test's own home under %s\n", base.constData());
         return;

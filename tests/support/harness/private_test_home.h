@@ -18,8 +18,7 @@ namespace kova::test {
 // support programs.
 class PrivateTestHome {
 public:
-    /// `programName` starts the folder's name.
-    explicit PrivateTestHome(const QString& programName);
+    PrivateTestHome();
     ~PrivateTestHome();
     PrivateTestHome(const PrivateTestHome&) = delete;
     PrivateTestHome& operator=(const PrivateTestHome&) = delete;

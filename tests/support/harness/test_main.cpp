@@ -59,7 +59,7 @@ int main(int argc, char* argv[])
         return usage(argv[0]);
     }
     // Everything the test writes for "the user" stays in a home of its own, gone at the end.
-    const kova::test::PrivateTestHome home(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
+    const kova::test::PrivateTestHome home;
     // QtTest sees the program name followed by its own arguments.
     std::vector<char*> arguments{argv[0]};
     arguments.insert(arguments.end(), argv + 2, argv + argc);

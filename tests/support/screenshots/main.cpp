@@ -97,7 +97,7 @@ int main(int argc, char** argv)
 {
     // The files made for the galleries, and whatever else is written for "the user", stay in
     // a home of the program's own, gone when it ends.
-    const kova::test::PrivateTestHome home(QStringLiteral("kova_screenshots"));
+    const kova::test::PrivateTestHome home;
     QGuiApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     if (!QDir().mkpath(folder)) {
