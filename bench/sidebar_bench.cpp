@@ -20,7 +20,7 @@
 #include "data/local/app_database_provider.h"
 #include "data/local/stores/cache_write_maps.h"
 #include "features/conversations/data/conversations_providers.h"
-#include "features/conversations/presentation/conversation_rows_model.h"
+#include "screens/conversations/conversation_rows_model.h"
 #include "support/harness/await_task.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/sidebar_harness.h"
@@ -91,7 +91,7 @@ struct SidebarScene {
         fillSidebarCache(*sidebar);
         QElapsedTimer timer;
         timer.start();
-        if (!harness.load(QStringLiteral("features/conversations/presentation/ConversationsListScreen.qml"), {},
+        if (!harness.load(QStringLiteral("screens/conversations/ConversationsListScreen.qml"), {},
                           {420, 800})) {
             state.SkipWithError("the list did not load");
             return false;

@@ -13,7 +13,7 @@
 #include "data/local/messages_cache.h"
 #include "data/local/schema_migration.h"
 #include "data/local/stores/cache_write_maps.h"
-#include "features/chat/presentation/timeline_model.h"
+#include "screens/chat/timeline_model.h"
 #include "support/harness/await_task.h"
 #include "support/platform/fake_clock.h"
 #include "support/platform/fake_known_folders.h"

@@ -1,6 +1,6 @@
 #include "app/chat_peer_source_override.h"
 
-#include "features/chat/presentation/controller/chat_controller_provider.h"
+#include "screens/chat/controller/chat_controller_provider.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
 

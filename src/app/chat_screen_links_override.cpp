@@ -2,7 +2,7 @@
 
 #include "features/calls/data/calls_providers.h"
 #include "features/calls/data/calls_repository.h"
-#include "features/chat/presentation/screen/chat_screen_links.h"
+#include "screens/chat/screen/chat_screen_links.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
 #include "services/ws/ws_event_router.h"

@@ -31,6 +31,10 @@ class Directions(unittest.TestCase):
     CASES = [
         # includer, included, allowed
         ("app/a.cpp", "services/s.h", True),
+        ("app/a.cpp", "screens/f/v.h", True),
+        ("screens/f/v.cpp", "services/s.h", True),
+        ("screens/f/v.cpp", "features/g/data/r.h", True),
+        ("screens/f/v.cpp", "screens/f/w/x.h", True),
         ("services/s.cpp", "features/f/data/r.h", True),
         ("features/f/data/r.cpp", "data/http/c.h", True),
         ("data/http/c.cpp", "platform/p.h", True),
@@ -43,8 +47,11 @@ class Directions(unittest.TestCase):
         ("data/http/c.cpp", "features/f/data/r.h", False),
         ("data/http/c.cpp", "services/s.h", False),
         ("features/f/data/r.cpp", "services/s.h", False),
-        ("features/f/presentation/v.cpp", "app/a.h", False),
+        ("screens/f/v.cpp", "app/a.h", False),
         ("services/s.cpp", "app/a.h", False),
+        ("services/s.cpp", "screens/f/v.h", False),
+        ("features/f/data/r.cpp", "screens/f/v.h", False),
+        ("screens/f/v.cpp", "screens/g/v.h", False),
         ("platform/p.cpp", "shared/w.h", False),
         ("shared/w.cpp", "l10n/t.h", False),
         ("l10n/t.cpp", "platform/p.h", False),
@@ -60,8 +67,8 @@ class Directions(unittest.TestCase):
 
 
 class Features(unittest.TestCase):
-    def test_another_features_domain_and_data_but_not_presentation(self):
-        for part, allowed in [("domain", True), ("data", True), ("presentation", False)]:
+    def test_another_features_domain_and_data_only(self):
+        for part, allowed in [("domain", True), ("data", True), ("other", False)]:
             with self.subTest(part=part):
                 target = f"features/b/{part}/x.h"
                 code, out = run_on({"features/a/data/r.cpp": including(target), target: ""})

@@ -10,7 +10,7 @@ import unittest
 CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-text-format")
 
-MARKUP_VIEW = "features/chat/presentation/VortelText.qml"
+MARKUP_VIEW = "screens/chat/VortelText.qml"
 
 
 def run_on(files):
@@ -54,10 +54,10 @@ class Formats(unittest.TestCase):
     def test_each_case(self):
         for name, body, accepted in self.CASES:
             with self.subTest(name):
-                code, out = run_on({"features/x/presentation/View.qml": view(body)})
+                code, out = run_on({"screens/x/View.qml": view(body)})
                 self.assertEqual(code, 0 if accepted else 1, out)
                 if not accepted:
-                    self.assertIn("features/x/presentation/View.qml:", out)
+                    self.assertIn("screens/x/View.qml:", out)
 
     def test_the_line_of_the_view_is_named(self):
         code, out = run_on({"shared/widgets/W.qml": view("Item {}\nText {\n text: a\n}")})

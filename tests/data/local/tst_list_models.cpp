@@ -4,7 +4,7 @@
 #include "data/local/conversation_list_model.h"
 #include "data/local/stores/cache_write_maps.h"
 #include "features/chat/data/messages_feed.h"
-#include "features/chat/presentation/timeline_model.h"
+#include "screens/chat/timeline_model.h"
 #include "support/harness/test_cache.h"
 #include "support/harness/test_main.h"
 

@@ -19,7 +19,7 @@ public:
     QmlHarness();
     ~QmlHarness();
 
-    /// Loads `url` (for example "features/auth/presentation/LoginScreen.qml" inside the
+    /// Loads `url` (for example "screens/auth/LoginScreen.qml" inside the
     /// module, or a full URL), shows it at `size` and answers its root item; null on error.
     QQuickItem* load(const QString& moduleFile, const QVariantMap& initialProperties = {}, QSize size = {1100, 720});
 

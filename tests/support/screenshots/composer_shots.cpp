@@ -4,7 +4,7 @@
 #include "shot_registry.h"
 
 #include "core/time/clock_provider.h"
-#include "features/chat/presentation/controller/chat_controller_provider.h"
+#include "screens/chat/controller/chat_controller_provider.h"
 #include "features/link_preview/data/link_preview_providers.h"
 #include "support/harness/qml_harness.h"
 #include "support/platform/fake_clock.h"

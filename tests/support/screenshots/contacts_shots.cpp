@@ -49,13 +49,13 @@ const ShotRegistrar contactsShots({
      }},
     {"contacts-requests", "/contacts", RouterSessionState::Authenticated, contactsServer,
      [](QmlHarness& harness) {
-         harness.load(QStringLiteral("features/contacts/presentation/FriendRequestsScreen.qml"), {},
+         harness.load(QStringLiteral("screens/contacts/FriendRequestsScreen.qml"), {},
                       harness.view()->size());
          harness.waitUntilShown("acceptRequest:lia");
      }},
     {"contacts-requests-sent", "/contacts", RouterSessionState::Authenticated, contactsServer,
      [](QmlHarness& harness) {
-         harness.load(QStringLiteral("features/contacts/presentation/FriendRequestsScreen.qml"), {},
+         harness.load(QStringLiteral("screens/contacts/FriendRequestsScreen.qml"), {},
                       harness.view()->size());
          harness.click(harness.find("requestsTab.sent"));
          harness.waitUntilShown("sentTile:renata");

@@ -89,7 +89,7 @@ const ShotRegistrar groupsShots({
      [](QmlHarness& harness) { harness.waitUntilShown("settingsSave"); }},
     {"group-invite", groupRoute(kShotProductGroup, "info"), RouterSessionState::Authenticated, groupsServer,
      [](QmlHarness& harness) {
-         harness.load(QStringLiteral("features/groups/presentation/InviteLinkScreen.qml"),
+         harness.load(QStringLiteral("screens/groups/InviteLinkScreen.qml"),
                       {{QStringLiteral("routeArguments"),
                         QVariantMap{{QStringLiteral("conversationId"), kShotProductGroup},
                                     {QStringLiteral("inviteToken"), QStringLiteral("prod/2026?v=1#kova")}}}},

@@ -1,4 +1,0 @@
-#include "features/profile/presentation/profile_notice_board.h"
-
-const Provider<ProfileNoticeBoard> profileNoticeBoardProvider(
-    "profileNoticeBoardProvider", [](Ref&) { return std::make_shared<ProfileNoticeBoard>(); });
