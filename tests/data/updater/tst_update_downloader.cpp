@@ -5,6 +5,7 @@
 #include "data/updater/update_plain_error.h"
 #include "data/updater/windows_updater.h"
 #include "support/fake_server/fake_chat_server.h"
+#include "support/fake_server/fake_server_thread.h"
 #include "support/fake_server/plain_transport_for_https.h"
 #include "support/harness/await_task.h"
 #include "support/harness/test_main.h"
@@ -18,7 +19,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <ctime>
 
 namespace {
 
@@ -53,21 +53,6 @@ QString outcomeOf(const std::function<QString()>& run)
 
 // The installer download against the fake chat server: every way it can end, and what it
 // leaves on disk; and the application's one download state with its generations.
-// Whether this build runs under AddressSanitizer, which makes every allocation and copy
-// several times dearer: there a chunk's copy alone took 100-300 ms on a busy machine, so the
-// window thread's stalls measure the sanitizer, not the download.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-
 class TestUpdateDownloader : public QObject {
     Q_OBJECT
 
@@ -174,28 +159,14 @@ private slots:
             QVERIFY(server->requestsTo(QStringLiteral("/public/update/kova.exe")).isEmpty());
     }
 
-    // A large installer arrives and is checked while the window's thread goes on: its
-    // chunks are written and its digest taken on workers. A beat on this thread every 5 ms
-    // measures what this thread itself spent between two beats (its own CPU time, so that a
-    // busy machine that leaves it waiting for a core does not count as a stall).
-    void aLargeInstallerNeverStallsTheWindowsThread()
+    // A large installer arrives whole through the off-thread writer and passes its check,
+    // sent by a server on a thread of its own. (How long the window's thread may go
+    // without turning meanwhile is a figure of bench/installer_download_bench.)
+    void aLargeInstallerArrivesWholeAndChecked()
     {
         const QByteArray body = installerBytes(64 * 1024 * 1024);
-        // The server sends from a thread of its own: only the client's work is on this one.
-        QThread serverThread;
-        serverThread.start();
-        QObject onServerThread;
-        onServerThread.moveToThread(&serverThread);
-        std::unique_ptr<FakeChatServer> remote;
-        quint16 port = 0;
-        QMetaObject::invokeMethod(
-            &onServerThread,
-            [&] {
-                remote = std::make_unique<FakeChatServer>();
-                remote->state().updateFiles.insert(QStringLiteral("big.exe"), body);
-                port = remote->start();
-            },
-            Qt::BlockingQueuedConnection);
+        const FakeServerThread remote([&body](FakeServerState& state) { state.updateFiles.insert(QStringLiteral("big.exe"), body); });
+        const quint16 port = remote.port();
         QVERIFY(port != 0);
         const QString remoteBase = QStringLiteral("https://127.0.0.1:%1").arg(port);
         UpdateManifest manifest;
@@ -203,44 +174,22 @@ private slots:
         manifest.url = remoteBase + QStringLiteral("/public/update/big.exe");
         manifest.sha256 = sha256Hex(body);
         UpdateDownloader downloader(network, remoteBase);
-
-        const auto threadCpuNs = [] {
-            timespec now{};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-            return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-        };
-        qint64 lastBeat = threadCpuNs();
-        qint64 longestNs = 0;
+        // The window's thread keeps turning while the download runs.
         int beats = 0;
         QTimer beat;
-        beat.setTimerType(Qt::PreciseTimer);
         beat.setInterval(5);
-        connect(&beat, &QTimer::timeout, this, [&] {
-            const qint64 now = threadCpuNs();
-            longestNs = std::max(longestNs, now - lastBeat);
-            lastBeat = now;
-            ++beats;
-        });
+        connect(&beat, &QTimer::timeout, this, [&] { ++beats; });
         beat.start();
-        lastBeat = threadCpuNs();
         const QString got = outcomeOf([&] {
             return awaitTask(downloader.download(manifest, std::make_shared<CancelToken>(), {}, target()));
         });
         beat.stop();
-        longestNs = std::max(longestNs, threadCpuNs() - lastBeat);
-
-        QMetaObject::invokeMethod(&onServerThread, [&] { remote.reset(); }, Qt::BlockingQueuedConnection);
-        serverThread.quit();
-        serverThread.wait();
 
         QCOMPARE(got, QStringLiteral("file:kova-update-2.0.0.exe"));
-        QCOMPARE(QFileInfo(target()).size(), qint64(body.size()));
+        QFile written(target());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(sha256Hex(written.readAll()), manifest.sha256);
         QVERIFY(beats > 0);
-        if (kUnderAddressSanitizer) {
-            qInfo("longest stall %lld ms, not judged under AddressSanitizer", longestNs / 1'000'000);
-            return;
-        }
-        QVERIFY2(longestNs < 50'000'000, qPrintable(QStringLiteral("the thread ran %1 ms without a beat").arg(longestNs / 1'000'000)));
     }
 
     void theInstallerAddressIsChecked_data()

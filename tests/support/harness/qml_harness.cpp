@@ -7,6 +7,8 @@
 #include "features/auth/data/auth_image_loader_provider.h"
 #include "l10n/app_localizations_delegate.h"
 
+#include <QElapsedTimer>
+#include <QImage>
 #include <QLocale>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -100,6 +102,22 @@ bool QmlHarness::shows(const QString& objectName) const
 bool QmlHarness::waitUntilShown(const QString& objectName, int timeoutMs) const
 {
     return QTest::qWaitFor([&] { return shows(objectName); }, timeoutMs);
+}
+
+void QmlHarness::waitUntilStill(int timeoutMs, int intervalMs) const
+{
+    if (!m_view)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    QImage previous = m_view->grabWindow();
+    while (clock.elapsed() < timeoutMs) {
+        QTest::qWait(intervalMs);
+        QImage next = m_view->grabWindow();
+        if (next == previous)
+            return;
+        previous = std::move(next);
+    }
 }
 
 void QmlHarness::waitForSteadyCount(const QString& objectName, int pauseMs) const

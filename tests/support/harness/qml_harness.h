@@ -45,6 +45,10 @@ public:
 
     /// Waits until the window has drawn a frame, so that layouts are up to date.
     void settle() const;
+    /// Waits until two frames drawn `intervalMs` apart are the same picture (transitions
+    /// finished, pictures arrived), at most `timeoutMs` (a running spinner never stills).
+    /// For pictures of screens, not for tests: a test waits on the state it checks.
+    void waitUntilStill(int timeoutMs = 3000, int intervalMs = 120) const;
     /// Clicks the middle of an item.
     void click(QQuickItem* item) const;
     /// Gives the keyboard focus to an item and types `text` into it.

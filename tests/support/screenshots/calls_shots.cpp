@@ -116,7 +116,7 @@ void connectCallShotPeers(QmlHarness& harness, FakeWebRtcStack& stack, int count
     }
     for (const auto& stream : stack.streams)
         stream->pictureColor = QColor(0x2f, 0x4f, 0x4f);
-    QTest::qWait(100);
+    harness.waitUntilStill();
 }
 
 FakeWebRtcStack& shotStack(QmlHarness& harness)
@@ -128,21 +128,21 @@ const ShotRegistrar callsShots({
     {"calls-history", "/calls", RouterSessionState::Authenticated, prepareCallShot,
      [](QmlHarness& harness) {
          harness.waitUntilShown("callsList");
-         QTest::qWait(200);
+         harness.waitUntilStill();
      }},
     {"call-incoming", "/", RouterSessionState::Authenticated, prepareCallShot,
      [](QmlHarness& harness) {
          const QVariantMap extra{{"caller", "ana"}, {"caller_name", "Ana Souza"}, {"mode", "video"}, {"invited_by", ""}};
          harness.container.read(routerProvider)->go(QStringLiteral("/call/incoming/901"), extra);
          harness.waitUntilShown("incomingCallerName");
-         QTest::qWait(300);
+         harness.waitUntilStill();
      }},
     {"call-incoming-picture", "/", RouterSessionState::Authenticated, prepareCallShotWithAvatars,
      [](QmlHarness& harness) {
          const QVariantMap extra{{"caller", "ana"}, {"caller_name", "Ana Souza"}, {"mode", "audio"}, {"invited_by", ""}};
          harness.container.read(routerProvider)->go(QStringLiteral("/call/incoming/901"), extra);
          harness.waitUntilShown("incomingCallerName");
-         QTest::qWait(500);
+         harness.waitUntilStill();
      }},
     {"call-voice", "/", RouterSessionState::Authenticated, prepareCallShot,
      [](QmlHarness& harness) {
@@ -150,7 +150,7 @@ const ShotRegistrar callsShots({
          harness.waitUntilShown("callVoiceLayout");
          connectCallShotPeers(harness, shotStack(harness), 1, false);
          advanceShotClock(harness, 65s);
-         QTest::qWait(300);
+         harness.waitUntilStill();
      }},
     {"call-video", "/", RouterSessionState::Authenticated, prepareCallShot,
      [](QmlHarness& harness) {
@@ -158,14 +158,14 @@ const ShotRegistrar callsShots({
          harness.waitUntilShown("callVideoLayout");
          connectCallShotPeers(harness, shotStack(harness), 1, true);
          harness.waitUntilShown("callSelfView");
-         QTest::qWait(400);
+         harness.waitUntilStill();
      }},
     {"call-group", "/", RouterSessionState::Authenticated, prepareCallShot,
      [](QmlHarness& harness) {
          openCallShot(harness, "video", {"ana", "bia", "carlos"});
          connectCallShotPeers(harness, shotStack(harness), 3, true);
          harness.waitUntilShown("callGroupGrid");
-         QTest::qWait(400);
+         harness.waitUntilStill();
      }},
     {"call-invite", "/", RouterSessionState::Authenticated, prepareCallShot,
      [](QmlHarness& harness) {
@@ -174,7 +174,7 @@ const ShotRegistrar callsShots({
          connectCallShotPeers(harness, shotStack(harness), 1, false);
          if (QQuickItem* add = harness.find("callAddParticipant"))
              harness.click(add);
-         QTest::qWait(400);
+         harness.waitUntilStill();
      }},
 });
 

@@ -72,10 +72,10 @@ ChatScreenViewModel* chatShotsViewModel(QmlHarness& harness)
 }
 
 // Waits until the history shows its rows and holds still.
-void chatShotsWaitForHistory(QmlHarness& harness, int pictureWaitMs = 300)
+void chatShotsWaitForHistory(QmlHarness& harness)
 {
     harness.waitForSteadyCount(QStringLiteral("chatHistory"), 250);
-    QTest::qWait(pictureWaitMs); // pictures and the scroll to the newest message
+    harness.waitUntilStill();
     harness.settle();
 }
 
@@ -125,7 +125,7 @@ void chatShotsChooseAction(QmlHarness& h, const QString& key, const QString& til
         QQuickItem* item = h.find(tile);
         return item && item->isVisible();
     });
-    QTest::qWait(200); // the panel's opening
+    h.waitUntilStill();
     if (QQuickItem* item = h.find(tile))
         h.click(item);
 }
@@ -137,7 +137,7 @@ const ShotRegistrar chatShots({
     {"chat-group", kChatShotsGroup, RouterSessionState::Authenticated, chatShotsPrepare,
      [](QmlHarness& h) { chatShotsWaitForHistory(h); }},
     {"chat-group-avatars", kChatShotsGroup, RouterSessionState::Authenticated, chatAvatarShotsPrepare,
-     [](QmlHarness& h) { chatShotsWaitForHistory(h, 600); }},
+     [](QmlHarness& h) { chatShotsWaitForHistory(h); }},
     {"chat-direct", kChatShotsDirect, RouterSessionState::Authenticated, chatShotsPrepare,
      [](QmlHarness& h) { chatShotsWaitForHistory(h); }},
     {"chat-reply-mention", kChatShotsGroup, RouterSessionState::Authenticated, chatShotsPrepare,
@@ -145,10 +145,10 @@ const ShotRegistrar chatShots({
          chatShotsWaitForHistory(h);
          if (ChatScreenViewModel* vm = chatShotsViewModel(h))
              vm->replyToKey(chatShotsKey(vm, 1));
-         QTest::qWait(100);
+         h.waitUntilStill();
          if (QQuickItem* field = h.find(QStringLiteral("composer.field")))
              h.type(field, QStringLiteral("Combinado, @"));
-         QTest::qWait(200);
+         h.waitUntilStill();
          h.settle();
      }},
     {"chat-selection", kChatShotsGroup, RouterSessionState::Authenticated, chatShotsPrepare,
@@ -159,7 +159,7 @@ const ShotRegistrar chatShots({
              const QString second = chatShotsKey(vm, 2);
              vm->toggleSelected(second.mid(QStringLiteral("msg-id-").size()).toDouble());
          }
-         QTest::qWait(150);
+         h.waitUntilStill();
          h.settle();
      }},
     {"chat-gallery", kChatShotsGroup, RouterSessionState::Authenticated, chatShotsPrepare,
@@ -168,7 +168,7 @@ const ShotRegistrar chatShots({
          if (ChatScreenViewModel* vm = chatShotsViewModel(h))
              vm->openPicture(chatShotsKeyOf(vm, true, 0), QString(), QString());
          h.waitUntilShown(QStringLiteral("imageViewer"));
-         QTest::qWait(800); // the picture comes from the fake server
+         h.waitUntilStill();
          h.settle();
      }},
     {"chat-reply-private", kChatShotsGroup, RouterSessionState::Authenticated, chatShotsPrepare,
@@ -181,7 +181,7 @@ const ShotRegistrar chatShots({
          chatShotsWaitForHistory(h);
      }},
     {"chat-link-preview", kChatShotsDirect, RouterSessionState::Authenticated, chatLinkShotsPrepare,
-     [](QmlHarness& h) { chatShotsWaitForHistory(h, 800); }}, // the preview pictures come too
+     [](QmlHarness& h) { chatShotsWaitForHistory(h); }}, // the preview pictures come too
 });
 
 } // namespace

@@ -34,7 +34,7 @@ const ShotRegistrar contactsShots({
      [](QmlHarness& harness) {
          harness.click(harness.find("contactsTab.pending"));
          harness.waitUntilShown("sentTile:caio");
-         QTest::qWait(300);
+         harness.waitUntilStill();
      }},
     {"contacts-search", "/contacts", RouterSessionState::Authenticated, contactsServer,
      [](QmlHarness& harness) {
@@ -65,7 +65,7 @@ const ShotRegistrar contactsShots({
          harness.waitUntilShown("addContactButton");
          harness.click(harness.find("addContactButton"));
          harness.waitUntilShown("addContactUsername");
-         QTest::qWait(400); // the page's push transition
+         harness.waitUntilStill();
      }},
 });
 

@@ -58,7 +58,7 @@ void convlistClick(QmlHarness& harness, const QString& name)
 {
     QTest::qWaitFor([&] { return harness.find(name) != nullptr; }, 3000);
     harness.click(harness.find(name));
-    QTest::qWait(350); // let a popup's opening transition finish
+    harness.waitUntilStill();
 }
 
 // A custom list chosen from "Mais filtros" (its chip may be scrolled out of a narrow row).
@@ -75,7 +75,7 @@ const ShotRegistrar convlistShots({
     {"convlist-avatars", "/", RouterSessionState::Authenticated, convlistAvatarsSidebar,
      [](QmlHarness& h) {
          convlistWaitForRows(h);
-         QTest::qWait(400); // the pictures
+         h.waitUntilStill();
      }},
     {"convlist-unread-filter", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
      [](QmlHarness& h) {
@@ -96,14 +96,14 @@ const ShotRegistrar convlistShots({
      [](QmlHarness& h) {
          convlistWaitForRows(h);
          h.type(h.find(QStringLiteral("conversationSearch")), QStringLiteral("li"));
-         QTest::qWait(100);
+         h.waitUntilStill();
      }},
     {"convlist-tile-menu", "/", RouterSessionState::Authenticated, convlistDemoSidebar,
      [](QmlHarness& h) {
          convlistWaitForRows(h);
          if (QQuickItem* button = QmlHarness::findUnder(h.find(QStringLiteral("conversationRows")), QStringLiteral("tileOptions"))) {
              h.click(button);
-             QTest::qWait(350);
+             h.waitUntilStill();
          }
      }},
     {"convlist-filters-menu", "/", RouterSessionState::Authenticated, convlistDemoSidebar,

@@ -70,18 +70,18 @@ const ShotRegistrar groupsShots({
     {"group-info-admin", groupRoute(kShotProductGroup, "info"), RouterSessionState::Authenticated, groupsServer,
      [](QmlHarness& harness) {
          harness.waitUntilShown("groupTitle");
-         QTest::qWait(200);
+         harness.waitUntilStill();
      }},
     {"group-info-member", groupRoute(kShotClubGroup, "info"), RouterSessionState::Authenticated, groupsServer,
      [](QmlHarness& harness) {
          harness.waitUntilShown("groupTitle");
-         QTest::qWait(200);
+         harness.waitUntilStill();
      }},
     {"group-info-menu", groupRoute(kShotProductGroup, "info"), RouterSessionState::Authenticated, groupsServer,
      [](QmlHarness& harness) {
          harness.waitUntilShown("memberMenu:bruno");
          harness.click(harness.find("memberMenu:bruno"));
-         QTest::qWait(300);
+         harness.waitUntilStill();
      }},
     {"group-settings", groupRoute(kShotProductGroup, "settings"), RouterSessionState::Authenticated, groupsServer,
      [](QmlHarness& harness) { harness.waitUntilShown("settingsSave"); }},
@@ -104,7 +104,7 @@ const ShotRegistrar groupsShots({
          harness.click(harness.find("broadcastRow:700"));
          harness.waitUntilShown("broadcastRecipients");
          harness.type(harness.find(QStringLiteral("broadcastMessage")), QStringLiteral("Promoção de fim de ano: 20% em tudo!"));
-         QTest::qWait(300);
+         harness.waitUntilStill();
      }},
     {"broadcast-create", "/broadcasts", RouterSessionState::Authenticated, groupsServer,
      [](QmlHarness& harness) {
@@ -114,7 +114,7 @@ const ShotRegistrar groupsShots({
          harness.type(harness.find(QStringLiteral("broadcastNameField")), QStringLiteral("Equipe de vendas"));
          harness.click(harness.find("broadcastContactRow:bruno"));
          harness.click(harness.find("broadcastContactRow:diego"));
-         QTest::qWait(300);
+         harness.waitUntilStill();
      }},
 });
 

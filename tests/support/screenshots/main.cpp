@@ -65,7 +65,7 @@ bool renderGallery(const QString& folder, const QString& name, bool dark, const 
     const QString file = QStringLiteral(KOVA_GALLERIES_DIR "/%1.qml").arg(name);
     if (!harness.load(QUrl::fromLocalFile(file).toString(), {}, size))
         return false;
-    QTest::qWait(400); // let the views' opening animations finish
+    harness.waitUntilStill();
     return save(folder, harness, name, dark, sizeName);
 }
 

@@ -140,14 +140,14 @@ std::shared_ptr<void> demoPeerProfile(QmlHarness& harness)
 }
 
 // Taps the item with this name once it shows, then lets the viewer open and its picture load.
-std::function<void(QmlHarness&)> tapAndView(const QString& name, int waitMs = 0)
+std::function<void(QmlHarness&)> tapAndView(const QString& name)
 {
-    return [name, waitMs](QmlHarness& harness) {
-        QTest::qWait(waitMs);
+    return [name](QmlHarness& harness) {
+        harness.waitUntilStill();
         if (!harness.waitUntilShown(name))
             return;
         harness.click(harness.find(name));
-        QTest::qWait(900);
+        harness.waitUntilStill();
     };
 }
 
@@ -169,18 +169,18 @@ const ShotRegistrar profileShots({
          if (!h.waitUntilShown(QStringLiteral("profileScreen")))
              return;
          QMetaObject::invokeMethod(h.find(QStringLiteral("profileScreen")), "open", Q_ARG(QVariant, QStringLiteral("signOut")));
-         QTest::qWait(600);
+         h.waitUntilStill();
      }},
     {"profile-edit", "/profile/edit", RouterSessionState::Authenticated, answerProfilesAtOnce},
     {"profile-peer", "/profile/ana", RouterSessionState::Authenticated, answerProfilesAtOnce},
     {"profile-peer-wide", "/profile/ana", RouterSessionState::Authenticated, wideSidebar},
     {"profile-peer-bot", "/profile/qb7_assistente", RouterSessionState::Authenticated, answerProfilesAtOnce},
     {"profile-gallery-media", "/profile/ana", RouterSessionState::Authenticated, galleryOn(0),
-     [](QmlHarness&) { QTest::qWait(1500); }}, // the pictures arrive over the fake server
+     [](QmlHarness& h) { h.waitUntilStill(); }}, // the pictures arrive over the fake server
     {"profile-peer-cover-viewer", "/profile/ana", RouterSessionState::Authenticated, demoPeerProfile,
-     tapAndView(QStringLiteral("profileCover"), 800)},
+     tapAndView(QStringLiteral("profileCover"))},
     {"profile-gallery-viewer", "/profile/ana", RouterSessionState::Authenticated, galleryOn(0),
-     tapAndView(QStringLiteral("galleryThumb.4"), 1500)},
+     tapAndView(QStringLiteral("galleryThumb.4"))},
     {"profile-gallery-links", "/profile/ana", RouterSessionState::Authenticated, galleryOn(1)},
     {"profile-gallery-docs", "/profile/ana", RouterSessionState::Authenticated, galleryOn(2)},
 });

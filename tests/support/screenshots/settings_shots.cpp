@@ -99,7 +99,7 @@ const ShotRegistrar settingsShots({
          settingsShotScrollDown(harness);
          if (QQuickItem* clear = harness.find(QStringLiteral("clearOfflineButton")))
              harness.click(clear);
-         QTest::qWait(600);
+         harness.waitUntilStill();
      }},
     {"help", "/help", RouterSessionState::Authenticated, nullptr, settingsShotExpandHelp},
     {"share-target", "/share", RouterSessionState::Authenticated, settingsShotCache},

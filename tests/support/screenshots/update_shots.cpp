@@ -85,7 +85,7 @@ std::function<std::shared_ptr<void>(QmlHarness&)> updateShot(const char* stage)
                                which == QLatin1String("background");
         if (downloads) {
             shot->flow->startDownload();
-            QTest::qWait(20);
+            QTest::qWaitFor([&] { return bool(shot->updater->progress); }, 3000);
             if (shot->updater->progress)
                 shot->updater->progress(38 * 1048576, 96 * 1048576);
         }
@@ -104,7 +104,7 @@ void hoverUpdateButton(QmlHarness& harness)
         return;
     const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
     QTest::mouseMove(harness.view(), centre.toPoint());
-    QTest::qWait(700); // the tooltip's delay
+    harness.waitUntilStill(3000, 800); // the tooltip shows after a delay
     harness.settle();
 }
 
