@@ -103,8 +103,13 @@ void hoverUpdateButton(QmlHarness& harness)
     if (!button || !button->isVisible())
         return;
     const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    // From elsewhere first: a move to where the pointer already was (the previous picture's
+    // window) is no move, and nothing would hover.
+    QTest::mouseMove(harness.view(), QPoint(1, 1));
     QTest::mouseMove(harness.view(), centre.toPoint());
-    harness.waitUntilStill(3000, 800); // the tooltip shows after a delay
+    // The tooltip shows after a delay.
+    QTest::qWaitFor([&] { return harness.countVisibleTexts(QStringLiteral("Baixando atualização…")) > 0; }, 3000);
+    harness.waitUntilStill(); // and fades in
     harness.settle();
 }
 
