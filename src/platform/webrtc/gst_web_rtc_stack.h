@@ -1,35 +1,33 @@
 #pragma once
 
+#include "platform/webrtc/gst_remote_media_counter.h"
+#include "platform/webrtc/gst_stack_options.h"
 #include "platform/webrtc/web_rtc_stack.h"
 
 #include <QString>
+#include <QStringList>
 
-#include <atomic>
 #include <memory>
-#include <mutex>
+
+class GstCaptureSession;
 
 /// The WebRTC stack on GStreamer 1.22's webrtcbin: Opus audio and VP8 video, max-bundle,
 /// ICE through libnice.
 ///
 /// GStreamer starts with the first capture or connection, never before; its elements are
 /// checked then, and a missing one makes every request fail with an AppException that
-/// tells the user calls are unavailable. One pipeline per capture encodes once and feeds
-/// every peer connection through a tee. GStreamer's callbacks, which arrive on its own
-/// threads, reach the objects here queued on the thread that created them; state changes
-/// that may block run on worker threads.
+/// tells the user calls are unavailable (GstRuntime). One pipeline per capture encodes once
+/// and feeds every peer connection through a tee (GstCaptureSession, GstTrackFeeder).
+/// GStreamer's callbacks, which arrive on its own threads, reach the objects here queued on
+/// the thread that created them (GstPeerBridge); state changes that may block run on worker
+/// threads.
+///
+/// A thin front: the capture is GstCaptureSession with GstLocalStream and GstLocalTrack, a
+/// connection is GstPeerConnection (negotiation through GstSdpExchange, ICE servers through
+/// GstIceServers, what it receives through GstReceiveBranch into a GstRemoteStream).
 class GstWebRtcStack final : public WebRtcStack {
 public:
-    struct Options {
-        /// Capture and playback as gst-launch descriptions.
-        QString audioSource = QStringLiteral("autoaudiosrc");
-        QString videoSource = QStringLiteral("autovideosrc");
-        QString audioSink = QStringLiteral("autoaudiosink");
-        /// Where a peer's decoded I420 frames end. A fakesink named "kova_frames" with
-        /// handoffs hands them to the views that show the stream.
-        QString videoSink = QStringLiteral("fakesink name=kova_frames sync=false signal-handoffs=true");
-        /// ICE on 127.0.0.1 only, without STUN or TURN (tests and benchmarks).
-        bool loopbackOnly = false;
-    };
+    using Options = GstStackOptions;
 
     GstWebRtcStack();
     explicit GstWebRtcStack(Options options);
@@ -45,20 +43,7 @@ public:
     /// The elements a call needs that this system lacks (starts GStreamer when needed).
     static QStringList missingElements(const Options& options);
 
-    struct Session;
-
 private:
-    QCoro::Task<> ensureStarted();
-    std::shared_ptr<Session> currentSession();
-
     Options m_options;
-    std::shared_ptr<Session> m_session;
-};
-
-/// Decoded buffers received from a remote peer, by kind (for tests and benchmarks).
-class GstRemoteMediaCounter {
-public:
-    virtual ~GstRemoteMediaCounter() = default;
-    virtual qint64 audioBuffers() const = 0;
-    virtual qint64 videoBuffers() const = 0;
+    std::shared_ptr<GstCaptureSession> m_session;
 };
