@@ -1,25 +1,25 @@
 #pragma once
 
 #include "data/http/api_client.h"
-#include "data/http/cancel_token.h"
 #include "data/media/download_policy.h"
+#include "data/media/offline_media_paths.h"
 #include "platform/connectivity/connectivity_source.h"
 #include "platform/storage/known_folders.h"
 
-#include <QFuture>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <memory>
 #include <optional>
+
+class FailedVoiceDownloads;
+class MediaDownloadSession;
+class MediaFetchQueue;
 
 // Keeps copies of message media in the offline media folder so that images, voice
 // messages and attachments can be shown, played and opened without the network.
@@ -35,15 +35,20 @@
 // only once it passed its checks (a 2xx status, a non-empty body, the announced length):
 // a cut connection or a crash never leaves a partial file that later counts as cached.
 //
-// Layout below "<application support>/kova_offline_media":
+// Layout below "<application support>/kova_offline_media" (OfflineMediaPaths):
 //   <kind>/<file name>      media by kind and name ("/uploads/<kind>/<name>")
 //   files/file_<id>[.ext]   attachments ("/api/serve_file.php?id=<id>")
 //   voice/aud_<id>.<ext>    voice messages ("/api/serve_audio.php?id=<id>")
+//
+// A front over single-job parts: OfflineMediaPaths (where each file lives), MediaFetchQueue
+// (one fetch per item at a time), MediaFileWriter (the disk work and the checked download,
+// off the UI thread), MediaDownloadSession (downloads given up at dispose) and
+// FailedVoiceDownloads (failed voice messages, fetched again when the network returns).
 class MediaDownloader : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kMediaFolder = QStringLiteral("kova_offline_media");
-    static inline const QString kLegacyMediaFolder = QStringLiteral("offline_media");
+    static inline const QString& kMediaFolder = OfflineMediaPaths::kMediaFolder;
+    static inline const QString& kLegacyMediaFolder = OfflineMediaPaths::kLegacyMediaFolder;
 
     MediaDownloader(std::shared_ptr<ApiClient> client, std::shared_ptr<ConnectivitySource> connectivity,
                     std::shared_ptr<KnownFolders> folders, QObject* parent = nullptr);
@@ -83,7 +88,7 @@ public:
     /// Fetches again, one after another, every voice file whose download failed.
     QCoro::Task<void> retentarAudiosFalhos();
     /// Message ids (with their extensions) of failed voice downloads, oldest first.
-    QList<QPair<qint64, QString>> failedAudio() const { return m_failedAudio; }
+    QList<QPair<qint64, QString>> failedAudio() const;
 
     /// Stops listening to connection changes and announcing voice files, and gives up the
     /// downloads running now: their requests are aborted, whatever they wrote is removed,
@@ -95,35 +100,18 @@ signals:
     void audioReady(qint64 messageId);
 
 private:
-    using Pending = QFuture<std::optional<QString>>;
-    using Operation = std::function<QCoro::Task<std::optional<QString>>()>;
-    class InFlight;
-
-    /// Runs the operation under its key, or joins the one already running for that key.
-    QCoro::Task<std::optional<QString>> runOnce(QString key, Operation operation);
-    QCoro::Task<QString> base();
-    QCoro::Task<std::optional<QString>> fetchMedia(QString key, QString remotePath, QString kind, QString localName);
-    QCoro::Task<std::optional<QString>> fetchAttachment(QString key, QString extension, qint64 id,
-                                                        std::optional<qint64> expectedSize);
-    QCoro::Task<std::optional<QString>> fetchAudio(QString key, QString extension, qint64 id);
+    QCoro::Task<std::optional<QString>> fetchMedia(QString remotePath, QString kind, QString localName);
+    QCoro::Task<std::optional<QString>> fetchAttachment(QString extension, qint64 id, std::optional<qint64> expectedSize);
+    QCoro::Task<std::optional<QString>> fetchAudio(QString extension, qint64 id);
     QCoro::Task<bool> shouldDownload(QString kind);
     QCoro::Task<bool> invalidate(QString folder, QString fileName, qint64 id, QString operation);
-    QString mediaRoot() const;
-    void rememberFailedAudio(qint64 id, const QString& extension);
-    void forgetFailedAudio(qint64 id);
 
     std::shared_ptr<ApiClient> m_client;
     std::shared_ptr<ConnectivitySource> m_connectivity;
-    std::shared_ptr<KnownFolders> m_folders;
     std::optional<DownloadPolicy> m_policy;
-    std::optional<QString> m_baseDir;
-    std::optional<QFuture<QString>> m_baseResolution;
-    QHash<QString, Pending> m_inFlight;
+    OfflineMediaPaths m_paths;
+    std::unique_ptr<MediaFetchQueue> m_queue;
+    std::unique_ptr<MediaDownloadSession> m_session;
+    std::unique_ptr<FailedVoiceDownloads> m_failedAudio;
     QSet<qint64> m_audioDownloading;
-    QList<QPair<qint64, QString>> m_failedAudio; // insertion order
-    QMetaObject::Connection m_networkSubscription;
-    bool m_subscribed = false;
-    std::optional<QStringList> m_lastKinds;
-    bool m_closed = false;
-    std::shared_ptr<CancelToken> m_cancel = std::make_shared<CancelToken>(); // of the downloads running; cancelled at dispose
 };

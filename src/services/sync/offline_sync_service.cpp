@@ -184,7 +184,7 @@ QCoro::Task<QList<Conversation>> OfflineSyncService::sidebarConversations(std::s
         }
         conversations.append(std::move(c));
     }
-    co_return ConversationsRepository::_sortPinnedFirst(std::move(conversations));
+    co_return ConversationsRepository::sortPinnedFirst(std::move(conversations));
 }
 
 QCoro::Task<> OfflineSyncService::_markSynced(std::shared_ptr<AppDatabase> db, QString targetKey)

@@ -3,8 +3,10 @@
 #include "data/http/api_client_provider.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/stores/cache_write_maps.h"
+#include "features/conversations/data/conversation_row_normalizer.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/conversations/data/conversations_repository.h"
+#include "features/conversations/data/sidebar_custom_lists.h"
 #include "features/conversations/domain/sidebar_action_exception.h"
 #include "features/conversations/domain/sidebar_order.h"
 #include "support/fake_server/server_test_rig.h"
@@ -96,6 +98,12 @@ class TestConversationsRepository : public QObject {
         sync();
     }
 
+    /// The cache map of one server row, with the addresses of the repository's server.
+    QVariantMap normalized(const QJsonObject& row) const
+    {
+        return ConversationRowNormalizer(m_api->baseUrl()).normalizeForCache(row);
+    }
+
     /// The sidebar as the repository publishes it now.
     QList<Conversation> shown()
     {
@@ -151,7 +159,7 @@ private slots:
         QFETCH(qint64, id);
         QFETCH(QString, type);
         QFETCH(QVariant, avatar);
-        const QVariantMap m = repo()._normalizeForCache(row);
+        const QVariantMap m = normalized(row);
         QCOMPARE(m.value("id").toLongLong(), id);
         QCOMPARE(m.value("type").toString(), type);
         const QVariant expected = avatar.isValid() ? QVariant(avatar.toString().replace("BASE", base())) : QVariant();
@@ -173,7 +181,7 @@ private slots:
                               {"is_favorite", "0"},
                               {"manual_unread", QJsonValue()},
                               {"is_muted", "true"}};
-        const QVariantMap m = repo()._normalizeForCache(row);
+        const QVariantMap m = normalized(row);
         QCOMPARE(m.value("title"), QVariant(QString()));
         QCOMPARE(m.value("cover"), QVariant(base() + "/uploads/profile_covers/c.jpg"));
         QCOMPARE(m.value("last_msg_id").toLongLong(), 77LL);
@@ -188,8 +196,8 @@ private slots:
         QVERIFY(!m.contains("permissions") || m.value("permissions").isValid());
 
         // Permissions given as text stay text; absent ones stay absent.
-        QCOMPARE(repo()._normalizeForCache({{"permissions", "all"}}).value("permissions"), QVariant("all"));
-        QVERIFY(!repo()._normalizeForCache({}).value("permissions").isValid());
+        QCOMPARE(normalized({{"permissions", "all"}}).value("permissions"), QVariant("all"));
+        QVERIFY(!normalized({}).value("permissions").isValid());
     }
 
     void absoluteUrl_data()
@@ -213,7 +221,7 @@ private slots:
     {
         QFETCH(QJsonValue, value);
         QFETCH(std::optional<QString>, expected);
-        QCOMPARE(ConversationsRepository::_absoluteUrl(value, "group_avatars", "https://chat.example"), expected);
+        QCOMPARE(ConversationRowNormalizer::absoluteUrl(value, "group_avatars", "https://chat.example"), expected);
     }
 
     void avatarQueryEncoding_data()
@@ -231,7 +239,7 @@ private slots:
     {
         QFETCH(QString, user);
         QFETCH(QString, encoded);
-        const std::optional<QString> url = ConversationsRepository::_avatarUrl(user, base());
+        const std::optional<QString> url = ConversationRowNormalizer::avatarUrl(user, base());
         QCOMPARE(url, std::optional<QString>(base() + "/api/serve_avatar.php?user=" + encoded));
 
         // Fetched through the shared client, the server receives the query as written: a
@@ -243,15 +251,15 @@ private slots:
 
     void avatarWithoutPeer()
     {
-        QCOMPARE(ConversationsRepository::_avatarUrl(std::nullopt, base()), std::nullopt);
-        QCOMPARE(ConversationsRepository::_avatarUrl(QString(), base()), std::nullopt);
+        QCOMPARE(ConversationRowNormalizer::avatarUrl(std::nullopt, base()), std::nullopt);
+        QCOMPARE(ConversationRowNormalizer::avatarUrl(QString(), base()), std::nullopt);
     }
 
     // --- The published sidebar -----------------------------------------------------------
 
     void sortPinnedFirst()
     {
-        const QList<Conversation> sorted = ConversationsRepository::_sortPinnedFirst({
+        const QList<Conversation> sorted = ConversationsRepository::sortPinnedFirst({
             conversation(1, false, 5000),
             conversation(2, false, std::nullopt),
             conversation(3, true, 1000),
@@ -743,7 +751,7 @@ private slots:
             QList<qint64> out;
             for (const CustomList& list : lists.last().at(0).value<QList<CustomList>>()) {
                 out << list.count();
-                if (list.count() != ConversationsRepository::contarConversasDaLista(list, repo().allConversations()))
+                if (list.count() != SidebarCustomLists::contarConversasDaLista(list, repo().allConversations()))
                     out << -1;
             }
             return out;

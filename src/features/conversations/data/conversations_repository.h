@@ -1,21 +1,15 @@
 #pragma once
 
-#include "data/local/conversation_cache_row.h"
-#include "features/conversations/data/conv_meta.h"
+#include "features/conversations/data/conversation_row_normalizer.h"
 #include "features/conversations/domain/add_items_result.h"
 #include "features/conversations/domain/conversation.h"
 #include "features/conversations/domain/conversations_delta.h"
 #include "features/conversations/domain/custom_list.h"
 
-#include <QHash>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <QCoro/QCoroTask>
 
@@ -23,7 +17,15 @@
 #include <optional>
 
 class AppDatabase;
+class ConversationReadMarker;
 class ConversationsApi;
+class CustomListRequests;
+class SidebarActions;
+class SidebarCustomLists;
+class SidebarFlagOverrides;
+class SidebarListPublisher;
+class SidebarPeers;
+class SidebarRowsReader;
 
 /// The data behind the sidebar, for one session.
 ///
@@ -38,6 +40,13 @@ class ConversationsApi;
 /// in-memory overrides; a refused change is rolled back, and the next successful refresh
 /// replaces every override with the server's flags. It also keeps the user's custom lists
 /// and the active one, which narrows the published list.
+///
+/// A front over single-job parts: ConversationRowNormalizer (server rows into cache
+/// rows), SidebarRowsReader (the cache's rows, read and followed), SidebarListPublisher
+/// (the published list and the lists' counts), SidebarFlagOverrides (the optimistic
+/// flags), SidebarCustomLists (the lists and the active one), SidebarActions (row
+/// actions), ConversationReadMarker (mark read), CustomListRequests (list changes) and
+/// SidebarPeers (the peers of direct conversations).
 ///
 /// Streams: `watch`, `watchCustomLists` and `watchActiveCustomListId` give the current
 /// value; later values arrive through the matching signals; `closed` ends them all.
@@ -80,10 +89,10 @@ public:
     QList<Conversation> watch();
     /// True once a read of the cache gave the sidebar, an empty one too: from then on the
     /// list is known, whatever the network does.
-    bool hasValue() const { return m_hasValue; }
+    bool hasValue() const;
     /// The text form of the failure of the cache's read while the sidebar was never read
     /// (`readFailed`); none otherwise, and none again from the next `watch`.
-    const std::optional<QString>& readFailure() const { return m_readFailure; }
+    const std::optional<QString>& readFailure() const;
     /// Every cached conversation, archived ones included, sorted, without the list filter.
     QList<Conversation> allConversations() const;
     /// The conversation with this id as last published, whatever the active list.
@@ -127,10 +136,10 @@ public:
     /// Narrows the sidebar to one list (absent: no filter); publishes at once.
     void setActiveCustomListId(std::optional<qint64> id);
     /// The active list id now; changes come through `activeCustomListIdChanged`.
-    std::optional<qint64> watchActiveCustomListId() const { return m_activeListId; }
+    std::optional<qint64> watchActiveCustomListId() const;
     /// The lists as fetched (every count 0); later values, with counts, come through
     /// `customListsChanged`.
-    QList<CustomList> watchCustomLists() const { return m_customLists; }
+    QList<CustomList> watchCustomLists() const;
 
     /// Ends the cache subscription and the streams (`closed`); later publications are
     /// skipped. Operations in flight still finish, but write nothing more to the cache:
@@ -138,19 +147,8 @@ public:
     void dispose();
     bool isDisposed() const { return m_closed; }
 
-    // --- Rules -----------------------------------------------------------------------------
-
-    /// The map written to the cache for one server row.
-    QVariantMap _normalizeForCache(const QJsonObject& row) const;
-    /// A stored file path as an absolute address: full http(s) addresses stay, "uploads/..."
-    /// hangs off the base, a bare name lives in "/uploads/<folder>/". Blank gives none.
-    static std::optional<QString> _absoluteUrl(const QJsonValue& value, const QString& folder, const QString& base);
-    /// The avatar address of a user: ".../api/serve_avatar.php?user=<name, form-encoded>".
-    static std::optional<QString> _avatarUrl(const std::optional<QString>& peer, const QString& base);
     /// Pinned first; then newest last message first (no time counts as 0). Stable.
-    static QList<Conversation> _sortPinnedFirst(QList<Conversation> conversations);
-    /// How many of the list's conversations are not archived (0 for a list without items).
-    static qint64 contarConversasDaLista(const CustomList& list, const QList<Conversation>& conversations);
+    static QList<Conversation> sortPinnedFirst(QList<Conversation> conversations);
 
 signals:
     /// A new list, with how it differs from the one before; emitted just before
@@ -166,64 +164,20 @@ signals:
 
 private:
     std::shared_ptr<ConversationsRepository> keepAlive();
-    void _ensureDbSubscription();
-    /// What one read of the cache asks for: the first rows in sidebar order, every row, or
-    /// the rows of some ids.
-    enum class ReadKind { FirstPage, Whole, Rows };
-    struct RowsRead {
-        ReadKind kind = ReadKind::Rows;
-        bool failed = false;
-        QString failure; // the failure's text form
-        QList<qint64> ids;
-        QList<ConversationCacheRow> rows;
-    };
-    void _requestRead(ReadKind kind, QList<qint64> ids);
-    QCoro::Task<> _read(quint64 number, ReadKind kind, QList<qint64> ids);
-    void _applyRead(const RowsRead& read);
-    /// Builds the whole list again from the cached rows and publishes it as a whole, with
-    /// the custom lists and their counts unless `withLists` is false.
-    void _publishWhole(bool withLists = true);
-    /// Puts these conversations back in their place (or takes them out) and publishes
-    /// what changed; with `always`, even when nothing did.
-    void _publishIds(const QList<qint64>& ids, bool always);
-    void _emitCustomLists();
-    QList<CustomList> _countedLists() const;
-    /// Adds `by` to the count move of every list that counts this conversation.
-    void _moveListCounts(const Conversation& conversation, qint64 by, QList<qint64>& moves) const;
-    Conversation _rowToDomain(const ConversationCacheRow& row) const;
-    QList<Conversation> _applyActiveFilter(const QList<Conversation>& conversations) const;
-    /// The target keys of the active list; absent when no list narrows the sidebar.
-    std::optional<QSet<QString>> _activeItems() const;
-    std::optional<ConvMeta> _metaForAction(const Conversation& conversation, const QString& acao) const;
-    QCoro::Task<std::optional<QString>> _resolveDmPeer(qint64 id);
     void setActiveId(std::optional<qint64> id);
 
     std::shared_ptr<ConversationsApi> m_api;
     QString m_me;
     std::shared_ptr<AppDatabase> m_db;
-    QString m_base; // server base address without a trailing "/"
-
-    QHash<qint64, QString> m_peers;
-    QHash<qint64, ConvMeta> m_overrides;
-    QList<CustomList> m_customLists;
-    QList<CustomList> m_lastCountedLists;
-    std::optional<qint64> m_activeListId;
+    ConversationRowNormalizer m_normalizer;
     bool m_closed = false;
 
-    // The cache's rows as last read, by id.
-    QHash<qint64, ConversationCacheRow> m_rows;
-    // Every conversation (archived ones too), in sidebar order.
-    QList<Conversation> m_sorted;
-    // What was last published: m_sorted narrowed by the active list.
-    QList<Conversation> m_shown;
-    // Reading the cache: one read per change the hub reports, applied in the order asked.
-    bool m_subscribed = false;
-    bool m_loaded = false; // every row read (not only the first page)
-    bool m_hasValue = false; // a first page or every row read
-    std::optional<QString> m_readFailure;
-    bool m_readAgainWhole = false;
-    quint64 m_readsAsked = 0;
-    quint64 m_readsApplied = 0;
-    QHash<quint64, RowsRead> m_readsDone;
-    QMetaObject::Connection m_hubConnection;
+    std::unique_ptr<SidebarPeers> m_peers;
+    std::unique_ptr<SidebarFlagOverrides> m_overrides;
+    std::unique_ptr<SidebarCustomLists> m_lists;
+    std::unique_ptr<SidebarRowsReader> m_rows;
+    std::unique_ptr<SidebarListPublisher> m_list;
+    std::unique_ptr<SidebarActions> m_actions;
+    std::unique_ptr<ConversationReadMarker> m_readMarker;
+    std::unique_ptr<CustomListRequests> m_listRequests;
 };
