@@ -11,10 +11,12 @@
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/messages_cache.h"
+#include "data/local/stores/cache_write_maps.h"
+#include "features/conversations/data/conversations_providers.h"
+#include "features/conversations/data/conversations_repository.h"
 #include "features/auth/data/auth_providers.h"
 #include "screens/chat/controller/chat_controller.h"
 #include "screens/chat/controller/chat_controller_provider.h"
-#include "screens/chat/screen/chat_screen_links.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/http/persistent_cookie_jar.h"
 #include "support/harness/await_task.h"
@@ -132,7 +134,14 @@ ChatBenchCache* g_chatBenchCache = nullptr;
 struct ChatBenchView {
     QTemporaryDir folder;
     QmlHarness harness;
+    std::shared_ptr<ConversationsRepository> conversations;
     QQuickItem* root = nullptr;
+
+    ~ChatBenchView()
+    {
+        if (conversations)
+            conversations->dispose();
+    }
 
     bool load()
     {
@@ -151,20 +160,19 @@ struct ChatBenchView {
         c.overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("eu")));
         c.overrideWithValue(chatControllerProvider(kBig),
                             std::make_shared<ChatController>(kBig, std::nullopt, ChatController::Services{}));
-        // A direct conversation whose peer nobody knows: nothing is fetched at opening.
-        auto links = std::make_shared<ChatScreenLinks>();
-        links->lookup = [](qint64 id) {
-            ChatConversationInfo info;
-            info.id = id;
-            info.kind = ChatConversationKind::direct;
-            info.title = QStringLiteral("Conversa grande");
-            return std::optional<ChatConversationInfo>(info);
-        };
-        links->onConversationsChanged = [](QObject*, std::function<void()>) { return QMetaObject::Connection(); };
-        links->markRead = [](qint64) -> QCoro::Task<> { co_return; };
-        links->activeConversationId = [] { return qint64(-1); };
-        links->setActiveConversationId = [](qint64) {};
-        c.overrideWithValue(chatScreenLinksProvider, links);
+        // Direct conversations whose peers nobody knows: nothing is fetched at opening. The
+        // conversation list has read them from the cache before a chat opens.
+        const std::shared_ptr<AppDatabase> db = c.read(appDatabaseProvider);
+        for (const qint64 id : {kBig, qint64(2)})
+            awaitTask(db->upsertConversation(CacheWriteMaps::conversation(
+                {{"id", id}, {"type", "dm"}, {"title", QStringLiteral("Conversa grande")}, {"updated_at", 1}})));
+        conversations = std::make_shared<ConversationsRepository>(c.read(conversationsApiProvider), QStringLiteral("eu"), db);
+        c.overrideWithValue(conversationsRepositoryProvider, conversations);
+        conversations->watch();
+        QElapsedTimer reading;
+        reading.start();
+        while (!conversations->hasValue() && reading.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         root = harness.load(QUrl::fromLocalFile(file).toString(), {}, {1100, 720});
         return root != nullptr;
     }
@@ -267,6 +275,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
+    // No server behind the screen: what it would send (the read marking) finds a closed
+    // port on this machine.
+    qputenv("KOVA_SERVER_URL", "http://127.0.0.1:9");
     QGuiApplication app(argc, argv);
     g_chatBenchCache = new ChatBenchCache;
     benchmark::Initialize(&argc, argv);

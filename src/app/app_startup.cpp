@@ -3,9 +3,6 @@
 
 #include "app/app_controller.h"
 #include "app/app_theme.h"
-#include "app/chat_peer_source_override.h"
-#include "app/chat_screen_links_override.h"
-#include "app/sidebar_refresh_override.h"
 #include "app/load_app_fonts.h"
 #include "app/notification_click_navigation.h"
 #include "app/router/follow_session.h"
@@ -55,10 +52,6 @@ AppStartup::AppStartup(QQuickWindow* window, QQmlEngine* engine, QString assetsD
     , m_theme(std::make_unique<AppTheme>(nullptr))
     , m_texts(AppLocalizations::forLocale(QLocale::system()))
 {
-    installChatPeerSource(*m_container);
-    installChatScreenLinks(*m_container);
-    installSyncNow(*m_container);
-    installSidebarRefresh(*m_container);
 }
 
 AppStartup::~AppStartup()

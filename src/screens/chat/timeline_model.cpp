@@ -95,6 +95,19 @@ std::optional<Message> TimelineModel::messageAt(int row) const
     return item ? std::optional<Message>(item->message) : std::nullopt;
 }
 
+std::optional<Message> TimelineModel::messageForKey(const QString& key) const
+{
+    const qint64 id = BubbleKeys::serverIdOfKey(key).value_or(0);
+    if (const TimelineItem* item = id > 0 ? itemAt(rowOf(id)) : nullptr)
+        return item->message;
+    for (int row = 0; row < rowCount(); ++row) {
+        const TimelineItem* item = itemAt(row);
+        if (item && BubbleKeys::messageKey(item->message) == key)
+            return item->message;
+    }
+    return std::nullopt;
+}
+
 QHash<int, QByteArray> TimelineModel::roleNames() const
 {
     static const QHash<int, QByteArray> names{

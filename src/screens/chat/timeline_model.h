@@ -75,6 +75,8 @@ public:
 
     /// The message of a row, when it is parsed and kept.
     std::optional<Message> messageAt(int row) const;
+    /// The parsed message of a history key (`BubbleKeys::messageKey`), when it is loaded.
+    std::optional<Message> messageForKey(const QString& key) const;
 
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

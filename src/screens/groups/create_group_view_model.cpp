@@ -6,7 +6,8 @@
 #include "core/text/sanitize.h"
 #include "features/contacts/data/contact_checklist.h"
 #include "features/contacts/data/contacts_providers.h"
-#include "data/sync/sidebar_refresh.h"
+#include "features/conversations/data/conversations_providers.h"
+#include "features/conversations/data/conversations_repository.h"
 #include "features/groups/data/groups_providers.h"
 #include "features/groups/domain/group_rules.h"
 #include "shared/models/keyed_rows_model.h"
@@ -211,8 +212,9 @@ QCoro::Task<> CreateGroupViewModel::runCreate()
     // The sidebar learns of the new group in the background; the chat opens at once.
     if (self->m_container) {
         try {
-            const std::shared_ptr<SidebarRefresh> sidebar = self->m_container->read(sidebarRefreshProvider);
-            detached([sidebar] { return sidebar->run(); },
+            const std::shared_ptr<ConversationsRepository> sidebar =
+                self->m_container->read(conversationsRepositoryProvider);
+            detached([sidebar] { return sidebar->refresh(); },
                      FailureLine::warning(QStringLiteral("[router] refresh da sidebar falhou após criar grupo")));
         } catch (const std::exception&) {
             appLog().w(QStringLiteral("[router] refresh da sidebar falhou após criar grupo"), std::current_exception());

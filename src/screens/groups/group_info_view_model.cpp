@@ -7,7 +7,8 @@
 #include "data/http/server_base_url.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/contacts/data/contacts_providers.h"
-#include "data/sync/sidebar_refresh.h"
+#include "features/conversations/data/conversations_providers.h"
+#include "features/conversations/data/conversations_repository.h"
 #include "features/groups/data/groups_providers.h"
 #include "features/groups/domain/group_rules.h"
 #include "features/groups/domain/member_actions.h"
@@ -315,8 +316,8 @@ void GroupInfoViewModel::refreshSidebar(const QString& failureLine)
     if (!m_container)
         return;
     try {
-        const std::shared_ptr<SidebarRefresh> sidebar = m_container->read(sidebarRefreshProvider);
-        detached([sidebar] { return sidebar->run(); }, FailureLine::warning(failureLine));
+        const std::shared_ptr<ConversationsRepository> sidebar = m_container->read(conversationsRepositoryProvider);
+        detached([sidebar] { return sidebar->refresh(); }, FailureLine::warning(failureLine));
     } catch (const std::exception&) {
         appLog().w(failureLine, std::current_exception());
     }

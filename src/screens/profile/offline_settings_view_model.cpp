@@ -11,9 +11,9 @@
 #include "data/media/download_policy_repository.h"
 #include "data/media/providers.h"
 #include "data/settings/font_scale_provider.h"
-#include "data/sync/sync_now.h"
 #include "data/sync/sync_settings_providers.h"
 #include "features/profile/domain/offline_settings_rules.h"
+#include "services/sync/offline_sync_providers.h"
 
 #include <QVariantMap>
 
@@ -253,9 +253,9 @@ QCoro::Task<> OfflineSettingsViewModel::runSync()
     const QPointer<ProviderContainer> container = m_container;
     std::exception_ptr failure;
     try {
-        const std::shared_ptr<SyncNow> sync = container->read(syncNowProvider);
+        const std::shared_ptr<OfflineSyncService> sync = container->read(offlineSyncServiceProvider);
         const int months = syncMonths();
-        auto syncing = sync->run(months);
+        auto syncing = sync->runFullSyncChecked(std::chrono::days(30) * months);
         co_await syncing;
         if (!container)
             throw AppException(QStringLiteral("sincronização interrompida"));

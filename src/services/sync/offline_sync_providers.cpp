@@ -1,8 +1,6 @@
 #include "services/sync/offline_sync_providers.h"
 
 #include "data/session/session_sources_provider.h"
-#include "core/errors/app_exception.h"
-#include "data/sync/sync_now.h"
 #include "data/sync/sync_settings_providers.h"
 #include "features/auth/data/session_watch_provider.h"
 
@@ -25,24 +23,7 @@ QCoro::Task<> runSignInFullSync(QPointer<ProviderContainer> container, QString u
     co_await syncing;
 }
 
-QCoro::Task<> runSyncNow(QPointer<ProviderContainer> container, int months)
-{
-    if (!container)
-        throw AppException(QStringLiteral("sincronização indisponível"));
-    const std::shared_ptr<OfflineSyncService> service = container->read(offlineSyncServiceProvider);
-    auto syncing = service->runFullSyncChecked(std::chrono::days(30) * months);
-    co_await syncing;
-}
-
 } // namespace
-
-void installSyncNow(ProviderContainer& container)
-{
-    container.overrideWithFactory(syncNowProvider, [](Ref& ref) {
-        QPointer<ProviderContainer> owner(&ref.container());
-        return std::make_shared<SyncNow>(SyncNow{[owner](int months) { return runSyncNow(owner, months); }});
-    });
-}
 
 const Provider<OfflineSyncService> offlineSyncServiceProvider("offlineSyncServiceProvider", [](Ref& ref) {
     auto service = std::make_shared<OfflineSyncService>(ref.container());

@@ -11,6 +11,3 @@ extern const Provider<OfflineSyncService> offlineSyncServiceProvider;
 /// Start-up reads it and calls `start` after the first frame.
 extern const Provider<SignInSync> signInSyncProvider;
 
-/// Makes "Sincronizar agora" (`syncNowProvider`) run this service's full sync. Start-up
-/// calls it before the provider is first read.
-void installSyncNow(ProviderContainer& container);

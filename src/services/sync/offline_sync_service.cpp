@@ -1,5 +1,6 @@
 #include "services/sync/offline_sync_service.h"
 
+#include "core/errors/app_exception.h"
 #include "core/logger/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "core/result/error_cause.h"

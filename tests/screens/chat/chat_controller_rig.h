@@ -9,6 +9,8 @@
 #include "features/chat/data/messages_api.h"
 #include "features/chat/data/messages_api_provider.h"
 #include "features/chat/data/messages_repository.h"
+#include "features/conversations/data/conversations_providers.h"
+#include "features/conversations/data/conversations_repository.h"
 #include "screens/chat/controller/chat_controller.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
@@ -28,6 +30,9 @@ struct ChatControllerRig {
     std::shared_ptr<WsClientPresence> events = std::make_shared<WsClientPresence>();
     std::shared_ptr<MessagesRepository> repo;
     std::shared_ptr<ChatController> controller;
+    // The conversation list over the same cache and the fake server's sidebar.
+    std::shared_ptr<ConversationsRepository> conversations =
+        std::make_shared<ConversationsRepository>(rig.container->read(conversationsApiProvider), QStringLiteral("eu"), db);
 
     ChatControllerRig()
     {
@@ -47,10 +52,17 @@ struct ChatControllerRig {
     }
     ~ChatControllerRig()
     {
+        conversations->dispose();
         controller.reset();
         repo->dispose();
     }
 
+    /// Fetches the server's sidebar into the conversation list and publishes it.
+    void refreshConversations()
+    {
+        awaitTask(conversations->refresh());
+        conversations->watch();
+    }
     void setOnline(bool online) { connectivity->sendChange(online ? QStringList{"wifi"} : QStringList{"none"}); }
     qsizetype requests(const QString& path) const { return rig.server->requestsTo(path).size(); }
     QList<MessageCacheRow> rows() { return awaitTask(db->messagesPage(kGroup, 1000)); }

@@ -2,6 +2,7 @@
 #include "features/chat/data/message_send_exception.h"
 #include "screens/chat/controller/chat_controller.h"
 #include "screens/chat/controller/chat_draft_state.h"
+#include "core/conversation/dm_conversation_id.h"
 #include "core/time/clock_provider.h"
 #include "features/chat/data/media_upload_service.h"
 #include "features/chat/data/messages_repository_provider.h"
@@ -182,12 +183,10 @@ private slots:
                                         [] { return std::unique_ptr<AudioRecorder>(std::make_unique<FakeAudioRecorder>()); }}));
         container.overrideWithValue<KnownFolders>(knownFoldersProvider, h.rig.folders);
         container.overrideWithValue<Clock>(clockProvider, h.rig.clock);
-        container.overrideWithValue(chatPeerSourceProvider, std::make_shared<ChatPeerSource>(ChatPeerSource{
-                                                                [](qint64 id) -> std::optional<QString> {
-                                                                    if (id == 9)
-                                                                        return QStringLiteral("ana");
-                                                                    return std::nullopt;
-                                                                }}));
+        // The conversation list remembers the peer of a direct conversation.
+        h.rig.server->state().sidebar.addDm(QStringLiteral("ana"), QStringLiteral("Ana"));
+        h.refreshConversations();
+        container.overrideWithValue(conversationsRepositoryProvider, h.conversations);
 
         const auto group = container.read(chatControllerProvider(ChatControllerRig::kGroup));
         QCOMPARE(container.read(chatControllerProvider(ChatControllerRig::kGroup)), group);
@@ -195,7 +194,7 @@ private slots:
         group->updateDraft(QStringLiteral("fica"));
 
         // A direct conversation is refreshed and addressed by its peer.
-        const auto direct = container.read(chatControllerProvider(9));
+        const auto direct = container.read(chatControllerProvider(dmConversationId(QStringLiteral("ana"))));
         QVERIFY(direct != group);
         QCOMPARE(direct->peer(), std::optional<QString>(QStringLiteral("ana")));
         const auto byPeer = [&h] {

@@ -6,7 +6,6 @@
 #include "features/auth/data/auth_providers.h"
 #include "features/chat/data/messages_repository_provider.h"
 #include "screens/chat/controller/chat_controller_provider.h"
-#include "screens/chat/screen/chat_screen_links.h"
 #include "screens/chat/screen/chat_screen_view_model.h"
 #include "screens/chat/timeline_model.h"
 #include "data/storage/storage_keys.h"
@@ -16,6 +15,7 @@
 #include "platform/storage/key_value_store_provider.h"
 #include "platform/storage/known_folders_provider.h"
 #include "services/ws/ws_event_router.h"
+#include "services/ws/ws_event_router_provider.h"
 #include "shared/navigation/pedido_de_foco_provider.h"
 #include "support/harness/literal_text.h"
 #include "support/harness/qml_harness.h"
@@ -39,13 +39,6 @@ namespace {
 
 // Generous, for loaded machines and sanitized builds; nothing waits this long when all goes well.
 constexpr int kChatScreenWaitMs = 15000;
-
-// What the screen asked of the conversation list and the event router.
-struct ChatScreenLinksRecord {
-    QHash<qint64, ChatConversationInfo> conversations;
-    QList<qint64> markedRead;
-    qint64 active = -1;
-};
 
 QJsonObject chatScreenServerMessage(qint64 id, const QString& sender, const QString& text, qint64 ts)
 {
@@ -75,10 +68,9 @@ class TestChatScreen : public QObject {
     Q_OBJECT
     std::unique_ptr<ChatControllerRig> rig;
     std::unique_ptr<QmlHarness> harness;
-    std::shared_ptr<ChatScreenLinksRecord> links;
     // The router's own container: it delivers the server's events to the same repository.
     std::unique_ptr<ProviderContainer> routerContainer;
-    std::unique_ptr<WsEventRouter> router;
+    std::shared_ptr<WsEventRouter> router;
     QQuickItem* root = nullptr;
     ChatScreenViewModel* vm = nullptr;
     QQuickItem* list = nullptr;
@@ -126,15 +118,29 @@ class TestChatScreen : public QObject {
         for (int i = 1; i <= count; ++i)
             messages.messages << chatScreenServerMessage(i, "ana", QStringLiteral("mensagem %1").arg(i), start + i * 60'000);
         messages.nextMessageId = count + 1;
-        ChatConversationInfo info;
-        info.id = ChatControllerRig::kGroup;
-        info.kind = ChatConversationKind::group;
-        info.title = QStringLiteral("Equipa");
-        info.unreadCount = unread;
-        links->conversations.insert(info.id, info);
+        publishGroup(QStringLiteral("Equipa"), unread);
     }
 
-    bool open()
+    // The group as the server's sidebar lists it (the conversation list fetches it when the
+    // screen opens).
+    void publishGroup(const QString& title, qint64 unread = 0)
+    {
+        QJsonObject& row = rig->rig.server->state().sidebar.addGroup(ChatControllerRig::kGroup, title);
+        row.insert(QStringLiteral("unread_count"), unread);
+    }
+
+    // The conversation list told the server the conversation was read.
+    bool markedRead(qint64 id) const
+    {
+        for (const FakeRequest& request : rig->rig.server->requestsTo(QStringLiteral("/api/conversation_sidebar_action.php"))) {
+            const QJsonObject body = request.json();
+            if (body.value("acao").toString() == u"marcar_lida" && body.value("alvo").toString() == QStringLiteral("group:%1").arg(id))
+                return true;
+        }
+        return false;
+    }
+
+    bool open(qint64 conversationId = ChatControllerRig::kGroup)
     {
         ProviderContainer& c = harness->container;
         rig->rig.wire(c); // the clock, the folders and a cookie jar over them
@@ -142,22 +148,10 @@ class TestChatScreen : public QObject {
         c.overrideWithValue(messagesRepositoryProvider, rig->repo);
         c.overrideWithValue(appDatabaseProvider, rig->db);
         c.overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("eu")));
-        auto chatLinks = std::make_shared<ChatScreenLinks>();
-        std::shared_ptr<ChatScreenLinksRecord> record = links;
-        chatLinks->lookup = [record](qint64 id) -> std::optional<ChatConversationInfo> {
-            if (!record->conversations.contains(id))
-                return std::nullopt;
-            return record->conversations.value(id);
-        };
-        chatLinks->onConversationsChanged = [](QObject*, std::function<void()>) { return QMetaObject::Connection(); };
-        chatLinks->markRead = [record](qint64 id) -> QCoro::Task<> {
-            record->markedRead << id;
-            co_return;
-        };
-        WsEventRouter* events = router.get();
-        chatLinks->activeConversationId = [events] { return events->activeConversationId(); };
-        chatLinks->setActiveConversationId = [events](qint64 id) { events->setActiveConversationId(id); };
-        c.overrideWithValue(chatScreenLinksProvider, chatLinks);
+        // The conversation list has loaded the sidebar before a chat opens.
+        rig->refreshConversations();
+        c.overrideWithValue(conversationsRepositoryProvider, rig->conversations);
+        c.overrideWithValue(wsEventRouterProvider, router);
         c.overrideWithValue<KeyValueStore>(keyValueStoreProvider, settings);
         if (!accepted->hasValue()) {
             Contact ana;
@@ -171,7 +165,7 @@ class TestChatScreen : public QObject {
         c.overrideWithValue(contactsRepositoryProvider, contacts);
 
         root = harness->load(QStringLiteral("screens/chat/screen/ChatScreen.qml"),
-                             {{"routeArguments", QVariantMap{{"conversationId", ChatControllerRig::kGroup}}}}, {900, 700});
+                             {{"routeArguments", QVariantMap{{"conversationId", conversationId}}}}, {900, 700});
         if (!root)
             return false;
         vm = root->findChild<ChatScreenViewModel*>();
@@ -221,13 +215,12 @@ private slots:
         rig = std::make_unique<ChatControllerRig>();
         rig->setOnline(true);
         harness = std::make_unique<QmlHarness>();
-        links = std::make_shared<ChatScreenLinksRecord>();
         accepted = std::make_shared<ContactListStream>();
         settings = std::make_shared<InMemoryKeyValueStore>();
         routerContainer = std::make_unique<ProviderContainer>();
         routerContainer->overrideWithValue(messagesRepositoryProvider, rig->repo);
         routerContainer->overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("eu")));
-        router = std::make_unique<WsEventRouter>(*routerContainer);
+        router = std::make_shared<WsEventRouter>(*routerContainer);
     }
     void cleanup()
     {
@@ -254,7 +247,7 @@ private slots:
         QVERIFY(harness->find(QStringLiteral("voiceCall"))->isVisible());
         QVERIFY(harness->find(QStringLiteral("videoCall"))->isVisible());
         QCOMPARE(router->activeConversationId(), ChatControllerRig::kGroup);
-        QTRY_VERIFY_WITH_TIMEOUT(links->markedRead.contains(ChatControllerRig::kGroup), kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(markedRead(ChatControllerRig::kGroup), kChatScreenWaitMs);
         // The newest message stands at the bottom of the view (the rows come with the
         // view's next layout).
         QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-3")) && row(QStringLiteral("msg-id-1")), kChatScreenWaitMs);
@@ -279,11 +272,7 @@ private slots:
         messages.messages << chatScreenServerMessage(2, QStringLiteral("ana"), QString::fromUtf16(controls, 15),
                                                      rig->rig.clock->nowMs() - 30'000);
         messages.nextMessageId = 3;
-        ChatConversationInfo info;
-        info.id = ChatControllerRig::kGroup;
-        info.kind = ChatConversationKind::group;
-        info.title = markup;
-        links->conversations.insert(info.id, info);
+        publishGroup(markup);
         QVERIFY(open());
         QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 2, kChatScreenWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-1")) && row(QStringLiteral("msg-id-2")), kChatScreenWaitMs);
@@ -388,7 +377,7 @@ private slots:
         seed(4, 2);
         QVERIFY(open());
         QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 4, kChatScreenWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(vm->unreadAnchorId(), 3.0, kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(vm->viewport()->unreadAnchorId(), 3.0, kChatScreenWaitMs);
         QQuickItem* divider = QmlHarness::findUnder(row(QStringLiteral("msg-id-3")), QStringLiteral("unreadDividerText"));
         QVERIFY(divider);
         QCOMPARE(divider->property("text").toString(), QStringLiteral("2 mensagens não lidas"));
@@ -425,16 +414,14 @@ private slots:
                 m.insert("file_size", 2048);
             } else {
                 m.insert("sender", "eu");
-                m.insert("status", i % 2 ? "read" : "delivered");
+                // The older half read, the newer delivered: rows reused from the newest
+                // messages for the oldest change their word, however the view pools them.
+                m.insert("status", i <= count / 2 ? "read" : "delivered");
             }
             messages.messages << m;
         }
         messages.nextMessageId = count + 1;
-        ChatConversationInfo info;
-        info.id = ChatControllerRig::kGroup;
-        info.kind = ChatConversationKind::group;
-        info.title = QStringLiteral("Equipa");
-        links->conversations.insert(info.id, info);
+        publishGroup(QStringLiteral("Equipa"));
         harness->container.overrideWithValue(
             mediaDownloaderProvider,
             std::make_shared<MediaDownloader>(rig->rig.container->read(apiClientProvider),
@@ -531,7 +518,7 @@ private slots:
         seed(3);
         QVERIFY(open());
         QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 3, kChatScreenWaitMs);
-        vm->enterSelection(1); // the action panel's "Encaminhar"
+        vm->selection()->enterSelection(1); // the action panel's "Encaminhar"
         QTRY_VERIFY_WITH_TIMEOUT(harness->find(QStringLiteral("selectionBar"))->isVisible(), kChatScreenWaitMs);
         QCOMPARE(harness->find(QStringLiteral("selectionTitle"))->property("text").toString(), QStringLiteral("1 selecionada"));
 
@@ -545,17 +532,17 @@ private slots:
         };
         tap("msg-id-3");
         tap("msg-id-2");
-        QCOMPARE(vm->selectedKeys(), (QStringList{"msg-id-1", "msg-id-3", "msg-id-2"}));
+        QCOMPARE(vm->selection()->selectedKeys(), (QStringList{"msg-id-1", "msg-id-3", "msg-id-2"}));
         QCOMPARE(harness->find(QStringLiteral("selectionTitle"))->property("text").toString(), QStringLiteral("3 selecionadas"));
         tap("msg-id-1");
-        QCOMPARE(vm->selectedKeys(), (QStringList{"msg-id-3", "msg-id-2"}));
+        QCOMPARE(vm->selection()->selectedKeys(), (QStringList{"msg-id-3", "msg-id-2"}));
         QVERIFY(harness->find(QStringLiteral("selectionForward"))->isEnabled());
         tap("msg-id-3");
         tap("msg-id-2");
         // Nothing selected: selection mode stays, forwarding is off.
         QCOMPARE(harness->find(QStringLiteral("selectionTitle"))->property("text").toString(), QStringLiteral("Selecionar"));
         QVERIFY(!harness->find(QStringLiteral("selectionForward"))->isEnabled());
-        QVERIFY(vm->selectionMode());
+        QVERIFY(vm->selection()->selectionMode());
         tap("msg-id-2");
 
         // Another conversation in the same screen: nothing selected in the previous one
@@ -567,11 +554,11 @@ private slots:
                                                                  {"ts", rig->rig.clock->nowMs()}};
         root->setProperty("routeArguments", QVariantMap{{"conversationId", other}});
         QCOMPARE(vm->conversationId(), other);
-        QVERIFY(!vm->selectionMode());
-        QVERIFY(vm->selectedKeys().isEmpty());
+        QVERIFY(!vm->selection()->selectionMode());
+        QVERIFY(vm->selection()->selectedKeys().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!harness->find(QStringLiteral("selectionBar"))->isVisible(), kChatScreenWaitMs);
         QCOMPARE(router->activeConversationId(), other);
-        QTRY_VERIFY_WITH_TIMEOUT(links->markedRead.contains(other), kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(markedRead(other), kChatScreenWaitMs);
     }
 
     void quoteTapJumpsSeveralPagesBack()
@@ -583,7 +570,7 @@ private slots:
         rig->rig.server->state().messages.nextMessageId = 301;
         QVERIFY(open());
         QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("msg-id-300")), kChatScreenWaitMs);
-        QVERIFY(vm->rowOf(12) < 0);
+        QVERIFY(vm->viewport()->rowOf(12) < 0);
 
         // The quoted message is neither loaded nor cached: "carregando…", then the placeholder.
         QQuickItem* bubble = QmlHarness::findUnder(list, QStringLiteral("bubble:msg-id-300"));
@@ -591,9 +578,9 @@ private slots:
                                   QStringLiteral("mensagem original"), kChatScreenWaitMs);
 
         harness->click(QmlHarness::findUnder(bubble, QStringLiteral("replyQuoted")));
-        QTRY_VERIFY_WITH_TIMEOUT(vm->jumping(), kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(vm->viewport()->jumping(), kChatScreenWaitMs);
         // Time runs while the jump pages through the history.
-        QTRY_VERIFY_WITH_TIMEOUT((rig->rig.clock->advance(60ms), vm->highlightId() == 12.0), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((rig->rig.clock->advance(60ms), vm->viewport()->highlightId() == 12.0), 20000);
         QVERIFY(rig->requests(QStringLiteral("/api/get_messages.php")) >= 3);
         QQuickItem* target = row(QStringLiteral("msg-id-12"));
         QVERIFY(target);
@@ -601,9 +588,9 @@ private slots:
         const qreal top = target->mapToItem(list, {0, 0}).y();
         QVERIFY2(top >= -target->height() && top <= list->height(), qPrintable(QString::number(top)));
 
-        rig->rig.clock->advance(std::chrono::milliseconds(ChatScreenViewModel::kHighlightMs));
-        QTRY_COMPARE_WITH_TIMEOUT(vm->highlightId(), 0.0, kChatScreenWaitMs);
-        QVERIFY(!vm->jumping());
+        rig->rig.clock->advance(std::chrono::milliseconds(ChatHistoryViewport::kHighlightMs));
+        QTRY_COMPARE_WITH_TIMEOUT(vm->viewport()->highlightId(), 0.0, kChatScreenWaitMs);
+        QVERIFY(!vm->viewport()->jumping());
     }
 
     // The reply bar takes room from the history; a reader at the newest message keeps it in
@@ -811,10 +798,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 5, kChatScreenWaitMs);
         kova::test::runQueuedTurns();
         QCOMPARE(requests->pedido(), (PedidoDeFoco{99, 2})); // another conversation's request waits
-        QCOMPARE(vm->jumpTargetId(), 0.0);
+        QCOMPARE(vm->viewport()->jumpTargetId(), 0.0);
 
         requests->set(PedidoDeFoco{ChatControllerRig::kGroup, 2});
-        QTRY_VERIFY_WITH_TIMEOUT((rig->rig.clock->advance(60ms), vm->highlightId() == 2.0), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((rig->rig.clock->advance(60ms), vm->viewport()->highlightId() == 2.0), 20000);
         QVERIFY(!requests->pedido());
     }
 
@@ -825,10 +812,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 5, kChatScreenWaitMs);
         QString shown;
         connect(vm, &ChatScreenViewModel::snackBar, this, [&](const QString& text) { shown = text; });
-        vm->jumpToMessage(4444);
-        QTRY_VERIFY_WITH_TIMEOUT((rig->rig.clock->advance(150ms), !vm->jumping()), 20000);
+        vm->viewport()->jumpToMessage(4444);
+        QTRY_VERIFY_WITH_TIMEOUT((rig->rig.clock->advance(150ms), !vm->viewport()->jumping()), 20000);
         QCOMPARE(shown, QStringLiteral("Mensagem não encontrada nesta conversa."));
-        QCOMPARE(vm->jumpTargetId(), 0.0);
+        QCOMPARE(vm->viewport()->jumpTargetId(), 0.0);
     }
 
     // A failed resend from the footer's "Falhou" says why, in the words the chat uses for
@@ -880,7 +867,7 @@ private slots:
         // while the list settles, so a tap the viewer did not answer is tried again.
         const auto tapPicture = [&](const QString& key) {
             for (int attempt = 0; attempt < 3; ++attempt) {
-                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, vm->rowOf(key.mid(7).toDouble())), Q_ARG(int, 4));
+                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, vm->viewport()->rowOf(key.mid(7).toDouble())), Q_ARG(int, 4));
                 harness->settle();
                 QQuickItem* picture = nullptr;
                 QTRY_VERIFY_WITH_TIMEOUT((picture = QmlHarness::findUnder(QmlHarness::findUnder(list, QStringLiteral("bubble:") + key),
@@ -973,7 +960,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(textOf(harness->find(QStringLiteral("replyBar.title"))), QStringLiteral("Aninha"),
                                   kChatScreenWaitMs);
         QCOMPARE(textOf(harness->find(QStringLiteral("chatTitleText"))), QStringLiteral("Equipa")); // a group keeps its title
-        QCOMPARE(vm->memberNames().value(QStringLiteral("ana")).toString(), QStringLiteral("Aninha")); // mentions too
+        QCOMPARE(vm->names()->memberNames().value(QStringLiteral("ana")).toString(), QStringLiteral("Aninha")); // mentions too
     }
 
     // A direct conversation is titled by the nickname given to its peer, even one kept out
@@ -981,12 +968,15 @@ private slots:
     void directConversationIsTitledByThePeersNickname()
     {
         giveNicknames({{QStringLiteral("ana"), QStringLiteral("Aninha")}});
-        seed(1);
-        ChatConversationInfo& info = links->conversations[ChatControllerRig::kGroup];
-        info.kind = ChatConversationKind::direct;
-        info.peer = QStringLiteral("ana");
-        info.title = QStringLiteral("Ana Souza");
-        QVERIFY(open());
+        const qint64 dm = dmConversationId(QStringLiteral("ana"));
+        rig->rig.server->state().sidebar.addDm(QStringLiteral("ana"), QStringLiteral("Ana Souza"));
+        QJsonObject message = chatScreenServerMessage(1, QStringLiteral("ana"), QStringLiteral("mensagem 1"),
+                                                      rig->rig.clock->nowMs() - 60'000);
+        message.insert("conversation_id", dm);
+        message.insert("receiver", "eu");
+        rig->rig.server->state().messages.messages << message;
+        rig->rig.server->state().messages.nextMessageId = 2;
+        QVERIFY(open(dm));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(harness->find(QStringLiteral("chatTitleText"))), QStringLiteral("Aninha"),
                                   kChatScreenWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(textUnder(QStringLiteral("msg-id-1"), QStringLiteral("bubble.sender")),

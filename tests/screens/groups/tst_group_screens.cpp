@@ -1,4 +1,3 @@
-#include "app/sidebar_refresh_override.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "features/groups/data/groups_providers.h"
@@ -59,7 +58,6 @@ class TestGroupScreens : public QObject {
     {
         harness = std::make_unique<QmlHarness>();
         rig->wire(harness->container);
-        installSidebarRefresh(harness->container);
         harness->container.overrideWithValue<KeyValueStore>(keyValueStoreProvider, std::make_shared<InMemoryKeyValueStore>());
         harness->container.overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("eu")));
         clipboard = std::make_shared<FakeClipboard>();

@@ -1,24 +1,24 @@
 #include "app/app_theme.h"
 #include "app/theme_mode_provider.h"
-#include "core/errors/app_exception.h"
 #include "core/time/clock_provider.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/cache_session.h"
 #include "data/local/stores/cache_write_maps.h"
 #include "data/settings/font_scale_provider.h"
-#include "data/sync/sync_now.h"
 #include "data/sync/sync_settings_providers.h"
 #include "features/profile/data/offline_data.h"
+#include "features/auth/data/auth_providers.h"
 #include "features/profile/domain/offline_settings_rules.h"
+#include "platform/connectivity/connectivity_source_provider.h"
 #include "platform/storage/key_value_store_provider.h"
+#include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/test_cache.h"
 #include "support/harness/test_main.h"
+#include "support/platform/fake_connectivity_source.h"
 #include "support/platform/in_memory_key_value_store.h"
 
-#include <QCoro/QCoroFuture>
-#include <QPromise>
 #include <QQuickItem>
 #include <QTest>
 
@@ -46,20 +46,31 @@ class TestOfflineSettings : public QObject {
     std::shared_ptr<AppDatabase> db;
     std::unique_ptr<QmlHarness> harness;
     std::shared_ptr<InMemoryKeyValueStore> store;
-    int syncRuns = 0;
+    // The fake chat server "Sincronizar agora" syncs against, signed in as "eu".
+    std::unique_ptr<ServerTestRig> rig;
 
-    // The page over a cache of its own; "Sincronizar agora" answers with `outcome`.
-    void open(std::function<QCoro::Task<>(int)> outcome)
+    // The page over a cache of its own; with `server`, its full sync runs the offline sync
+    // service against the fake chat server (on the server's clock).
+    void open(bool server = false)
     {
         harness = std::make_unique<QmlHarness>();
         store = std::make_shared<InMemoryKeyValueStore>();
+        if (server) {
+            rig = std::make_unique<ServerTestRig>();
+            rig->wire(harness->container);
+            auto connectivity = std::make_shared<FakeConnectivitySource>();
+            connectivity->immediateAnswer = QStringList{"wifi"};
+            harness->container.overrideWithValue<ConnectivitySource>(connectivitySourceProvider, connectivity);
+            harness->container.overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("eu")));
+        } else {
+            harness->container.overrideWithValue<Clock>(clockProvider, cache->clock);
+        }
         harness->container.overrideWithValue<KeyValueStore>(keyValueStoreProvider, store);
-        harness->container.overrideWithValue<Clock>(clockProvider, cache->clock);
         harness->container.overrideWithValue<AppDatabase>(appDatabaseProvider, db);
-        harness->container.overrideWithValue<SyncNow>(syncNowProvider, std::make_shared<SyncNow>(SyncNow{
-            [this, outcome](int months) { ++syncRuns; return outcome(months); }}));
         QVERIFY(harness->load("screens/profile/OfflineSettingsScreen.qml", {}, QSize(900, 2400)));
     }
+    // How many full syncs reached the server (each starts with the sidebar).
+    qsizetype syncRuns() const { return rig ? rig->server->requestsTo(QStringLiteral("/api/conversations.php")).size() : 0; }
     QString text(const QString& objectName)
     {
         QQuickItem* item = harness->find(objectName);
@@ -76,11 +87,11 @@ private slots:
     {
         cache = std::make_unique<TestCache>();
         db = std::shared_ptr<AppDatabase>(cache->open());
-        syncRuns = 0;
     }
     void cleanup()
     {
         harness.reset();
+        rig.reset();
         db.reset();
         cache.reset();
     }
@@ -282,7 +293,7 @@ private slots:
         put(offlineRow(10, "sent", 4096));
         put(offlineRow(-1, "queued"));
         awaitTask(OfflineData::recordSync(db, cache->nowMs() - 3 * 86400 * 1000LL));
-        open([](int) -> QCoro::Task<> { co_return; });
+        open();
         QTRY_COMPARE(text("statMessages"), QStringLiteral("2"));
         QCOMPARE(text("statLastSync"), QStringLiteral("Há 3 dias"));
         QCOMPARE(text("statSize"), QStringLiteral("5 KB"));
@@ -306,32 +317,33 @@ private slots:
 
     void syncNowThatFailsRecordsNoTime()
     {
-        open([](int) -> QCoro::Task<> {
-            throw AppException(QStringLiteral("Sem ligação ao servidor"));
-            co_return;
+        open(true);
+        rig->server->handle(QStringLiteral("/api/conversations.php"), [](const FakeRequest&, FakeServerState&) {
+            return FakeResponse::failure(QStringLiteral("Sem ligação ao servidor"), 503);
         });
         QTRY_COMPARE(text("statLastSync"), QStringLiteral("Nunca"));
         harness->click(harness->find("syncNowButton"));
         QTRY_VERIFY(harness->find("syncErrorBanner")->isVisible());
-        QCOMPARE(text("syncErrorText"), QStringLiteral("Falha ao sincronizar: Sem ligação ao servidor"));
+        // The reason is the sync's own: the sidebar's request failed.
+        QVERIFY2(text("syncErrorText").startsWith(QStringLiteral("Falha ao sincronizar: "))
+                     && text("syncErrorText").contains(QStringLiteral("/api/conversations.php"))
+                     && text("syncErrorText").contains(QStringLiteral("status 503")),
+                 qPrintable(text("syncErrorText")));
         QVERIFY(harness->find("syncNowButton")->isEnabled());
         QVERIFY(harness->find("clearOfflineButton")->isEnabled());
         QCOMPARE(count("SELECT COUNT(*) FROM sync_state WHERE last_sync_ts IS NOT NULL"), 0);
         QCOMPARE(text("statLastSync"), QStringLiteral("Nunca"));
-        QCOMPARE(syncRuns, 1);
+        QCOMPARE(syncRuns(), 1);
     }
 
     void syncNowRunsOnceAndRecordsTheTime()
     {
-        auto gate = std::make_shared<QPromise<void>>();
-        gate->start();
-        QFuture<void> opened = gate->future();
-        int months = 0;
-        open([opened, &months](int asked) -> QCoro::Task<> {
-            months = asked;
-            QFuture<void> waiting = opened;
-            co_await waiting;
-        });
+        open(true);
+        // The sidebar answers once the test lets the server's time pass.
+        FakeChatServer::Fault slow;
+        slow.delay = std::chrono::seconds(5);
+        slow.times = 1;
+        rig->server->injectFault(QStringLiteral("/api/conversations.php"), slow);
         QTRY_COMPARE(text("statLastSync"), QStringLiteral("Nunca"));
         harness->click(harness->find("syncNowButton"));
         QTRY_VERIFY(harness->find("syncProgressBanner")->isVisible());
@@ -339,19 +351,19 @@ private slots:
         QVERIFY(!harness->find("syncNowButton")->isEnabled());
         QVERIFY(!harness->find("clearOfflineButton")->isEnabled());
         harness->click(harness->find("syncNowButton"));
-        QCOMPARE(syncRuns, 1);
-        QCOMPARE(months, 3);
+        QTRY_COMPARE(syncRuns(), 1);
 
-        gate->finish();
+        rig->clock->advance(std::chrono::seconds(5));
         QTRY_COMPARE(text("statLastSync"), QStringLiteral("Agora há pouco"));
         QVERIFY(!harness->find("syncProgressBanner")->isVisible());
         QVERIFY(!harness->find("syncErrorBanner")->isVisible());
-        QCOMPARE(count("SELECT last_sync_ts FROM sync_state WHERE key = 'global'"), cache->nowMs());
+        QCOMPARE(count("SELECT last_sync_ts FROM sync_state WHERE key = 'global'"), rig->clock->nowMs());
+        QCOMPARE(syncRuns(), 1);
     }
 
     void fontSizeChangesApply()
     {
-        open([](int) -> QCoro::Task<> { co_return; });
+        open();
         const std::shared_ptr<FontScaleNotifier> scale = harness->container.read(fontScaleProvider);
         harness->theme.follow(harness->container.read(themeModeProvider).get(), scale.get());
         QTRY_COMPARE(text("fontSizeLabel"), QStringLiteral("Padrão"));
@@ -369,7 +381,7 @@ private slots:
 
     void storedSettingsShowAndChange()
     {
-        open([](int) -> QCoro::Task<> { co_return; });
+        open();
         store->values.insert("chat_page_size", "25");
         harness->container.invalidate(pageSizeProvider);
         QTRY_COMPARE(harness->find("pageSizeBox")->property("count").toInt(), 6);

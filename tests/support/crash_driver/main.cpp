@@ -28,10 +28,7 @@
 #include "trial_journal.h"
 
 #include "app/app_controller.h"
-#include "app/chat_peer_source_override.h"
-#include "app/chat_screen_links_override.h"
 #include "app/router/follow_session.h"
-#include "app/sidebar_refresh_override.h"
 #include "core/async/detached.h"
 #include "core/conversation/dm_conversation_id.h"
 #include "core/providers/provider_container.h"
@@ -199,10 +196,6 @@ private:
     // Start-up as the application does it, without the window.
     QCoro::Task<bool> start()
     {
-        installChatPeerSource(m_container);
-        installChatScreenLinks(m_container);
-        installSyncNow(m_container);
-        installSidebarRefresh(m_container);
         m_link = std::make_shared<TrialConnectivity>();
         m_container.overrideWithValue<ConnectivitySource>(connectivitySourceProvider, m_link);
 

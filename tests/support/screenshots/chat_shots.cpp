@@ -7,8 +7,6 @@
 
 #include "shot_registry.h"
 
-#include "app/chat_peer_source_override.h"
-#include "app/chat_screen_links_override.h"
 #include "core/conversation/dm_conversation_id.h"
 #include "features/auth/data/auth_providers.h"
 #include "screens/chat/screen/chat_screen_view_model.h"
@@ -42,8 +40,6 @@ std::shared_ptr<void> chatShotsSeed(QmlHarness& harness, bool endWithLinks, bool
     if (withAvatars)
         seedDemoAvatars(state);
     harness.container.overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("demo")));
-    installChatPeerSource(harness.container);
-    installChatScreenLinks(harness.container);
     // The conversation list, the home screen, has loaded before a chat opens.
     awaitTask(harness.container.read(conversationsRepositoryProvider)->refresh());
     return sidebar;
@@ -155,9 +151,9 @@ const ShotRegistrar chatShots({
      [](QmlHarness& h) {
          chatShotsWaitForHistory(h);
          if (ChatScreenViewModel* vm = chatShotsViewModel(h)) {
-             vm->selectKey(chatShotsKey(vm, 0));
+             vm->selection()->selectKey(chatShotsKey(vm, 0));
              const QString second = chatShotsKey(vm, 2);
-             vm->toggleSelected(second.mid(QStringLiteral("msg-id-").size()).toDouble());
+             vm->selection()->toggleSelected(second.mid(QStringLiteral("msg-id-").size()).toDouble());
          }
          h.waitUntilStill();
          h.settle();

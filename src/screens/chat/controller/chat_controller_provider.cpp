@@ -2,19 +2,15 @@
 
 #include "features/chat/data/chat_media_services.h"
 #include "features/chat/data/messages_repository_provider.h"
+#include "features/conversations/data/conversations_providers.h"
+#include "features/conversations/data/conversations_repository.h"
 #include "shared/audio/active_audio.h"
-
-const Provider<ChatPeerSource> chatPeerSourceProvider("chatPeerSourceProvider", [](Ref&) {
-    return std::make_shared<ChatPeerSource>(
-        ChatPeerSource{[](qint64) -> std::optional<QString> { return std::nullopt; }});
-});
 
 const ProviderFamily<ChatController, qint64> chatControllerProvider(
     "chatControllerProvider", [](Ref& ref, const qint64& conversationId) {
         ChatController::Services services;
         services.repository = ref.watch(messagesRepositoryProvider);
-        const std::shared_ptr<ChatPeerSource> peers = ref.read(chatPeerSourceProvider);
-        const std::optional<QString> peer = peers->peerFor ? peers->peerFor(conversationId) : std::nullopt;
+        const std::optional<QString> peer = ref.read(conversationsRepositoryProvider)->peerFor(conversationId);
         services.media = createMediaUploadService(ref.container());
         // The voice message that plays, if any, pauses (and stays loaded) for the recording.
         services.pauseAudio = [] { return ActiveAudio::pause(); };

@@ -116,7 +116,7 @@ RoutedScreen {
                 anchors.leftMargin: 8
                 anchors.rightMargin: 8
                 spacing: 4
-                visible: !vm.selectionMode
+                visible: !vm.selection.selectionMode
 
                 ToolButton {
                     objectName: "chatBack"
@@ -142,8 +142,8 @@ RoutedScreen {
                         spacing: 10
                         Avatar {
                             anchors.verticalCenter: parent.verticalCenter
-                            name: vm.title
-                            imageUrl: vm.avatarUrl
+                            name: vm.header.title
+                            imageUrl: vm.header.avatarUrl
                             size: AvatarSize.Small
                         }
                         Column {
@@ -152,7 +152,7 @@ RoutedScreen {
                             Text {
                                 objectName: "chatTitleText"
                                 width: parent.width
-                                text: vm.title
+                                text: vm.header.title
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
@@ -163,35 +163,35 @@ RoutedScreen {
                             }
                             PresencaSubtitulo {
                                 width: parent.width
-                                username: vm.presenceUsername
+                                username: vm.header.presenceUsername
                             }
                         }
                     }
                     TapHandler {
-                        enabled: vm.titleLocation !== ""
-                        onTapped: if (screen.navigation) screen.navigation.push(vm.titleLocation)
+                        enabled: vm.header.titleLocation !== ""
+                        onTapped: if (screen.navigation) screen.navigation.push(vm.header.titleLocation)
                     }
                 }
 
                 ToolButton {
                     objectName: "voiceCall"
-                    visible: vm.showCallButtons
+                    visible: vm.header.showCallButtons
                     implicitWidth: 40
                     implicitHeight: 40
                     ToolTip.visible: hovered
                     ToolTip.text: AppLocalizations.chatVoiceCall
                     contentItem: AppIcon { glyph: "\ue0b0"; size: 22; color: AppTheme.onSurface }
-                    onClicked: vm.startCall("voice")
+                    onClicked: vm.header.startCall("voice")
                 }
                 ToolButton {
                     objectName: "videoCall"
-                    visible: vm.showCallButtons
+                    visible: vm.header.showCallButtons
                     implicitWidth: 40
                     implicitHeight: 40
                     ToolTip.visible: hovered
                     ToolTip.text: AppLocalizations.chatVideoCall
                     contentItem: AppIcon { glyph: "\ue04b"; size: 24; color: AppTheme.onSurface }
-                    onClicked: vm.startCall("video")
+                    onClicked: vm.header.startCall("video")
                 }
             }
 
@@ -201,7 +201,7 @@ RoutedScreen {
                 anchors.leftMargin: 8
                 anchors.rightMargin: 8
                 spacing: 8
-                visible: vm.selectionMode
+                visible: vm.selection.selectionMode
 
                 ToolButton {
                     objectName: "selectionCancel"
@@ -210,12 +210,12 @@ RoutedScreen {
                     ToolTip.visible: hovered
                     ToolTip.text: AppLocalizations.chatSelectionCancel
                     contentItem: AppIcon { glyph: "\ue5cd"; size: 24; color: AppTheme.onSurface } // close
-                    onClicked: vm.exitSelection()
+                    onClicked: vm.selection.exitSelection()
                 }
                 Text {
                     objectName: "selectionTitle"
                     Layout.fillWidth: true
-                    text: AppLocalizations.chatSelectionTitle(vm.selectedCount)
+                    text: AppLocalizations.chatSelectionTitle(vm.selection.selectedCount)
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: AppTheme.title.family
@@ -225,7 +225,7 @@ RoutedScreen {
                 }
                 ToolButton {
                     objectName: "selectionForward"
-                    enabled: vm.selectedCount > 0
+                    enabled: vm.selection.selectedCount > 0
                     implicitWidth: 40
                     implicitHeight: 40
                     ToolTip.visible: hovered
@@ -236,7 +236,7 @@ RoutedScreen {
                         color: AppTheme.onSurface
                         opacity: parent.enabled ? 1 : 0.38
                     }
-                    onClicked: messageActions.forwardMessages(vm.selectedKeys())
+                    onClicked: messageActions.forwardMessages(vm.selection.selectedKeys())
                 }
             }
 
@@ -280,13 +280,13 @@ RoutedScreen {
                     const near = screen.distanceFromNewest() < 120
                     if (near !== nearNewest) {
                         nearNewest = near
-                        vm.setNearBottom(near)
+                        vm.viewport.setNearBottom(near)
                     }
                     if (contentHeight > height && screen.distanceFromOldest() < 240)
-                        vm.nearTop()
+                        vm.viewport.nearTop()
                 }
                 onCountChanged: {
-                    if (vm.maybeAutoScroll(count, nearNewest))
+                    if (vm.viewport.maybeAutoScroll(count, nearNewest))
                         Qt.callLater(() => screen.scrollToNewest(220))
                 }
             }
@@ -304,7 +304,7 @@ RoutedScreen {
                 anchors.centerIn: parent
                 size: 32
                 color: AppTheme.primary
-                visible: history.count === 0 && (vm.timeline.loading || vm.hydrating)
+                visible: history.count === 0 && (vm.timeline.loading || vm.fetch.hydrating)
             }
 
             EmptyState {
@@ -316,25 +316,25 @@ RoutedScreen {
                 subtitle: vm.timeline.error
                 actionLabel: AppLocalizations.chatHistoryRetry
                 actionEnabled: true
-                onAction: vm.reloadHistory()
+                onAction: vm.fetch.reloadHistory()
             }
 
             EmptyState {
                 objectName: "historyEmpty"
                 anchors.centerIn: parent
-                visible: history.count === 0 && !vm.timeline.loading && !vm.hydrating && vm.timeline.error === ""
+                visible: history.count === 0 && !vm.timeline.loading && !vm.fetch.hydrating && vm.timeline.error === ""
                 icon: icons.forum
                 title: AppLocalizations.chatEmptyTitle
                 subtitle: AppLocalizations.chatEmptySubtitle
             }
 
             MentionJumpButton {
-                visible: vm.mentionButtonVisible && history.count > 0
+                visible: vm.viewport.mentionButtonVisible && history.count > 0
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 12
                 onTapped: {
-                    const row = vm.visitLatestMention()
+                    const row = vm.viewport.visitLatestMention()
                     if (row >= 0)
                         screen.revealRow(row, 0.3, 300)
                     else
@@ -347,7 +347,7 @@ RoutedScreen {
                 id: bodyHost
                 anchors.fill: parent
                 z: 100
-                imageTitle: vm.title
+                imageTitle: vm.header.title
                 // A tapped picture opens the gallery of the history's pictures at that one.
                 openGallery: (messageKey, url, caption) => vm.openPicture(messageKey, url, caption)
             }
@@ -357,9 +357,9 @@ RoutedScreen {
             id: composer
             Layout.fillWidth: true
             conversationId: vm.conversationId
-            mentionCandidates: vm.mentionCandidates
-            senderNames: vm.senderNames
-            replyOrigin: vm.replyOrigin
+            mentionCandidates: vm.names.mentionCandidates
+            senderNames: vm.names.senderNames
+            replyOrigin: vm.quotes.replyOrigin
             onAttachRequested: attachments.showAttachMenu()
         }
     }
@@ -370,8 +370,8 @@ RoutedScreen {
         controller: vm.controller
         anchorRoot: screen
         onReplyRequested: key => screen.replyTo(key)
-        onSelectRequested: key => vm.selectKey(key)
-        onForwardFinished: vm.exitSelection()
+        onSelectRequested: key => vm.selection.selectKey(key)
+        onForwardFinished: vm.selection.exitSelection()
     }
 
     ChatAttachments {

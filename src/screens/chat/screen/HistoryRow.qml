@@ -44,9 +44,9 @@ Column {
     readonly property bool confirmed: messageId !== null && messageId !== undefined && messageId >= 1
     readonly property bool isMine: vm !== null && vm.me !== "" && sender === vm.me
     // The name above someone else's message, also the voice player's line: asked for once.
-    readonly property string senderName: isMine || !vm ? "" : vm.senderName(sender, vm.namesRevision)
+    readonly property string senderName: isMine || !vm ? "" : vm.names.senderName(sender, vm.names.namesRevision)
     readonly property var line: vm ? vm.systemLine(sender, body) : ({kind: ""})
-    readonly property bool selecting: vm !== null && vm.selectionMode
+    readonly property bool selecting: vm !== null && vm.selection.selectionMode
 
     objectName: "historyRow:" + messageKey
     width: ListView.view ? ListView.view.width : 0
@@ -63,10 +63,10 @@ Column {
     }
 
     Loader {
-        active: row.vm !== null && row.confirmed && row.vm.unreadAnchorId === row.messageId
+        active: row.vm !== null && row.confirmed && row.vm.viewport.unreadAnchorId === row.messageId
         visible: active
         width: row.width
-        sourceComponent: UnreadDivider { text: AppLocalizations.chatUnreadDivider(row.vm.initialUnread) }
+        sourceComponent: UnreadDivider { text: AppLocalizations.chatUnreadDivider(row.vm.viewport.initialUnread) }
     }
 
     Loader {
@@ -105,29 +105,29 @@ Column {
         startsRun: row.startsRun
         senderName: row.senderName
         selectionMode: row.selecting
-        selected: row.selecting && row.confirmed && row.vm.selectedIds.indexOf(row.messageId) >= 0
-        highlighted: row.vm !== null && row.confirmed && row.vm.highlightId === row.messageId
+        selected: row.selecting && row.confirmed && row.vm.selection.selectedIds.indexOf(row.messageId) >= 0
+        highlighted: row.vm !== null && row.confirmed && row.vm.viewport.highlightId === row.messageId
         longPressEnabled: !row.selecting && (row.confirmed || row.status === "failed" || row.status === "queued")
         menuEnabled: longPressEnabled
         swipeReplyEnabled: !row.selecting && row.confirmed
         retryEnabled: row.isMine && row.status === "failed"
         replyQuoteTappable: !row.selecting && row.replyToId >= 1 && !row.replyMissing
 
-        onToggleSelected: row.vm.toggleSelected(row.messageId)
+        onToggleSelected: row.vm.selection.toggleSelected(row.messageId)
         onSwipeReply: key => row.chat.replyTo(key)
         onLongPressed: position => row.chat.openActions(row.messageKey, bubble, position)
         onOpenMenu: position => row.chat.openActions(row.messageKey, bubble, position)
         onRetry: row.vm.retry(row.messageId)
-        onReplyQuoteTapped: row.vm.jumpToOriginal(row.replyToId, row.replySourceConversationId || 0)
+        onReplyQuoteTapped: row.vm.viewport.jumpToOriginal(row.replyToId, row.replySourceConversationId || 0)
 
         replyQuote: Loader {
             active: row.replyToId >= 1
             visible: active
             width: parent ? parent.width : 0
             sourceComponent: ReplyQuoted {
-                readonly property var shown: row.vm.quoteFor(row.replyToId, row.replyMissing,
+                readonly property var shown: row.vm.quotes.quoteFor(row.replyToId, row.replyMissing,
                                                             row.replySourceConversationId || 0,
-                                                            row.vm.quotesRevision)
+                                                            row.vm.quotes.quotesRevision)
                 title: shown.title
                 text: shown.text
                 origin: shown.origin
@@ -163,11 +163,11 @@ Column {
             conversationId: row.vm ? row.vm.conversationId : 0
             audioDuration: row.audioDuration
             audioPlayed: row.audioPlayed
-            isDirect: row.vm !== null && row.vm.isDirect
+            isDirect: row.vm !== null && row.vm.header.isDirect
             senderLabel: row.senderName
-            chatTitle: row.vm ? row.vm.title : ""
+            chatTitle: row.vm ? row.vm.header.title : ""
             selectionMode: row.selecting
-            mentions: row.vm ? row.vm.memberNames : ({})
+            mentions: row.vm ? row.vm.names.memberNames : ({})
             maxWidth: bubble.bodyMaxWidth
             foreground: bubble.foreground
             backdrop: bubble.fill

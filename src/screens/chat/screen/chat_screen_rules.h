@@ -22,6 +22,16 @@ struct PlanoHidratacao {
 /// What the chat screen knows of its conversation's type.
 enum class ChatConversationKind { unknown, direct, group };
 
+/// A conversation as the chat screen needs it from the conversation list.
+struct ChatConversationInfo {
+    qint64 id = 0;
+    ChatConversationKind kind = ChatConversationKind::unknown;
+    QString title;
+    std::optional<QString> peer;
+    QString avatarUrl;
+    qint64 unreadCount = 0;
+};
+
 /// The rules of the chat screen and its history list that need no view.
 namespace ChatScreenRules {
 
