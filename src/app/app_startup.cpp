@@ -20,7 +20,6 @@
 #include "data/ws/ws_client_provider.h"
 #include "features/auth/data/auth_image_loader_provider.h"
 #include "features/auth/data/auth_providers.h"
-#include "features/calls/data/call_events_hub.h"
 #include "features/chat/data/messages_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "platform/notifications/desktop_notifier.h"
@@ -219,11 +218,5 @@ void AppStartup::wireRealtime()
     });
     connect(router.get(), &WsEventRouter::callEnded, controller, &AppController::onCallEnded);
     connect(router.get(), &WsEventRouter::ringDismissed, controller, &AppController::onCallEnded);
-    // The call screens follow the same events through the calls feature's hub.
-    CallEventsHub* hub = m_container->read(callEventsHubProvider).get();
-    connect(router.get(), &WsEventRouter::callEnded, hub, &CallEventsHub::callEnded);
-    connect(router.get(), &WsEventRouter::ringDismissed, hub, &CallEventsHub::ringDismissed);
-    connect(router.get(), &WsEventRouter::callDeclined, hub,
-            [hub](const CallDecline& decline) { emit hub->callDeclined(decline.callId, decline.username); });
     followNotificationClicks(*m_container, *router);
 }

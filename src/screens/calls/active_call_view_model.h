@@ -1,16 +1,12 @@
 #pragma once
 
-#include "core/providers/provider_container.h"
 #include "features/calls/domain/call.h"
 #include "features/calls/domain/rtc_call_state.h"
-#include "screens/calls/self_view_geometry.h"
+#include "screens/calls/self_view_placement.h"
 
-#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointF>
-#include <QPointer>
 #include <QQmlParserStatus>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -20,15 +16,18 @@
 #include <memory>
 #include <optional>
 
-class ContactNames;
-class CallRingbackService;
-class CallScreenAwakeService;
-class CallsRepository;
-class Clock;
-class ClockTimer;
+class CallClosing;
+class CallHud;
+class CallInviteFlow;
+class CallMediaControls;
+class CallParticipants;
+class CallProgress;
+class CallRecordingControl;
+class CallVideoFeeds;
 class MeshWebrtcCallService;
-
+class ProviderContainer;
 class RtcMediaStream;
+struct CallDecline;
 
 /// The screen of a call in progress: it starts the call engine for the call (as the caller
 /// or as a callee), keeps the ringback tone and the wake lock in step with it, shows the
@@ -43,6 +42,13 @@ class RtcMediaStream;
 /// Video calls add the one-to-one layout with its movable self view and the group grid; the
 /// overlay with the title and controls fades 4 s after the call connects or after the last
 /// touch. Video reaches the views through `attachVideo`/`detachVideo`.
+///
+/// A front over single-job parts, made once the screen has its services: CallProgress
+/// (engine start, state, ringback, duration), CallClosing (the three paths), CallMediaControls
+/// (microphone, speaker, camera, wake lock), CallParticipants (roster, title, tiles, invite
+/// candidates), CallInviteFlow, CallRecordingControl, CallHud (the overlay's fade),
+/// SelfViewPlacement (the self view) and CallVideoFeeds (the views' sinks). A decline another
+/// participant sends reaches it straight from the live event router.
 class ActiveCallViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -87,12 +93,6 @@ class ActiveCallViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList groupTiles READ groupTiles NOTIFY changed)
 
 public:
-    static constexpr int kTickMs = 1000;
-    static constexpr int kHudHideMs = 4000;
-    static constexpr int kRemoteEndCloseMs = 1200;
-    static constexpr int kNativeStopLimitMs = 3000;
-    static constexpr int kInviteNoticeMs = 4000;
-
     explicit ActiveCallViewModel(QObject* parent = nullptr);
     ~ActiveCallViewModel() override;
 
@@ -105,22 +105,22 @@ public:
     QString peerAvatarUrl() const;
     QString statusLabel() const;
     QString stateName() const;
-    bool muted() const { return m_muted; }
-    bool speakerOn() const { return m_speakerOn; }
-    bool cameraOff() const { return m_cameraOff; }
-    bool isRecording() const { return m_isRecording; }
+    bool muted() const;
+    bool speakerOn() const;
+    bool cameraOff() const;
+    bool isRecording() const;
     QVariantList roster() const;
     bool showsRoster() const;
     bool canAddParticipant() const;
-    bool sheetOpen() const { return m_sheetOpen; }
+    bool sheetOpen() const;
     QVariantList inviteCandidates() const;
-    bool hudVisible() const { return m_hudVisible; }
-    bool swapped() const { return m_swapped; }
+    bool hudVisible() const;
+    bool swapped() const { return m_selfView.swapped(); }
     bool mainShowsVideo() const;
     bool selfViewShown() const;
-    QString mainSource() const { return m_swapped ? QStringLiteral("local") : QStringLiteral("remote"); }
-    QString selfSource() const { return m_swapped ? QStringLiteral("remote") : QStringLiteral("local"); }
-    bool dragging() const { return m_dragging; }
+    QString mainSource() const { return swapped() ? QStringLiteral("local") : QStringLiteral("remote"); }
+    QString selfSource() const { return swapped() ? QStringLiteral("remote") : QStringLiteral("local"); }
+    bool dragging() const { return m_selfView.dragging(); }
     double previewX() const { return previewPosition().x(); }
     double previewY() const { return previewPosition().y(); }
     double previewWidth() const { return geometry().size().width(); }
@@ -129,8 +129,8 @@ public:
 
     /// The other participants shown (user names).
     QStringList rosterNames() const;
-    QPointF previewPosition() const;
-    SelfViewGeometry geometry() const;
+    QPointF previewPosition() const { return m_selfView.position(); }
+    SelfViewGeometry geometry() const { return m_selfView.geometry(); }
 
     Q_INVOKABLE void setWindowGeometry(double width, double height, double topInset, double bottomInset);
     Q_INVOKABLE void toggleMute();
@@ -173,70 +173,25 @@ signals:
     void snack(const QString& text, int durationMs);
 
 private:
-    std::shared_ptr<RtcMediaStream> streamOf(const QString& source) const;
-    void startEngine();
+    /// Builds the parts over the container's services; false when a service is missing.
+    bool assemble(ProviderContainer& container);
+    void followEngine();
     void onEngineState(RtcCallState state);
-    void onActivePeersChanged();
-    void onRemoteStreamsChanged();
-    void onDeclined(qint64 callId, const QString& username);
-    void syncRingback();
-    void setProximity();
-    bool wantsProximity() const { return !isVideo() && !m_speakerOn; }
-    void closeSheetAndLeave();
-    QString displayPeer() const;
-    QCoro::Task<> runToggleMute();
-    QCoro::Task<> runToggleSpeaker();
-    QCoro::Task<> runToggleVideo();
-    QCoro::Task<> runEnd();
-    QCoro::Task<> runRemoteEnded();
-    QCoro::Task<> runInvite(QString username);
-    QCoro::Task<> stopNative(bool bounded);
-
-    ProviderContainer* m_container = nullptr;
-    ContactNames* m_names = nullptr;
-    std::shared_ptr<Clock> m_clock;
-    std::shared_ptr<MeshWebrtcCallService> m_engine;
-    std::shared_ptr<CallRingbackService> m_ringback;
-    std::shared_ptr<CallScreenAwakeService> m_awake;
-    std::shared_ptr<CallsRepository> m_calls;
+    void onDeclined(const CallDecline& decline);
+    void leave();
+    std::shared_ptr<RtcMediaStream> streamOf(const QString& source) const;
+    bool ownCameraSends() const;
 
     std::optional<Call> m_call;
-    QString m_me;
-    RtcCallState m_state = RtcCallState::Connecting;
-    QString m_peer;
-    bool m_isCaller = false;
-    RtcPhase m_phase = RtcPhase::Preparing;
-    bool m_declined = false;
-    bool m_muted = false;
-    bool m_speakerOn = false;
-    bool m_handleRemoteEnd = true;
-    bool m_ending = false;
-    std::optional<qint64> m_connectedAtMs;
-    std::unique_ptr<ClockTimer> m_durationTimer;
-    qint64 m_elapsedSeconds = 0;
-    bool m_cameraOff = false;
-    QStringList m_remoteOrder;
-    QStringList m_activePeers;
-    QStringList m_invited;
-    QSet<QString> m_departed;
-    bool m_sheetOpen = false;
-    bool m_hudVisible = true;
-    std::unique_ptr<ClockTimer> m_hudTimer;
-    std::optional<QPointF> m_previewOffset;
-    bool m_dragging = false;
-    bool m_swapped = false;
-    bool m_previewLarge = false;
-    bool m_isRecording = false;
-    QSizeF m_window{1100, 720};
-    double m_topInset = 0;
-    double m_bottomInset = 0;
-    /// A view's sink and the stream it is fed from, so the sink follows a replaced stream
-    /// and is let go when the screen goes.
-    struct Feed {
-        QString source;
-        QPointer<QVideoSink> sink;
-        std::shared_ptr<RtcMediaStream> stream;
-    };
-    void refeed();
-    QList<Feed> m_feeds;
+    ProviderContainer* m_container = nullptr;
+    std::shared_ptr<MeshWebrtcCallService> m_engine;
+    SelfViewPlacement m_selfView;
+    std::unique_ptr<CallVideoFeeds> m_feeds;
+    std::unique_ptr<CallProgress> m_progress;
+    std::unique_ptr<CallClosing> m_closing;
+    std::unique_ptr<CallMediaControls> m_controls;
+    std::unique_ptr<CallParticipants> m_participants;
+    std::unique_ptr<CallInviteFlow> m_invite;
+    std::unique_ptr<CallRecordingControl> m_recording;
+    std::unique_ptr<CallHud> m_hud;
 };

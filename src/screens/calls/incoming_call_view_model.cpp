@@ -9,13 +9,13 @@
 #include "core/time/clock_provider.h"
 #include "core/user/avatar_address.h"
 #include "data/http/server_base_url.h"
-#include "features/calls/data/call_events_hub.h"
 #include "features/calls/data/calls_providers.h"
 #include "features/calls/domain/call_reply_target.h"
 #include "features/chat/data/message_send_exception.h"
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/contacts/data/contact_names.h"
 #include "platform/channels/native_channel_provider.h"
+#include "services/ws/ws_event_router_provider.h"
 
 #include <QCoro/QCoroSignal>
 #include <QJSValue>
@@ -68,13 +68,14 @@ void IncomingCallViewModel::componentComplete()
         m_names = new ContactNames(*m_container, this);
         connect(m_names, &ContactNames::changed, this, &IncomingCallViewModel::changed);
         try {
-            CallEventsHub* hub = m_container->read(callEventsHubProvider).get();
+            // The call ended, or the user answered or declined it on another device.
+            const std::shared_ptr<WsEventRouter> router = m_container->read(wsEventRouterProvider);
             const auto onEvent = [this](qint64 id) {
                 if (id == idAsInt())
                     dismiss();
             };
-            connect(hub, &CallEventsHub::callEnded, this, onEvent);
-            connect(hub, &CallEventsHub::ringDismissed, this, onEvent);
+            connect(router.get(), &WsEventRouter::callEnded, this, onEvent);
+            connect(router.get(), &WsEventRouter::ringDismissed, this, onEvent);
         } catch (const std::exception& error) {
             appLog().w(QStringLiteral("[call-ui] eventos de chamada indisponíveis"), error);
         }

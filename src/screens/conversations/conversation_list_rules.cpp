@@ -220,6 +220,11 @@ std::optional<QString> newListName(const QString& typed)
     return name;
 }
 
+QString listCreatedMessage(const QString& title)
+{
+    return QStringLiteral("Lista \"") + title + QStringLiteral("\" criada.");
+}
+
 QString failureText(const std::exception_ptr& failure)
 {
     if (!failure)

@@ -100,6 +100,8 @@ QString addResultMessage(const AddItemsResult& result, const QString& listTitle,
 
 /// A name typed in the new-list dialog: trimmed; none when blank.
 std::optional<QString> newListName(const QString& typed);
+/// "Lista \"<title>\" criada."
+QString listCreatedMessage(const QString& title);
 /// How many characters a list name may hold.
 inline constexpr int kListNameMaxLength = 40;
 

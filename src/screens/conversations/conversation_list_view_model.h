@@ -1,32 +1,23 @@
 #pragma once
 
-#include "features/conversations/domain/conversation.h"
-#include "features/conversations/domain/conversations_delta.h"
-#include "features/conversations/domain/custom_list.h"
+#include "screens/conversations/conversation_filter_row.h"
+#include "screens/conversations/conversation_list_filter.h"
+#include "screens/conversations/conversation_list_refresh.h"
 #include "screens/conversations/conversation_list_rules.h"
+#include "screens/conversations/conversation_list_sources.h"
+#include "screens/conversations/conversation_row_actions.h"
 #include "screens/conversations/conversation_rows_model.h"
+#include "screens/conversations/custom_list_flows.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QQmlParserStatus>
-#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include <QCoro/QCoroTask>
-
-#include <memory>
 #include <optional>
 
-class ActiveCustomListIdStream;
-class Clock;
-class ContactNicknamesNotifier;
-class ConversationsRepository;
-class ConversationsStream;
-class CustomListsStream;
 class ProviderContainer;
-class UnreadMentionConversationIds;
 
 /// The state and rules of the conversation list (the sidebar) and, with `archivedOnly`, of
 /// the archived screen. It follows the sidebar's streams, narrows the rows by the search and
@@ -34,6 +25,11 @@ class UnreadMentionConversationIds;
 /// screen), and runs the user's choices through the conversations repository: filters and
 /// lists, pull to refresh, row actions, and the custom-list flows. Every outcome that the
 /// user must read comes out once as `notice(text)`.
+///
+/// A front over single-job parts: ConversationListSources (the providers followed, loading
+/// and failure), ConversationListFilter (which rows show and how they read, the empty
+/// state), ConversationFilterRow (the chips and "Mais filtros"), ConversationRowActions (a
+/// row's sheet and lists menu), CustomListFlows and ConversationListRefresh.
 class ConversationListViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -69,27 +65,27 @@ public:
     /// component is complete). Reads them again whenever one is rebuilt.
     void attach(ProviderContainer* container);
 
-    bool archivedOnly() const { return m_archivedOnly; }
-    void setArchivedOnly(bool archived);
+    bool archivedOnly() const { return m_filter.archivedOnly(); }
+    void setArchivedOnly(bool archived) { m_filter.setArchivedOnly(archived); }
     ConversationRowsModel* rows() { return &m_rows; }
-    QString query() const { return m_queryText; }
-    void setQuery(const QString& text);
-    ListFilter filter() const { return m_filter; }
-    QString filterName() const { return conversation_list::filterName(m_filter); }
-    bool listActive() const { return m_activeListId.has_value(); }
+    QString query() const { return m_filter.queryText(); }
+    void setQuery(const QString& text) { m_filter.setQuery(text); }
+    ListFilter filter() const { return m_filter.filter(); }
+    QString filterName() const { return conversation_list::filterName(m_filter.filter()); }
+    bool listActive() const { return m_sources.activeListId().has_value(); }
     QString activeListTitle() const;
-    std::optional<qint64> activeListId() const { return m_activeListId; }
-    qint64 activeListIdOrZero() const { return m_activeListId.value_or(0); }
-    QVariantList chips() const { return m_chips; }
+    std::optional<qint64> activeListId() const { return m_sources.activeListId(); }
+    qint64 activeListIdOrZero() const { return m_sources.activeListId().value_or(0); }
+    QVariantList chips() const { return m_filterRow.chips(); }
     QVariantList customListsForView() const;
-    bool loading() const { return m_loading; }
-    bool failed() const { return m_failure.has_value(); }
-    QString loadFailureText() const { return m_failure.value_or(QString()); }
-    bool busy() const { return m_busy; }
-    bool refreshing() const { return m_refreshing; }
-    QString emptyIcon() const { return m_empty.icon; }
-    QString emptyTitle() const { return m_empty.title; }
-    QString emptySubtitle() const { return m_empty.subtitle; }
+    bool loading() const { return m_sources.loading(); }
+    bool failed() const { return m_sources.failure().has_value(); }
+    QString loadFailureText() const { return m_sources.failure().value_or(QString()); }
+    bool busy() const { return m_flows.busy(); }
+    bool refreshing() const { return m_refresh.refreshing(); }
+    QString emptyIcon() const { return m_filter.empty().icon; }
+    QString emptyTitle() const { return m_filter.empty().title; }
+    QString emptySubtitle() const { return m_filter.empty().subtitle; }
 
     // --- The filter row and its menu -----------------------------------------------------
     /// A filter chip or "filter:<name>": the filter, then no active list.
@@ -158,56 +154,13 @@ public:
     void componentComplete() override;
 
 private:
-    void bind();
-    void unbind();
-    void rebuildRows();
-    /// Applies a few changed rows of the published list to the rows model.
-    void applyDelta(const ConversationsDelta& delta);
-    bool showsRow(const Conversation& c, bool hasNicknames) const;
-    ConversationTileRow tileRowFor(const Conversation& c, bool hasNicknames) const;
-    void followToday();
-    void rebuildChips();
-    void updateEmpty();
-    void setBusy(bool busy);
-    void setLoading(bool loading);
-    void setFailure(std::optional<QString> failure);
-    QString nicknameOf(const Conversation& c) const;
-    std::optional<QString> displayOverrideOf(const Conversation& c) const;
-    std::optional<Conversation> conversationById(qint64 id) const;
-    std::optional<CustomList> listById(qint64 id) const;
-
-    QCoro::Task<> runRefresh();
-    QCoro::Task<> runSidebarAction(Conversation conversation, QString key, std::optional<qint64> listId);
-    QCoro::Task<> runToggle(Conversation conversation, qint64 listId, bool add);
-    QCoro::Task<> runCreateFor(Conversation conversation, QString name);
-    QCoro::Task<> runCreate(QString name);
-    QCoro::Task<> runDelete(qint64 listId);
-    QCoro::Task<> runAdd(qint64 listId, QString title, QStringList keys, QHash<QString, QString> labels);
-
-    QPointer<ProviderContainer> m_container;
-    std::shared_ptr<ConversationsRepository> m_repository;
-    std::shared_ptr<ConversationsStream> m_stream;
-    std::shared_ptr<CustomListsStream> m_listsStream;
-    std::shared_ptr<ActiveCustomListIdStream> m_activeStream;
-    std::shared_ptr<UnreadMentionConversationIds> m_mentions;
-    std::shared_ptr<ContactNicknamesNotifier> m_nicknames;
-    std::shared_ptr<Clock> m_clock;
-    QList<QMetaObject::Connection> m_connections;
-    bool m_rebindQueued = false;
-
+    bool m_attached = false;
+    // Declared first: the other parts hold references to them.
+    ConversationListSources m_sources;
     ConversationRowsModel m_rows;
-    bool m_archivedOnly = false;
-    QString m_queryText;
-    QString m_query;
-    ListFilter m_filter = ListFilter::tudo;
-    QList<Conversation> m_conversations;
-    QList<CustomList> m_lists;
-    std::optional<qint64> m_activeListId;
-    QSet<qint64> m_mentionIds; // the mention set the rows were last built with
-    QVariantList m_chips;
-    conversation_list::EmptyStateText m_empty;
-    bool m_loading = true;
-    std::optional<QString> m_failure;
-    bool m_busy = false;
-    bool m_refreshing = false;
+    ConversationListFilter m_filter;
+    ConversationFilterRow m_filterRow;
+    ConversationRowActions m_rowActions;
+    CustomListFlows m_flows;
+    ConversationListRefresh m_refresh;
 };

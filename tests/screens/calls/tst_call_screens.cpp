@@ -1,5 +1,4 @@
 #include "features/auth/data/auth_providers.h"
-#include "features/calls/data/call_events_hub.h"
 #include "features/calls/data/call_ringback_service.h"
 #include "features/calls/data/call_screen_providers.h"
 #include "features/calls/data/webrtc_call_service_provider.h"
@@ -8,6 +7,7 @@
 #include "platform/power/screen_wake_lock_provider.h"
 #include "platform/storage/key_value_store_provider.h"
 #include "platform/webrtc/web_rtc_stack_provider.h"
+#include "services/ws/ws_event_router_provider.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/qml_harness.h"
@@ -321,11 +321,11 @@ private slots:
     void endedElsewhereCloses()
     {
         QVERIFY(load("IncomingCallScreen.qml", incoming("75", {{"caller", "ana"}})));
-        CallEventsHub* hub = harness->container.read(callEventsHubProvider).get();
-        emit hub->callEnded(99);
+        WsEventRouter* router = harness->container.read(wsEventRouterProvider).get();
+        emit router->callEnded(99);
         kova::test::runQueuedTurns();
         QVERIFY(navigation->steps.isEmpty());
-        emit hub->ringDismissed(75);
+        emit router->ringDismissed(75);
         QTRY_COMPARE(navigation->steps, QStringList{"pop"});
         QCOMPARE(rig->server->requestsTo("/api/call.php").size(), 0);
         harness->click(harness->find("incomingAnswer"));
@@ -401,7 +401,7 @@ private slots:
         const Call call = activeCall(true, "audio", {{"ana", "tocando"}});
         QVERIFY(load("ActiveCallScreen.qml", activeArguments(call)));
         QTRY_COMPARE(textOf("callStatus"), QStringLiteral("Chamando…"));
-        emit harness->container.read(callEventsHubProvider)->callDeclined(80, "ana");
+        emit harness->container.read(wsEventRouterProvider)->callDeclined(CallDecline{80, "ana"});
         awaitTask(engine().hangup());
         QTRY_COMPARE(textOf("callStatus"), QStringLiteral("Recusada"));
     }
