@@ -113,7 +113,8 @@ void TestCacheWatch::eachWatchFollowsItsTables()
     TestCache cache;
     auto contacts = cache.db->watchContacts();
     auto conversations = cache.db->watchConversations();
-    auto mentions = cache.db->watchUnreadMentionCandidates(QStringLiteral("ana"));
+    auto mentions = cache.db->watch<QList<MessageCacheRow>>(CacheTable::MessagesCache,
+        [](CacheOperations& ops) { return ops.messages().unreadMentionCandidates(QStringLiteral("ana")); });
     QSignalSpy contactsChanged(contacts.get(), &CacheWatch::changed);
     QSignalSpy conversationsChanged(conversations.get(), &CacheWatch::changed);
     QSignalSpy mentionsChanged(mentions.get(), &CacheWatch::changed);

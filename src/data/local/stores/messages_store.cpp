@@ -31,6 +31,21 @@ std::optional<int> messagesStoreStatusRank(const QString& status)
     return std::nullopt;
 }
 
+// Unread messages not sent by ?1 whose body contains ?2 (see messagesStoreBindUnreadMention).
+const QString& messagesStoreUnreadMentionFilter()
+{
+    static const QString filter =
+        QStringLiteral(" WHERE \"is_read\" = 0 AND \"sender\" <> ?1 AND \"body\" LIKE ?2 ESCAPE '\\'");
+    return filter;
+}
+
+// The name is matched literally: its "%" and "_" are escaped, never wildcards.
+void messagesStoreBindUnreadMention(SqlStatement& st, const QString& me)
+{
+    st.bindText(1, me);
+    st.bindText(2, QStringLiteral("%@") + CacheOperations::escapeLike(me) + QLatin1Char('%'));
+}
+
 } // namespace
 
 MessagesStore::MessagesStore(CacheOperations& ops)
@@ -192,13 +207,20 @@ QList<MessageCacheRow> MessagesStore::page(qint64 conversationId, int limit, std
 
 QList<MessageCacheRow> MessagesStore::unreadMentionCandidates(const QString& me)
 {
-    // The name is matched literally: its "%" and "_" are escaped, never wildcards.
-    static const QString sql = messagesStoreSelect() +
-        QStringLiteral(" WHERE \"is_read\" = 0 AND \"sender\" <> ?1 AND \"body\" LIKE ?2 ESCAPE '\\'");
-    const QString pattern = QStringLiteral("%@") + CacheOperations::escapeLike(me) + QLatin1Char('%');
+    static const QString sql = messagesStoreSelect() + messagesStoreUnreadMentionFilter();
+    return m_ops.selectRows<MessageCacheRow>(sql, [&](SqlStatement& st) { messagesStoreBindUnreadMention(st, me); });
+}
+
+QList<MessageCacheRow> MessagesStore::unreadMentionCandidatesAmong(const QString& me, const QList<qint64>& ids)
+{
+    if (ids.isEmpty())
+        return {};
+    static const QString sql = messagesStoreSelect() + messagesStoreUnreadMentionFilter() +
+        QStringLiteral(" AND \"id\" IN (SELECT value FROM json_each(?3))");
+    const QString json = CacheOperations::idsAsJson(ids);
     return m_ops.selectRows<MessageCacheRow>(sql, [&](SqlStatement& st) {
-        st.bindText(1, me);
-        st.bindText(2, pattern);
+        messagesStoreBindUnreadMention(st, me);
+        st.bindText(3, json);
     });
 }
 

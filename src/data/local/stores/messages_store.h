@@ -37,6 +37,8 @@ public:
     /// Unread messages not sent by `me` whose body contains "@" + `me` (ASCII letters in
     /// any case). The caller refines the candidates.
     QList<MessageCacheRow> unreadMentionCandidates(const QString& me);
+    /// The same, among these ids only.
+    QList<MessageCacheRow> unreadMentionCandidatesAmong(const QString& me, const QList<qint64>& ids);
     /// Per conversation: how many messages `me` sent since `sinceMs`, and when the latest.
     QList<ConversationSendCount> contagemDeEnviosPorConversa(qint64 sinceMs, const QString& me);
     /// The peer of a direct conversation as its cached messages show it.
