@@ -1,4 +1,5 @@
 #include "data/local/app_database.h"
+#include "data/local/cache_watch_link.h"
 #include "data/local/stores/cache_write_maps.h"
 #include "support/harness/test_cache.h"
 #include "support/harness/test_main.h"

@@ -122,7 +122,8 @@ private slots:
         }
         awaitTask(db->messageById(0)); // every read the write caused has been applied
         QCOMPARE(sortedIds(set.ids()), expected);
-        QCOMPARE(changed.count(), expected == QList<qint64>{5, 8} ? 1 : 2); // only a change of the set is told
+        const bool setChanged = expected != QList<qint64>{5, 8};
+        QCOMPARE(changed.count(), setChanged ? 2 : 1); // only a change of the set is told
     }
 
     void looksOnlyAtTheRowsAWriteTouched()
