@@ -261,12 +261,6 @@ std::unique_ptr<CacheQueryWatch<QList<MessageCacheRow>>> AppDatabase::watchMessa
         [conversationId](CacheOperations& ops) { return ops.messages().byConversation(conversationId); });
 }
 
-std::unique_ptr<CacheQueryWatch<QList<MessageCacheRow>>> AppDatabase::watchUnreadMentionCandidates(QString me)
-{
-    return watch<QList<MessageCacheRow>>(
-        CacheTable::MessagesCache, [me](CacheOperations& ops) { return ops.messages().unreadMentionCandidates(me); });
-}
-
 QCoro::Task<QList<ConversationSendCount>> AppDatabase::contagemDeEnviosPorConversa(qint64 sinceMs, QString me)
 {
     return run<QList<ConversationSendCount>>(

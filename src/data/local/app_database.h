@@ -109,9 +109,6 @@ public:
                                                      std::optional<MessagePageKey> before = std::nullopt);
     /// Live: every message of a conversation in ascending (timestamp, id) order.
     std::unique_ptr<CacheQueryWatch<QList<MessageCacheRow>>> watchMessagesByConversation(qint64 conversationId);
-    /// Live: unread messages not sent by `me` whose body contains "@" + `me` (ASCII
-    /// letters in any case). The caller refines the candidates.
-    std::unique_ptr<CacheQueryWatch<QList<MessageCacheRow>>> watchUnreadMentionCandidates(QString me);
     /// Per conversation: how many messages `me` sent since `sinceMs`, and when the latest.
     QCoro::Task<QList<ConversationSendCount>> contagemDeEnviosPorConversa(qint64 sinceMs, QString me);
     /// The peer of a direct conversation as its cached messages show it.

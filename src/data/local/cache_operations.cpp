@@ -264,6 +264,11 @@ bool CacheOperations::truncateJournal()
     return st.getColumn(0).getInt() == 0;
 }
 
+void CacheOperations::setQueryOnly(bool queryOnly)
+{
+    m_db.exec(queryOnly ? "PRAGMA query_only = 1" : "PRAGMA query_only = 0");
+}
+
 // ---------------------------------------------------------------------------------------
 // Statements of the caller's
 

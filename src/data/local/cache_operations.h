@@ -60,6 +60,9 @@ public:
     /// transaction. False when another connection's read kept part of it (it then stays
     /// until that connection's next checkpoint).
     bool truncateJournal();
+    /// Refuses (true) or allows again (false) every write over this connection, outside any
+    /// transaction.
+    void setQueryOnly(bool queryOnly);
 
     // Write objects. Each is validated against its table before any statement runs.
     template <typename Companion>
@@ -151,6 +154,22 @@ private:
     void commit();
     void rollback();
 
+    /// Runs a writing statement with its parameters bound by `bind` and reports it as a
+    /// write of `table` when it changed rows; gives their number.
+    template <typename Bind>
+    int writeRows(const QString& sql, CacheTable table, Bind&& bind)
+    {
+        SqlStatement& st = statement(sql);
+        StatementScope scope {st};
+        bind(st);
+        const int changes = st.exec();
+        touch(table, changes);
+        return changes;
+    }
+    int writeRows(const QString& sql, CacheTable table)
+    {
+        return writeRows(sql, table, [](SqlStatement&) {});
+    }
     /// The rows of `sql` with its parameters bound by `bind`; `expectedRows` is room made
     /// ahead (a list of thousands that grows as it goes moves every row several times).
     template <typename Row, typename Bind>

@@ -10,17 +10,6 @@ namespace {
 
 const QString kCacheOwnerPrefix = QStringLiteral("cache_owner:");
 
-void setCacheReadOnly(CacheOperations& ops, bool readOnly)
-{
-    ops.customStatement(readOnly ? QStringLiteral("PRAGMA query_only = 1") : QStringLiteral("PRAGMA query_only = 0"), {},
-                        {});
-}
-
-void forgetCacheOwner(CacheOperations& ops)
-{
-    ops.customStatement(QStringLiteral("DELETE FROM \"sync_state\" WHERE substr(\"key\", 1, ?1) = ?2"),
-                        {int(kCacheOwnerPrefix.size()), kCacheOwnerPrefix}, CacheTable::SyncState);
-}
 
 void keepOnlyUnsentMessages(CacheOperations& ops)
 {
@@ -28,14 +17,10 @@ void keepOnlyUnsentMessages(CacheOperations& ops)
     // is gone, the cache is about to refuse writes): back in the queue, or it would show
     // "sending" until the next start. The same user's return drains it.
     ops.outbox().requeueUnconfirmed();
-    ops.customStatement(QStringLiteral("DELETE FROM \"messages_cache\" WHERE \"id\" >= 0"), {}, CacheTable::MessagesCache);
-    ops.customStatement(QStringLiteral("DELETE FROM \"conversations_cache\" WHERE 1"), {},
-                        CacheTable::ConversationsCache);
-    ops.customStatement(QStringLiteral("DELETE FROM \"contacts_cache\" WHERE 1"), {}, CacheTable::ContactsCache);
-    const QString interrupted = InterruptedSends::keyPrefix();
-    ops.customStatement(
-        QStringLiteral("DELETE FROM \"sync_state\" WHERE substr(\"key\", 1, ?1) <> ?2 AND substr(\"key\", 1, ?3) <> ?4"),
-        {int(kCacheOwnerPrefix.size()), kCacheOwnerPrefix, int(interrupted.size()), interrupted}, CacheTable::SyncState);
+    ops.messages().removeServerRows();
+    ops.conversations().removeAll();
+    ops.contacts().removeAll();
+    ops.syncState().removeAllButPrefixes(kCacheOwnerPrefix, InterruptedSends::keyPrefix());
 }
 
 // What was deleted must not survive in the journal either (the deleted rows' pages in the
@@ -58,13 +43,10 @@ QString CacheSession::ownerKey(const QString& owner) { return kCacheOwnerPrefix 
 QCoro::Task<std::optional<QString>> CacheSession::owner(std::shared_ptr<AppDatabase> db)
 {
     auto reading = db->read([](CacheOperations& ops) -> std::optional<QString> {
-        const QList<QVariantMap> rows =
-            ops.customSelect(QStringLiteral("SELECT \"key\" FROM \"sync_state\" WHERE substr(\"key\", 1, ?1) = ?2 "
-                                            "ORDER BY rowid DESC LIMIT 1"),
-                             {int(kCacheOwnerPrefix.size()), kCacheOwnerPrefix});
-        if (rows.isEmpty())
+        const std::optional<QString> key = ops.syncState().lastKeyWithPrefix(kCacheOwnerPrefix);
+        if (!key)
             return std::nullopt;
-        return rows.first().value(QStringLiteral("key")).toString().mid(kCacheOwnerPrefix.size());
+        return key->mid(kCacheOwnerPrefix.size());
     });
     const std::optional<QString> found = co_await reading;
     co_return found;
@@ -73,19 +55,18 @@ QCoro::Task<std::optional<QString>> CacheSession::owner(std::shared_ptr<AppDatab
 QCoro::Task<> CacheSession::open(std::shared_ptr<AppDatabase> db, QString owner, bool clearFirst)
 {
     auto opening = db->execute([owner, clearFirst](CacheOperations& ops) {
-        setCacheReadOnly(ops, false);
+        ops.setQueryOnly(false);
         try {
             ops.inTransaction([&](CacheOperations& o) {
                 if (clearFirst)
                     o.clearOfflineData();
-                forgetCacheOwner(o);
-                o.customStatement(QStringLiteral("INSERT INTO \"sync_state\" (\"key\") VALUES (?1)"), {ownerKey(owner)},
-                                  CacheTable::SyncState);
+                o.syncState().removeKeysWithPrefix(kCacheOwnerPrefix);
+                o.syncState().insertKey(ownerKey(owner));
             });
         } catch (...) {
             // Nobody may write over data that could not be handed to this user.
             if (clearFirst)
-                setCacheReadOnly(ops, true);
+                ops.setQueryOnly(true);
             throw;
         }
         if (clearFirst)
@@ -97,18 +78,18 @@ QCoro::Task<> CacheSession::open(std::shared_ptr<AppDatabase> db, QString owner,
 QCoro::Task<> CacheSession::close(std::shared_ptr<AppDatabase> db, bool keepUnsent)
 {
     auto closing = db->execute([keepUnsent](CacheOperations& ops) {
-        setCacheReadOnly(ops, false);
+        ops.setQueryOnly(false);
         try {
             if (keepUnsent)
                 ops.inTransaction([](CacheOperations& o) { keepOnlyUnsentMessages(o); });
             else
                 ops.clearOfflineData();
         } catch (...) {
-            setCacheReadOnly(ops, true);
+            ops.setQueryOnly(true);
             throw;
         }
         truncateJournal(ops);
-        setCacheReadOnly(ops, true);
+        ops.setQueryOnly(true);
     });
     co_await closing;
 }

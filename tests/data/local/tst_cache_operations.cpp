@@ -414,22 +414,30 @@ void TestCacheOperations::mentionCandidates()
     awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(4, {{"message", null()}, {"sender", "bia"}}))));
     awaitTask(
         cache.db->insertMessage(CacheWriteMaps::message(message(5, {{"message", "sem menção"}, {"sender", "bia"}}))));
-    auto watch = cache.db->watchUnreadMentionCandidates(QStringLiteral("ana"));
-    cache.sync();
-    QCOMPARE(watch->value().size(), 1);
-    QCOMPARE(watch->value().first().id, 1);
+    const auto candidates = [&](const QString& me) {
+        return awaitTask(cache.db->read([me](CacheOperations& ops) { return ops.messages().unreadMentionCandidates(me); }));
+    };
+    QCOMPARE(candidates(QStringLiteral("ana")).size(), 1);
+    QCOMPARE(candidates(QStringLiteral("ana")).first().id, 1);
 
     // "%" and "_" in a name match only themselves.
     awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(6, {{"message", "@aXa"}, {"sender", "bia"}}))));
     awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(7, {{"message", "@a_a!"}, {"sender", "bia"}}))));
     awaitTask(
         cache.db->insertMessage(CacheWriteMaps::message(message(8, {{"message", "@100 reais"}, {"sender", "bia"}}))));
-    auto underscore = cache.db->watchUnreadMentionCandidates(QStringLiteral("a_a"));
-    auto percent = cache.db->watchUnreadMentionCandidates(QStringLiteral("100%"));
-    cache.sync();
-    QCOMPARE(underscore->value().size(), 1);
-    QCOMPARE(underscore->value().first().id, 7);
-    QCOMPARE(percent->value().size(), 0);
+    const QList<MessageCacheRow> underscore = candidates(QStringLiteral("a_a"));
+    QCOMPARE(underscore.size(), 1);
+    QCOMPARE(underscore.first().id, 7);
+    QCOMPARE(candidates(QStringLiteral("100%")).size(), 0);
+    // Among given rows: only those of them that the whole query finds.
+    const auto among = [&](const QString& me, const QList<qint64>& ids) {
+        return awaitTask(
+            cache.db->read([me, ids](CacheOperations& ops) { return ops.messages().unreadMentionCandidatesAmong(me, ids); }));
+    };
+    QCOMPARE(among(QStringLiteral("ana"), {1, 2, 3, 4, 5, 99}).size(), 1);
+    QVERIFY(among(QStringLiteral("ana"), {2, 3}).isEmpty());
+    QVERIFY(among(QStringLiteral("ana"), {}).isEmpty());
+    QCOMPARE(among(QStringLiteral("a_a"), {6, 7}).first().id, 7);
 }
 
 void TestCacheOperations::contagemDeEnvios()

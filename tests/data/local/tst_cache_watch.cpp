@@ -1,4 +1,5 @@
 #include "data/local/app_database.h"
+#include "data/local/cache_watch_link.h"
 #include "data/local/stores/cache_write_maps.h"
 #include "support/harness/test_cache.h"
 #include "support/harness/test_main.h"
@@ -113,7 +114,8 @@ void TestCacheWatch::eachWatchFollowsItsTables()
     TestCache cache;
     auto contacts = cache.db->watchContacts();
     auto conversations = cache.db->watchConversations();
-    auto mentions = cache.db->watchUnreadMentionCandidates(QStringLiteral("ana"));
+    auto mentions = cache.db->watch<QList<MessageCacheRow>>(CacheTable::MessagesCache,
+        [](CacheOperations& ops) { return ops.messages().unreadMentionCandidates(QStringLiteral("ana")); });
     QSignalSpy contactsChanged(contacts.get(), &CacheWatch::changed);
     QSignalSpy conversationsChanged(conversations.get(), &CacheWatch::changed);
     QSignalSpy mentionsChanged(mentions.get(), &CacheWatch::changed);

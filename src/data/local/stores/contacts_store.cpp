@@ -55,3 +55,10 @@ QList<ContactCacheRow> ContactsStore::byIds(const QList<qint64>& ids)
         ContactsCache::instance().selectSql() + QStringLiteral(" WHERE \"id\" IN (SELECT value FROM json_each(?))");
     return m_ops.rowsByIds<ContactCacheRow>(sql, ids);
 }
+
+void ContactsStore::removeAll()
+{
+    // With a WHERE, the rows are deleted (and reported) one by one.
+    static const QString sql = QStringLiteral("DELETE FROM \"contacts_cache\" WHERE 1");
+    m_ops.writeRows(sql, CacheTable::ContactsCache);
+}

@@ -19,6 +19,8 @@ public:
     QList<ContactCacheRow> all();
     /// The rows among these ids, in no particular order.
     QList<ContactCacheRow> byIds(const QList<qint64>& ids);
+    /// Deletes every contact, row by row.
+    void removeAll();
 
 private:
     CacheOperations& m_ops;

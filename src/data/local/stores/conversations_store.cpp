@@ -123,3 +123,28 @@ void ConversationsStore::markRead(qint64 conversationId)
     st.bind(1, qint64(conversationId));
     m_ops.touch(CacheTable::ConversationsCache, st.exec());
 }
+
+int ConversationsStore::setGroupTitle(qint64 id, const QString& title, qint64 nowMs)
+{
+    static const QString sql = QStringLiteral(
+        "UPDATE \"conversations_cache\" SET \"title\" = ?1, \"type\" = 'group', \"updated_at\" = ?2 WHERE \"id\" = ?3");
+    return m_ops.writeRows(sql, CacheTable::ConversationsCache, [&](SqlStatement& st) {
+        st.bindText(1, title);
+        st.bind(2, qint64(nowMs));
+        st.bind(3, qint64(id));
+    });
+}
+
+void ConversationsStore::removeWithoutMessages()
+{
+    static const QString sql = QStringLiteral(
+        "DELETE FROM \"conversations_cache\" WHERE \"id\" NOT IN (SELECT \"conversation_id\" FROM \"messages_cache\")");
+    m_ops.writeRows(sql, CacheTable::ConversationsCache);
+}
+
+void ConversationsStore::removeAll()
+{
+    // With a WHERE, the rows are deleted (and reported) one by one.
+    static const QString sql = QStringLiteral("DELETE FROM \"conversations_cache\" WHERE 1");
+    m_ops.writeRows(sql, CacheTable::ConversationsCache);
+}

@@ -31,6 +31,13 @@ public:
     /// The rows among these ids, in no particular order.
     QList<ConversationCacheRow> byIds(const QList<qint64>& ids);
     void markRead(qint64 conversationId);
+    /// Sets the title of a group's row (its type "group"), written at `nowMs`; gives the
+    /// number of rows changed (0: no such row).
+    int setGroupTitle(qint64 id, const QString& title, qint64 nowMs);
+    /// Deletes every conversation that holds no message.
+    void removeWithoutMessages();
+    /// Deletes every conversation, row by row.
+    void removeAll();
 
 private:
     CacheOperations& m_ops;

@@ -31,6 +31,21 @@ std::optional<int> messagesStoreStatusRank(const QString& status)
     return std::nullopt;
 }
 
+// Unread messages not sent by ?1 whose body contains ?2 (see messagesStoreBindUnreadMention).
+const QString& messagesStoreUnreadMentionFilter()
+{
+    static const QString filter =
+        QStringLiteral(" WHERE \"is_read\" = 0 AND \"sender\" <> ?1 AND \"body\" LIKE ?2 ESCAPE '\\'");
+    return filter;
+}
+
+// The name is matched literally: its "%" and "_" are escaped, never wildcards.
+void messagesStoreBindUnreadMention(SqlStatement& st, const QString& me)
+{
+    st.bindText(1, me);
+    st.bindText(2, QStringLiteral("%@") + CacheOperations::escapeLike(me) + QLatin1Char('%'));
+}
+
 } // namespace
 
 MessagesStore::MessagesStore(CacheOperations& ops)
@@ -155,6 +170,19 @@ void MessagesStore::remove(qint64 id)
     m_ops.touch(CacheTable::MessagesCache, st.exec());
 }
 
+void MessagesStore::removeServerRows()
+{
+    static const QString sql = QStringLiteral("DELETE FROM \"messages_cache\" WHERE \"id\" >= 0");
+    m_ops.writeRows(sql, CacheTable::MessagesCache);
+}
+
+void MessagesStore::removeServerRowsButUnsent()
+{
+    static const QString sql = QStringLiteral("DELETE FROM \"messages_cache\" WHERE \"id\" >= 0 "
+                                              "AND COALESCE(\"status\", '') NOT IN ('queued', 'sending', 'failed')");
+    m_ops.writeRows(sql, CacheTable::MessagesCache);
+}
+
 void MessagesStore::markAudioPlayed(qint64 id)
 {
     static const QString sql = QStringLiteral("UPDATE \"messages_cache\" SET \"audio_played\" = 1 WHERE \"id\" = ?");
@@ -169,6 +197,34 @@ QList<MessageCacheRow> MessagesStore::byConversation(qint64 conversationId)
     static const QString sql =
         messagesStoreSelect() + QStringLiteral(" WHERE \"conversation_id\" = ? ORDER BY \"timestamp\" ASC, \"id\" ASC");
     return m_ops.selectRows<MessageCacheRow>(sql, [&](SqlStatement& st) { st.bind(1, qint64(conversationId)); });
+}
+
+std::optional<MessageCacheRow> MessagesStore::nextInConversation(qint64 conversationId, qint64 timestamp, qint64 id)
+{
+    static const QString sql = messagesStoreSelect() +
+        QStringLiteral(" WHERE \"conversation_id\" = ?1 AND (\"timestamp\", \"id\") > (?2, ?3) "
+                       "ORDER BY \"timestamp\" ASC, \"id\" ASC LIMIT 1");
+    const auto rows = m_ops.selectRows<MessageCacheRow>(sql, [&](SqlStatement& st) {
+        st.bind(1, qint64(conversationId));
+        st.bind(2, qint64(timestamp));
+        st.bind(3, qint64(id));
+    }, 1);
+    return rows.isEmpty() ? std::nullopt : std::optional<MessageCacheRow>(rows.first());
+}
+
+MessagesStore::Totals MessagesStore::totals()
+{
+    // One pass over the messages gives both.
+    static const QString sql =
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(\"file_size\"), 0) FROM \"messages_cache\"");
+    SqlStatement& st = m_ops.statement(sql);
+    CacheOperations::StatementScope scope {st};
+    Totals totals;
+    if (st.step()) {
+        totals.count = st.int64(0);
+        totals.fileBytes = st.isNull(1) ? 0 : st.int64(1);
+    }
+    return totals;
 }
 
 QList<MessageCacheRow> MessagesStore::page(qint64 conversationId, int limit, std::optional<MessagePageKey> before)
@@ -192,13 +248,20 @@ QList<MessageCacheRow> MessagesStore::page(qint64 conversationId, int limit, std
 
 QList<MessageCacheRow> MessagesStore::unreadMentionCandidates(const QString& me)
 {
-    // The name is matched literally: its "%" and "_" are escaped, never wildcards.
-    static const QString sql = messagesStoreSelect() +
-        QStringLiteral(" WHERE \"is_read\" = 0 AND \"sender\" <> ?1 AND \"body\" LIKE ?2 ESCAPE '\\'");
-    const QString pattern = QStringLiteral("%@") + CacheOperations::escapeLike(me) + QLatin1Char('%');
+    static const QString sql = messagesStoreSelect() + messagesStoreUnreadMentionFilter();
+    return m_ops.selectRows<MessageCacheRow>(sql, [&](SqlStatement& st) { messagesStoreBindUnreadMention(st, me); });
+}
+
+QList<MessageCacheRow> MessagesStore::unreadMentionCandidatesAmong(const QString& me, const QList<qint64>& ids)
+{
+    if (ids.isEmpty())
+        return {};
+    static const QString sql = messagesStoreSelect() + messagesStoreUnreadMentionFilter() +
+        QStringLiteral(" AND \"id\" IN (SELECT value FROM json_each(?3))");
+    const QString json = CacheOperations::idsAsJson(ids);
     return m_ops.selectRows<MessageCacheRow>(sql, [&](SqlStatement& st) {
-        st.bindText(1, me);
-        st.bindText(2, pattern);
+        messagesStoreBindUnreadMention(st, me);
+        st.bindText(3, json);
     });
 }
 

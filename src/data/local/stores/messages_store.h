@@ -28,15 +28,30 @@ public:
     /// it, and never moves a "failed" row.
     void bumpStatus(qint64 id, const QString& status);
     void remove(qint64 id);
+    /// Deletes every message with a server id (0 and above).
+    void removeServerRows();
+    /// Deletes every message with a server id but the unsent ones ("queued", "sending",
+    /// "failed").
+    void removeServerRowsButUnsent();
     void markAudioPlayed(qint64 id);
     /// Every message of a conversation in ascending (timestamp, id) order.
     QList<MessageCacheRow> byConversation(qint64 conversationId);
+    /// The message right after (timestamp, id) in its conversation's order.
+    std::optional<MessageCacheRow> nextInConversation(qint64 conversationId, qint64 timestamp, qint64 id);
+    /// How many messages the cache holds, and the sum of their file sizes.
+    struct Totals {
+        qint64 count = 0;
+        qint64 fileBytes = 0;
+    };
+    Totals totals();
     /// Up to `limit` messages of a conversation, the newest ones or those just before
     /// `before`, in ascending (timestamp, id) order.
     QList<MessageCacheRow> page(qint64 conversationId, int limit, std::optional<MessagePageKey> before);
     /// Unread messages not sent by `me` whose body contains "@" + `me` (ASCII letters in
     /// any case). The caller refines the candidates.
     QList<MessageCacheRow> unreadMentionCandidates(const QString& me);
+    /// The same, among these ids only.
+    QList<MessageCacheRow> unreadMentionCandidatesAmong(const QString& me, const QList<qint64>& ids);
     /// Per conversation: how many messages `me` sent since `sinceMs`, and when the latest.
     QList<ConversationSendCount> contagemDeEnviosPorConversa(qint64 sinceMs, const QString& me);
     /// The peer of a direct conversation as its cached messages show it.

@@ -14,21 +14,15 @@ constexpr qint64 kMillisecondsAbove = 1'000'000'000'000LL;
 // The range of representable times: 100,000,000 days either side of the epoch.
 constexpr qint64 kMaxEpochMs = 8'640'000'000'000'000LL;
 
-template <typename T>
-QVariant orNull(const std::optional<T>& value)
-{
-    return value ? QVariant::fromValue(*value) : QVariant();
-}
-
 QString compact(const QJsonObject& object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-QVariant reactionsText(const QList<MessageReaction>& reactions)
+std::optional<QString> reactionsText(const QList<MessageReaction>& reactions)
 {
     if (reactions.isEmpty())
-        return QVariant();
+        return std::nullopt;
     QJsonArray list;
     for (const MessageReaction& r : reactions)
         list.append(r.toJson());
@@ -52,51 +46,6 @@ QJsonValue textValue(const std::optional<QString>& text)
 }
 
 } // namespace
-
-QVariantMap MessageCacheMap::_messageToCacheMap(const Message& m)
-{
-    QVariantMap map;
-    map.insert(QStringLiteral("id"), orNull(m.id));
-    map.insert(QStringLiteral("conversation_id"), m.conversationId);
-    map.insert(QStringLiteral("sender"), m.sender);
-    map.insert(QStringLiteral("message"), m.body);
-    map.insert(QStringLiteral("msg_type"), messageTypeName(m.type));
-    map.insert(QStringLiteral("file_name"), orNull(m.fileName));
-    map.insert(QStringLiteral("file_mime"), orNull(m.fileMime));
-    map.insert(QStringLiteral("file_size"), orNull(m.fileSize));
-    map.insert(QStringLiteral("audio_duration"), orNull(m.audioDuration));
-    map.insert(QStringLiteral("reply_to_id"), orNull(m.replyToId));
-    map.insert(QStringLiteral("reply_missing"), m.replyMissing);
-    map.insert(QStringLiteral("reply_source_conversation_id"), orNull(m.replySourceConversationId));
-    map.insert(QStringLiteral("forwarded_from"), orNull(m.forwardedFrom));
-    map.insert(QStringLiteral("forwarded_from_display_name"), orNull(m.forwardedFromDisplayName));
-    map.insert(QStringLiteral("caption"), orNull(m.caption));
-    map.insert(QStringLiteral("is_read"), m.isRead);
-    map.insert(QStringLiteral("audio_played"), m.audioPlayed);
-    map.insert(QStringLiteral("timestamp"), qint64(m.timestamp.toMSecsSinceEpoch() / 1000));
-    map.insert(QStringLiteral("client_nonce"), m.clientNonce);
-    map.insert(QStringLiteral("status"), messageStatusName(m.status));
-    map.insert(QStringLiteral("integration_payload"),
-               m.integrationPayload ? QVariant(compact(*m.integrationPayload)) : QVariant());
-    map.insert(QStringLiteral("link_preview"), m.linkPreview ? QVariant(compact(m.linkPreview->toJson())) : QVariant());
-    map.insert(QStringLiteral("edited_from_id"), orNull(m.editedFromId));
-    map.insert(QStringLiteral("my_reaction"), orNull(m.myReaction));
-    map.insert(QStringLiteral("reactions"), reactionsText(m.reactions));
-    map.insert(QStringLiteral("is_favorite"), m.isFavorite);
-    return map;
-}
-
-QVariantMap MessageCacheMap::_outgoingMap(const Message& message, const std::optional<QString>& receiver,
-                                          const std::optional<QString>& localPath)
-{
-    QVariantMap map = _messageToCacheMap(message);
-    map.insert(QStringLiteral("timestamp"), qint64(message.timestamp.toMSecsSinceEpoch()));
-    if (receiver && !receiver->isEmpty())
-        map.insert(QStringLiteral("receiver"), *receiver);
-    if (localPath && !localPath->isEmpty())
-        map.insert(QStringLiteral("local_path"), *localPath);
-    return map;
-}
 
 MessageWrite MessageCacheMap::_messageWrite(const Message& m)
 {
@@ -126,9 +75,7 @@ MessageWrite MessageCacheMap::_messageWrite(const Message& m)
     w.linkPreview = m.linkPreview ? Value<QString>(compact(m.linkPreview->toJson())) : Value<QString>::null();
     w.editedFromId = m.editedFromId;
     w.myReaction = m.myReaction;
-    const QVariant reactions = reactionsText(m.reactions);
-    if (reactions.isValid())
-        w.reactionsJson = reactions.toString();
+    w.reactionsJson = reactionsText(m.reactions);
     w.isFavorite = m.isFavorite;
     return w;
 }

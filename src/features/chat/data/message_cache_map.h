@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QJsonValue>
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -15,24 +14,14 @@
 /// run on the database worker.
 class MessageCacheMap {
 public:
-    /// The server-shaped map of a message (CacheWriteMaps::message): every column it
-    /// has, absent values as null, the time in whole seconds since the epoch, the
-    /// integration payload, the link preview and the reactions as JSON texts (no reactions:
-    /// null).
-    static QVariantMap _messageToCacheMap(const Message& message);
-
-    /// The map of a message this user writes: the cache map with the time in milliseconds
-    /// (so the row keeps its exact place), plus "receiver" and "local_path" when given and
-    /// not empty.
-    static QVariantMap _outgoingMap(const Message& message, const std::optional<QString>& receiver,
-                                    const std::optional<QString>& localPath = std::nullopt);
-
-    /// The cache write of a message: the record CacheWriteMaps::message reads from
-    /// _messageToCacheMap (the time to the whole second).
+    /// The cache write of a message: every column it has, absent values as null, the time
+    /// to the whole second, the integration payload, the link preview and the reactions
+    /// as JSON texts (no reactions: null).
     static MessageWrite _messageWrite(const Message& message);
 
-    /// The cache write of a message this user writes: the record CacheWriteMaps::message
-    /// reads from _outgoingMap (the exact time).
+    /// The cache write of a message this user writes: _messageWrite with the exact time
+    /// (so the row keeps its exact place), plus the receiver and the local path when given
+    /// and not empty.
     static MessageWrite _outgoingWrite(const Message& message, const std::optional<QString>& receiver,
         const std::optional<QString>& localPath = std::nullopt);
 

@@ -21,6 +21,65 @@ QString eventNameOf(const QJsonObject& event)
     return JsonRead::textOrEmpty(JsonRead::firstPresent(event, {QLatin1StringView("event"), QLatin1StringView("type")}));
 }
 
+bool eventCarriesAny(const QJsonObject& payload, std::initializer_list<const char*> keys)
+{
+    for (const char* k : keys)
+        if (payload.contains(QLatin1StringView(k)))
+            return true;
+    return false;
+}
+
+// The columns the event's message has, of those a stored row keeps when an event lacks them.
+MessageEventWriter::Columns eventCarriedColumns(const QJsonObject& payload)
+{
+    using C = MessageEventWriter::Column;
+    MessageEventWriter::Columns carried;
+    const auto carry = [&](C column, std::initializer_list<const char*> keys) {
+        if (eventCarriesAny(payload, keys))
+            carried |= column;
+    };
+    carry(C::MsgType, {"msg_type", "msgType"});
+    carry(C::Body, {"message", "text"});
+    carry(C::FileName, {"file_name", "fileName"});
+    carry(C::FileMime, {"file_mime", "fileMime"});
+    carry(C::FileSize, {"file_size", "fileSize"});
+    carry(C::AudioDuration, {"audio_duration", "audioDuration"});
+    carry(C::Timestamp, {"ts", "ts_unix", "timestamp"});
+    carry(C::Sender, {"sender"});
+    carry(C::IsRead, {"is_read", "isRead"});
+    carry(C::ClientNonce, {"client_nonce", "clientNonce"});
+    carry(C::IntegrationPayload, {"integration_payload", "integrationPayload"});
+    carry(C::EditedFromId, {"edited_from_id", "editedFromId"});
+    carry(C::MyReaction, {"my_reaction", "myReaction"});
+    carry(C::Reactions, {"reactions"});
+    return carried;
+}
+
+// The record an event writes: the message's columns, less those an event never sets (the
+// local favourite and played flags) and the reply, forward, caption and preview columns
+// its message does not carry, which every row keeps.
+MessageWrite eventRecord(const Message& message, const QJsonObject& payload)
+{
+    MessageWrite record = MessageCacheMap::_messageWrite(message);
+    record.isFavorite.reset();
+    record.audioPlayed.reset();
+    if (!eventCarriesAny(payload, {"reply_to_id", "replyToId"}))
+        record.replyToId = Value<qint64>::absent();
+    if (!eventCarriesAny(payload, {"reply_missing"}))
+        record.replyMissing.reset();
+    if (!eventCarriesAny(payload, {"reply_source_conversation_id"}))
+        record.replySourceConversationId = Value<qint64>::absent();
+    if (!eventCarriesAny(payload, {"forwarded_from", "forwardedFrom"}))
+        record.forwardedFrom = Value<QString>::absent();
+    if (!eventCarriesAny(payload, {"forwarded_from_display_name", "forwardedFromDisplayName"}))
+        record.forwardedFromDisplayName = Value<QString>::absent();
+    if (!eventCarriesAny(payload, {"caption"}))
+        record.caption = Value<QString>::absent();
+    if (!eventCarriesAny(payload, {"link_preview", "linkPreview"}))
+        record.linkPreview = Value<QString>::absent();
+    return record;
+}
+
 } // namespace
 
 MessageEventIntake::MessageEventIntake(Parts parts, SignedInUser user)
@@ -106,23 +165,7 @@ QCoro::Task<> MessageEventIntake::_storeMessageEvent(QJsonObject event)
 
     Message message = MessageRules::_rawToDomain(copy, conversationId, m_parts.serverClock->agora());
     message.status = MessageStatus::sent;
-    QVariantMap map = MessageCacheMap::_messageToCacheMap(message);
-    map.remove(QStringLiteral("is_favorite"));
-    map.remove(QStringLiteral("audio_played"));
-    const std::pair<const char*, const char*> optionalKeys[] = {
-        {"reply_to_id", "replyToId"},
-        {"reply_missing", "reply_missing"},
-        {"reply_source_conversation_id", "reply_source_conversation_id"},
-        {"forwarded_from", "forwardedFrom"},
-        {"forwarded_from_display_name", "forwardedFromDisplayName"},
-        {"caption", "caption"},
-        {"link_preview", "linkPreview"},
-    };
-    for (const auto& [snake, camel] : optionalKeys)
-        if (!payload.contains(QLatin1StringView(snake)) && !payload.contains(QLatin1StringView(camel)))
-            map.remove(QString::fromLatin1(snake));
-
-    auto writing = m_writer->write(payload, map, nonce);
+    auto writing = m_writer->write(eventRecord(message, payload), eventCarriedColumns(payload), nonce);
     const std::optional<qint64> storedId = co_await writing;
     // A receipt that came before the message lands now.
     if (storedId) {

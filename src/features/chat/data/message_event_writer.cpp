@@ -2,33 +2,10 @@
 
 #include "core/async/detached.h"
 #include "data/local/app_database.h"
-#include "data/local/stores/cache_write_maps.h"
 
 #include <QCoro/QCoroFuture>
 
 #include <stdexcept>
-
-namespace {
-
-bool hasAny(const QJsonObject& payload, std::initializer_list<const char*> keys)
-{
-    for (const char* k : keys)
-        if (payload.contains(QLatin1StringView(k)))
-            return true;
-    return false;
-}
-
-QVariant orNull(const std::optional<QString>& value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-QVariant orNull(const std::optional<qint64>& value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-} // namespace
 
 MessageEventWriter::MessageEventWriter(std::shared_ptr<AppDatabase> db, RowForNonce rowForNonce, QObject* parent)
     : QObject(parent)
@@ -47,8 +24,10 @@ MessageEventWriter::~MessageEventWriter()
     m_open->done.finish();
 }
 
-QCoro::Task<std::optional<qint64>> MessageEventWriter::write(QJsonObject payload, QVariantMap cacheMap, QString nonce)
+QCoro::Task<std::optional<qint64>> MessageEventWriter::write(MessageWrite record, Columns carried, QString nonce)
 {
+    // An event never sets a status itself.
+    record.status = Value<QString>::absent();
     if (!m_open) {
         m_open = std::make_shared<Batch>();
         m_open->done.start();
@@ -57,7 +36,7 @@ QCoro::Task<std::optional<qint64>> MessageEventWriter::write(QJsonObject payload
         QMetaObject::invokeMethod(this, &MessageEventWriter::flush, Qt::QueuedConnection);
     }
     const qsizetype index = m_open->entries.size();
-    m_open->entries.append(Entry{std::move(payload), std::move(cacheMap), std::move(nonce), std::nullopt});
+    m_open->entries.append(Entry{std::move(record), carried, std::move(nonce), std::nullopt});
     return awaitEntry(m_open, index);
 }
 
@@ -81,12 +60,8 @@ void MessageEventWriter::flush()
     for (Entry& entry : batch->entries) {
         if (!entry.nonce.isEmpty())
             if (const std::optional<qint64> row = m_rowForNonce(entry.nonce))
-                entry.cacheMap.insert(QStringLiteral("id"), *row);
-        const QVariant id = entry.cacheMap.value(QStringLiteral("id"));
-        if (id.isValid() && !id.isNull())
-            entry.id = id.toLongLong();
-        // An event never sets a status itself.
-        entry.cacheMap.remove(QStringLiteral("status"));
+                entry.record.id = *row;
+        entry.id = entry.record.id;
     }
     // Runs on; every failure reaches the waiting writes through the batch.
     detached(store(m_db, std::move(batch)), QStringLiteral("[chat] gravação de eventos"));
@@ -99,10 +74,11 @@ QCoro::Task<> MessageEventWriter::store(std::shared_ptr<AppDatabase> db, std::sh
         for (qsizetype i = 0; i < entries.size(); ++i) {
             try {
                 ops.inTransaction([&entry = entries[i]](CacheOperations& o) {
-                    QVariantMap map = entry.cacheMap;
+                    MessageWrite record = entry.record;
                     if (entry.id)
-                        keepWhatTheEventLacks(entry.payload, o, map);
-                    o.messages().insert(CacheWriteMaps::message(map));
+                        if (const std::optional<MessageCacheRow> stored = o.messages().byId(*entry.id))
+                            keepWhatTheEventLacks(entry.carried, *stored, record);
+                    o.messages().insert(record);
                     if (entry.id)
                         o.messages().bumpStatus(*entry.id, QStringLiteral("sent"));
                 });
@@ -123,40 +99,39 @@ QCoro::Task<> MessageEventWriter::store(std::shared_ptr<AppDatabase> db, std::sh
     batch->done.finish();
 }
 
-void MessageEventWriter::keepWhatTheEventLacks(const QJsonObject& payload, CacheOperations& ops, QVariantMap& map)
+void MessageEventWriter::keepWhatTheEventLacks(Columns carried, const MessageCacheRow& stored, MessageWrite& record)
 {
-    const std::optional<MessageCacheRow> stored = ops.messages().byId(map.value(QStringLiteral("id")).toLongLong());
-    if (!stored)
-        return;
-    // Columns the cache keeps when the map leaves them out.
-    if (!hasAny(payload, {"msg_type", "msgType"}))
-        map.remove(QStringLiteral("msg_type"));
-    if (!hasAny(payload, {"message", "text"}))
-        map.remove(QStringLiteral("message"));
-    if (!hasAny(payload, {"file_name", "fileName"}))
-        map.remove(QStringLiteral("file_name"));
-    if (!hasAny(payload, {"file_mime", "fileMime"}))
-        map.remove(QStringLiteral("file_mime"));
-    if (!hasAny(payload, {"file_size", "fileSize"}))
-        map.remove(QStringLiteral("file_size"));
-    if (!hasAny(payload, {"audio_duration", "audioDuration"}))
-        map.remove(QStringLiteral("audio_duration"));
-    if (!hasAny(payload, {"ts", "ts_unix", "timestamp"}))
-        map.remove(QStringLiteral("timestamp"));
+    const auto lacks = [carried](Column column) { return !carried.testFlag(column); };
+    // Columns the cache keeps when the record leaves them out. The type and the time are
+    // the stored ones outright: the cache would read the row again for them.
+    if (lacks(Column::MsgType))
+        record.msgType = stored.msgType;
+    if (lacks(Column::Timestamp))
+        record.timestamp = stored.timestamp;
+    if (lacks(Column::Body))
+        record.body = Value<QString>::absent();
+    if (lacks(Column::FileName))
+        record.fileName = Value<QString>::absent();
+    if (lacks(Column::FileMime))
+        record.fileMime = Value<QString>::absent();
+    if (lacks(Column::FileSize))
+        record.fileSize = Value<qint64>::absent();
+    if (lacks(Column::AudioDuration))
+        record.audioDuration = Value<qint64>::absent();
     // Columns the cache rewrites on every write: a replayed event that does not carry them
     // must not wipe them (the user's own reaction above all), so the stored value goes back.
-    if (!hasAny(payload, {"sender"}))
-        map.insert(QStringLiteral("sender"), stored->sender);
-    if (!hasAny(payload, {"is_read", "isRead"}))
-        map.insert(QStringLiteral("is_read"), stored->isRead);
-    if (!hasAny(payload, {"client_nonce", "clientNonce"}) && map.value(QStringLiteral("client_nonce")).toString().isEmpty())
-        map.insert(QStringLiteral("client_nonce"), orNull(stored->clientNonce));
-    if (!hasAny(payload, {"integration_payload", "integrationPayload"}))
-        map.insert(QStringLiteral("integration_payload"), orNull(stored->integrationPayload));
-    if (!hasAny(payload, {"edited_from_id", "editedFromId"}))
-        map.insert(QStringLiteral("edited_from_id"), orNull(stored->editedFromId));
-    if (!hasAny(payload, {"my_reaction", "myReaction"}))
-        map.insert(QStringLiteral("my_reaction"), orNull(stored->myReaction));
-    if (!hasAny(payload, {"reactions"}))
-        map.insert(QStringLiteral("reactions"), orNull(stored->reactionsJson));
+    if (lacks(Column::Sender))
+        record.sender = stored.sender;
+    if (lacks(Column::IsRead))
+        record.isRead = stored.isRead;
+    if (lacks(Column::ClientNonce) && record.clientNonce.value_or(QString()).isEmpty())
+        record.clientNonce = stored.clientNonce;
+    if (lacks(Column::IntegrationPayload))
+        record.integrationPayload = stored.integrationPayload;
+    if (lacks(Column::EditedFromId))
+        record.editedFromId = stored.editedFromId;
+    if (lacks(Column::MyReaction))
+        record.myReaction = stored.myReaction;
+    if (lacks(Column::Reactions))
+        record.reactionsJson = stored.reactionsJson;
 }

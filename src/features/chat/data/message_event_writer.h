@@ -1,12 +1,14 @@
 #pragma once
 
+#include "data/local/message_cache_row.h"
+#include "data/local/stores/message_write.h"
+
+#include <QFlags>
 #include <QFuture>
-#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPromise>
 #include <QString>
-#include <QVariantMap>
 
 #include <QCoro/QCoroTask>
 
@@ -16,7 +18,6 @@
 #include <optional>
 
 class AppDatabase;
-class CacheOperations;
 
 /// Writes the messages of live events into the cache. Every event that arrives within
 /// one turn of the event loop goes into the same transaction, each in a savepoint of its
@@ -25,7 +26,7 @@ class CacheOperations;
 ///
 /// A write is an insert or update by id that never sets a status (a new row starts
 /// "sent", an existing one is only raised to "sent") and, for an existing row, keeps every
-/// column the event does not carry.
+/// column the event does not carry (see Column).
 ///
 /// The id a write lands on is decided when its batch goes to the database: an event that
 /// carries the client nonce of a message this device is sending lands on that message's
@@ -36,22 +37,43 @@ public:
     /// The local row of the message with this client nonce, when this device sends it.
     using RowForNonce = std::function<std::optional<qint64>(const QString& nonce)>;
 
+    /// The columns an event may leave out: on a stored row, each one the event does not
+    /// carry keeps its stored value.
+    enum class Column : quint16 {
+        MsgType = 1 << 0,
+        Body = 1 << 1,
+        FileName = 1 << 2,
+        FileMime = 1 << 3,
+        FileSize = 1 << 4,
+        AudioDuration = 1 << 5,
+        Timestamp = 1 << 6,
+        Sender = 1 << 7,
+        IsRead = 1 << 8,
+        ClientNonce = 1 << 9,
+        IntegrationPayload = 1 << 10,
+        EditedFromId = 1 << 11,
+        MyReaction = 1 << 12,
+        Reactions = 1 << 13,
+    };
+    Q_DECLARE_FLAGS(Columns, Column)
+
     MessageEventWriter(std::shared_ptr<AppDatabase> db, RowForNonce rowForNonce, QObject* parent = nullptr);
     ~MessageEventWriter() override;
 
-    /// Queues one event's cache map (`payload` is the event's message object, which tells
-    /// the columns it carries) and completes when it is stored, with the id it was stored
-    /// under (none for a message without an id). A failure of the write is raised.
-    QCoro::Task<std::optional<qint64>> write(QJsonObject payload, QVariantMap cacheMap, QString nonce);
+    /// Queues one event's message (`carried`: the columns the event has) and completes
+    /// when it is stored, with the id it was stored under (none for a message without an
+    /// id). Its status is never written. A failure of the write is raised.
+    QCoro::Task<std::optional<qint64>> write(MessageWrite record, Columns carried, QString nonce);
 
-    /// The columns an event leaves as they are on an existing row: dropped from the map,
-    /// or filled from the stored row when the cache rewrites them on every write.
-    static void keepWhatTheEventLacks(const QJsonObject& payload, CacheOperations& ops, QVariantMap& cacheMap);
+    /// The record that writes the event over the stored row: each column it does not carry
+    /// keeps the stored value, by leaving it out or, where the cache rewrites the column on
+    /// every write, by taking the stored one.
+    static void keepWhatTheEventLacks(Columns carried, const MessageCacheRow& stored, MessageWrite& record);
 
 private:
     struct Entry {
-        QJsonObject payload;
-        QVariantMap cacheMap;
+        MessageWrite record;
+        Columns carried;
         QString nonce;
         std::optional<qint64> id;
     };
@@ -68,3 +90,5 @@ private:
     RowForNonce m_rowForNonce;
     std::shared_ptr<Batch> m_open;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(MessageEventWriter::Columns)

@@ -17,16 +17,14 @@ QCoro::Task<QList<Message>> voiceChainMessagesFrom(std::shared_ptr<AppDatabase> 
     if (!finished)
         co_return QList<Message>{};
     // The message right after it in the conversation's (timestamp, id) order.
-    const QString nextSql = QStringLiteral(
-        "SELECT \"id\" FROM \"messages_cache\" WHERE \"conversation_id\" = ?1 AND (\"timestamp\", \"id\") > (?2, ?3) "
-        "ORDER BY \"timestamp\" ASC, \"id\" ASC LIMIT 1");
-    auto readingNext = db->customSelect(nextSql, {finished->conversationId, finished->timestamp, finished->id});
-    const QList<QVariantMap> nextRows = co_await readingNext;
+    const qint64 conversationId = finished->conversationId;
+    const qint64 timestamp = finished->timestamp;
+    const qint64 finishedId = finished->id;
+    auto readingNext = db->read([conversationId, timestamp, finishedId](CacheOperations& ops) {
+        return ops.messages().nextInConversation(conversationId, timestamp, finishedId);
+    });
+    const std::optional<MessageCacheRow> next = co_await readingNext;
     QList<Message> messages{MessageCacheMap::_rowToDomain(*finished)};
-    if (nextRows.isEmpty())
-        co_return messages;
-    auto readingRow = db->messageById(nextRows.first().value(QStringLiteral("id")).toLongLong());
-    const std::optional<MessageCacheRow> next = co_await readingRow;
     if (next)
         messages.append(MessageCacheMap::_rowToDomain(*next));
     co_return messages;

@@ -97,11 +97,7 @@ QCoro::Task<> GroupsRepository::writeTitle(qint64 conversationId, QString title)
 {
     const qint64 now = m_clock->nowMs();
     QCoro::Task<> writing = m_db->transaction([conversationId, title, now](CacheOperations& ops) {
-        const int changed = ops.customStatement(
-            QStringLiteral("UPDATE \"conversations_cache\" SET \"title\" = ?1, \"type\" = 'group', \"updated_at\" = ?2 "
-                           "WHERE \"id\" = ?3"),
-            {title, now, conversationId}, CacheTable::ConversationsCache);
-        if (changed == 0)
+        if (ops.conversations().setGroupTitle(conversationId, title, now) == 0)
             ops.conversations().upsert(newGroupRow(conversationId, title));
     });
     co_await std::move(writing);

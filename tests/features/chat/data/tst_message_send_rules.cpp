@@ -1,7 +1,6 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/http_error.h"
-#include "data/local/invalid_data_exception.h"
-#include "data/local/stores/cache_write_maps.h"
+#include "data/local/database_exception.h"
 #include "features/chat/data/client_nonce.h"
 #include "features/chat/data/delivered_receipt_batcher.h"
 #include "features/chat/data/message_cache_map.h"
@@ -387,58 +386,65 @@ private slots:
             QCOMPARE(t->toMSecsSinceEpoch(), ms);
     }
 
-    void cacheMapRoundTrip()
+    void cacheWriteRoundTrip()
     {
         const Message message = fullMessage();
-        const QVariantMap map = MessageCacheMap::_messageToCacheMap(message);
-        QCOMPARE(map.value("timestamp").toLongLong(), 1714557600LL); // whole seconds
-        QCOMPARE(map.value("status").toString(), QStringLiteral("delivered"));
-        QVERIFY(!map.contains("local_path"));
-        QVERIFY(!map.contains("receiver"));
-        QCOMPARE(MessageCacheMap::_messageToCacheMap(Message{}).value("reactions"), QVariant());
+        const MessageWrite write = MessageCacheMap::_messageWrite(message);
+        QCOMPARE(write.timestamp.value(), 1714557600000LL); // whole seconds
+        QCOMPARE(write.status.value(), QStringLiteral("delivered"));
+        QVERIFY(!write.localPath.present());
+        QVERIFY(!write.receiver.present());
+        QVERIFY(!MessageCacheMap::_messageWrite(Message{}).reactionsJson);
 
-        const QVariantMap outgoing = MessageCacheMap::_outgoingMap(message, QStringLiteral("ana"), message.localPath);
-        QCOMPARE(outgoing.value("timestamp").toLongLong(), 1714557600123LL); // exact
-        QCOMPARE(outgoing.value("receiver").toString(), QStringLiteral("ana"));
-        QVERIFY(!MessageCacheMap::_outgoingMap(message, QString(), QString()).contains("receiver"));
-
-        // The typed writes are the records these maps read as.
-        QCOMPARE(MessageCacheMap::_messageWrite(message), CacheWriteMaps::message(map));
-        QCOMPARE(MessageCacheMap::_outgoingWrite(message, QStringLiteral("ana"), message.localPath),
-            CacheWriteMaps::message(outgoing));
-        QCOMPARE(MessageCacheMap::_messageWrite(Message {}),
-            CacheWriteMaps::message(MessageCacheMap::_messageToCacheMap(Message {})));
+        const MessageWrite outgoing = MessageCacheMap::_outgoingWrite(message, QStringLiteral("ana"), message.localPath);
+        QCOMPARE(outgoing.timestamp.value(), 1714557600123LL); // exact
+        QCOMPARE(outgoing.receiver.value(), QStringLiteral("ana"));
+        QCOMPARE(outgoing.localPath.value(), QStringLiteral("/tmp/foto.jpg"));
+        QVERIFY(!MessageCacheMap::_outgoingWrite(message, QString(), QString()).receiver.present());
+        QVERIFY(!MessageCacheMap::_outgoingWrite(message, QString(), QString()).localPath.present());
 
         // Through the cache and back: the same message.
         TestCache cache;
-        awaitTask(cache.db->insertMessage(CacheWriteMaps::message(outgoing)));
+        awaitTask(cache.db->insertMessage(outgoing));
         const std::optional<MessageCacheRow> row = awaitTask(cache.db->messageById(42));
         QVERIFY(row);
         QCOMPARE(row->receiver, std::optional<QString>(QStringLiteral("ana")));
         QCOMPARE(MessageCacheMap::_rowToDomain(*row), message);
-        // ...and its cache map is the one it was written from.
-        QCOMPARE(MessageCacheMap::_messageToCacheMap(MessageCacheMap::_rowToDomain(*row)), map);
+        // ...and its cache write is the one it was written from.
+        QCOMPARE(MessageCacheMap::_messageWrite(MessageCacheMap::_rowToDomain(*row)), write);
     }
 
     void eventWritesOfOneTurnShareATransactionButNotAFailure()
     {
         TestCache cache;
         std::shared_ptr<AppDatabase> db(cache.open());
+        // The cache refuses the row with id 2.
+        awaitTask(db->customStatement(QStringLiteral("CREATE TEMP TRIGGER refuse_two BEFORE INSERT ON messages_cache "
+                                                     "WHEN NEW.id = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+            {}, {}));
         QHash<QString, qint64> sending{{QStringLiteral("n-own"), -5}};
         MessageEventWriter writer(db, [&](const QString& nonce) -> std::optional<qint64> {
             return sending.contains(nonce) ? std::optional<qint64>(sending.value(nonce)) : std::nullopt;
         });
-        const auto map = [](qint64 id, const QVariant& sender) {
-            return QVariantMap{{"id", id}, {"conversation_id", 3}, {"sender", sender}, {"message", "oi"},
-                               {"msg_type", "text"}, {"timestamp", 1700000000}, {"status", "read"}};
+        const auto record = [](qint64 id, const QString& sender) {
+            MessageWrite w;
+            w.id = id;
+            w.conversationId = 3;
+            w.sender = sender;
+            w.body = QStringLiteral("oi");
+            w.msgType = QStringLiteral("text");
+            w.timestamp = 1700000000000LL;
+            w.status = QStringLiteral("read");
+            return w;
         };
-        // Three events in one turn: the middle one cannot be stored (a sender that is not a text).
-        auto good = writer.write(QJsonObject{{"id", 1}}, map(1, "ana"), QString());
-        auto bad = writer.write(QJsonObject{{"id", 2}}, map(2, 42), QString());
+        const auto all = MessageEventWriter::Columns::fromInt(0xffff); // every column carried
+        // Three events in one turn: the middle one cannot be stored.
+        auto good = writer.write(record(1, "ana"), all, QString());
+        auto bad = writer.write(record(2, "bia"), all, QString());
         // The echo of a message being sent lands on its local row, whatever id the server gave it.
-        auto echo = writer.write(QJsonObject{{"id", 3}}, map(3, "eu"), QStringLiteral("n-own"));
+        auto echo = writer.write(record(3, "eu"), all, QStringLiteral("n-own"));
         QCOMPARE(awaitTask(std::move(good)), std::optional<qint64>(1));
-        QVERIFY_THROWS_EXCEPTION(InvalidDataException, awaitTask(std::move(bad)));
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, awaitTask(std::move(bad)));
         QCOMPARE(awaitTask(std::move(echo)), std::optional<qint64>(-5));
         QCOMPARE(awaitTask(db->messageById(1))->status, QStringLiteral("sent")); // an event never sets a status
         QVERIFY(!awaitTask(db->messageById(2)));

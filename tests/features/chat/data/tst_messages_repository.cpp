@@ -799,6 +799,95 @@ private slots:
         QCOMPARE(after.clientNonce, before.clientNonce);
     }
 
+    // One column at a time, over a stored row holding every column: an event writes what
+    // it carries (null included) and leaves the rest as stored; the local favourite and
+    // played flags are never an event's to write.
+    void anEventOverAStoredRow_data()
+    {
+        QTest::addColumn<QString>("field");     // the row's member
+        QTest::addColumn<QJsonObject>("carried"); // the event's message, beyond its id and conversation
+        QTest::addColumn<QJsonValue>("expected"); // undefined: the stored value
+        const QJsonValue kept(QJsonValue::Undefined);
+        const auto row = [](const char* name, const char* field, QJsonObject carried, QJsonValue expected) {
+            QTest::newRow(name) << QString::fromLatin1(field) << carried << expected;
+        };
+        row("body kept", "body", {{"preview", "prévia"}}, kept);
+        row("body", "body", {{"message", "novo"}}, "novo");
+        row("body as text", "body", {{"text", "novo"}}, "novo");
+        row("type kept", "msgType", {}, kept);
+        row("type", "msgType", {{"msgType", "file"}}, "file");
+        row("file name kept", "fileName", {}, kept);
+        row("file name cleared", "fileName", {{"file_name", QJsonValue::Null}}, QJsonValue::Null);
+        row("mime kept", "fileMime", {}, kept);
+        row("mime", "fileMime", {{"fileMime", "image/png"}}, "image/png");
+        row("size kept", "fileSize", {}, kept);
+        row("size", "fileSize", {{"file_size", 20}}, 20);
+        row("duration kept", "audioDuration", {}, kept);
+        row("duration", "audioDuration", {{"audioDuration", 7}}, 7);
+        row("time kept", "timestamp", {}, kept);
+        row("time", "timestamp", {{"ts", 1800000000000LL}}, 1800000000000LL);
+        row("time in seconds", "timestamp", {{"ts_unix", 1800000000}}, 1800000000000LL);
+        row("sender kept", "sender", {}, kept);
+        row("sender", "sender", {{"sender", "caio"}}, "caio");
+        row("read kept", "isRead", {}, kept);
+        row("read", "isRead", {{"isRead", false}}, false);
+        row("nonce kept", "clientNonce", {}, kept);
+        row("nonce", "clientNonce", {{"client_nonce", "n-novo"}}, "n-novo");
+        row("integration kept", "integrationPayload", {}, kept);
+        row("integration", "integrationPayload", {{"integration_payload", QJsonObject{{"bot", "y"}}}}, "{\"bot\":\"y\"}");
+        row("edited from kept", "editedFromId", {}, kept);
+        row("edited from", "editedFromId", {{"editedFromId", 85}}, 85);
+        row("own reaction kept", "myReaction", {}, kept);
+        row("own reaction cleared", "myReaction", {{"my_reaction", QJsonValue::Null}}, QJsonValue::Null);
+        row("reactions kept", "reactionsJson", {}, kept);
+        row("reactions", "reactionsJson", {{"reactions", QJsonArray{QJsonObject{{"emoji", "❤"}, {"count", 2}}}}},
+            "[{\"count\":2,\"emoji\":\"❤\"}]");
+        row("reply kept", "replyToId", {}, kept);
+        row("reply", "replyToId", {{"replyToId", 82}}, 82);
+        row("reply missing kept", "replyMissing", {}, kept);
+        row("reply missing", "replyMissing", {{"reply_missing", false}}, false);
+        row("reply source kept", "replySourceConversationId", {}, kept);
+        row("reply source", "replySourceConversationId", {{"reply_source_conversation_id", 10}}, 10);
+        row("forwarded kept", "forwardedFrom", {}, kept);
+        row("forwarded", "forwardedFrom", {{"forwardedFrom", "dani"}}, "dani");
+        row("forwarded name kept", "forwardedFromDisplayName", {}, kept);
+        row("forwarded name", "forwardedFromDisplayName", {{"forwarded_from_display_name", "Dani"}}, "Dani");
+        row("caption kept", "caption", {}, kept);
+        row("caption cleared", "caption", {{"caption", QJsonValue::Null}}, QJsonValue::Null);
+        row("preview kept", "linkPreview", {}, kept);
+        row("preview cleared", "linkPreview", {{"linkPreview", QJsonValue::Null}}, QJsonValue::Null);
+        row("favourite is local", "isFavorite", {{"is_favorite", false}}, kept);
+        row("played is local", "audioPlayed", {{"audio_played", false}}, kept);
+        row("status only rises", "status", {{"status", "sent"}}, kept);
+    }
+    void anEventOverAStoredRow()
+    {
+        QFETCH(QString, field);
+        QFETCH(QJsonObject, carried);
+        QFETCH(QJsonValue, expected);
+        Harness h;
+        h.put({{"id", 90}, {"conversation_id", kGroup}, {"sender", "ana"}, {"message", "antes"}, {"msg_type", "image"},
+            {"file_name", "a.jpg"}, {"file_mime", "image/jpeg"}, {"file_size", 10}, {"audio_duration", 3},
+            {"timestamp", 1700000000000LL}, {"is_read", true}, {"client_nonce", "n-90"},
+            {"integration_payload", "{\"bot\":\"x\"}"}, {"edited_from_id", 80}, {"my_reaction", "👍"},
+            {"reactions", "[{\"count\":1,\"emoji\":\"👍\"}]"}, {"reply_to_id", 81}, {"reply_missing", true},
+            {"reply_source_conversation_id", 9}, {"forwarded_from", "bia"}, {"forwarded_from_display_name", "Bia"},
+            {"caption", "legenda"}, {"link_preview", "{\"url\":\"https://a.example\"}"}, {"is_favorite", true},
+            {"audio_played", true}, {"status", "read"}});
+        const QJsonObject before = h.row(90)->toJson();
+
+        QJsonObject event = carried;
+        event.insert("id", 90);
+        event.insert("conversation_id", kGroup);
+        awaitTask(h.repo->persistirEventoWs(messageEvent(event)));
+        const QJsonObject after = h.row(90)->toJson();
+        QCOMPARE(after.value(field), expected.isUndefined() ? before.value(field) : expected);
+        // Every other column is as stored, but for those the event carried.
+        for (auto it = before.begin(); it != before.end(); ++it)
+            if (it.key() != field)
+                QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+    }
+
     void deliveredAcknowledgementsAreBatched()
     {
         Harness h;
