@@ -23,7 +23,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTimeZone>
 #include <QTest>
 
 #include <functional>
@@ -188,7 +187,7 @@ ConversationTileRow conversationTile(qint64 id, qint64 lastMessageMs, int versio
 {
     ConversationTileRow row;
     row.conversation.id = id;
-    row.conversation.lastMessageAt = QDateTime::fromMSecsSinceEpoch(lastMessageMs, QTimeZone::UTC);
+    row.conversation.lastMessageAt = QDateTime::fromMSecsSinceEpoch(lastMessageMs, Qt::UTC);
     row.name = QStringLiteral("c%1.%2").arg(id).arg(version);
     return row;
 }
