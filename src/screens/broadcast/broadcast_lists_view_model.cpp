@@ -4,11 +4,11 @@
 #include "core/text/sanitize.h"
 #include "features/broadcast/data/broadcast_providers.h"
 #include "shared/models/followed_async_value.h"
-#include "shared/models/keyed_rows_model.h"
+#include "shared/models/keyed_map_list.h"
 
 BroadcastListsViewModel::BroadcastListsViewModel(QObject* parent)
     : QObject(parent)
-    , m_lists(new KeyedRowsModel({"key", "listId", "title", "subtitle"}, this))
+    , m_lists(keyed_map_list::create({"key", "listId", "title", "subtitle"}, this))
 {
 }
 
@@ -73,4 +73,9 @@ void BroadcastListsViewModel::refresh()
     m_refreshing = true;
     emit listsChanged();
     m_followed->refresh();
+}
+
+KeyedListModelBase* BroadcastListsViewModel::lists() const
+{
+    return m_lists;
 }

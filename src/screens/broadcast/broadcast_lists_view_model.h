@@ -5,6 +5,7 @@
 #include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
@@ -12,7 +13,9 @@
 #include <memory>
 
 class FollowedAsyncValue;
-class KeyedRowsModel;
+class KeyedListModelBase;
+template <typename Row, typename Key>
+class KeyedListModel;
 
 /// The broadcast lists page: the user's lists as `broadcastListsProvider` holds them, and
 /// the pull-to-refresh that is the only thing that reads them again.
@@ -20,7 +23,7 @@ class BroadcastListsViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_MOC_INCLUDE("shared/models/keyed_rows_model.h")
+    Q_MOC_INCLUDE("shared/models/keyed_list_model_base.h")
 
     Q_PROPERTY(bool loading READ loading NOTIFY listsChanged)
     /// The failure's text form ("Bad state: <message>"); empty unless the read failed.
@@ -28,7 +31,7 @@ class BroadcastListsViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool empty READ empty NOTIFY listsChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY listsChanged)
     /// Rows: key, listId, title, subtitle ("<n> membros").
-    Q_PROPERTY(KeyedRowsModel* lists READ lists CONSTANT)
+    Q_PROPERTY(KeyedListModelBase* lists READ lists CONSTANT)
 
 public:
     explicit BroadcastListsViewModel(QObject* parent = nullptr);
@@ -38,7 +41,7 @@ public:
     QString errorText() const;
     bool empty() const;
     bool refreshing() const { return m_refreshing; }
-    KeyedRowsModel* lists() const { return m_lists; }
+    KeyedListModelBase* lists() const;
 
     /// Reads the lists again.
     Q_INVOKABLE void refresh();
@@ -53,6 +56,6 @@ private:
     void readLists();
 
     FollowedAsyncValue* m_followed = nullptr;
-    KeyedRowsModel* m_lists;
+    KeyedListModel<QVariantMap, QString>* m_lists;
     bool m_refreshing = false;
 };

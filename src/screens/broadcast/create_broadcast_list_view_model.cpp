@@ -5,11 +5,11 @@
 #include "features/broadcast/data/broadcast_providers.h"
 #include "features/contacts/data/contact_checklist.h"
 #include "features/contacts/data/contacts_providers.h"
-#include "shared/models/keyed_rows_model.h"
+#include "shared/models/keyed_map_list.h"
 
 CreateBroadcastListViewModel::CreateBroadcastListViewModel(QObject* parent)
     : QObject(parent)
-    , m_contacts(new KeyedRowsModel(ContactChecklist::roles(), this))
+    , m_contacts(keyed_map_list::create(ContactChecklist::roles(), this))
 {
 }
 
@@ -120,4 +120,9 @@ QCoro::Task<> CreateBroadcastListViewModel::runSave(QString title, QStringList m
     }
     // The page stays busy until the compose page replaces it.
     emit self->created(created.value());
+}
+
+KeyedListModelBase* CreateBroadcastListViewModel::contacts() const
+{
+    return m_contacts;
 }

@@ -5,6 +5,7 @@
 #include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
@@ -13,7 +14,9 @@
 
 class BroadcastRepository;
 class ContactListStream;
-class KeyedRowsModel;
+class KeyedListModelBase;
+template <typename Row, typename Key>
+class KeyedListModel;
 
 /// The new broadcast list page: a name, members ticked among the accepted contacts in the
 /// order of ticking (at most 50), and the creation.
@@ -21,14 +24,14 @@ class CreateBroadcastListViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_MOC_INCLUDE("shared/models/keyed_rows_model.h")
+    Q_MOC_INCLUDE("shared/models/keyed_list_model_base.h")
 
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     /// "Membros: <k>/50"
     Q_PROPERTY(QString membersLine READ membersLine NOTIFY selectionChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     /// Rows: key (the user name), name, subtitle ("@<user name>"), avatarUrl, checked.
-    Q_PROPERTY(KeyedRowsModel* contacts READ contacts CONSTANT)
+    Q_PROPERTY(KeyedListModelBase* contacts READ contacts CONSTANT)
     Q_PROPERTY(bool contactsLoading READ contactsLoading NOTIFY contactsChanged)
     Q_PROPERTY(QString contactsError READ contactsError NOTIFY contactsChanged)
     Q_PROPERTY(bool contactsEmpty READ contactsEmpty NOTIFY contactsChanged)
@@ -47,7 +50,7 @@ public:
     QString membersLine() const;
     int selectedCount() const { return static_cast<int>(m_selected.size()); }
     QStringList selected() const { return m_selected; }
-    KeyedRowsModel* contacts() const { return m_contacts; }
+    KeyedListModelBase* contacts() const;
     bool contactsLoading() const;
     QString contactsError() const;
     bool contactsEmpty() const;
@@ -76,7 +79,7 @@ private:
 
     std::shared_ptr<ContactListStream> m_accepted;
     std::shared_ptr<BroadcastRepository> m_repository;
-    KeyedRowsModel* m_contacts;
+    KeyedListModel<QVariantMap, QString>* m_contacts;
     QString m_name;
     QStringList m_selected;
     bool m_busy = false;

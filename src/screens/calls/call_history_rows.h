@@ -16,6 +16,10 @@ struct CallHistoryRow {
     CallHistoryEntry entry;
     /// The day's last call: no divider below it.
     bool lastOfDay = false;
+    /// Names the row within one list (the rows model gives it).
+    QString key;
+
+    bool operator==(const CallHistoryRow&) const = default;
 };
 
 /// Filtering and grouping of the call history, and the texts its rows show.

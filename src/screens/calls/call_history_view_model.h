@@ -3,46 +3,13 @@
 #include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
 #include "features/calls/domain/call_history_entry.h"
-#include "screens/calls/call_history_rows.h"
+#include "screens/calls/call_history_rows_model.h"
 #include "shared/models/followed_async_value.h"
 
-#include <QAbstractListModel>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-/// The rows of the call history list: day headers and calls, filtered and grouped.
-class CallHistoryRowsModel : public QAbstractListModel {
-    Q_OBJECT
-    QML_ANONYMOUS
-public:
-    enum Role {
-        KindRole = Qt::UserRole + 1, // "header" or "entry"
-        DayLabelRole,
-        TitleRole,
-        SubtitleRole,
-        PeerRole,
-        MissedRole,
-        GlyphRole,
-        TimeTextRole,
-        LastOfDayRole,
-    };
-
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    /// Shows these rows with texts for `now`: rows kept in place are updated, the others
-    /// removed or inserted.
-    void apply(QList<CallHistoryRow> rows, const QDateTime& now);
-
-private:
-    QList<CallHistoryRow> m_rows;
-    QDateTime m_now;
-};
 
 /// The call history screen: the signed-in user's calls, newest first under day headers,
 /// narrowed by a search text.

@@ -1,61 +1,52 @@
 #include "screens/forward/recipient_rows_model.h"
 
-int RecipientRowsModel::rowCount(const QModelIndex& parent) const
+namespace {
+
+// In the order of RecipientRowsModel::Role.
+QList<KeyedListModel<RecipientRow>::Role> recipientRowRoles()
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    using R = const RecipientRow&;
+    return {
+        {"kind",
+         [](R r) {
+             return QVariant(r.kind == RecipientRow::Kind::header    ? QStringLiteral("header")
+                             : r.kind == RecipientRow::Kind::contact ? QStringLiteral("contact")
+                                                                     : QStringLiteral("group"));
+         }},
+        {"key", [](R r) { return QVariant(r.key); }},
+        {"title", [](R r) { return QVariant(r.title); }},
+        {"subtitle", [](R r) { return QVariant(r.subtitle); }},
+        {"avatarUrl", [](R r) { return QVariant(r.avatarUrl); }},
+        {"selected", [](R) { return QVariant(); }}, // the model's selection, see data()
+    };
+}
+
+} // namespace
+
+RecipientRowsModel::RecipientRowsModel(QObject* parent)
+    : KeyedListModel([](const RecipientRow& row) { return row.key; }, recipientRowRoles(), parent)
+{
 }
 
 QVariant RecipientRowsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (role != SelectedRole)
+        return KeyedListModel::data(index, role);
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
         return {};
-    const RecipientRow& row = m_rows.at(index.row());
-    switch (role) {
-    case KindRole:
-        return row.kind == RecipientRow::Kind::header    ? QStringLiteral("header")
-               : row.kind == RecipientRow::Kind::contact ? QStringLiteral("contact")
-                                                         : QStringLiteral("group");
-    case KeyRole:
-        return row.key;
-    case TitleRole:
-        return row.title;
-    case SubtitleRole:
-        return row.subtitle;
-    case AvatarUrlRole:
-        return row.avatarUrl;
-    case SelectedRole:
-        return m_selected.contains(row.key);
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> RecipientRowsModel::roleNames() const
-{
-    return {{KindRole, "kind"},         {KeyRole, "key"},             {TitleRole, "title"},
-            {SubtitleRole, "subtitle"}, {AvatarUrlRole, "avatarUrl"}, {SelectedRole, "selected"}};
+    return m_selected.contains(rowAt(index.row()).key);
 }
 
 void RecipientRowsModel::setRows(QList<RecipientRow> rows, const QSet<QString>& selected)
 {
-    bool sameKeys = rows.size() == m_rows.size();
-    for (qsizetype i = 0; sameKeys && i < rows.size(); ++i)
-        sameKeys = rows.at(i).key == m_rows.at(i).key;
-    const QSet<QString> before = m_selected;
-    m_selected = selected;
-    if (!sameKeys) {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-        return;
-    }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const bool changed = !(rows.at(i) == m_rows.at(i))
-                             || before.contains(rows.at(i).key) != m_selected.contains(rows.at(i).key);
-        m_rows[i] = rows.at(i);
-        if (changed)
-            emit dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)));
-    }
+    const QSet<QString> before = std::exchange(m_selected, selected);
+    KeyedListModel::setRows(std::move(rows));
+    for (const QString& key : before)
+        if (!m_selected.contains(key))
+            selectionChanged(key);
+    for (const QString& key : m_selected)
+        if (!before.contains(key))
+            selectionChanged(key);
 }
 
 void RecipientRowsModel::setSelected(const QString& key, bool selected)
@@ -66,7 +57,12 @@ void RecipientRowsModel::setSelected(const QString& key, bool selected)
         m_selected.insert(key);
     else
         m_selected.remove(key);
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        if (m_rows.at(i).key == key)
-            emit dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)), {SelectedRole});
+    selectionChanged(key);
+}
+
+void RecipientRowsModel::selectionChanged(const QString& key)
+{
+    const int at = rowOfKey(key);
+    if (at >= 0)
+        emit dataChanged(index(at), index(at), {SelectedRole});
 }

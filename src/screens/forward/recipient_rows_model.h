@@ -1,14 +1,14 @@
 #pragma once
 
 #include "screens/forward/recipient_rows.h"
+#include "shared/models/keyed_list_model.h"
 
-#include <QAbstractListModel>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
-/// The recipients sheet's rows for a ListView. A new list that keeps the same keys in the
-/// same order changes rows in place; a tick changes its one row.
-class RecipientRowsModel : public QAbstractListModel {
+/// The recipients sheet's rows for a ListView, keyed by the rows' keys: a new list changes
+/// only the rows that differ; a tick changes its one row.
+class RecipientRowsModel : public KeyedListModel<RecipientRow> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Given by RecipientsViewModel")
@@ -16,18 +16,16 @@ class RecipientRowsModel : public QAbstractListModel {
 public:
     enum Role { KindRole = Qt::UserRole + 1, KeyRole, TitleRole, SubtitleRole, AvatarUrlRole, SelectedRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit RecipientRowsModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     void setRows(QList<RecipientRow> rows, const QSet<QString>& selected);
     /// Marks the row of `key` selected or not.
     void setSelected(const QString& key, bool selected);
-    const QList<RecipientRow>& rows() const { return m_rows; }
 
 private:
-    QList<RecipientRow> m_rows;
+    void selectionChanged(const QString& key);
+
     QSet<QString> m_selected;
 };

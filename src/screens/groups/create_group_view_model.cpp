@@ -10,14 +10,14 @@
 #include "features/conversations/data/conversations_repository.h"
 #include "features/groups/data/groups_providers.h"
 #include "features/groups/domain/group_rules.h"
-#include "shared/models/keyed_rows_model.h"
+#include "shared/models/keyed_map_list.h"
 
 #include <algorithm>
 #include <cmath>
 
 CreateGroupViewModel::CreateGroupViewModel(QObject* parent)
     : QObject(parent)
-    , m_contacts(new KeyedRowsModel(ContactChecklist::roles(), this))
+    , m_contacts(keyed_map_list::create(ContactChecklist::roles(), this))
 {
 }
 
@@ -221,4 +221,9 @@ QCoro::Task<> CreateGroupViewModel::runCreate()
         }
     }
     emit self->created(id);
+}
+
+KeyedListModelBase* CreateGroupViewModel::contacts() const
+{
+    return m_contacts;
 }

@@ -5,6 +5,7 @@
 #include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
@@ -14,7 +15,9 @@
 class ContactListStream;
 class CreateGroupDraftNotifier;
 class GroupsRepository;
-class KeyedRowsModel;
+class KeyedListModelBase;
+template <typename Row, typename Key>
+class KeyedListModel;
 class ProviderContainer;
 
 /// One page of the create-group wizard: the members page (ticks over the accepted
@@ -26,11 +29,11 @@ class CreateGroupViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_MOC_INCLUDE("shared/models/keyed_rows_model.h")
+    Q_MOC_INCLUDE("shared/models/keyed_list_model_base.h")
 
     // Members page.
     /// Rows: key (the user name), name, subtitle ("@<user name>"), avatarUrl, checked.
-    Q_PROPERTY(KeyedRowsModel* contacts READ contacts CONSTANT)
+    Q_PROPERTY(KeyedListModelBase* contacts READ contacts CONSTANT)
     Q_PROPERTY(bool contactsLoading READ contactsLoading NOTIFY contactsChanged)
     Q_PROPERTY(QString contactsError READ contactsError NOTIFY contactsChanged)
     Q_PROPERTY(bool contactsEmpty READ contactsEmpty NOTIFY contactsChanged)
@@ -61,7 +64,7 @@ public:
     explicit CreateGroupViewModel(QObject* parent = nullptr);
     ~CreateGroupViewModel() override;
 
-    KeyedRowsModel* contacts() const { return m_contacts; }
+    KeyedListModelBase* contacts() const;
     bool contactsLoading() const;
     QString contactsError() const;
     bool contactsEmpty() const;
@@ -123,7 +126,7 @@ private:
     std::shared_ptr<CreateGroupDraftNotifier> m_draft;
     std::shared_ptr<ContactListStream> m_accepted;
     std::shared_ptr<GroupsRepository> m_repository;
-    KeyedRowsModel* m_contacts;
+    KeyedListModel<QVariantMap, QString>* m_contacts;
     QStringList m_selected;
     QString m_typedTitle;
     bool m_busy = false;

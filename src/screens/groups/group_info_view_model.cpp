@@ -13,7 +13,7 @@
 #include "features/groups/domain/group_rules.h"
 #include "features/groups/domain/member_actions.h"
 #include "shared/models/followed_async_value.h"
-#include "shared/models/keyed_rows_model.h"
+#include "shared/models/keyed_map_list.h"
 
 #include <QSet>
 
@@ -32,7 +32,7 @@ std::optional<MemberAction> memberActionNamed(const QString& name)
 
 GroupInfoViewModel::GroupInfoViewModel(QObject* parent)
     : QObject(parent)
-    , m_members(new KeyedRowsModel({"key", "userName", "displayName", "avatarUrl", "isAdmin", "isPending", "actions"}, this))
+    , m_members(keyed_map_list::create({"key", "userName", "displayName", "avatarUrl", "isAdmin", "isPending", "actions"}, this))
 {
 }
 
@@ -321,4 +321,9 @@ void GroupInfoViewModel::refreshSidebar(const QString& failureLine)
     } catch (const std::exception&) {
         appLog().w(failureLine, std::current_exception());
     }
+}
+
+KeyedListModelBase* GroupInfoViewModel::members() const
+{
+    return m_members;
 }

@@ -9,6 +9,7 @@
 #include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -21,7 +22,9 @@ class ContactListStream;
 class ContactsRepository;
 class FollowedAsyncValue;
 class GroupsRepository;
-class KeyedRowsModel;
+class KeyedListModelBase;
+template <typename Row, typename Key>
+class KeyedListModel;
 
 /// The group information screen: the group of `conversationId` as `groupProvider` holds it,
 /// the entries the user's role and the group's permissions allow, and the member rows with
@@ -31,7 +34,7 @@ class GroupInfoViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_MOC_INCLUDE("shared/models/keyed_rows_model.h")
+    Q_MOC_INCLUDE("shared/models/keyed_list_model_base.h")
 
     Q_PROPERTY(qint64 conversationId READ conversationId WRITE setConversationId NOTIFY conversationIdChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY groupChanged)
@@ -54,7 +57,7 @@ class GroupInfoViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QStringList memberNames READ memberNames NOTIFY groupChanged)
     /// Rows: key (the user name), userName, displayName, avatarUrl, isAdmin, isPending,
     /// actions (a list of {name, label, destructive}).
-    Q_PROPERTY(KeyedRowsModel* members READ members CONSTANT)
+    Q_PROPERTY(KeyedListModelBase* members READ members CONSTANT)
 
 public:
     explicit GroupInfoViewModel(QObject* parent = nullptr);
@@ -74,7 +77,7 @@ public:
     bool canAddMembers() const;
     QVariant inviteToken() const;
     QStringList memberNames() const;
-    KeyedRowsModel* members() const { return m_members; }
+    KeyedListModelBase* members() const;
 
     /// Loads the group again.
     Q_INVOKABLE void retry();
@@ -119,5 +122,5 @@ private:
     std::shared_ptr<ContactListStream> m_accepted;
     std::shared_ptr<GroupsRepository> m_repository;
     std::shared_ptr<ContactsRepository> m_contactsRepository;
-    KeyedRowsModel* m_members;
+    KeyedListModel<QVariantMap, QString>* m_members;
 };

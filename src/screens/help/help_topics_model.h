@@ -1,10 +1,13 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "features/help/domain/help_topic.h"
+#include "shared/models/keyed_list_model.h"
+
 #include <QtQml/qqmlregistration.h>
 
-/// The help page's topics as a list: `topicId`, `title` and `body`, made safe to show.
-class HelpTopicsModel : public QAbstractListModel {
+/// The help page's topics as a list keyed by topic id: `topicId`, `title` and `body`,
+/// made safe to show.
+class HelpTopicsModel : public KeyedListModel<HelpTopic> {
     Q_OBJECT
     QML_ELEMENT
 
@@ -12,8 +15,4 @@ public:
     enum Role { TopicIdRole = Qt::UserRole + 1, TitleRole, BodyRole };
 
     explicit HelpTopicsModel(QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 };

@@ -4,9 +4,9 @@
 
 #include <QPointer>
 
-QList<QByteArray> ApiKeysViewModel::roleKeys() const
+ApiKeysViewModel::ApiKeysViewModel(QObject* parent)
+    : IntegrationsPageModel({"keyId", "label", "keyPrefix", "scopes"}, parent)
 {
-    return {"keyId", "label", "keyPrefix", "scopes"};
 }
 
 QCoro::Task<Result<QList<QVariantMap>>> ApiKeysViewModel::fetchRows(std::shared_ptr<IntegrationsRepository> repository,

@@ -10,7 +10,7 @@ class ApiKeysViewModel : public IntegrationsPageModel {
     QML_ELEMENT
 
 public:
-    using IntegrationsPageModel::IntegrationsPageModel;
+    explicit ApiKeysViewModel(QObject* parent = nullptr);
 
     Q_INVOKABLE void createKey(const QString& label);
     /// Creates the replacement first; the old key is revoked only after that succeeded.
@@ -31,5 +31,4 @@ signals:
 protected:
     QCoro::Task<Result<QList<QVariantMap>>> fetchRows(std::shared_ptr<IntegrationsRepository> repository,
                                                      qint64 companyId) override;
-    QList<QByteArray> roleKeys() const override;
 };

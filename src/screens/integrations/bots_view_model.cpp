@@ -4,9 +4,9 @@
 
 #include <QPointer>
 
-QList<QByteArray> BotsViewModel::roleKeys() const
+BotsViewModel::BotsViewModel(QObject* parent)
+    : IntegrationsPageModel({"botId", "displayName", "avatar", "handle"}, parent)
 {
-    return {"botId", "displayName", "avatar", "handle"};
 }
 
 QCoro::Task<Result<QList<QVariantMap>>> BotsViewModel::fetchRows(std::shared_ptr<IntegrationsRepository> repository,

@@ -9,7 +9,7 @@ class BotsViewModel : public IntegrationsPageModel {
     QML_ELEMENT
 
 public:
-    using IntegrationsPageModel::IntegrationsPageModel;
+    explicit BotsViewModel(QObject* parent = nullptr);
 
     /// Whether the new-bot dialog may close: both fields hold more than blanks.
     Q_INVOKABLE static bool draftComplete(const QString& slug, const QString& displayName);
@@ -28,5 +28,4 @@ signals:
 protected:
     QCoro::Task<Result<QList<QVariantMap>>> fetchRows(std::shared_ptr<IntegrationsRepository> repository,
                                                      qint64 companyId) override;
-    QList<QByteArray> roleKeys() const override;
 };

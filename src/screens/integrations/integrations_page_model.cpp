@@ -2,14 +2,17 @@
 
 #include "core/providers/qml_services.h"
 #include "features/integrations/data/integrations_providers.h"
+#include "shared/models/keyed_map_list.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
 
-IntegrationsPageModel::IntegrationsPageModel(QObject* parent)
-    : QAbstractListModel(parent)
+IntegrationsPageModel::IntegrationsPageModel(const QByteArrayList& roleKeys, QObject* parent)
+    : KeyedListModel(
+          [id = QString::fromLatin1(roleKeys.value(0))](const QVariantMap& row) { return row.value(id).toString(); },
+          keyed_map_list::roles(roleKeys), parent)
 {
 }
 
@@ -36,39 +39,9 @@ void IntegrationsPageModel::setCompanyId(qint64 companyId)
     emit companyIdChanged();
 }
 
-int IntegrationsPageModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant IntegrationsPageModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return {};
-    const QList<QByteArray> keys = roleKeys();
-    const int at = role - Qt::UserRole - 1;
-    if (at < 0 || at >= keys.size())
-        return {};
-    return m_rows[index.row()].value(QString::fromLatin1(keys[at]));
-}
-
-QHash<int, QByteArray> IntegrationsPageModel::roleNames() const
-{
-    QHash<int, QByteArray> names;
-    const QList<QByteArray> keys = roleKeys();
-    for (int i = 0; i < keys.size(); ++i)
-        names.insert(Qt::UserRole + 1 + i, keys[i]);
-    return names;
-}
-
 QCoro::Task<Result<QList<QVariantMap>>> IntegrationsPageModel::fetchRows(std::shared_ptr<IntegrationsRepository>, qint64)
 {
     co_return Ok(QList<QVariantMap>());
-}
-
-QList<QByteArray> IntegrationsPageModel::roleKeys() const
-{
-    return {};
 }
 
 void IntegrationsPageModel::reload()
@@ -118,14 +91,4 @@ void IntegrationsPageModel::setError(const QString& error)
         return;
     m_error = error;
     emit errorChanged();
-}
-
-void IntegrationsPageModel::setRows(QList<QVariantMap> rows)
-{
-    const bool countChanges = rows.size() != m_rows.size();
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-    if (countChanges)
-        emit countChanged();
 }

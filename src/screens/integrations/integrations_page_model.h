@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/result/result.h"
+#include "shared/models/keyed_list_model.h"
 
-#include <QAbstractListModel>
+#include <QByteArrayList>
 #include <QList>
 #include <QQmlParserStatus>
 #include <QVariantMap>
@@ -18,17 +19,19 @@ class IntegrationsRepository;
 /// when the page opens and again on a pull, a retry or after a change; a loading flag and
 /// the last listing error. Rows stay while a reload runs, and a failed reload with rows
 /// shown changes nothing on the page. A failed action is announced once by `actionFailed`.
-class IntegrationsPageModel : public QAbstractListModel, public QQmlParserStatus {
+/// The rows are maps of the page's role names, keyed by the first (the row's id); a reload
+/// changes only the rows that differ.
+class IntegrationsPageModel : public KeyedListModel<QVariantMap>, public QQmlParserStatus {
     Q_OBJECT
     QML_ANONYMOUS
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(qint64 companyId READ companyId WRITE setCompanyId NOTIFY companyIdChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
-    explicit IntegrationsPageModel(QObject* parent = nullptr);
+    /// `roleKeys`: the names of the rows' values, in role order, the id first.
+    IntegrationsPageModel(const QByteArrayList& roleKeys, QObject* parent = nullptr);
     ~IntegrationsPageModel() override;
 
     /// Gives the page its repository (QML takes the container's).
@@ -38,10 +41,6 @@ public:
     void setCompanyId(qint64 companyId);
     bool loading() const { return m_loading; }
     QString error() const { return m_error; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     /// Loads the rows again; the old rows stay visible meanwhile.
     Q_INVOKABLE void reload();
@@ -59,7 +58,6 @@ signals:
     void companyIdChanged();
     void loadingChanged();
     void errorChanged();
-    void countChanged();
     /// A create, change or removal failed: the text for a snack bar.
     void actionFailed(const QString& text);
 
@@ -67,19 +65,15 @@ protected:
     /// The page's listing, as rows of the role keys.
     virtual QCoro::Task<Result<QList<QVariantMap>>> fetchRows(std::shared_ptr<IntegrationsRepository> repository,
                                                              qint64 companyId);
-    /// The names of the rows' values, in role order.
-    virtual QList<QByteArray> roleKeys() const;
 
     std::shared_ptr<IntegrationsRepository> repository() const { return m_repository; }
 
 private:
     void setLoading(bool loading);
     void setError(const QString& error);
-    void setRows(QList<QVariantMap> rows);
 
     std::shared_ptr<IntegrationsRepository> m_repository;
     qint64 m_companyId = 0;
     bool m_loading = false;
     QString m_error;
-    QList<QVariantMap> m_rows;
 };

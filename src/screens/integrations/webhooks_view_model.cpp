@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QRegularExpression>
 
-QList<QByteArray> WebhooksViewModel::roleKeys() const
+WebhooksViewModel::WebhooksViewModel(QObject* parent)
+    : IntegrationsPageModel({"keyId", "webhookUrl", "eventsText", "active"}, parent)
 {
-    return {"keyId", "webhookUrl", "eventsText", "active"};
 }
 
 QCoro::Task<Result<QList<QVariantMap>>> WebhooksViewModel::fetchRows(std::shared_ptr<IntegrationsRepository> repository,

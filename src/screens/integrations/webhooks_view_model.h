@@ -10,7 +10,7 @@ class WebhooksViewModel : public IntegrationsPageModel {
     QML_ELEMENT
 
 public:
-    using IntegrationsPageModel::IntegrationsPageModel;
+    explicit WebhooksViewModel(QObject* parent = nullptr);
 
     /// The event names the new-webhook dialog offers.
     Q_INVOKABLE static QStringList offeredEvents();
@@ -39,5 +39,4 @@ signals:
 protected:
     QCoro::Task<Result<QList<QVariantMap>>> fetchRows(std::shared_ptr<IntegrationsRepository> repository,
                                                      qint64 companyId) override;
-    QList<QByteArray> roleKeys() const override;
 };

@@ -8,8 +8,25 @@
 
 #include <QPointer>
 
+namespace {
+
+// In the order of SharedMediaTabModel::Role.
+QList<KeyedListModel<SharedMediaTile, qint64>::Role> sharedMediaTileRoles()
+{
+    using R = const SharedMediaTile&;
+    return {
+        {"itemId", [](R t) { return QVariant(t.itemId); }},
+        {"title", [](R t) { return QVariant(t.title); }},
+        {"message", [](R t) { return QVariant(t.message); }},
+        {"detail", [](R t) { return QVariant(t.detail); }},
+        {"imageUrl", [](R t) { return QVariant(t.imageUrl); }},
+    };
+}
+
+} // namespace
+
 SharedMediaTabModel::SharedMediaTabModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : KeyedListModel([](const SharedMediaTile& tile) { return tile.itemId; }, sharedMediaTileRoles(), parent)
 {
 }
 
@@ -50,14 +67,14 @@ void SharedMediaTabModel::setTab(const QString& tab)
     if (next == m_tab)
         return;
     m_tab = next;
-    rebuildShown();
+    showItems();
     emit tabChanged();
 }
 
 bool SharedMediaTabModel::hasMore() const
 {
     // A media tab without a single image asks for nothing more.
-    if (m_tab == SharedMediaTab::media && m_shown.isEmpty())
+    if (m_tab == SharedMediaTab::media && rowCount() == 0)
         return false;
     return m_cursor >= 1;
 }
@@ -67,61 +84,42 @@ bool SharedMediaTabModel::shows(const SharedMediaItem& item) const
     return m_tab != SharedMediaTab::media || item.msgType == QLatin1String("image");
 }
 
-void SharedMediaTabModel::rebuildShown()
+void SharedMediaTabModel::showItems()
 {
-    beginResetModel();
-    m_shown.clear();
-    for (qsizetype i = 0; i < m_items.size(); ++i)
-        if (shows(m_items[i]))
-            m_shown.append(i);
-    endResetModel();
+    QList<SharedMediaTile> tiles;
+    for (const SharedMediaItem& item : std::as_const(m_items))
+        if (shows(item))
+            tiles.append(tileOf(item));
+    setRows(std::move(tiles));
 }
 
-int SharedMediaTabModel::rowCount(const QModelIndex& parent) const
+SharedMediaTile SharedMediaTabModel::tileOf(const SharedMediaItem& item) const
 {
-    return parent.isValid() ? 0 : int(m_shown.size());
-}
-
-QVariant SharedMediaTabModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_shown.size())
-        return {};
-    const SharedMediaItem& item = m_items[m_shown[index.row()]];
     const auto joined = [](QStringList parts) {
         parts.removeAll(QString());
         return parts.join(QStringLiteral(" · "));
     };
-    switch (role) {
-    case ItemIdRole: return item.id;
-    case TitleRole:
-        if (m_tab == SharedMediaTab::links)
-            return item.firstUrl.isEmpty() ? QStringLiteral("Link") : sanitizeForText(item.firstUrl);
-        return item.fileName.isEmpty() ? QStringLiteral("Ficheiro") : sanitizeForText(item.fileName);
-    case MessageRole: return sanitizeForText(item.message);
-    case DetailRole:
-        if (m_tab == SharedMediaTab::docs)
-            return joined({SharedMediaRules::formatBytes(item.fileSize), sanitizeForText(item.sender),
-                           sanitizeForText(item.formattedTime)});
-        return joined({sanitizeForText(item.sender), sanitizeForText(item.formattedTime)});
-    case ImageUrlRole: return item.imageUrl(m_serverBase);
-    default: return {};
-    }
-}
-
-QHash<int, QByteArray> SharedMediaTabModel::roleNames() const
-{
-    return {{ItemIdRole, "itemId"},
-            {TitleRole, "title"},
-            {MessageRole, "message"},
-            {DetailRole, "detail"},
-            {ImageUrlRole, "imageUrl"}};
+    SharedMediaTile tile;
+    tile.itemId = item.id;
+    if (m_tab == SharedMediaTab::links)
+        tile.title = item.firstUrl.isEmpty() ? QStringLiteral("Link") : sanitizeForText(item.firstUrl);
+    else
+        tile.title = item.fileName.isEmpty() ? QStringLiteral("Ficheiro") : sanitizeForText(item.fileName);
+    tile.message = sanitizeForText(item.message);
+    if (m_tab == SharedMediaTab::docs)
+        tile.detail = joined({SharedMediaRules::formatBytes(item.fileSize), sanitizeForText(item.sender),
+                              sanitizeForText(item.formattedTime)});
+    else
+        tile.detail = joined({sanitizeForText(item.sender), sanitizeForText(item.formattedTime)});
+    tile.imageUrl = item.imageUrl(m_serverBase);
+    return tile;
 }
 
 QStringList SharedMediaTabModel::imageUrls() const
 {
     QStringList urls;
-    for (const qsizetype i : m_shown)
-        urls << m_items[i].imageUrl(m_serverBase);
+    for (const SharedMediaTile& tile : rows())
+        urls << tile.imageUrl;
     return urls;
 }
 
@@ -179,20 +177,10 @@ QCoro::Task<> SharedMediaTabModel::runLoad(bool fromStart, qint64 cursor)
         self->m_items = page->items;
         self->m_cursor = page->nextBeforeId;
         self->m_errorText.clear();
-        self->rebuildShown();
+        self->showItems();
     } else {
-        QList<qsizetype> added;
-        for (const SharedMediaItem& item : page->items) {
-            self->m_items.append(item);
-            if (self->shows(item))
-                added.append(self->m_items.size() - 1);
-        }
-        if (!added.isEmpty()) {
-            const int first = int(self->m_shown.size());
-            self->beginInsertRows({}, first, first + int(added.size()) - 1);
-            self->m_shown.append(added);
-            self->endInsertRows();
-        }
+        self->m_items.append(page->items);
+        self->showItems(); // the new page's rows go in at the end, in one insert
         self->m_cursor = page->nextBeforeId;
         self->m_errorText.clear();
     }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "features/profile/domain/shared_media.h"
+#include "screens/profile/shared_media_tile.h"
+#include "shared/models/keyed_list_model.h"
 
-#include <QAbstractListModel>
 #include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,8 @@ class SharedMediaApi;
 /// of 48 by cursor, one load at a time. The rows are what the tab shows (the media tab
 /// shows only images). A failure of a load from the start is the error text while the tab
 /// has nothing; a failed next page is silent and the next scroll near the end tries again.
-class SharedMediaTabModel : public QAbstractListModel, public QQmlParserStatus {
+/// The rows are keyed by item id: a next page is one insert at the end.
+class SharedMediaTabModel : public KeyedListModel<SharedMediaTile, qint64>, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
@@ -32,7 +34,6 @@ class SharedMediaTabModel : public QAbstractListModel, public QQmlParserStatus {
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY stateChanged)
     /// Every item loaded, shown or not.
     Q_PROPERTY(int loadedCount READ loadedCount NOTIFY stateChanged)
-    Q_PROPERTY(int count READ count NOTIFY stateChanged)
 
 public:
     enum Role {
@@ -62,11 +63,6 @@ public:
     QString errorText() const { return m_errorText; }
     bool hasMore() const;
     int loadedCount() const { return int(m_items.size()); }
-    int count() const { return int(m_shown.size()); }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     /// Loads from the start (the first load, pull to refresh, "Tentar de novo").
     Q_INVOKABLE void reload();
@@ -89,15 +85,16 @@ signals:
 private:
     void load(bool fromStart);
     QCoro::Task<> runLoad(bool fromStart, qint64 cursor);
-    void rebuildShown();
+    /// Shows the items loaded so far as the tab draws them.
+    void showItems();
     bool shows(const SharedMediaItem& item) const;
+    SharedMediaTile tileOf(const SharedMediaItem& item) const;
 
     std::shared_ptr<SharedMediaApi> m_api;
     QString m_serverBase;
     QString m_contact;
     SharedMediaTab m_tab = SharedMediaTab::media;
     QList<SharedMediaItem> m_items;
-    QList<qsizetype> m_shown; // indexes into m_items
     bool m_loading = false;
     bool m_loadedOnce = false;
     QString m_errorText;

@@ -1,14 +1,41 @@
 #include "shared/emoji/emoji_picker_model.h"
 
+namespace {
+
+// In the order of EmojiPickerModel::Role.
+QList<KeyedListModel<EmojiPickerCell>::Role> emojiPickerCellRoles()
+{
+    using R = const EmojiPickerCell&;
+    return {
+        {"emoji", [](R c) { return QVariant(c.emoji); }},
+        {"name", [](R c) { return QVariant(c.name); }},
+        {"tones", [](R c) { return QVariant(c.tones); }},
+    };
+}
+
+EmojiPickerCell emojiPickerCell(const QString& emoji, const EmojiEntry* entry)
+{
+    EmojiPickerCell cell{emoji, {}, {}};
+    if (entry) {
+        cell.name = entry->name;
+        if (emoji == entry->emoji)
+            cell.tones = entry->tones;
+    }
+    return cell;
+}
+
+} // namespace
+
 EmojiPickerModel::EmojiPickerModel(QObject* parent)
     : EmojiPickerModel(EmojiCatalog::shared(), parent)
 {
 }
 
 EmojiPickerModel::EmojiPickerModel(std::shared_ptr<const EmojiCatalog> catalogue, QObject* parent)
-    : QAbstractListModel(parent)
+    : KeyedListModel([](const EmojiPickerCell& cell) { return cell.emoji; }, emojiPickerCellRoles(), parent)
     , m_catalogue(std::move(catalogue))
 {
+    setDisplayRole(EmojiRole);
     rebuild();
 }
 
@@ -43,7 +70,7 @@ void EmojiPickerModel::setRecents(const QStringList& recents)
 
 QString EmojiPickerModel::emojiAt(int row) const
 {
-    return row >= 0 && row < count() ? m_rows[size_t(row)].emoji : QString();
+    return row >= 0 && row < count() ? rowAt(row).emoji : QString();
 }
 
 QStringList EmojiPickerModel::toneChoices(const QString& emoji) const
@@ -54,50 +81,18 @@ QStringList EmojiPickerModel::toneChoices(const QString& emoji) const
     return QStringList{entry->emoji} + entry->tones;
 }
 
-int EmojiPickerModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : count();
-}
-
-QVariant EmojiPickerModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= count())
-        return {};
-    const Row& row = m_rows[size_t(index.row())];
-    switch (role) {
-    case Qt::DisplayRole:
-    case EmojiRole:
-        return row.emoji;
-    case NameRole:
-        return row.entry ? row.entry->name : QString();
-    case TonesRole:
-        return row.entry && row.emoji == row.entry->emoji ? row.entry->tones : QStringList();
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> EmojiPickerModel::roleNames() const
-{
-    return {{EmojiRole, "emoji"}, {NameRole, "name"}, {TonesRole, "tones"}};
-}
-
 void EmojiPickerModel::rebuild()
 {
-    const int before = count();
-    beginResetModel();
-    m_rows.clear();
+    QList<EmojiPickerCell> cells;
     if (!m_query.trimmed().isEmpty()) {
         for (const EmojiEntry* entry : m_catalogue->search(m_query))
-            m_rows.push_back({entry->emoji, entry});
+            cells.append(emojiPickerCell(entry->emoji, entry));
     } else if (m_category == kRecentCategory) {
         for (const QString& emoji : m_recents)
-            m_rows.push_back({emoji, m_catalogue->find(emoji)});
+            cells.append(emojiPickerCell(emoji, m_catalogue->find(emoji)));
     } else {
         for (const EmojiEntry* entry : m_catalogue->inCategory(m_category - 1))
-            m_rows.push_back({entry->emoji, entry});
+            cells.append(emojiPickerCell(entry->emoji, entry));
     }
-    endResetModel();
-    if (count() != before)
-        emit countChanged();
+    setRows(std::move(cells));
 }

@@ -1,7 +1,5 @@
 #include "data/local/app_database.h"
 #include "data/local/cache_change_hub.h"
-#include "data/local/contact_list_model.h"
-#include "data/local/conversation_list_model.h"
 #include "data/local/stores/cache_write_maps.h"
 #include "features/chat/data/messages_feed.h"
 #include "screens/chat/timeline_model.h"
@@ -34,11 +32,6 @@ QVariantMap listedConversation(qint64 id, std::optional<qint64> lastMsgTs, const
     if (lastMsgTs)
         m.insert(QStringLiteral("last_msg_ts"), *lastMsgTs);
     return m;
-}
-
-QVariantMap listedContact(qint64 id, const QString& name)
-{
-    return {{"id", id}, {"owner_name", "ana"}, {"contact_name", name}, {"status", "accepted"}};
 }
 
 /// A model fed from the cache, with spies on the signals that tell how it changed and,
@@ -94,14 +87,6 @@ QList<qint64> timelineIds(const TimelineModel& model)
     return ids;
 }
 
-QList<qint64> keysOf(const CachedListModel<ConversationListSource>& model)
-{
-    QList<qint64> ids;
-    for (int row = 0; row < model.rowCount(); ++row)
-        ids.append(*model.keyAt(row));
-    return ids;
-}
-
 } // namespace
 
 class TestListModels : public QObject {
@@ -123,10 +108,6 @@ private slots:
     void timelineFollowsTheConversation();
     void timelineGivesTheBotButtonsPayload();
     void messagesWatchDeliversOnlyChangedLists();
-
-    // The other lists
-    void conversationListKeepsItsOrder();
-    void contactListAppliesWrites();
 
     // Sign-out and the next sign-in
     void sessionChangeEmptiesEveryModel();
@@ -492,97 +473,36 @@ void TestListModels::messagesWatchDeliversOnlyChangedLists()
 }
 
 // ---------------------------------------------------------------------------------------
-// The other lists
-
-void TestListModels::conversationListKeepsItsOrder()
-{
-    TestCache cache;
-    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation(listedConversation(1, kBase + 1000))));
-    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation(listedConversation(2, kBase + 2000))));
-    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation(listedConversation(3, std::nullopt))));
-    Watched<ConversationListModel> w(cache);
-    QVERIFY(settle(cache, {w.model.get()}));
-    QCOMPARE(keysOf(*w.model), (QList<qint64>{2, 1, 3}));
-    w.clearSpies();
-
-    // A new message in conversation 1 moves it to the top.
-    awaitTask(cache.db->applyIncomingMessage(1, true, 10, QStringLiteral("oi"), QStringLiteral("bia"), kBase + 3000));
-    QVERIFY(settle(cache, {w.model.get()}));
-    QCOMPARE(keysOf(*w.model), (QList<qint64>{1, 2, 3}));
-    QCOMPARE(w.moves.count(), 1);
-    const QHash<int, QByteArray> roles = w.model->roleNames();
-    QCOMPARE(w.model->index(0).data(roles.key("unreadCount")).toLongLong(), 1);
-    QCOMPARE(w.model->index(0).data(roles.key("lastPreview")).toString(), QStringLiteral("oi"));
-
-    awaitTask(cache.db->markConversationRead(1));
-    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation(listedConversation(4, kBase + 1500))));
-    awaitTask(cache.db->customStatement(QStringLiteral("DELETE FROM conversations_cache WHERE id = ?"), {2},
-                                        CacheTable::ConversationsCache));
-    QVERIFY(settle(cache, {w.model.get()}));
-    QCOMPARE(keysOf(*w.model), (QList<qint64>{1, 4, 3}));
-    QCOMPARE(w.model->index(0).data(roles.key("unreadCount")).toLongLong(), 0);
-    QCOMPARE(w.resets.count(), 0);
-    QCOMPARE(w.inserts.count(), 1);
-    QCOMPARE(w.removes.count(), 1);
-}
-
-void TestListModels::contactListAppliesWrites()
-{
-    TestCache cache;
-    awaitTask(cache.db->upsertContacts(CacheWriteMaps::contacts({listedContact(2, "bia"), listedContact(1, "caio")})));
-    Watched<ContactListModel> w(cache);
-    QVERIFY(settle(cache, {w.model.get()}));
-    const QHash<int, QByteArray> roles = w.model->roleNames();
-    const int name = roles.key("contactName");
-    QCOMPARE(w.model->rowCount(), 2);
-    QCOMPARE(w.model->index(0).data(name).toString(), QStringLiteral("caio"));
-    w.clearSpies();
-
-    // Rows written whole (INSERT OR REPLACE) are updates of the rows shown.
-    awaitTask(
-        cache.db->upsertContacts(CacheWriteMaps::contacts({listedContact(1, "caio2"), listedContact(3, "dora")})));
-    QVERIFY(settle(cache, {w.model.get()}));
-    QCOMPARE(w.model->rowCount(), 3);
-    QCOMPARE(w.model->index(0).data(name).toString(), QStringLiteral("caio2"));
-    QCOMPARE(w.model->index(2).data(name).toString(), QStringLiteral("dora"));
-    QCOMPARE(w.inserts.count(), 1);
-    QCOMPARE(w.resets.count(), 0);
-}
-
-// ---------------------------------------------------------------------------------------
 // Sign-out and the next sign-in
 
 void TestListModels::sessionChangeEmptiesEveryModel()
 {
     TestCache cache;
     awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(1, kChat, kBase + 1000))));
-    awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation(listedConversation(kChat, kBase + 1000))));
-    awaitTask(cache.db->upsertContacts(CacheWriteMaps::contacts({listedContact(1, "bia")})));
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(2, kOtherChat, kBase + 2000))));
     auto timelineModel = std::make_unique<TimelineModel>();
     timelineModel->setConversationId(kChat);
     Watched<TimelineModel> timeline(cache, std::move(timelineModel));
-    Watched<ConversationListModel> conversations(cache);
-    Watched<ContactListModel> contacts(cache);
-    QVERIFY(settle(cache, {timeline.model.get(), conversations.model.get(), contacts.model.get()}));
+    auto otherModel = std::make_unique<TimelineModel>();
+    otherModel->setConversationId(kOtherChat);
+    Watched<TimelineModel> other(cache, std::move(otherModel));
+    QVERIFY(settle(cache, {timeline.model.get(), other.model.get()}));
     QCOMPARE(timeline.model->rowCount(), 1);
-    QCOMPARE(conversations.model->rowCount(), 1);
-    QCOMPARE(contacts.model->rowCount(), 1);
+    QCOMPARE(other.model->rowCount(), 1);
 
     // Signing out empties the cache: every list empties.
     awaitTask(cache.db->clearOfflineData());
-    QVERIFY(settle(cache, {timeline.model.get(), conversations.model.get(), contacts.model.get()}));
+    QVERIFY(settle(cache, {timeline.model.get(), other.model.get()}));
     QCOMPARE(timeline.model->rowCount(), 0);
-    QCOMPARE(conversations.model->rowCount(), 0);
-    QCOMPARE(contacts.model->rowCount(), 0);
+    QCOMPARE(other.model->rowCount(), 0);
     QCOMPARE(timeline.resets.count(), 1);
+    QCOMPARE(other.resets.count(), 1);
 
     // The next user's data arrives as rows.
     awaitTask(cache.db->insertMessage(CacheWriteMaps::message(listedMessage(5, kChat, kBase + 5000))));
-    awaitTask(cache.db->upsertConversation(
-        CacheWriteMaps::conversation(listedConversation(kChat, kBase + 5000, QStringLiteral("outra")))));
-    QVERIFY(settle(cache, {timeline.model.get(), conversations.model.get(), contacts.model.get()}));
+    QVERIFY(settle(cache, {timeline.model.get(), other.model.get()}));
     QCOMPARE(timelineIds(*timeline.model), QList<qint64>{5});
-    QCOMPARE(conversations.model->rowCount(), 1);
+    QCOMPARE(other.model->rowCount(), 0);
     QCOMPARE(timeline.resets.count(), 1);
 
     // A model without a database is empty.

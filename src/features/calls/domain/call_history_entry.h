@@ -19,6 +19,8 @@ struct CallHistoryEntry {
     QDateTime sortTime;
     CallHistoryKind kind = CallHistoryKind::Unknown;
 
+    bool operator==(const CallHistoryEntry&) const = default;
+
     bool isGroup() const { return peer.startsWith(QLatin1String("grp:")); }
 
     /// Reads a history item. The texts must be JSON strings and "missed_highlight" a JSON

@@ -9,6 +9,8 @@ struct HelpTopic {
     QString id;
     QString title;
     QString body;
+
+    bool operator==(const HelpTopic&) const = default;
 };
 
 /// The help page's topics, in the order shown.

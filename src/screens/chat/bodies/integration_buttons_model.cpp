@@ -53,9 +53,25 @@ QString buttonsReplyError(const QJsonValue& error)
     return error.toVariant().toString();
 }
 
+// In the order of IntegrationButtonsModel::Role.
+QList<KeyedListModel<IntegrationButtonTile>::Role> integrationButtonRoles()
+{
+    using R = const IntegrationButtonTile&;
+    return {
+        {"buttonId", [](R b) { return QVariant(b.buttonId); }},
+        {"text", [](R b) { return QVariant(b.text); }},
+        {"isLink", [](R b) { return QVariant(b.isLink); }},
+        {"answered", [](R b) { return QVariant(b.answered); }},
+        {"pending", [](R b) { return QVariant(b.pending); }},
+    };
+}
+
 } // namespace
 
-IntegrationButtonsModel::IntegrationButtonsModel(QObject* parent) : QAbstractListModel(parent) {}
+IntegrationButtonsModel::IntegrationButtonsModel(QObject* parent)
+    : KeyedListModel([](const IntegrationButtonTile& tile) { return tile.key; }, integrationButtonRoles(), parent)
+{
+}
 
 IntegrationButtonsModel::~IntegrationButtonsModel() = default;
 
@@ -93,7 +109,6 @@ void IntegrationButtonsModel::setMessageId(const QVariant& id)
         return;
     m_messageId = id;
     ++m_messageGeneration;
-    const bool hadState = !m_answered.isEmpty() || busy();
     m_answered.clear();
     emit inputChanged();
     if (busy()) {
@@ -101,73 +116,35 @@ void IntegrationButtonsModel::setMessageId(const QVariant& id)
         emit busyChanged();
     }
     rebuild();
-    if (hadState && count() > 0)
-        emit dataChanged(index(0), index(count() - 1), {TextRole, AnsweredRole, PendingRole});
 }
 
 void IntegrationButtonsModel::rebuild()
 {
-    const QList<IntegrationButton> next =
-        IntegrationButton::shownButtons(buttonsPayloadOf(m_payload), buttonsServerId(m_messageId).has_value());
-    if (next == m_buttons)
-        return;
-    const int before = count();
-    beginResetModel();
-    m_buttons = next;
-    endResetModel();
-    if (before != count())
-        emit countChanged();
+    m_buttons = IntegrationButton::shownButtons(buttonsPayloadOf(m_payload), buttonsServerId(m_messageId).has_value());
+    showRows();
 }
 
-int IntegrationButtonsModel::rowCount(const QModelIndex& parent) const
+void IntegrationButtonsModel::showRows()
 {
-    return parent.isValid() ? 0 : count();
-}
-
-QVariant IntegrationButtonsModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= count())
-        return {};
-    const IntegrationButton& button = m_buttons.at(index.row());
-    const bool reply = button.kind == IntegrationButton::Kind::reply;
-    const bool answered = reply && m_answered.contains(button.id);
-    switch (role) {
-    case ButtonIdRole:
-        return button.id;
-    case TextRole:
-        return sanitizeForText(answered ? button.text() + QStringLiteral(" ✓") : button.text());
-    case IsLinkRole:
-        return !reply;
-    case AnsweredRole:
-        return answered;
-    case PendingRole:
-        return reply && !m_busyId.isEmpty() && m_busyId == button.id;
-    default:
-        return {};
+    QList<IntegrationButtonTile> tiles;
+    tiles.reserve(m_buttons.size());
+    for (const IntegrationButton& button : std::as_const(m_buttons)) {
+        const bool reply = button.kind == IntegrationButton::Kind::reply;
+        const bool answered = reply && m_answered.contains(button.id);
+        tiles.append({button.id, button.id,
+                      sanitizeForText(answered ? button.text() + QStringLiteral(" ✓") : button.text()), !reply,
+                      answered, reply && !m_busyId.isEmpty() && m_busyId == button.id});
     }
-}
-
-QHash<int, QByteArray> IntegrationButtonsModel::roleNames() const
-{
-    return {{ButtonIdRole, "buttonId"}, {TextRole, "text"}, {IsLinkRole, "isLink"},
-            {AnsweredRole, "answered"}, {PendingRole, "pending"}};
-}
-
-void IntegrationButtonsModel::changedButton(const QString& id)
-{
-    for (int row = 0; row < count(); ++row)
-        if (m_buttons.at(row).id == id)
-            emit dataChanged(index(row), index(row), {TextRole, AnsweredRole, PendingRole});
+    makeKeysUnique(tiles, &IntegrationButtonTile::key);
+    setRows(std::move(tiles));
 }
 
 void IntegrationButtonsModel::setBusyId(const QString& id)
 {
     if (id == m_busyId)
         return;
-    const QString previous = m_busyId;
     m_busyId = id;
-    changedButton(previous);
-    changedButton(id);
+    showRows();
     emit busyChanged();
 }
 
@@ -228,7 +205,7 @@ QCoro::Task<> IntegrationButtonsModel::postback(qint64 messageId, QString button
         self->m_answered.insert(buttonId);
     self->setBusyId({});
     if (accepted)
-        self->changedButton(buttonId);
+        self->showRows();
     if (failure)
         emit self->notice(sanitizeForText(*failure));
 }

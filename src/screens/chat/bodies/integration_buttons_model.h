@@ -1,8 +1,9 @@
 #pragma once
 
 #include "features/chat/domain/integration_button.h"
+#include "screens/chat/bodies/integration_button_tile.h"
+#include "shared/models/keyed_list_model.h"
 
-#include <QAbstractListModel>
 #include <QQmlParserStatus>
 #include <QSet>
 #include <QString>
@@ -26,14 +27,15 @@ class LinkOpener;
 /// `messageId` its id (a reply needs one the server holds). A list that reuses its rows gives
 /// the model another message by a new id: the answered marks and a running reply belong to
 /// the message before, so they are dropped (the reply's outcome then shows nowhere).
-class IntegrationButtonsModel : public QAbstractListModel, public QQmlParserStatus {
+///
+/// Each row is what one button shows; a change of state changes only the rows it touches.
+class IntegrationButtonsModel : public KeyedListModel<IntegrationButtonTile>, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
 
     Q_PROPERTY(QVariant payload READ payload WRITE setPayload NOTIFY inputChanged)
     Q_PROPERTY(QVariant messageId READ messageId WRITE setMessageId NOTIFY inputChanged)
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
@@ -48,7 +50,6 @@ public:
     void setPayload(const QVariant& payload);
     QVariant messageId() const { return m_messageId; }
     void setMessageId(const QVariant& id);
-    int count() const { return static_cast<int>(m_buttons.size()); }
     bool busy() const { return !m_busyId.isEmpty(); }
 
     const QList<IntegrationButton>& buttons() const { return m_buttons; }
@@ -57,10 +58,6 @@ public:
     /// runs, nor for an answered button.
     Q_INVOKABLE void press(int row);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     void classBegin() override {}
     void componentComplete() override;
 
@@ -68,14 +65,14 @@ public:
 
 signals:
     void inputChanged();
-    void countChanged();
     void busyChanged();
     void notice(const QString& text);
 
 private:
     void rebuild();
+    /// Shows the buttons in their present state.
+    void showRows();
     void setBusyId(const QString& id);
-    void changedButton(const QString& id);
     QCoro::Task<> postback(qint64 messageId, QString buttonId);
 
     std::shared_ptr<ApiClient> m_api;
