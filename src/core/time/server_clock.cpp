@@ -7,14 +7,14 @@ ServerClock::ServerClock(std::shared_ptr<Clock> localClock)
 {
 }
 
-qint64 ServerClock::agoraMicros() const
+qint64 ServerClock::serverNowMicros() const
 {
     return m_clock->nowMicros() + m_offset.count();
 }
 
 QDateTime ServerClock::agora() const
 {
-    return QDateTime::fromMSecsSinceEpoch(agoraMicros() / 1000).toLocalTime();
+    return QDateTime::fromMSecsSinceEpoch(serverNowMicros() / 1000).toLocalTime();
 }
 
 bool ServerClock::aprender(qint64 serverMicros, qint64 sentMicros, qint64 receivedMicros)

@@ -24,7 +24,7 @@ public:
     /// The current server time, in local time.
     QDateTime agora() const;
     /// The current server time, microseconds since the Unix epoch.
-    qint64 agoraMicros() const;
+    qint64 serverNowMicros() const;
     /// Local time, microseconds since the Unix epoch.
     qint64 localNowMicros() const { return m_clock->nowMicros(); }
 

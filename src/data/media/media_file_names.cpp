@@ -24,7 +24,7 @@ constexpr qsizetype kMaxExtensionChars = 15;
 // The cleaned extension when it is short enough to keep; empty otherwise.
 QString keptExtension(const QString& extension)
 {
-    const QString clean = limparExtensao(extension);
+    const QString clean = cleanExtension(extension);
     return clean.size() <= kMaxExtensionChars ? clean : QString();
 }
 
@@ -53,7 +53,7 @@ QString shortenedLocalName(const QString& name, qsizetype room)
 
 } // namespace
 
-QString limparExtensao(const QString& extension)
+QString cleanExtension(const QString& extension)
 {
     QString e = extension;
     if (e.startsWith(QLatin1Char('.')))

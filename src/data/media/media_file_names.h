@@ -12,7 +12,7 @@ inline constexpr qsizetype kMaxLocalNameBytes = 128;
 
 /// One leading "." dropped, lower-cased, every character other than a-z and 0-9 removed:
 /// ".PDF" gives "pdf", "tar.gz" gives "targz".
-QString limparExtensao(const QString& extension);
+QString cleanExtension(const QString& extension);
 
 /// "file_<id>.<ext>", or "file_<id>" when the cleaned extension is empty or longer than 15
 /// characters (no file type; the name would pass kMaxLocalNameBytes).

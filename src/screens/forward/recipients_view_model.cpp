@@ -11,7 +11,7 @@
 #include "features/contacts/data/contacts_providers.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/forward/data/frequentes_api_provider.h"
-#include "features/forward/data/frequentes_do_seletor.h"
+#include "features/forward/data/picker_frequent_ids.h"
 #include "screens/forward/recipient_rows_model.h"
 
 #include <QTimer>
@@ -236,7 +236,7 @@ void RecipientsViewModel::loadFrequent()
     }
     detached(
         [self = QPointer<RecipientsViewModel>(this), api, db, me, nowMs]() -> QCoro::Task<> {
-            auto loading = frequentesDoSeletor(api, db, me, nowMs);
+            auto loading = pickerFrequentIds(api, db, me, nowMs);
             const QList<qint64> ids = co_await loading;
             if (!self)
                 co_return;

@@ -77,10 +77,10 @@ std::shared_ptr<PlayerDeAudio> AudioPlaybackService::obterPlayer()
         return nullptr;
     m_player = std::shared_ptr<PlayerDeAudio>(made.release(), [](PlayerDeAudio* player) { player->deleteLater(); });
     PlayerDeAudio* player = m_player.get();
-    m_subscriptions[0] = connect(player, &PlayerDeAudio::posicao, this, &AudioPlaybackService::aoMover);
-    m_subscriptions[1] = connect(player, &PlayerDeAudio::duracao, this, &AudioPlaybackService::aoSaberDuracao);
-    m_subscriptions[2] = connect(player, &PlayerDeAudio::estado, this, &AudioPlaybackService::aoMudarEstado);
-    m_subscriptions[3] = connect(player, &PlayerDeAudio::erros, this, &AudioPlaybackService::aoFalhar);
+    m_subscriptions[0] = connect(player, &PlayerDeAudio::posicao, this, &AudioPlaybackService::handlePlayerPosition);
+    m_subscriptions[1] = connect(player, &PlayerDeAudio::duracao, this, &AudioPlaybackService::handlePlayerDuration);
+    m_subscriptions[2] = connect(player, &PlayerDeAudio::estado, this, &AudioPlaybackService::handlePlayerState);
+    m_subscriptions[3] = connect(player, &PlayerDeAudio::erros, this, &AudioPlaybackService::handlePlayerFailure);
     return m_player;
 }
 
@@ -232,7 +232,7 @@ QCoro::Task<> AudioPlaybackService::descartarFaixa(int messageId)
         co_return;
     leaveRegistry();
     publish(AudioPlaybackState::idle());
-    auto discarding = descartarPlayer();
+    auto discarding = disposePlayer();
     co_await discarding;
 }
 
@@ -248,7 +248,7 @@ std::shared_ptr<PlayerDeAudio> AudioPlaybackService::takePlayer()
     return old;
 }
 
-QCoro::Task<> AudioPlaybackService::descartarPlayer()
+QCoro::Task<> AudioPlaybackService::disposePlayer()
 {
     const std::shared_ptr<PlayerDeAudio> old = takePlayer();
     if (old) {
@@ -268,25 +268,25 @@ void AudioPlaybackService::dispose()
         detached(old->descartar(), QStringLiteral("[AudioPlaybackService] descartar player"));
 }
 
-void AudioPlaybackService::aoMover(std::chrono::milliseconds position)
+void AudioPlaybackService::handlePlayerPosition(std::chrono::milliseconds position)
 {
     if (m_disposed || m_state.messageId == 0 || position == m_state.posicao)
         return;
     update({.posicao = position});
 }
 
-void AudioPlaybackService::aoSaberDuracao(std::chrono::milliseconds duration)
+void AudioPlaybackService::handlePlayerDuration(std::chrono::milliseconds duration)
 {
     if (m_disposed || m_state.messageId == 0 || duration < std::chrono::milliseconds::zero())
         return;
     update({.duracaoDoPlayer = duration});
 }
 
-void AudioPlaybackService::aoMudarEstado(bool tocando, bool concluido)
+void AudioPlaybackService::handlePlayerState(bool playing, bool ended)
 {
     if (m_disposed || m_state.messageId == 0)
         return;
-    if (concluido) {
+    if (ended) {
         const int finished = m_state.messageId;
         leaveRegistry();
         publish(AudioPlaybackState::idle());
@@ -297,11 +297,11 @@ void AudioPlaybackService::aoMudarEstado(bool tocando, bool concluido)
         emit completed(finished);
         return;
     }
-    if (tocando != m_state.tocando)
-        update({.tocando = tocando});
+    if (playing != m_state.tocando)
+        update({.tocando = playing});
 }
 
-void AudioPlaybackService::aoFalhar(const QString&)
+void AudioPlaybackService::handlePlayerFailure(const QString&)
 {
     if (m_disposed || m_state.messageId == 0)
         return;

@@ -66,16 +66,16 @@ private:
     std::shared_ptr<PlayerDeAudio> obterPlayer();
     /// Lets go of the player (unsubscribed, nothing loaded) and hands it over for release.
     std::shared_ptr<PlayerDeAudio> takePlayer();
-    QCoro::Task<> descartarPlayer();
+    QCoro::Task<> disposePlayer();
     void registerActive();
     void leaveRegistry();
     void publish(const AudioPlaybackState& state);
     void update(const AudioPlaybackState::Changes& changes) { publish(m_state.copyWith(changes)); }
 
-    void aoMover(std::chrono::milliseconds position);
-    void aoSaberDuracao(std::chrono::milliseconds duration);
-    void aoMudarEstado(bool tocando, bool concluido);
-    void aoFalhar(const QString& error);
+    void handlePlayerPosition(std::chrono::milliseconds position);
+    void handlePlayerDuration(std::chrono::milliseconds duration);
+    void handlePlayerState(bool playing, bool ended);
+    void handlePlayerFailure(const QString& error);
 
     PlayerFactory m_makePlayer;
     std::shared_ptr<PlayerDeAudio> m_player;

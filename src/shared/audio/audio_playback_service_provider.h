@@ -4,10 +4,10 @@
 #include "shared/audio/audio_playback_service.h"
 
 /// How the playback service makes its platform player; tests override it with a fake.
-struct PlayerDeAudioFactory {
+struct AudioPlayerFactory {
     AudioPlaybackService::PlayerFactory make;
 };
-extern const Provider<PlayerDeAudioFactory> playerDeAudioFactoryProvider;
+extern const Provider<AudioPlayerFactory> audioPlayerFactoryProvider;
 
 /// The one voice-message player; disposing the provider disposes the service.
 extern const Provider<AudioPlaybackService> audioPlaybackServiceProvider;

@@ -138,7 +138,7 @@ private:
 
 } // namespace
 
-QString destinoDoLink(QStringView address)
+QString linkTarget(QStringView address)
 {
     if (linkHasPrefixAt(address, 0, QLatin1StringView("http://")) ||
         linkHasPrefixAt(address, 0, QLatin1StringView("https://")))
@@ -167,7 +167,7 @@ QList<TrechoDeTexto> dividirEmLinks(QStringView text)
             if (at > plainFrom)
                 pieces.append({text.mid(plainFrom, at - plainFrom).toString(), std::nullopt});
             const QStringView link = text.mid(at, linkEnd - at);
-            pieces.append({link.toString(), destinoDoLink(link)});
+            pieces.append({link.toString(), linkTarget(link)});
             if (end > linkEnd)
                 pieces.append({text.mid(linkEnd, end - linkEnd).toString(), std::nullopt});
             plainFrom = end;

@@ -19,7 +19,7 @@ QList<TrechoDeTexto> dividirEmLinks(QStringView text);
 
 /// The target of a found address: the text as typed for http and https, "https://" before
 /// a "www." address, "mailto:" before an e-mail address.
-QString destinoDoLink(QStringView address);
+QString linkTarget(QStringView address);
 
 /// The runs with their links made link runs. A run whose text holds no link passes
 /// unchanged (a mention stays a mention); a run that holds links is replaced by one run per

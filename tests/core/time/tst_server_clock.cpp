@@ -35,7 +35,7 @@ private slots:
         auto clock = std::make_shared<FakeClock>();
         ServerClock server(clock);
         QCOMPARE(server.offset(), 0us);
-        QCOMPARE(server.agoraMicros(), clock->nowMicros());
+        QCOMPARE(server.serverNowMicros(), clock->nowMicros());
         QCOMPARE(server.agora().toMSecsSinceEpoch(), clock->nowMs());
         QCOMPARE(server.agora().timeSpec(), Qt::LocalTime);
     }
@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(server.aprender(serverTime, sent, sent + roundTrip), accepted);
         const qint64 expected = accepted ? serverTime - (sent + roundTrip / 2) : 0;
         QCOMPARE(server.offset().count(), expected);
-        QCOMPARE(server.agoraMicros(), clock->nowMicros() + expected);
+        QCOMPARE(server.serverNowMicros(), clock->nowMicros() + expected);
     }
 
     void midpointDropsTheOddMicrosecond()
@@ -150,7 +150,7 @@ private slots:
         // seconds; the sample belongs to the middle of the round trip.
         const qint64 headerSeconds = (sent / 1000 + 200 + 120000) / 1000;
         QCOMPARE(serverClock.offset().count(), headerSeconds * kSecond - (sent + 100000));
-        QVERIFY(qAbs(serverClock.agoraMicros() - rig.clock->nowMicros() - 120 * kSecond) < kSecond);
+        QVERIFY(qAbs(serverClock.serverNowMicros() - rig.clock->nowMicros() - 120 * kSecond) < kSecond);
     }
 
     void errorRepliesCalibrateToo_data()

@@ -4,7 +4,7 @@
 #include "data/local/app_database_provider.h"
 #include "data/local/stores/cache_write_maps.h"
 #include "features/forward/data/frequentes_api_provider.h"
-#include "features/forward/data/frequentes_do_seletor.h"
+#include "features/forward/data/picker_frequent_ids.h"
 #include "features/forward/domain/forward_target_rules.h"
 #include "features/forward/domain/forward_texts.h"
 #include "features/forward/domain/frequentes.h"
@@ -261,12 +261,12 @@ private slots:
         sent(8, now - day, "bruno");
 
         // Without a list at the server: the user's own sends.
-        QCOMPARE(awaitTask(frequentesDoSeletor(api, db, QString("ANA"), now)), (QList<qint64>{6, 5}));
-        QCOMPARE(awaitTask(frequentesDoSeletor(api, db, std::nullopt, now)), QList<qint64>{});
+        QCOMPARE(awaitTask(pickerFrequentIds(api, db, QString("ANA"), now)), (QList<qint64>{6, 5}));
+        QCOMPARE(awaitTask(pickerFrequentIds(api, db, std::nullopt, now)), QList<qint64>{});
         // The server's list wins.
         state().frequentTargets.insert("ana", QJsonArray{QJsonObject{{"conversation_id", 44}}, 3, QJsonObject{{"peer", "bruno"}}});
         QCOMPARE(awaitTask(api->listar()).size(), 2);
-        QCOMPARE(awaitTask(frequentesDoSeletor(api, db, QString("ana"), now)), (QList<qint64>{44, dmConversationId(u"bruno")}));
+        QCOMPARE(awaitTask(pickerFrequentIds(api, db, QString("ana"), now)), (QList<qint64>{44, dmConversationId(u"bruno")}));
     }
 
     void frequentListNeverFails_data()

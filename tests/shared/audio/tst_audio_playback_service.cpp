@@ -95,8 +95,8 @@ private slots:
     {
         ProviderContainer container;
         bool made = false;
-        container.overrideWithValue(playerDeAudioFactoryProvider,
-                                    std::make_shared<PlayerDeAudioFactory>(PlayerDeAudioFactory{[&made] {
+        container.overrideWithValue(audioPlayerFactoryProvider,
+                                    std::make_shared<AudioPlayerFactory>(AudioPlayerFactory{[&made] {
                                         made = true;
                                         return std::unique_ptr<PlayerDeAudio>();
                                     }}));

@@ -46,8 +46,8 @@ std::shared_ptr<void> prepareVoiceGallery(QmlHarness& harness)
     container.overrideWithValue(mediaDownloaderProvider, std::make_shared<MediaDownloader>(
                                                              api, std::make_shared<FakeConnectivitySource>(),
                                                              world->rig.folders));
-    container.overrideWithValue(playerDeAudioFactoryProvider,
-                                std::make_shared<PlayerDeAudioFactory>(PlayerDeAudioFactory{[raw = world.get()] {
+    container.overrideWithValue(audioPlayerFactoryProvider,
+                                std::make_shared<AudioPlayerFactory>(AudioPlayerFactory{[raw = world.get()] {
                                     auto player = std::make_unique<FakePlayerDeAudio>(&raw->script);
                                     raw->player = player.get();
                                     return std::unique_ptr<PlayerDeAudio>(std::move(player));

@@ -28,7 +28,7 @@ AuthRepository::AuthRepository(std::shared_ptr<AuthApi> api)
 {
 }
 
-User AuthRepository::_userFromPayload(const QJsonObject& payload)
+User AuthRepository::userFromPayload(const QJsonObject& payload)
 {
     User user;
     user.name = optionalText(payload, QStringLiteral("user")).value_or(QString(QLatin1String("")));
@@ -45,7 +45,7 @@ QCoro::Task<Result<std::optional<User>>> AuthRepository::restore()
         const QJsonObject status = co_await pending;
         if (!isTrue(status, QStringLiteral("loggedIn")))
             co_return Ok(std::optional<User>());
-        co_return Ok(std::optional<User>(_userFromPayload(status)));
+        co_return Ok(std::optional<User>(userFromPayload(status)));
     } catch (const AppException& e) {
         appLog().w(QStringLiteral("auth.restore failed"), e);
         co_return Err(e.message(), ErrorCause::fromCurrentException());
@@ -64,7 +64,7 @@ QCoro::Task<Result<User>> AuthRepository::login(QString name, QString password)
             const QJsonValue error = reply.value(QStringLiteral("error"));
             co_return Err(error.isString() ? error.toString() : QStringLiteral("Falha ao entrar."));
         }
-        User user = _userFromPayload(reply);
+        User user = userFromPayload(reply);
         // A confirmation that names nobody still signed in the name that was sent; an
         // empty name would blank the saved session and every message's sender.
         if (user.name.trimmed().isEmpty())

@@ -46,7 +46,7 @@ public:
     /// The user of a status or sign-in reply: "user" (absent or null: empty),
     /// "painelIntegracao" (only JSON true), "painelIntegracaoUrl". A "user" or
     /// "painelIntegracaoUrl" of another JSON type throws UserDecodeError.
-    static User _userFromPayload(const QJsonObject& payload);
+    static User userFromPayload(const QJsonObject& payload);
 
 private:
     std::shared_ptr<AuthApi> m_api;

@@ -35,7 +35,7 @@ BroadcastApi::BroadcastApi(std::shared_ptr<ApiClient> client)
 {
 }
 
-QJsonObject BroadcastApi::_expectMap(const HttpResponse& reply, const QString& words)
+QJsonObject BroadcastApi::expectMap(const HttpResponse& reply, const QString& words)
 {
     if (!reply.json.isObject())
         throw ServerException(QStringLiteral("Resposta inesperada ao ") + words + QLatin1Char('.'));
@@ -46,9 +46,9 @@ QJsonObject BroadcastApi::_expectMap(const HttpResponse& reply, const QString& w
     return body;
 }
 
-qint64 BroadcastApi::_expectWritten(const HttpResponse& reply, const QString& words, bool needsId)
+qint64 BroadcastApi::expectWritten(const HttpResponse& reply, const QString& words, bool needsId)
 {
-    const QJsonObject body = _expectMap(reply, words);
+    const QJsonObject body = expectMap(reply, words);
     if (!reply.isSuccess())
         throw ServerException(QStringLiteral("Falha ao ") + words + QLatin1Char('.'), reply.statusCode);
     const qint64 id = JsonStrict::integer(body, QStringLiteral("id")).value_or(0);
@@ -62,7 +62,7 @@ QCoro::Task<QList<BroadcastList>> BroadcastApi::list()
     const std::shared_ptr<ApiClient> client = m_client;
     QCoro::Task<HttpResponse> pending = client->get(kListsPath);
     const HttpResponse reply = co_await std::move(pending);
-    const QJsonObject body = _expectMap(reply, QStringLiteral("listar transmissões"));
+    const QJsonObject body = expectMap(reply, QStringLiteral("listar transmissões"));
     QList<BroadcastList> lists;
     const QJsonValue items = body.value(QStringLiteral("lists"));
     if (items.isArray()) {
@@ -80,7 +80,7 @@ QCoro::Task<BroadcastList> BroadcastApi::get(qint64 listId)
     query.addQueryItem(QStringLiteral("id"), QString::number(listId));
     QCoro::Task<HttpResponse> pending = client->get(kListsPath, query);
     const HttpResponse reply = co_await std::move(pending);
-    const QJsonObject body = _expectMap(reply, QStringLiteral("ler transmissão"));
+    const QJsonObject body = expectMap(reply, QStringLiteral("ler transmissão"));
     const QJsonValue list = body.value(QStringLiteral("list"));
     if (!list.isObject())
         throw ServerException(QStringLiteral("Resposta sem campo list."));
@@ -93,7 +93,7 @@ QCoro::Task<qint64> BroadcastApi::create(QString title, QStringList members)
     QCoro::Task<HttpResponse> pending = client->post(
         kListsPath, QJsonObject{{QStringLiteral("title"), title}, {QStringLiteral("members"), QJsonArray::fromStringList(members)}});
     const HttpResponse reply = co_await std::move(pending);
-    co_return _expectWritten(reply, QStringLiteral("criar lista"), true);
+    co_return expectWritten(reply, QStringLiteral("criar lista"), true);
 }
 
 QCoro::Task<qint64> BroadcastApi::send(QString clientNonce, qint64 listId, QString message)
@@ -104,5 +104,5 @@ QCoro::Task<qint64> BroadcastApi::send(QString clientNonce, qint64 listId, QStri
                                                   {QStringLiteral("client_nonce"), clientNonce}});
     QCoro::Task<HttpResponse> pending = client->post(kSendPath, body, QByteArrayLiteral("application/json"));
     const HttpResponse reply = co_await std::move(pending);
-    co_return _expectWritten(reply, QStringLiteral("enviar transmissão"), false);
+    co_return expectWritten(reply, QStringLiteral("enviar transmissão"), false);
 }

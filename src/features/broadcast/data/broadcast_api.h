@@ -16,7 +16,7 @@ class ApiClient;
 /// The broadcast endpoints of the server: "/api/broadcast_lists.php" (list, read, create)
 /// and "/api/broadcast_send.php".
 ///
-/// Every reply goes through `_expectMap` with the operation's words ("listar transmissões",
+/// Every reply goes through `expectMap` with the operation's words ("listar transmissões",
 /// "ler transmissão", "criar lista", "enviar transmissão"): a body that is not a JSON
 /// object fails with ServerException "Resposta inesperada ao <words>.", an "error" text
 /// (even an empty one) with "Falha ao <words>: <error>". The reads judge a reply by its body
@@ -36,10 +36,10 @@ public:
     /// "message", "client_nonce".
     QCoro::Task<qint64> send(QString clientNonce, qint64 listId, QString message);
 
-    static QJsonObject _expectMap(const HttpResponse& reply, const QString& words);
-    /// The reply check of the writes: `_expectMap`, then a 2xx status; gives "id" (0 when
+    static QJsonObject expectMap(const HttpResponse& reply, const QString& words);
+    /// The reply check of the writes: `expectMap`, then a 2xx status; gives "id" (0 when
     /// absent), which must be positive when `needsId`.
-    static qint64 _expectWritten(const HttpResponse& reply, const QString& words, bool needsId);
+    static qint64 expectWritten(const HttpResponse& reply, const QString& words, bool needsId);
 
 private:
     std::shared_ptr<ApiClient> m_client;

@@ -64,12 +64,12 @@ QCoro::Task<> CallRingbackService::_enfileirar()
     auto link = std::make_shared<Link>();
     m_pending.append(link);
     if (!m_draining)
-        [[maybe_unused]] QCoro::Task<> draining = _drenar();
+        [[maybe_unused]] QCoro::Task<> draining = drainQueue();
     if (!link->done)
         co_await qCoro(&link->wake, &WakeSignal::fired);
 }
 
-QCoro::Task<> CallRingbackService::_drenar()
+QCoro::Task<> CallRingbackService::drainQueue()
 {
     QPointer<CallRingbackService> self(this);
     m_draining = true;

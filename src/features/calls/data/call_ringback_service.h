@@ -35,7 +35,7 @@ private:
     struct Link;
 
     QCoro::Task<> _enfileirar();
-    QCoro::Task<> _drenar();
+    QCoro::Task<> drainQueue();
     QCoro::Task<> _aplicar();
     QCoro::Task<bool> _seguro(QCoro::Task<> action);
 

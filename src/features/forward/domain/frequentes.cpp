@@ -12,7 +12,7 @@ QList<qint64> idsFrequentesDaResposta(const QList<QJsonObject>& frequentes)
 {
     QList<qint64> ids;
     for (const QJsonObject& element : frequentes) {
-        if (ids.size() >= kMaxFrequentes)
+        if (ids.size() >= kMaxFrequentIds)
             break;
         const QJsonValue raw = element.value(QStringLiteral("conversation_id"));
         const QString text = JsonRead::text(raw).value_or(QStringLiteral("0"));
@@ -38,7 +38,7 @@ QList<qint64> rankearFrequentes(QList<Uso> usos)
     });
     QList<qint64> ids;
     for (const Uso& u : usos) {
-        if (ids.size() >= kMaxFrequentes)
+        if (ids.size() >= kMaxFrequentIds)
             break;
         ids.append(u.conversationId);
     }

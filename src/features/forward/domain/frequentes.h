@@ -7,7 +7,7 @@
 #include <QList>
 
 /// The most frequent recipients shown first in the sheet: at most this many.
-inline constexpr int kMaxFrequentes = 5;
+inline constexpr int kMaxFrequentIds = 5;
 
 /// Up to 5 conversation ids from the server's list, in its order: an element's
 /// "conversation_id" (read through its text, 0 when absent or not a number) when 1 or

@@ -23,7 +23,7 @@ GroupsApi::GroupsApi(std::shared_ptr<ApiClient> client)
 {
 }
 
-QJsonObject GroupsApi::_expectMap(const HttpResponse& reply, const QString& words)
+QJsonObject GroupsApi::expectMap(const HttpResponse& reply, const QString& words)
 {
     if (!reply.json.isObject())
         throw ServerException(QStringLiteral("Resposta inesperada ao ") + words + QLatin1Char('.'), reply.statusCode);
@@ -42,7 +42,7 @@ QCoro::Task<QJsonObject> GroupsApi::post(QString path, QJsonObject body, QString
     const std::shared_ptr<ApiClient> client = m_client;
     QCoro::Task<HttpResponse> pending = client->post(path, body);
     const HttpResponse reply = co_await std::move(pending);
-    co_return _expectMap(reply, words);
+    co_return expectMap(reply, words);
 }
 
 QCoro::Task<QJsonObject> GroupsApi::create(QString title, QStringList usernames, GroupPermissions permissions)
@@ -62,7 +62,7 @@ QCoro::Task<Group> GroupsApi::get(qint64 conversationId)
     query.addQueryItem(QStringLiteral("id"), QString::number(conversationId));
     QCoro::Task<HttpResponse> pending = client->get(QStringLiteral("/api/group_info.php"), query);
     const HttpResponse reply = co_await std::move(pending);
-    co_return Group::fromJson(_expectMap(reply, QStringLiteral("ler grupo")));
+    co_return Group::fromJson(expectMap(reply, QStringLiteral("ler grupo")));
 }
 
 QCoro::Task<> GroupsApi::updateSettings(qint64 conversationId, std::optional<QString> avatarDataUrl,

@@ -16,7 +16,7 @@ class ApiClient;
 
 /// The group endpoints of the server.
 ///
-/// Each reply goes through `_expectMap` with the operation's words ("criar grupo", "ler
+/// Each reply goes through `expectMap` with the operation's words ("criar grupo", "ler
 /// grupo"...): a body that is not a JSON object fails with ServerException "Resposta
 /// inesperada ao <words>.", an "error" text (even an empty one) with "Falha ao <words>:
 /// <error>", and a status outside 200..299 with "Falha ao <words>.". A failed exchange
@@ -40,7 +40,7 @@ public:
     /// A new invite token; empty when the reply has none.
     QCoro::Task<QString> rotateInviteToken(qint64 conversationId);
 
-    static QJsonObject _expectMap(const HttpResponse& reply, const QString& words);
+    static QJsonObject expectMap(const HttpResponse& reply, const QString& words);
 
 private:
     QCoro::Task<QJsonObject> post(QString path, QJsonObject body, QString words);

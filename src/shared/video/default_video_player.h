@@ -12,11 +12,11 @@ class QMediaPlayer;
 /// PlayerDeVideo over Qt Multimedia's QMediaPlayer (GStreamer on Linux) with the default
 /// audio output. Made only when a video opens, so Qt Multimedia does not start with the
 /// program.
-class PlayerDeVideoPadrao final : public PlayerDeVideo {
+class DefaultVideoPlayer final : public PlayerDeVideo {
     Q_OBJECT
 public:
-    explicit PlayerDeVideoPadrao(QObject* parent = nullptr);
-    ~PlayerDeVideoPadrao() override;
+    explicit DefaultVideoPlayer(QObject* parent = nullptr);
+    ~DefaultVideoPlayer() override;
 
     void definirSaida(QObject* output) override;
     QCoro::Task<> inicializar(QString path) override;

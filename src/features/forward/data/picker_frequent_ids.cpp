@@ -1,10 +1,10 @@
-#include "features/forward/data/frequentes_do_seletor.h"
+#include "features/forward/data/picker_frequent_ids.h"
 
 #include "data/local/app_database.h"
 #include "features/forward/data/frequentes_api.h"
 #include "features/forward/domain/frequentes.h"
 
-QCoro::Task<QList<qint64>> frequentesDoSeletor(std::shared_ptr<FrequentesApi> api, std::shared_ptr<AppDatabase> db,
+QCoro::Task<QList<qint64>> pickerFrequentIds(std::shared_ptr<FrequentesApi> api, std::shared_ptr<AppDatabase> db,
                                                std::optional<QString> me, qint64 nowMs)
 {
     QList<qint64> ids;
@@ -14,7 +14,7 @@ QCoro::Task<QList<qint64>> frequentesDoSeletor(std::shared_ptr<FrequentesApi> ap
         if (!fromServer.isEmpty()) {
             ids = idsFrequentesDaResposta(fromServer);
         } else if (me && !me->isEmpty()) {
-            QCoro::Task<QList<ConversationSendCount>> counting = db->contagemDeEnviosPorConversa(nowMs - kJanelaDeFrequentesMs, *me);
+            QCoro::Task<QList<ConversationSendCount>> counting = db->contagemDeEnviosPorConversa(nowMs - kFrequentSendWindowMs, *me);
             const QList<Uso> usos = co_await std::move(counting);
             ids = rankearFrequentes(usos);
         }

@@ -1,4 +1,4 @@
-#include "shared/video/player_de_video_padrao.h"
+#include "shared/video/default_video_player.h"
 
 #include "shared/media/media_load_wait.h"
 
@@ -30,25 +30,25 @@ QString videoEngineError(const QMediaPlayer& player)
 
 } // namespace
 
-PlayerDeVideoPadrao::PlayerDeVideoPadrao(QObject* parent)
+DefaultVideoPlayer::DefaultVideoPlayer(QObject* parent)
     : PlayerDeVideo(parent)
     , m_player(new QMediaPlayer(this))
     , m_output(new QAudioOutput(this))
 {
     m_player->setAudioOutput(m_output);
-    connect(m_player, &QMediaPlayer::positionChanged, this, &PlayerDeVideoPadrao::publish);
-    connect(m_player, &QMediaPlayer::durationChanged, this, &PlayerDeVideoPadrao::publish);
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &PlayerDeVideoPadrao::publish);
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &PlayerDeVideoPadrao::publish);
-    connect(m_player, &QMediaPlayer::errorOccurred, this, &PlayerDeVideoPadrao::publish);
+    connect(m_player, &QMediaPlayer::positionChanged, this, &DefaultVideoPlayer::publish);
+    connect(m_player, &QMediaPlayer::durationChanged, this, &DefaultVideoPlayer::publish);
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &DefaultVideoPlayer::publish);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &DefaultVideoPlayer::publish);
+    connect(m_player, &QMediaPlayer::errorOccurred, this, &DefaultVideoPlayer::publish);
 }
 
-PlayerDeVideoPadrao::~PlayerDeVideoPadrao()
+DefaultVideoPlayer::~DefaultVideoPlayer()
 {
     descartar();
 }
 
-void PlayerDeVideoPadrao::publish()
+void DefaultVideoPlayer::publish()
 {
     if (!m_player)
         return;
@@ -63,13 +63,13 @@ void PlayerDeVideoPadrao::publish()
     emit valorMudou();
 }
 
-void PlayerDeVideoPadrao::definirSaida(QObject* output)
+void DefaultVideoPlayer::definirSaida(QObject* output)
 {
     if (m_player)
         m_player->setVideoOutput(output);
 }
 
-QCoro::Task<> PlayerDeVideoPadrao::inicializar(QString path)
+QCoro::Task<> DefaultVideoPlayer::inicializar(QString path)
 {
     if (!m_player)
         throw videoPlayerFailure(QStringLiteral("player descartado"));
@@ -88,7 +88,7 @@ QCoro::Task<> PlayerDeVideoPadrao::inicializar(QString path)
         throw videoPlayerFailure(QStringLiteral("nenhuma faixa de vídeo ou áudio"));
 }
 
-QCoro::Task<> PlayerDeVideoPadrao::tocar()
+QCoro::Task<> DefaultVideoPlayer::tocar()
 {
     if (!m_player)
         throw videoPlayerFailure(QStringLiteral("player descartado"));
@@ -98,21 +98,21 @@ QCoro::Task<> PlayerDeVideoPadrao::tocar()
     co_return;
 }
 
-QCoro::Task<> PlayerDeVideoPadrao::pausar()
+QCoro::Task<> DefaultVideoPlayer::pausar()
 {
     if (m_player)
         m_player->pause();
     co_return;
 }
 
-QCoro::Task<> PlayerDeVideoPadrao::irPara(qint64 posicaoMs)
+QCoro::Task<> DefaultVideoPlayer::irPara(qint64 posicaoMs)
 {
     if (m_player)
         m_player->setPosition(std::max<qint64>(0, posicaoMs));
     co_return;
 }
 
-void PlayerDeVideoPadrao::descartar()
+void DefaultVideoPlayer::descartar()
 {
     if (QMediaPlayer* player = m_player.data()) {
         disconnect(player, nullptr, this, nullptr);
