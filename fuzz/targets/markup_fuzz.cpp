@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const TrechoDeTexto& piece : pieces) {
         joined += piece.texto;
         if (piece.destino)
-            (void)destinoDoLink(piece.texto);
+            (void)linkTarget(piece.texto);
     }
     FUZZ_CHECK(joined == text);
     FUZZ_CHECK(!text.isEmpty() || pieces.isEmpty());

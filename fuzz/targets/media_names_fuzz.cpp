@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::fail("a local name leaves its folder", local);
     if (MediaFileNames::isPlainFileName(name))
         FUZZ_CHECK(local == name);
-    const QString extension = MediaFileNames::limparExtensao(name);
+    const QString extension = MediaFileNames::cleanExtension(name);
     for (const QChar c : extension)
         FUZZ_CHECK((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')));
     FUZZ_CHECK(MediaFileNames::isPlainFileName(MediaFileNames::attachmentFileName(selector, name)));

@@ -167,10 +167,10 @@ class TestMessageActions : public QObject {
         // The row may lie outside the visible part: bring it in (ListView.Contain).
         QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 4));
         harness->settle();
-        // On a busy machine the view may make the row's delegate a few frames later.
+        // On a busy machine the view may make the row's delegate a few frames later, and the
+        // sheet may still be sliding in.
         const QString name = QStringLiteral("recipient.") + key;
-        QTRY_VERIFY2(harness->find(name) && harness->find(name)->isVisible(), qPrintable(key));
-        harness->click(harness->find(name));
+        QVERIFY2(harness->clickWhenInside(name), qPrintable(key));
     }
 
     int indexOf(const QString& key)

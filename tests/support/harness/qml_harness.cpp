@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 void collect(QQuickItem* item, const QString& text, int& count)
@@ -143,6 +145,23 @@ int QmlHarness::countVisibleTexts(const QString& text) const
     int count = 0;
     collect(m_view ? m_view->contentItem() : nullptr, text, count);
     return count;
+}
+
+bool QmlHarness::clickWhenInside(const QString& objectName, int timeoutMs) const
+{
+    const auto middle = [&]() -> std::optional<QPoint> {
+        QQuickItem* item = find(objectName);
+        if (!m_view || !item || !item->isVisible())
+            return std::nullopt;
+        const QPointF point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        if (!QRectF(0, 0, m_view->width(), m_view->height()).contains(point))
+            return std::nullopt;
+        return point.toPoint();
+    };
+    if (!QTest::qWaitFor([&] { return middle().has_value(); }, timeoutMs))
+        return false;
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, *middle());
+    return true;
 }
 
 void QmlHarness::click(QQuickItem* item) const

@@ -51,6 +51,10 @@ public:
     void waitUntilStill(int timeoutMs = 3000, int intervalMs = 120) const;
     /// Clicks the middle of an item.
     void click(QQuickItem* item) const;
+    /// Clicks the middle of the item with this name once it shows with its middle inside the
+    /// window (a sheet may still be sliding in, a list still placing its rows); the item is
+    /// found again on every try, as views make their delegates anew. False when it never is.
+    bool clickWhenInside(const QString& objectName, int timeoutMs = 30000) const;
     /// Gives the keyboard focus to an item and types `text` into it.
     void type(QQuickItem* item, const QString& text) const;
     /// Types `text` into whatever has the focus of `window`, one key at a time.
