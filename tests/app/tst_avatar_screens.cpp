@@ -135,23 +135,6 @@ class TestAvatarScreens : public QObject {
         return nullptr;
     }
 
-    // Clicks the named tile once its centre is inside the window: right after sign-in the
-    // list may still be sliding in, and its rows may be made again meanwhile.
-    void clickTile(const QString& name)
-    {
-        const auto centre = [&]() -> std::optional<QPoint> {
-            QQuickItem* tile = tileNamed(name);
-            if (!tile)
-                return std::nullopt;
-            const QPointF point = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2));
-            if (!QRectF(0, 0, run->window.width(), run->window.height()).contains(point))
-                return std::nullopt;
-            return point.toPoint();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(centre().has_value(), kova::test::kTryLimitMs);
-        QTest::mouseClick(&run->window, Qt::LeftButton, {}, *centre());
-    }
-
 private slots:
     void initTestCase()
     {
@@ -272,7 +255,8 @@ private slots:
         QFETCH(QStringList, bubbles);
         QVERIFY(awaitTask(run->container().read(sessionControllerProvider)->login("demo", "demo1234")).isOk());
         watchUnder({QStringLiteral("chatTitle"), QStringLiteral("chatHistory")});
-        clickTile(tile);
+        // Right after sign-in the list may still be sliding in, and its rows may be made again.
+        QVERIFY(QmlHarness::clickWhenInside(&run->window, [&] { return tileNamed(tile); }, kova::test::kTryLimitMs));
         QTRY_VERIFY_WITH_TIMEOUT(run->find(QStringLiteral("chatTitleText"))
                                      && run->find(QStringLiteral("chatTitleText"))->property("text").toString() == tile,
                                  10000);

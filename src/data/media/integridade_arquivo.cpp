@@ -25,7 +25,7 @@ bool contem(const QByteArray& bytes, const QByteArray& pattern, std::optional<qi
 
 } // namespace
 
-QString problemaArquivoName(ProblemaArquivo problema)
+QString bareName(ProblemaArquivo problema)
 {
     switch (problema) {
     case ProblemaArquivo::vazio: return QStringLiteral("vazio");
@@ -38,7 +38,7 @@ QString problemaArquivoName(ProblemaArquivo problema)
 
 QString toString(ProblemaArquivo problema)
 {
-    return QStringLiteral("ProblemaArquivo.") + problemaArquivoName(problema);
+    return QStringLiteral("ProblemaArquivo.") + bareName(problema);
 }
 
 bool ehExtensaoPdf(const QString& extension)

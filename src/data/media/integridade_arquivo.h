@@ -20,7 +20,7 @@ enum class ProblemaArquivo {
 };
 
 /// The bare name ("vazio"), as logs show it.
-QString problemaArquivoName(ProblemaArquivo problema);
+QString bareName(ProblemaArquivo problema);
 /// "ProblemaArquivo." followed by the name.
 QString toString(ProblemaArquivo problema);
 

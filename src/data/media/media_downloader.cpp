@@ -150,7 +150,7 @@ QCoro::Task<std::optional<QString>> MediaDownloader::fetchAttachment(QString ext
             co_return target;
         appLog().w(QStringLiteral("MediaDownloader: anexo %1 em cache recusado (%2) — apagando e rebaixando")
                     .arg(id)
-                    .arg(problemaArquivoName(*problem)));
+                    .arg(bareName(*problem)));
         QFuture<void> removed = MediaFileWriter::discard(target);
         co_await removed;
     }
@@ -164,7 +164,7 @@ QCoro::Task<std::optional<QString>> MediaDownloader::fetchAttachment(QString ext
         if (problem)
             appLog().w(QStringLiteral("MediaDownloader: anexo %1 baixado mas suspeito (%2) — entregando assim mesmo")
                         .arg(id)
-                        .arg(problemaArquivoName(*problem)));
+                        .arg(bareName(*problem)));
         co_return target;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();

@@ -164,7 +164,7 @@ QCoro::Task<> PdfViewerModel::runPrepare(QString path, int generation)
         co_return;
     if (problem) {
         appLog().w(QStringLiteral("PdfViewer: arquivo local recusado antes de abrir (%1) — %2")
-                       .arg(problemaArquivoName(*problem), path));
+                       .arg(bareName(*problem), path));
         if (!m_deleted) {
             m_deleted = true;
             if (QFile::exists(path))

@@ -195,7 +195,7 @@ private slots:
 
     void problemNames()
     {
-        QCOMPARE(problemaArquivoName(ProblemaArquivo::pdfTruncado), QString("pdfTruncado"));
+        QCOMPARE(bareName(ProblemaArquivo::pdfTruncado), QString("pdfTruncado"));
         QCOMPARE(toString(ProblemaArquivo::vazio), QString("ProblemaArquivo.vazio"));
     }
 };

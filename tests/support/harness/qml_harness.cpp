@@ -106,7 +106,7 @@ bool QmlHarness::waitUntilShown(const QString& objectName, int timeoutMs) const
     return QTest::qWaitFor([&] { return shows(objectName); }, timeoutMs);
 }
 
-void QmlHarness::waitUntilStill(int timeoutMs, int intervalMs) const
+void QmlHarness::waitUntilStill(int timeoutMs) const
 {
     if (!m_view)
         return;
@@ -114,7 +114,7 @@ void QmlHarness::waitUntilStill(int timeoutMs, int intervalMs) const
     clock.start();
     QImage previous = m_view->grabWindow();
     while (clock.elapsed() < timeoutMs) {
-        QTest::qWait(intervalMs);
+        QTest::qWait(120);
         QImage next = m_view->grabWindow();
         if (next == previous)
             return;
@@ -149,18 +149,23 @@ int QmlHarness::countVisibleTexts(const QString& text) const
 
 bool QmlHarness::clickWhenInside(const QString& objectName, int timeoutMs) const
 {
+    return clickWhenInside(m_view.get(), [&] { return find(objectName); }, timeoutMs);
+}
+
+bool QmlHarness::clickWhenInside(QQuickWindow* window, const std::function<QQuickItem*()>& find, int timeoutMs)
+{
     const auto middle = [&]() -> std::optional<QPoint> {
-        QQuickItem* item = find(objectName);
-        if (!m_view || !item || !item->isVisible())
+        QQuickItem* item = find();
+        if (!window || !item || !item->isVisible())
             return std::nullopt;
         const QPointF point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        if (!QRectF(0, 0, m_view->width(), m_view->height()).contains(point))
+        if (!QRectF(0, 0, window->width(), window->height()).contains(point))
             return std::nullopt;
         return point.toPoint();
     };
     if (!QTest::qWaitFor([&] { return middle().has_value(); }, timeoutMs))
         return false;
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, *middle());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *middle());
     return true;
 }
 

@@ -9,7 +9,10 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
+
+class QQuickWindow;
 
 // Loads QML views of the module into an offscreen window, with a provider container,
 // the theme and the Portuguese catalogue attached to the engine. Tests add their
@@ -45,16 +48,18 @@ public:
 
     /// Waits until the window has drawn a frame, so that layouts are up to date.
     void settle() const;
-    /// Waits until two frames drawn `intervalMs` apart are the same picture (transitions
-    /// finished, pictures arrived), at most `timeoutMs` (a running spinner never stills).
+    /// Waits until two frames drawn 120 ms apart are the same picture (transitions finished,
+    /// pictures arrived), at most `timeoutMs` (a running spinner never stills).
     /// For pictures of screens, not for tests: a test waits on the state it checks.
-    void waitUntilStill(int timeoutMs = 3000, int intervalMs = 120) const;
+    void waitUntilStill(int timeoutMs = 3000) const;
     /// Clicks the middle of an item.
     void click(QQuickItem* item) const;
     /// Clicks the middle of the item with this name once it shows with its middle inside the
     /// window (a sheet may still be sliding in, a list still placing its rows); the item is
     /// found again on every try, as views make their delegates anew. False when it never is.
     bool clickWhenInside(const QString& objectName, int timeoutMs = 30000) const;
+    /// The same for any window, with the item found by `find` on every try.
+    static bool clickWhenInside(QQuickWindow* window, const std::function<QQuickItem*()>& find, int timeoutMs = 30000);
     /// Gives the keyboard focus to an item and types `text` into it.
     void type(QQuickItem* item, const QString& text) const;
     /// Types `text` into whatever has the focus of `window`, one key at a time.
