@@ -7,6 +7,7 @@
 #include "features/contacts/data/contacts_providers.h"
 #include "features/contacts/data/parse_ts_de_contato.h"
 #include "platform/storage/key_value_store_provider.h"
+#include "services/session/session_providers.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/test_main.h"
