@@ -6,6 +6,7 @@
 #include "core/result/error_cause.h"
 #include "core/text/ecma_text.h"
 #include "data/http/api_client_provider.h"
+#include "features/auth/data/session_watch_provider.h"
 #include "features/contacts/data/contact_from_sent_request_row.h"
 #include "features/contacts/data/contact_names.h"
 #include "features/contacts/data/contacts_providers.h"
@@ -136,6 +137,7 @@ const Provider<ContactListStream> pendingIncomingContactsProvider("pendingIncomi
 const Provider<ContactsValue> pendingSentContactsProvider("pendingSentContactsProvider", [](Ref& ref) {
     auto api = ref.watch(contactsApiProvider);
     auto repository = ref.watch(contactsRepositoryProvider);
+    ref.invalidateOn(ref.watch(sessionWatchProvider).get(), &SessionWatch::changed);
     auto value = std::make_shared<ContactsValue>();
     fetchSentContacts(value, std::move(api), std::move(repository));
     return value;
@@ -144,6 +146,7 @@ const Provider<ContactsValue> pendingSentContactsProvider("pendingSentContactsPr
 const Provider<ContactsValue> contactsSearchResultProvider("contactsSearchResultProvider", [](Ref& ref) {
     auto query = ref.watch(contactsSearchQueryProvider);
     ref.invalidateOn(query.get(), &ContactsSearchQuery::textChanged);
+    ref.invalidateOn(ref.watch(sessionWatchProvider).get(), &SessionWatch::changed);
     auto value = std::make_shared<ContactsValue>();
     const QString text = EcmaText::trim(query->text());
     if (text.isEmpty()) {
@@ -182,6 +185,7 @@ const Provider<CallsRepository> callsRepositoryProvider("callsRepositoryProvider
 
 const LeasedProviderFamily<HistoryValue, QString> callHistoryProvider("callHistoryProvider", [](Ref& ref, const QString& contact) {
     auto repository = ref.watch(callsRepositoryProvider);
+    ref.invalidateOn(ref.watch(sessionWatchProvider).get(), &SessionWatch::changed);
     auto value = std::make_shared<HistoryValue>();
     detached(fetchCallHistory(value, std::move(repository), contact), QStringLiteral("[call] history fetch"));
     return value;

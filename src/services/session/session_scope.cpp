@@ -3,6 +3,7 @@
 #include "core/async/detached.h"
 #include "core/logger/app_logger.h"
 #include "features/calls/data/calls_repository.h"
+#include "features/chat/data/interrupted_sends_claim.h"
 #include "features/contacts/data/contacts_repository.h"
 #include "features/conversations/data/conversations_repository.h"
 #include "features/conversations/data/unread_mention_conversation_ids.h"
@@ -35,8 +36,10 @@ void SessionScope::open()
 const std::shared_ptr<MessagesRepository>& SessionScope::messages()
 {
     if (!m_messages) {
+        MessagesRepository::Options options = m_inputs.engine;
+        options.recoverInterruptedSends = m_inputs.recovery && !m_closed && m_inputs.recovery->claim(m_username);
         m_messages = MessagesRepository::create(m_inputs.messagesApi, m_username, m_inputs.database, m_inputs.events,
-                                                m_inputs.engine);
+                                                std::move(options));
         if (m_closed)
             stopMessages();
     }

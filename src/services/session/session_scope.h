@@ -15,6 +15,7 @@ class ContactsRepository;
 class ConversationsApi;
 class ConversationsRepository;
 class CreateGroupDraftNotifier;
+class InterruptedSendsClaim;
 class MessagesApi;
 class UnreadMentionConversationIds;
 class WsClientPresence;
@@ -40,9 +41,11 @@ public:
         std::shared_ptr<ConversationsApi> conversationsApi;
         std::shared_ptr<ContactsApi> contactsApi;
         std::shared_ptr<CallsApi> callsApi;
-        /// The engine's downloader, network monitor, clocks and the one recovery of sends
-        /// an earlier run left half-done.
+        /// The engine's downloader, network monitor and clocks.
         MessagesRepository::Options engine;
+        /// This run's one recovery of the sends an earlier run left half-done, claimed
+        /// when the engine is built; none: the engine recovers nothing.
+        std::shared_ptr<InterruptedSendsClaim> recovery;
         /// The call engine's collaborators.
         MeshWebrtcCallService::Dependencies calls;
     };

@@ -31,8 +31,7 @@ const Provider<SessionScope> sessionScopeProvider("sessionScopeProvider", [](Ref
     inputs.calls = meshCallEngineDependencies(ref);
     // The session's end reaches the scope even when the user name is read as unchanged.
     ref.invalidateOn(ref.read(sessionSourcesProvider).get(), &SessionSources::stopping);
-    // Claimed last, once every input is there.
-    inputs.engine.recoverInterruptedSends = ref.read(interruptedSendsClaimProvider)->claim(inputs.username);
+    inputs.recovery = ref.read(interruptedSendsClaimProvider);
     auto scope = std::make_shared<SessionScope>(std::move(inputs));
     ref.onDispose([s = scope.get()] { s->close(); });
     return scope;

@@ -7,6 +7,7 @@
 #include "features/contacts/data/contacts_providers.h"
 #include "features/contacts/data/parse_ts_de_contato.h"
 #include "platform/storage/key_value_store_provider.h"
+#include "features/auth/data/auth_providers.h"
 #include "services/session/session_providers.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
@@ -506,6 +507,13 @@ private slots:
     void aSessionChangeEmptiesTheReceivedRequests()
     {
         addRelation("bruno", "ana", "pending");
+        // The signed-in user (and with it the session scope's contacts) follows the watch,
+        // as it follows the session controller in the application.
+        container().overrideWithFactory(currentUsernameProvider, [](Ref& ref) {
+            const std::shared_ptr<SessionWatch> watch = ref.watch(sessionWatchProvider);
+            ref.invalidateWhenChanged(watch.get(), &SessionWatch::changed, [w = watch.get()] { return w->username(); });
+            return std::make_shared<QString>(watch->username());
+        });
         auto session = container().read(sessionWatchProvider);
         session->set(SessionPhase::Authenticated, "ana");
         QVERIFY(awaitTask(repo().refresh()).isOk());
