@@ -71,6 +71,17 @@ class TestContactsData : public QObject {
         return stream->contacts();
     }
 
+    // The signed-in user (and with it the session scope's contacts) follows the session
+    // watch, as it follows the session controller in the application.
+    void followTheSessionWatch()
+    {
+        container().overrideWithFactory(currentUsernameProvider, [](Ref& ref) {
+            const std::shared_ptr<SessionWatch> watch = ref.watch(sessionWatchProvider);
+            ref.invalidateWhenChanged(watch.get(), &SessionWatch::changed, [w = watch.get()] { return w->username(); });
+            return std::make_shared<QString>(watch->username());
+        });
+    }
+
 private slots:
     void init()
     {
@@ -436,6 +447,8 @@ private slots:
         QFETCH(QString, operation);
         QFETCH(QString, failure);
         QFETCH(QString, text);
+        followTheSessionWatch();
+        container().read(sessionWatchProvider)->set(SessionPhase::Authenticated, "ana");
         addRelation("bruno", "ana", "pending");
         QVERIFY(awaitTask(repo().refresh()).isOk());
         const qint64 requestId = repo().pendingIncoming().value(0).id;
@@ -507,13 +520,7 @@ private slots:
     void aSessionChangeEmptiesTheReceivedRequests()
     {
         addRelation("bruno", "ana", "pending");
-        // The signed-in user (and with it the session scope's contacts) follows the watch,
-        // as it follows the session controller in the application.
-        container().overrideWithFactory(currentUsernameProvider, [](Ref& ref) {
-            const std::shared_ptr<SessionWatch> watch = ref.watch(sessionWatchProvider);
-            ref.invalidateWhenChanged(watch.get(), &SessionWatch::changed, [w = watch.get()] { return w->username(); });
-            return std::make_shared<QString>(watch->username());
-        });
+        followTheSessionWatch();
         auto session = container().read(sessionWatchProvider);
         session->set(SessionPhase::Authenticated, "ana");
         QVERIFY(awaitTask(repo().refresh()).isOk());
