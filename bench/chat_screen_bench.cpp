@@ -19,6 +19,7 @@
 #include "screens/chat/controller/chat_controller_provider.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/http/persistent_cookie_jar.h"
+#include "services/session/session_providers.h"
 #include "support/harness/await_task.h"
 #include "support/harness/qml_harness.h"
 #include "support/platform/fake_clock.h"

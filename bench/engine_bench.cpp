@@ -17,6 +17,7 @@
 #include "features/chat/data/messages_repository.h"
 #include "features/chat/data/messages_repository_provider.h"
 #include "platform/connectivity/connectivity_source_provider.h"
+#include "services/session/session_providers.h"
 #include "services/sync/offline_sync_providers.h"
 #include "support/fake_server/fake_ws_endpoints.h"
 #include "support/fake_server/server_test_rig.h"

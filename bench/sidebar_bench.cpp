@@ -21,6 +21,7 @@
 #include "data/local/stores/cache_write_maps.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "screens/conversations/conversation_rows_model.h"
+#include "services/session/session_providers.h"
 #include "support/harness/await_task.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/sidebar_harness.h"

@@ -33,8 +33,8 @@ public:
     struct SessionHooks {
         std::function<void()> restore;     // starts restoring the saved session (not awaited)
         std::function<void()> markExpired; // the server refused the session
-        /// A user is signed in (restored or signed in): builds that user's messaging engine,
-        /// which resumes the sends an earlier run left half-done.
+        /// A user is signed in (restored or signed in): builds that user's session scope,
+        /// whose messages engine resumes the sends an earlier run left half-done.
         std::function<void()> signedIn;
         std::function<void()> followSignIn; // starts filling the cache after each sign-in
     };

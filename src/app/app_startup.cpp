@@ -20,7 +20,6 @@
 #include "data/ws/ws_client_provider.h"
 #include "features/auth/data/auth_image_loader_provider.h"
 #include "features/auth/data/auth_providers.h"
-#include "features/chat/data/messages_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "platform/notifications/desktop_notifier.h"
 #include "platform/notifications/desktop_notifier_provider.h"
@@ -29,6 +28,7 @@
 #include "platform/window/system_color_scheme.h"
 #include "platform/window/window_controller_provider.h"
 #include "services/push/push_register_controller_provider.h"
+#include "services/session/session_scope_provider.h"
 #include "services/sync/offline_sync_providers.h"
 #include "services/ws/ws_event_router_provider.h"
 
@@ -186,9 +186,9 @@ void AppStartup::wireSession()
     controller->setSessionHooks({
         [session] { detached(session->restore(), QStringLiteral("session.restore")); },
         {},
-        // The user's messages engine: its own event subscription, and the one recovery of
-        // this run's interrupted sends (see messagesRepositoryProvider).
-        [container] { container->read(messagesRepositoryProvider); },
+        // The user's session scope: the engine's own event subscription, and the one
+        // recovery of this run's interrupted sends (see sessionScopeProvider).
+        [container] { container->read(sessionScopeProvider)->open(); },
         [container] { container->read(signInSyncProvider)->start(); },
     });
     controller->setPushBootstrap([container] { detached(bootstrapPush(*container), QStringLiteral("bootstrapPush")); });

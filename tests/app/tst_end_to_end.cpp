@@ -10,6 +10,7 @@
 #include "features/auth/data/auth_providers.h"
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/chat/data/temp_id_for_nonce.h"
+#include "services/session/session_providers.h"
 #include "support/fake_server/fake_auth_endpoints.h"
 #include "support/fake_server/fake_chat_server.h"
 #include "support/harness/await_task.h"

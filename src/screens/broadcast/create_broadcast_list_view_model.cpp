@@ -5,6 +5,7 @@
 #include "features/broadcast/data/broadcast_providers.h"
 #include "features/contacts/data/contact_checklist.h"
 #include "features/contacts/data/contacts_providers.h"
+#include "services/session/session_providers.h"
 #include "shared/models/keyed_map_list.h"
 
 CreateBroadcastListViewModel::CreateBroadcastListViewModel(QObject* parent)

@@ -21,6 +21,7 @@
 #include "screens/calls/call_recording_control.h"
 #include "screens/calls/call_screen_rules.h"
 #include "screens/calls/call_video_feeds.h"
+#include "services/session/session_providers.h"
 #include "services/ws/ws_event_router.h"
 #include "services/ws/ws_event_router_provider.h"
 
@@ -110,7 +111,7 @@ bool ActiveCallViewModel::assemble(ProviderContainer& container)
         m_engine.reset();
         return false;
     }
-    auto* names = new ContactNames(container, this);
+    auto* names = contactNamesFor(container, this);
     connect(names, &ContactNames::changed, this, &ActiveCallViewModel::changed);
 
     const Call& call = *m_call;

@@ -5,6 +5,7 @@
 #include "core/text/sanitize.h"
 #include "core/time/clock_provider.h"
 #include "features/calls/data/calls_providers.h"
+#include "services/session/session_providers.h"
 
 CallHistoryViewModel::CallHistoryViewModel(QObject* parent)
     : QObject(parent)

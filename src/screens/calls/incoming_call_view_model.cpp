@@ -15,6 +15,7 @@
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/contacts/data/contact_names.h"
 #include "platform/channels/native_channel_provider.h"
+#include "services/session/session_providers.h"
 #include "services/ws/ws_event_router_provider.h"
 
 #include <QCoro/QCoroSignal>
@@ -65,8 +66,13 @@ void IncomingCallViewModel::componentComplete()
     m_complete = true;
     m_container = QmlServices::container(this);
     if (m_container) {
-        m_names = new ContactNames(*m_container, this);
+        m_names = contactNamesFor(*m_container, this);
         connect(m_names, &ContactNames::changed, this, &IncomingCallViewModel::changed);
+        try {
+            m_calls = m_container->read(callsRepositoryProvider);
+        } catch (const std::exception& error) {
+            appLog().w(QStringLiteral("[call-ui] chamadas indisponíveis"), error);
+        }
         try {
             // The call ended, or the user answered or declined it on another device.
             const std::shared_ptr<WsEventRouter> router = m_container->read(wsEventRouterProvider);
@@ -225,13 +231,13 @@ QCoro::Task<> IncomingCallViewModel::stopRinging()
 QCoro::Task<> IncomingCallViewModel::runAnswer()
 {
     QPointer<IncomingCallViewModel> self(this);
-    if (!m_container)
+    const std::shared_ptr<CallsRepository> calls = m_calls;
+    if (!calls)
         co_return;
     const qint64 id = idAsInt();
     const std::optional<QString> caller = m_caller;
     std::optional<Result<Call>> answered;
     try {
-        const std::shared_ptr<CallsRepository> calls = m_container->read(callsRepositoryProvider);
         auto answering = calls->answer(id);
         answered.emplace(co_await answering);
     } catch (const std::exception& error) {
@@ -260,11 +266,14 @@ QCoro::Task<> IncomingCallViewModel::runAnswer()
 QCoro::Task<bool> IncomingCallViewModel::declineAndStopRinging()
 {
     QPointer<IncomingCallViewModel> self(this);
+    const std::shared_ptr<CallsRepository> calls = m_calls;
     try {
-        auto declining = m_container->read(callsRepositoryProvider)->decline(idAsInt());
-        const Result<void> declined = co_await declining;
-        if (!declined.isOk())
-            appLog().w(QStringLiteral("[call-ui] recusa não aceita: %1").arg(declined.error()));
+        if (calls) {
+            auto declining = calls->decline(idAsInt());
+            const Result<void> declined = co_await declining;
+            if (!declined.isOk())
+                appLog().w(QStringLiteral("[call-ui] recusa não aceita: %1").arg(declined.error()));
+        }
     } catch (const std::exception& error) {
         appLog().w(QStringLiteral("[call-ui] recusa falhou"), error);
     }

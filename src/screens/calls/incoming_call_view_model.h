@@ -11,8 +11,10 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
+class CallsRepository;
 class ContactNames;
 
 /// The ringing screen of an incoming call (or an invitation into a running one): who calls,
@@ -102,6 +104,8 @@ private:
 
     ProviderContainer* m_container = nullptr;
     ContactNames* m_names = nullptr;
+    /// The signed-in user's calls, taken when the component is complete.
+    std::shared_ptr<CallsRepository> m_calls;
     std::optional<QString> m_callId;
     std::optional<QString> m_routeCallId;
     QVariant m_extra;

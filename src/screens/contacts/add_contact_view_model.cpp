@@ -8,6 +8,7 @@
 #include "screens/contacts/add_contact_rules.h"
 #include "screens/contacts/contacts_texts.h"
 #include "l10n/app_localizations.h"
+#include "services/session/session_providers.h"
 
 AddContactViewModel::AddContactViewModel(QObject* parent)
     : QObject(parent)

@@ -8,6 +8,7 @@
 #include "screens/contacts/contact_tile_text.h"
 #include "screens/contacts/contacts_texts.h"
 #include "l10n/app_localizations.h"
+#include "services/session/session_providers.h"
 
 ContactRequestsViewModel::ContactRequestsViewModel(QObject* parent)
     : QObject(parent)

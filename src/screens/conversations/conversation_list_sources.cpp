@@ -7,6 +7,7 @@
 #include "features/contacts/data/contact_nicknames_notifier.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "features/conversations/data/conversations_providers.h"
+#include "services/session/session_providers.h"
 
 ConversationListSources::ConversationListSources(QObject* parent)
     : QObject(parent)

@@ -13,6 +13,7 @@
 #include "features/forward/data/frequentes_api_provider.h"
 #include "features/forward/data/picker_frequent_ids.h"
 #include "screens/forward/recipient_rows_model.h"
+#include "services/session/session_providers.h"
 
 #include <QTimer>
 

@@ -12,6 +12,7 @@
 #include "features/groups/data/groups_providers.h"
 #include "features/groups/domain/group_rules.h"
 #include "features/groups/domain/member_actions.h"
+#include "services/session/session_providers.h"
 #include "shared/models/followed_async_value.h"
 #include "shared/models/keyed_map_list.h"
 

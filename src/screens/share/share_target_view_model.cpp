@@ -6,6 +6,7 @@
 #include "features/chat/data/message_send_exception.h"
 #include "features/forward/domain/forward_targets.h"
 #include "features/share/data/share_send_service.h"
+#include "services/session/session_providers.h"
 
 #include <QVariantMap>
 

@@ -4,6 +4,7 @@
 #include "core/logger/app_logger.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
+#include "services/session/session_providers.h"
 #include "services/ws/ws_route_context.h"
 
 SidebarRefreshThrottle::SidebarRefreshThrottle(WsRouteContext& context, QObject* parent)

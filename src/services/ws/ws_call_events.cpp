@@ -8,6 +8,7 @@
 #include "features/calls/data/call_signaling.h"
 #include "platform/channels/native_channel_provider.h"
 #include "platform/channels/no_native_handler_exception.h"
+#include "services/session/session_providers.h"
 #include "services/ws/ws_event_fields.h"
 #include "services/ws/ws_route_context.h"
 

@@ -14,6 +14,7 @@
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
 #include "platform/notifications/desktop_notifier_provider.h"
+#include "services/session/session_providers.h"
 #include "services/ws/sidebar_refresh_throttle.h"
 #include "services/ws/ws_event_fields.h"
 #include "services/ws/ws_message_sink.h"

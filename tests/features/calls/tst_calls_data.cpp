@@ -2,6 +2,7 @@
 #include "features/auth/data/session_watch_provider.h"
 #include "features/calls/data/calls_providers.h"
 #include "features/calls/domain/call_reply_target.h"
+#include "services/session/session_providers.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/log_capture.h"

@@ -2,6 +2,7 @@
 #include "features/calls/data/calls_providers.h"
 #include "features/calls/data/webrtc_call_service_provider.h"
 #include "platform/webrtc/web_rtc_stack_provider.h"
+#include "services/session/session_providers.h"
 #include "support/fake_server/fake_call_signal_endpoints.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"

@@ -7,6 +7,8 @@
 #include "features/contacts/data/contacts_providers.h"
 #include "features/contacts/data/parse_ts_de_contato.h"
 #include "platform/storage/key_value_store_provider.h"
+#include "features/auth/data/auth_providers.h"
+#include "services/session/session_providers.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/test_main.h"
@@ -67,6 +69,17 @@ class TestContactsData : public QObject {
             changed.wait(5000);
         }
         return stream->contacts();
+    }
+
+    // The signed-in user (and with it the session scope's contacts) follows the session
+    // watch, as it follows the session controller in the application.
+    void followTheSessionWatch()
+    {
+        container().overrideWithFactory(currentUsernameProvider, [](Ref& ref) {
+            const std::shared_ptr<SessionWatch> watch = ref.watch(sessionWatchProvider);
+            ref.invalidateWhenChanged(watch.get(), &SessionWatch::changed, [w = watch.get()] { return w->username(); });
+            return std::make_shared<QString>(watch->username());
+        });
     }
 
 private slots:
@@ -434,6 +447,8 @@ private slots:
         QFETCH(QString, operation);
         QFETCH(QString, failure);
         QFETCH(QString, text);
+        followTheSessionWatch();
+        container().read(sessionWatchProvider)->set(SessionPhase::Authenticated, "ana");
         addRelation("bruno", "ana", "pending");
         QVERIFY(awaitTask(repo().refresh()).isOk());
         const qint64 requestId = repo().pendingIncoming().value(0).id;
@@ -505,6 +520,7 @@ private slots:
     void aSessionChangeEmptiesTheReceivedRequests()
     {
         addRelation("bruno", "ana", "pending");
+        followTheSessionWatch();
         auto session = container().read(sessionWatchProvider);
         session->set(SessionPhase::Authenticated, "ana");
         QVERIFY(awaitTask(repo().refresh()).isOk());

@@ -1,7 +1,10 @@
 #include "core/conversation/dm_conversation_id.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/stores/cache_write_maps.h"
+#include "data/session/session_watch.h"
+#include "features/auth/data/auth_providers.h"
 #include "features/conversations/data/conversations_providers.h"
+#include "services/session/session_providers.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/test_main.h"
@@ -19,7 +22,8 @@ QVariantMap sidebarMessage(qint64 id, qint64 conversationId, const QString& send
 
 } // namespace
 
-// The sidebar's providers: one repository per session state, and the streams over it.
+// The sidebar's providers: one repository per signed-in user (their session scope), and
+// the streams over it.
 class TestConversationsProviders : public QObject {
     Q_OBJECT
 
@@ -27,32 +31,42 @@ class TestConversationsProviders : public QObject {
 
     ProviderContainer& container() { return *m_rig->container; }
     FakeChatServer& server() { return *m_rig->server; }
-    ConversationsSession& session() { return *container().read(conversationsSessionProvider); }
+    // The signed-in user as the session controller announces it.
+    std::shared_ptr<SessionWatch> m_session;
+    SessionWatch& session() { return *m_session; }
     int sidebarFetches() { return int(server().requestsTo(ConversationsApi::sidebarPath).size()); }
     void sync() { awaitTask(container().read(appDatabaseProvider)->messageById(0)); }
 
 private slots:
-    void init() { m_rig = std::make_unique<ServerTestRig>(); }
+    void init()
+    {
+        m_rig = std::make_unique<ServerTestRig>();
+        m_session = std::make_shared<SessionWatch>();
+        container().overrideWithFactory(currentUsernameProvider, [watch = m_session](Ref& ref) {
+            ref.invalidateWhenChanged(watch.get(), &SessionWatch::changed, [w = watch.get()] { return w->username(); });
+            return std::make_shared<QString>(watch->username());
+        });
+    }
     void cleanup() { m_rig.reset(); }
 
-    void aRepositoryPerSessionState()
+    void aRepositoryPerSignedInUser()
     {
         auto first = container().read(conversationsRepositoryProvider);
         QCOMPARE(first->me(), QString());
         QCOMPARE(container().read(conversationsRepositoryProvider), first);
         QSignalSpy closed(first.get(), &ConversationsRepository::closed);
 
-        session().setState("SessionAuthenticated(User(eu))", "eu");
+        session().set(SessionPhase::Authenticated, "eu");
         QCOMPARE(closed.count(), 1);
         QVERIFY(first->isDisposed());
         auto second = container().read(conversationsRepositoryProvider);
         QVERIFY(second != first);
         QCOMPARE(second->me(), u"eu"_qs);
 
-        // The same state again changes nothing; any other state builds a new one.
-        session().setState("SessionAuthenticated(User(eu))", "eu");
+        // The same user again changes nothing; another user (or nobody) builds a new one.
+        session().set(SessionPhase::Authenticated, "eu");
         QCOMPARE(container().read(conversationsRepositoryProvider), second);
-        session().setState("SessionExpired()", "");
+        session().set(SessionPhase::Expired);
         QVERIFY(second->isDisposed());
         QCOMPARE(container().read(conversationsRepositoryProvider)->me(), QString());
     }
@@ -94,10 +108,10 @@ private slots:
         repository->setActiveCustomListId(list);
         QCOMPARE(active->value(), std::optional<qint64>(list));
 
-        // A new session ends these streams; the providers give the new repository's.
+        // Another user ends these streams; the providers give the new repository's.
         QSignalSpy listsClosed(lists.get(), &CustomListsStream::closed);
         QSignalSpy activeClosed(active.get(), &ActiveCustomListIdStream::closed);
-        session().setState("SessionAnonymous()", "");
+        session().set(SessionPhase::Authenticated, "bia");
         QCOMPARE(listsClosed.count(), 1);
         QCOMPARE(activeClosed.count(), 1);
         QVERIFY(lists->isClosed());
@@ -121,7 +135,7 @@ private slots:
         sync();
         QVERIFY(nobody->ids().isEmpty());
 
-        session().setState("SessionAuthenticated(User(eu))", "eu");
+        session().set(SessionPhase::Authenticated, "eu");
         auto ids = container().read(unreadMentionConversationIdsProvider);
         QVERIFY(ids != nobody);
         QSignalSpy changed(ids.get(), &UnreadMentionConversationIds::idsChanged);
@@ -133,8 +147,8 @@ private slots:
         QCOMPARE(ids->ids(), (QSet<qint64>{5, 8, 10}));
         QVERIFY(changed.count() >= 2);
 
-        // A new state for the same user keeps it.
-        session().setState("SessionAuthenticated(User(eu, renamed))", "eu");
+        // The same user announced again keeps it.
+        session().set(SessionPhase::Authenticated, "eu");
         QCOMPARE(container().read(unreadMentionConversationIdsProvider), ids);
     }
 };

@@ -7,6 +7,7 @@
 #include "platform/power/screen_wake_lock_provider.h"
 #include "platform/storage/key_value_store_provider.h"
 #include "platform/webrtc/web_rtc_stack_provider.h"
+#include "services/session/session_providers.h"
 #include "services/ws/ws_event_router_provider.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"

@@ -9,6 +9,7 @@
 #include "screens/chat/controller/chat_controller_provider.h"
 #include "platform/media/media_platform_providers.h"
 #include "platform/storage/known_folders_provider.h"
+#include "services/session/session_providers.h"
 #include "support/harness/full_cache.h"
 #include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"

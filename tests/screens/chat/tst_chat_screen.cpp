@@ -14,6 +14,7 @@
 #include "features/contacts/data/contacts_providers.h"
 #include "platform/storage/key_value_store_provider.h"
 #include "platform/storage/known_folders_provider.h"
+#include "services/session/session_providers.h"
 #include "services/ws/ws_event_router.h"
 #include "services/ws/ws_event_router_provider.h"
 #include "shared/navigation/pedido_de_foco_provider.h"

@@ -8,6 +8,7 @@
 #include "features/chat/data/messages_repository_provider.h"
 #include "platform/links/url_opener_provider.h"
 #include "platform/media/media_platform_providers.h"
+#include "services/session/session_providers.h"
 #include "support/fake_server/fake_data_demo.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/qml_harness.h"

@@ -6,6 +6,7 @@
 #include "features/chat/data/messages_repository.h"
 #include "features/chat/data/messages_repository_provider.h"
 #include "screens/chat/favorites/favorites_view_model.h"
+#include "services/session/session_providers.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/test_main.h"

@@ -15,6 +15,7 @@
 #include "screens/forward/recipient_rows_model.h"
 #include "screens/forward/recipients_view_model.h"
 #include "platform/media/media_platform_providers.h"
+#include "services/session/session_providers.h"
 #include "support/fake_server/fake_data_user.h"
 #include "support/harness/await_task.h"
 #include "support/harness/qml_harness.h"

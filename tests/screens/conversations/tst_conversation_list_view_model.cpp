@@ -2,6 +2,8 @@
 #include "features/conversations/data/conversations_providers.h"
 #include "screens/conversations/add_to_list_selection.h"
 #include "screens/conversations/conversation_list_view_model.h"
+#include "features/auth/data/auth_providers.h"
+#include "services/session/session_providers.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/queued_turns.h"
@@ -55,7 +57,7 @@ private slots:
         sidebar().addGroup(7, "Equipe", now - 3000).insert("unread_count", 1);
         sidebar().addDm("rui", "Rui Costa", now - 4000).insert("is_archived", true);
         m_work = sidebar().addCustomList("Trabalho", {"dm:bia", "group:7", "dm:rui"});
-        m_rig->container->read(conversationsSessionProvider)->setState("SessionAuthenticated(User(demo))", "demo");
+        m_rig->container->overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("demo")));
         m_vm = std::make_unique<ConversationListViewModel>();
         m_vm->attach(m_rig->container.get());
         QTRY_COMPARE(m_vm->rows()->rowCount(), 3);

@@ -3,6 +3,7 @@
 #include "features/groups/data/groups_providers.h"
 #include "platform/media/media_platform_providers.h"
 #include "platform/storage/key_value_store_provider.h"
+#include "services/session/session_providers.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/qml_harness.h"

@@ -10,6 +10,7 @@
 #include "features/chat/data/messages_repository.h"
 #include "features/share/data/share_send_service.h"
 #include "screens/share/share_target_view_model.h"
+#include "services/session/session_providers.h"
 #include "support/fake_server/fake_response.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"

@@ -15,6 +15,8 @@
 #include "platform/connectivity/connectivity_source_provider.h"
 #include "platform/notifications/desktop_notifier_provider.h"
 #include "platform/storage/key_value_store_provider.h"
+#include "services/session/session_providers.h"
+#include "services/session/session_scope_provider.h"
 #include "services/sync/offline_sync_providers.h"
 #include "services/ws/ws_event_router.h"
 #include "services/ws/ws_event_router_provider.h"
@@ -256,6 +258,93 @@ private slots:
         QVERIFY(!sync->isRunning());
         QCOMPARE(h.rig.server->requestsTo("/api/get_messages.php").size(), 1); // stopped before the next group
         nothingLeft(h, how, messagesLeft);
+    }
+
+    // The signed-in user's objects live in one session scope: built at sign-in, read by the
+    // per-user providers, and taken down as a whole when the session ends, whichever way.
+    void theScopeLivesAsLongAsTheSession_data() { endings(); }
+    void theScopeLivesAsLongAsTheSession()
+    {
+        QFETCH(QString, how);
+        QFETCH(QList<qint64>, messagesLeft);
+        SessionEndHarness h;
+        const std::shared_ptr<SessionScope> nobody = h.container().read(sessionScopeProvider);
+        QVERIFY(!nobody->isSignedIn());
+        h.signIn();
+        QVERIFY(nobody->isClosed());
+
+        const std::shared_ptr<SessionScope> scope = h.container().read(sessionScopeProvider);
+        QCOMPARE(scope->username(), QString("demo"));
+        QCOMPARE(h.container().read(messagesRepositoryProvider), scope->messages());
+        QCOMPARE(h.container().read(conversationsRepositoryProvider), scope->sidebar());
+        QCOMPARE(h.container().read(unreadMentionConversationIdsProvider), scope->unreadMentions());
+        QCOMPARE(h.container().read(contactsRepositoryProvider), scope->contacts());
+        QCOMPARE(h.container().read(callsRepositoryProvider), scope->calls());
+        QCOMPARE(h.container().read(meshCallEngineProvider), scope->callEngine());
+        QCOMPARE(h.container().read(createGroupDraftProvider), scope->groupDraft());
+        QCOMPARE(scope->messages()->me(), QString("demo"));
+        QCOMPARE(scope->sidebar()->me(), QString("demo"));
+
+        // They work for the user: the sidebar comes from the server, the live connection opens.
+        awaitTask(scope->sidebar()->refresh());
+        QCOMPARE(h.rows().value("conversations_cache"), 3);
+        const std::shared_ptr<WsClient> ws = h.container().read(wsClientProvider);
+        awaitTask(ws->connect());
+        QTRY_VERIFY(ws->isConnected());
+
+        std::optional<QCoro::Task<>> ending = h.end(how);
+        QVERIFY(scope->isClosed()); // at once, before the cache is cleared
+        QVERIFY(scope->messages()->isDisposed());
+        QVERIFY(scope->sidebar()->isDisposed());
+        if (ending)
+            awaitTask(std::move(*ending));
+        QTRY_COMPARE(ws->state(), WsClient::State::Idle); // the user's live connection closed
+        nothingLeft(h, how, messagesLeft); // the expiry's outbox stays in the cache
+
+        const std::shared_ptr<SessionScope> after = h.container().read(sessionScopeProvider);
+        QVERIFY(after != scope);
+        QVERIFY(!after->isSignedIn());
+        QCOMPARE(h.container().read(messagesRepositoryProvider), after->messages());
+    }
+
+    // Replies that the previous user's scope asked for and that arrive once the next user
+    // is signed in reach nothing of the next user's: neither the cache nor their lists.
+    void lateRepliesOfThePreviousScopeReachNothing_data() { endings(); }
+    void lateRepliesOfThePreviousScopeReachNothing()
+    {
+        QFETCH(QString, how);
+        SessionEndHarness h;
+        h.rig.server->state().contactRows.append(QJsonObject{
+            {"id", 1}, {"owner_name", "ana"}, {"contact_name", "demo"}, {"status", "pending"}});
+        h.signIn();
+        const std::shared_ptr<SessionScope> demo = h.container().read(sessionScopeProvider);
+        const std::shared_ptr<ContactListStream> demoRequests = h.container().read(pendingIncomingContactsProvider);
+        QVERIFY(awaitTask(demo->contacts()->refresh()).isOk());
+        QTRY_COMPARE(demoRequests->contacts().size(), 1);
+
+        h.rig.server->injectFault("/api/contacts.php", FakeChatServer::Fault{.delay = kSlowReply});
+        h.rig.server->injectFault("/api/conversations.php", FakeChatServer::Fault{.delay = kSlowReply});
+        auto contacts = demo->contacts()->refresh();
+        auto sidebar = demo->sidebar()->refresh();
+        QTRY_VERIFY(h.rig.server->requestsTo("/api/conversations.php").size() >= 1);
+
+        std::optional<QCoro::Task<>> ending = h.end(how);
+        if (ending)
+            awaitTask(std::move(*ending));
+        QVERIFY(awaitTask(h.session().login("ana", "ana12345")).isOk());
+        const std::shared_ptr<SessionScope> ana = h.container().read(sessionScopeProvider);
+        QCOMPARE(ana->username(), QString("ana"));
+        QVERIFY(ana->contacts() != demo->contacts());
+        const std::shared_ptr<ContactListStream> anaRequests = h.container().read(pendingIncomingContactsProvider);
+        QVERIFY(anaRequests != demoRequests);
+
+        h.rig.clock->advance(kSlowReply); // demo's replies arrive in ana's session
+        awaitTask(std::move(contacts));
+        awaitTask(std::move(sidebar));
+        QCOMPARE(h.rows().value("conversations_cache"), 0);
+        QCOMPARE(h.rows().value("contacts_cache"), 0);
+        QVERIFY(anaRequests->contacts().isEmpty());
+        QVERIFY(ana->sidebar()->allConversations().isEmpty());
     }
 
     // A page that arrives after the session ended, with the next user already signed in,

@@ -10,6 +10,7 @@
 #include "features/chat/data/messages_repository_provider.h"
 #include "platform/connectivity/connectivity_source_provider.h"
 #include "platform/storage/key_value_store_provider.h"
+#include "services/session/session_providers.h"
 #include "shared/audio/audio_playback_service_provider.h"
 #include "support/fake_server/fake_auth_endpoints.h"
 #include "support/fake_server/fake_ws_endpoints.h"

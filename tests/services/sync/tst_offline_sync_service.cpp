@@ -7,6 +7,7 @@
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "platform/connectivity/connectivity_source_provider.h"
+#include "services/session/session_providers.h"
 #include "services/sync/offline_sync_providers.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"

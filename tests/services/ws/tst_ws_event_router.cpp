@@ -25,6 +25,7 @@
 #include "platform/connectivity/connectivity_source_provider.h"
 #include "platform/notifications/desktop_notifier_provider.h"
 #include "platform/window/window_controller_provider.h"
+#include "services/session/session_providers.h"
 #include "services/ws/ws_event_router.h"
 #include "services/ws/ws_event_router_provider.h"
 #include "services/ws/ws_message_sink.h"

@@ -25,6 +25,7 @@
 //     memory sampled after a warm-up grew by no more than M MB over its level at the end
 //     of the warm-up. Prints "storm:" and "verdict:" lines.
 
+#include "services/session/session_providers.h"
 #include "trial_journal.h"
 
 #include "app/app_controller.h"

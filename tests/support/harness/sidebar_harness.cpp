@@ -2,7 +2,7 @@
 
 #include "core/time/clock_provider.h"
 #include "data/http/cookie_jar_provider.h"
-#include "features/conversations/data/conversations_providers.h"
+#include "features/auth/data/auth_providers.h"
 #include "platform/storage/known_folders_provider.h"
 #include "support/harness/await_task.h"
 
@@ -26,8 +26,7 @@ SidebarHarness::SidebarHarness(ProviderContainer& container, const QString& user
     container.overrideWithValue<Clock>(clockProvider, m_clock);
     container.overrideWithValue<KnownFolders>(knownFoldersProvider, m_folders);
     container.overrideWithValue(cookieJarProvider, awaitTask(buildCookieJar(container)));
-    container.overrideWithValue(conversationsSessionProvider,
-                                std::make_shared<ConversationsSession>(QStringLiteral("SessionAuthenticated(User(%1))").arg(user), user));
+    container.overrideWithValue(currentUsernameProvider, std::make_shared<QString>(user));
 }
 
 SidebarHarness::~SidebarHarness()

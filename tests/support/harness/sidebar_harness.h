@@ -10,12 +10,10 @@
 
 #include <memory>
 
-class ConversationsSession;
-
 // Puts the sidebar of a container (a QML harness's, say) in front of an in-process fake chat
 // server: the cache in temporary folders, KOVA_SERVER_URL at the server (restored when the
-// harness goes), the cookie jar over the folders, the clock, and the sidebar's session
-// signed in as `user`. Build it before the container's first read.
+// harness goes), the cookie jar over the folders, the clock, and the session scope's
+// user (the signed-in user name) set to `user`. Build it before the container's first read.
 class SidebarHarness {
 public:
     SidebarHarness(ProviderContainer& container, const QString& user, std::shared_ptr<FakeClock> clock);

@@ -2,6 +2,7 @@
 // the self view, the group grid, the invite sheet and the call history, over the demo
 // server's people and a scripted WebRTC stack whose streams show still pictures.
 
+#include "services/session/session_providers.h"
 #include "shot_registry.h"
 
 #include "app/router/router.h"

@@ -5,6 +5,7 @@
 // the group's pictures open in the gallery, and a reply prepared privately from the group
 // (the direct conversation's reply bar names the group).
 
+#include "services/session/session_providers.h"
 #include "shot_registry.h"
 
 #include "core/conversation/dm_conversation_id.h"

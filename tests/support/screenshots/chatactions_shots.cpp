@@ -2,6 +2,7 @@
 // card on the desktop, a sheet on a narrow window), the information sheet, the recipients
 // sheet of a forward, and the favourites page.
 
+#include "services/session/session_providers.h"
 #include "shot_registry.h"
 
 #include "core/conversation/dm_conversation_id.h"
@@ -87,9 +88,6 @@ std::shared_ptr<void> prepareChatActionsGallery(QmlHarness& harness)
     const qint64 now = shot->rig.clock->nowMicros() / 1000;
     seedChatActionsServer(shot->rig.server->state(), now);
     c.overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("eu")));
-    c.overrideWithValue(conversationsSessionProvider,
-                        std::make_shared<ConversationsSession>(QStringLiteral("SessionAuthenticated(User(eu))"),
-                                                               QStringLiteral("eu")));
     shot->db = c.read(appDatabaseProvider);
     MessagesRepository::Options options;
     options.clock = shot->rig.clock;

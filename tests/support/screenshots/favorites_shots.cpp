@@ -1,6 +1,7 @@
 // The favourites page with bubbles of every kind (a picture, a report, a PDF file, code and
 // text), over the fake chat server.
 
+#include "services/session/session_providers.h"
 #include "shot_registry.h"
 
 #include "core/time/server_clock.h"

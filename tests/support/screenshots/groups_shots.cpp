@@ -2,6 +2,7 @@
 // as an admin and as a plain member, its settings, the invite link with its QR code, and
 // the broadcast lists, compose and create pages, over the demo server's groups.
 
+#include "services/session/session_providers.h"
 #include "shot_registry.h"
 
 #include "core/time/clock_provider.h"

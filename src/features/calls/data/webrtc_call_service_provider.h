@@ -4,10 +4,8 @@
 #include "features/calls/data/mesh_webrtc_call_service.h"
 #include "features/calls/data/webrtc_call_service.h"
 
-/// The one call engine, created on first read and kept for the program's life. Its
-/// collaborators (signalling, ICE servers, calls API, the WebRTC stack) are looked up each
-/// time it needs them.
-extern const Provider<MeshWebrtcCallService> meshCallEngineProvider;
-
-/// The call engine as the real-time event router drives it: the mesh engine.
-extern const Provider<WebrtcCallService> webrtcCallServiceProvider;
+/// What a call engine is built over: signalling, ICE servers, the calls API and the
+/// WebRTC stack, each looked up when the engine needs it (the stack starts on the first
+/// call), and the container's clock. The signed-in user's engine lives in their session
+/// scope (meshCallEngineProvider, services/session/session_providers.h).
+MeshWebrtcCallService::Dependencies meshCallEngineDependencies(Ref& ref);

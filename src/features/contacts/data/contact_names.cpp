@@ -2,18 +2,14 @@
 
 #include "core/logger/app_logger.h"
 #include "features/contacts/data/contact_nicknames_notifier.h"
-#include "features/contacts/data/contacts_providers.h"
+#include "features/contacts/data/contact_list_stream.h"
 
-ContactNames::ContactNames(ProviderContainer& container, QObject* parent)
+ContactNames::ContactNames(std::shared_ptr<ContactListStream> contacts,
+                           std::shared_ptr<ContactNicknamesNotifier> nicknames, QObject* parent)
     : QObject(parent)
-    , m_container(container)
+    , m_contacts(std::move(contacts))
+    , m_nicknames(std::move(nicknames))
 {
-    try {
-        m_contacts = container.read(acceptedContactsProvider);
-        m_nicknames = container.read(contactNicknamesProvider);
-    } catch (const std::exception& error) {
-        appLog().w(QStringLiteral("[contacts] nomes dos contatos indisponíveis"), error);
-    }
     if (m_contacts)
         connect(m_contacts.get(), &ContactListStream::changed, this, &ContactNames::changed);
     if (m_nicknames)
@@ -68,12 +64,12 @@ std::optional<QString> ContactNames::nameOf(const QString& username) const
     const QString trimmed = username.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    try {
-        if (const auto listed = m_container.read(nicknameDisplayProvider(trimmed)); listed && *listed
-            && !(*listed)->isEmpty())
-            return **listed;
-    } catch (const std::exception&) {
-        // No nickname store here: the contact's name decides.
+    // Without a nickname store the contact's name decides.
+    if (m_nicknames) {
+        if (const std::optional<ContactNickname> entry = m_nicknames->forUsername(trimmed)) {
+            if (const std::optional<QString> listed = entry->displayOverride(); listed && !listed->isEmpty())
+                return *listed;
+        }
     }
     return contactName(trimmed);
 }

@@ -9,7 +9,6 @@
 
 class ContactListStream;
 class ContactNicknamesNotifier;
-class ProviderContainer;
 
 /// The names the user knows other people by: the nicknames given on this device and the
 /// names of the accepted contacts, matched by user name in any letter case. `changed`
@@ -18,7 +17,9 @@ class ProviderContainer;
 class ContactNames : public QObject {
     Q_OBJECT
 public:
-    ContactNames(ProviderContainer& container, QObject* parent = nullptr);
+    /// Either may be missing (not loaded here): the other one answers alone.
+    ContactNames(std::shared_ptr<ContactListStream> contacts, std::shared_ptr<ContactNicknamesNotifier> nicknames,
+                 QObject* parent = nullptr);
     ~ContactNames() override;
 
     /// The trimmed nickname given to the user, when not empty, whether or not it is to be
@@ -41,7 +42,6 @@ signals:
     void changed();
 
 private:
-    ProviderContainer& m_container;
     std::shared_ptr<ContactListStream> m_contacts;
     std::shared_ptr<ContactNicknamesNotifier> m_nicknames;
 };

@@ -3,7 +3,6 @@
 #include "core/time/clock_provider.h"
 #include "data/http/api_client_provider.h"
 #include "data/local/app_database_provider.h"
-#include "features/auth/data/auth_providers.h"
 #include "features/auth/data/session_watch_provider.h"
 
 namespace {
@@ -39,9 +38,4 @@ const LeasedProviderFamily<AsyncValue<Group>, qint64> groupProvider("groupProvid
     auto value = std::make_shared<AsyncValue<Group>>();
     fetchGroup(value, std::move(repository), conversationId);
     return value;
-});
-
-const Provider<CreateGroupDraftNotifier> createGroupDraftProvider("createGroupDraftProvider", [](Ref& ref) {
-    ref.watch(currentUsernameProvider);
-    return std::make_shared<CreateGroupDraftNotifier>();
 });

@@ -2,7 +2,6 @@
 
 #include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
-#include "features/groups/data/create_group_draft_notifier.h"
 #include "features/groups/data/groups_api.h"
 #include "features/groups/data/groups_repository.h"
 
@@ -16,7 +15,3 @@ extern const Provider<GroupsRepository> groupsRepositoryProvider;
 /// until invalidated (the group screens do after every change) or until the session
 /// changes; an Err text is its error state. The last lease's end disposes it.
 extern const LeasedProviderFamily<AsyncValue<Group>, qint64> groupProvider;
-
-/// The create-group wizard's draft, kept while the signed-in user stays the same (another
-/// user starts with an empty draft).
-extern const Provider<CreateGroupDraftNotifier> createGroupDraftProvider;

@@ -4,10 +4,8 @@
 #include "core/errors/http_error.h"
 #include "core/logger/app_logger.h"
 #include "data/http/api_client.h"
-#include "data/http/api_client_provider.h"
 #include "features/chat/data/messages_api.h"
 #include "features/chat/data/messages_repository.h"
-#include "features/chat/data/messages_repository_provider.h"
 #include "features/forward/domain/forward_texts.h"
 
 #include <QFileInfo>
@@ -186,7 +184,3 @@ QCoro::Task<ShareSendResult> ShareSendService::send(ForwardTargets targets, QLis
     result.message = summaryMessage(failures, successes, int(ids.size()), reason);
     co_return result;
 }
-
-const Provider<ShareSendService> shareSendServiceProvider("shareSendServiceProvider", [](Ref& ref) {
-    return std::make_shared<ShareSendService>(ref.watch(messagesRepositoryProvider), ref.watch(apiClientProvider));
-});

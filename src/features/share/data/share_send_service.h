@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/providers/provider_container.h"
 #include "features/forward/domain/forward_targets.h"
 #include "features/share/domain/share_send_result.h"
 #include "features/share/domain/shared_item.h"
@@ -34,6 +33,3 @@ private:
     std::shared_ptr<MessagesRepository> m_messages;
     std::shared_ptr<ApiClient> m_api;
 };
-
-/// One service over the signed-in user's messages repository and the shared HTTP client.
-extern const Provider<ShareSendService> shareSendServiceProvider;

@@ -19,6 +19,7 @@
 #include "screens/chat/screen/chat_screen_rules.h"
 #include "platform/media/clipboard.h"
 #include "platform/media/media_platform_providers.h"
+#include "services/session/session_providers.h"
 
 namespace {
 
@@ -46,12 +47,28 @@ MessageActionsViewModel::~MessageActionsViewModel() = default;
 void MessageActionsViewModel::attach(ProviderContainer* container)
 {
     m_container = container;
+    takeCollaborators();
 }
 
 void MessageActionsViewModel::componentComplete()
 {
-    if (!m_container)
+    if (!m_container) {
         m_container = QmlServices::container(this);
+        takeCollaborators();
+    }
+}
+
+void MessageActionsViewModel::takeCollaborators()
+{
+    if (!m_container)
+        return;
+    try {
+        m_engine = m_container->read(messagesRepositoryProvider);
+        m_db = m_container->read(appDatabaseProvider);
+        m_clipboard = m_container->read(clipboardProvider);
+    } catch (const std::exception& error) {
+        appLog().w(QStringLiteral("[acoes] cache indisponível"), error);
+    }
 }
 
 void MessageActionsViewModel::setController(QObject* controller)
@@ -130,13 +147,9 @@ QCoro::Task<> MessageActionsViewModel::loadMessage(QString key, int generation)
     const std::optional<qint64> cacheId = actionsCacheIdOfKey(key);
     std::shared_ptr<AppDatabase> db;
     std::shared_ptr<MessagesRepository> repository;
-    if (m_container && cacheId) {
-        try {
-            db = m_container->read(appDatabaseProvider);
-            repository = m_container->read(messagesRepositoryProvider);
-        } catch (const std::exception& error) {
-            appLog().w(QStringLiteral("[acoes] cache indisponível"), error);
-        }
+    if (cacheId) {
+        db = m_db;
+        repository = m_engine;
     }
     if (!db) {
         emit notFound(key);
@@ -171,15 +184,10 @@ QCoro::Task<> MessageActionsViewModel::loadMessage(QString key, int generation)
 void MessageActionsViewModel::react(const QString& emoji)
 {
     const qint64 id = messageId();
-    if (id <= 0 || emoji.isEmpty() || !m_container)
+    if (id <= 0 || emoji.isEmpty() || !m_engine)
         return;
     detached(
-        [container = m_container, id, emoji]() -> QCoro::Task<> {
-            if (!container)
-                co_return;
-            const std::shared_ptr<MessagesRepository> repository = container->read(messagesRepositoryProvider);
-            co_await repository->react(id, emoji);
-        },
+        [repository = m_engine, id, emoji]() -> QCoro::Task<> { co_await repository->react(id, emoji); },
         QStringLiteral("[acoes] reação"));
 }
 
@@ -193,13 +201,7 @@ void MessageActionsViewModel::retry()
 QCoro::Task<> MessageActionsViewModel::runRetry(qint64 id)
 {
     QPointer<MessageActionsViewModel> self(this);
-    std::shared_ptr<MessagesRepository> repository;
-    try {
-        if (m_container)
-            repository = m_container->read(messagesRepositoryProvider);
-    } catch (const std::exception& error) {
-        appLog().w(QStringLiteral("[acoes] repositório indisponível"), error);
-    }
+    const std::shared_ptr<MessagesRepository> repository = m_engine;
     if (!repository)
         co_return;
     try {
@@ -214,16 +216,11 @@ QCoro::Task<> MessageActionsViewModel::runRetry(qint64 id)
 
 void MessageActionsViewModel::discard()
 {
-    if (!m_message || !m_message->id || !m_container)
+    if (!m_message || !m_message->id || !m_engine)
         return;
     const qint64 id = *m_message->id;
     detached(
-        [container = m_container, id]() -> QCoro::Task<> {
-            if (!container)
-                co_return;
-            const std::shared_ptr<MessagesRepository> repository = container->read(messagesRepositoryProvider);
-            co_await repository->discard(id);
-        },
+        [repository = m_engine, id]() -> QCoro::Task<> { co_await repository->discard(id); },
         QStringLiteral("[acoes] descarte"));
 }
 
@@ -258,32 +255,22 @@ void MessageActionsViewModel::replyPrivately()
 
 void MessageActionsViewModel::copy()
 {
-    if (!m_message || !m_container)
+    if (!m_message || !m_clipboard)
         return;
     const std::optional<QString> text = MessageActionRules::copyableTextForMessage(*m_message);
     if (!text)
         return;
-    try {
-        m_container->read(clipboardProvider)->setText(*text);
-    } catch (const std::exception& error) {
-        appLog().w(QStringLiteral("[acoes] área de transferência indisponível"), error);
-        return;
-    }
+    m_clipboard->setText(*text);
     emit notice(QStringLiteral("Texto copiado"));
 }
 
 void MessageActionsViewModel::toggleFavorite()
 {
     const qint64 id = messageId();
-    if (id <= 0 || !m_container)
+    if (id <= 0 || !m_engine)
         return;
     const bool favorite = !m_message->isFavorite;
     detached(
-        [container = m_container, id, favorite]() -> QCoro::Task<> {
-            if (!container)
-                co_return;
-            const std::shared_ptr<MessagesRepository> repository = container->read(messagesRepositoryProvider);
-            co_await repository->setFavorite(id, favorite);
-        },
+        [repository = m_engine, id, favorite]() -> QCoro::Task<> { co_await repository->setFavorite(id, favorite); },
         QStringLiteral("[acoes] favorito"));
 }

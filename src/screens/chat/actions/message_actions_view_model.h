@@ -14,7 +14,10 @@
 #include <memory>
 #include <optional>
 
+class AppDatabase;
 class ChatController;
+class Clipboard;
+class MessagesRepository;
 class ProviderContainer;
 
 /// The action panel of one message of an open conversation: which tiles it offers and what
@@ -93,8 +96,13 @@ private:
     QCoro::Task<> runRetry(qint64 id);
     ChatController* resolvedController();
     qint64 conversationId() const;
+    /// Takes the signed-in user's engine, the cache and the clipboard from the container.
+    void takeCollaborators();
 
     QPointer<ProviderContainer> m_container;
+    std::shared_ptr<MessagesRepository> m_engine;
+    std::shared_ptr<AppDatabase> m_db;
+    std::shared_ptr<Clipboard> m_clipboard;
     QPointer<QObject> m_controllerObject;
     std::shared_ptr<ChatController> m_heldController;
     int m_generation = 0;

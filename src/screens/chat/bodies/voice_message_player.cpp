@@ -6,7 +6,7 @@
 #include "data/media/media_downloader.h"
 #include "data/media/providers.h"
 #include "features/chat/data/voice_chain.h"
-#include "features/chat/data/voice_chain_provider.h"
+#include "services/session/voice_chain_provider.h"
 #include "features/chat/domain/message.h"
 #include "features/chat/domain/voice_sequence.h"
 #include "shared/audio/audio_playback_service.h"

@@ -4,6 +4,7 @@
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
+#include "services/session/session_providers.h"
 #include "shared/audio/active_audio.h"
 
 const ProviderFamily<ChatController, qint64> chatControllerProvider(

@@ -8,6 +8,7 @@
 #include "core/providers/qml_services.h"
 #include "features/chat/data/messages_repository.h"
 #include "features/chat/data/messages_repository_provider.h"
+#include "services/session/session_providers.h"
 
 namespace {
 

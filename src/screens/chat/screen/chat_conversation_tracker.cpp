@@ -4,6 +4,7 @@
 #include "core/providers/provider_container.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
+#include "services/session/session_providers.h"
 
 namespace {
 

@@ -1,20 +1,18 @@
 #include "screens/chat/screen/chat_history_fetch.h"
 
 #include "core/async/detached.h"
+#include "core/logger/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "core/time/clock.h"
 #include "features/chat/data/messages_repository.h"
-#include "features/chat/data/messages_repository_provider.h"
 #include "screens/chat/controller/chat_controller.h"
+#include "services/session/session_providers.h"
 
 namespace {
 
-QCoro::Task<> chatRefreshActive(QPointer<ProviderContainer> container, qint64 id)
+// The engine is kept until the work ends.
+QCoro::Task<> chatRefreshActive(std::shared_ptr<MessagesRepository> repository, qint64 id)
 {
-    if (!container)
-        co_return;
-    // Read when the work starts (it follows the signed-in user) and kept until it ends.
-    const std::shared_ptr<MessagesRepository> repository = container->read(messagesRepositoryProvider);
     auto refreshing = repository->refreshActive(id);
     co_await refreshing;
 }
@@ -30,7 +28,12 @@ ChatHistoryFetch::~ChatHistoryFetch() = default;
 
 void ChatHistoryFetch::attach(ProviderContainer* container, const std::shared_ptr<Clock>& clock)
 {
-    m_container = container;
+    try {
+        if (container)
+            m_engine = container->read(messagesRepositoryProvider);
+    } catch (const std::exception& error) {
+        appLog().w(QStringLiteral("[chat] motor de mensagens indisponível"), error);
+    }
     m_refreshTimer = clock->createTimer();
     m_refreshTimer->setSingleShot(false);
     connect(m_refreshTimer.get(), &ClockTimer::timeout, this, [this] {
@@ -49,7 +52,7 @@ void ChatHistoryFetch::setConversation(qint64 conversationId, std::shared_ptr<Ch
 
 void ChatHistoryFetch::decide(const std::optional<ChatConversationInfo>& conversation, const QString& routePeer)
 {
-    if (m_decided || !m_container || m_conversationId == 0)
+    if (m_decided || !m_engine || m_conversationId == 0)
         return;
     const ChatConversationKind kind = conversation ? conversation->kind : ChatConversationKind::unknown;
     const std::optional<QString> conversationPeer = conversation ? conversation->peer : std::nullopt;
@@ -66,7 +69,7 @@ void ChatHistoryFetch::decide(const std::optional<ChatConversationInfo>& convers
 QCoro::Task<> ChatHistoryFetch::runHydration(PlanoHidratacao plan)
 {
     QPointer<ChatHistoryFetch> self(this);
-    const std::shared_ptr<MessagesRepository> repository = m_container->read(messagesRepositoryProvider);
+    const std::shared_ptr<MessagesRepository> repository = m_engine;
     const qint64 id = m_conversationId;
     try {
         if (plan.acao == AcaoHidratacao::porPeer) {
@@ -87,8 +90,8 @@ QCoro::Task<> ChatHistoryFetch::runHydration(PlanoHidratacao plan)
 
 void ChatHistoryFetch::refreshNow()
 {
-    if (m_container && m_conversationId != 0)
-        detached(chatRefreshActive(m_container, m_conversationId), QStringLiteral("[chat] refreshActive"));
+    if (m_engine && m_conversationId != 0)
+        detached(chatRefreshActive(m_engine, m_conversationId), QStringLiteral("[chat] refreshActive"));
 }
 
 void ChatHistoryFetch::reloadHistory()

@@ -13,6 +13,7 @@
 
 class ChatController;
 class Clock;
+class MessagesRepository;
 class ClockTimer;
 class ProviderContainer;
 
@@ -54,7 +55,8 @@ signals:
 private:
     QCoro::Task<> runHydration(PlanoHidratacao plan);
 
-    QPointer<ProviderContainer> m_container;
+    /// The signed-in user's messages engine, taken at attach.
+    std::shared_ptr<MessagesRepository> m_engine;
     std::unique_ptr<ClockTimer> m_refreshTimer;
     qint64 m_conversationId = 0;
     std::shared_ptr<ChatController> m_controller;

@@ -9,6 +9,7 @@
 #include "screens/chat/controller/chat_controller.h"
 #include "screens/chat/controller/chat_controller_provider.h"
 #include "screens/chat/timeline_model.h"
+#include "services/session/session_providers.h"
 
 #include <QUrl>
 

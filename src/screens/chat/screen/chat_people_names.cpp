@@ -3,6 +3,7 @@
 #include "core/text/sanitize.h"
 #include "features/contacts/data/contact_names.h"
 #include "features/groups/data/groups_providers.h"
+#include "services/session/session_providers.h"
 
 ChatPeopleNames::ChatPeopleNames(QObject* parent)
     : QObject(parent)
@@ -13,7 +14,7 @@ void ChatPeopleNames::attach(ProviderContainer& container, const QString& me)
 {
     m_container = &container;
     m_me = me;
-    m_contactNames = new ContactNames(container, this);
+    m_contactNames = contactNamesFor(container, this);
     connect(m_contactNames, &ContactNames::changed, this, [this] {
         rebuild();
         emit contactsChanged();

@@ -7,6 +7,7 @@
 #include "features/calls/data/calls_repository.h"
 #include "features/contacts/data/contact_names.h"
 #include "screens/chat/screen/chat_conversation_tracker.h"
+#include "services/session/session_providers.h"
 
 #include <QUrl>
 

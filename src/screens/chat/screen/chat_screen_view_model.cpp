@@ -12,6 +12,7 @@
 #include "features/chat/domain/call_log_info.h"
 #include "screens/chat/controller/chat_controller.h"
 #include "screens/chat/controller/chat_controller_provider.h"
+#include "services/session/session_providers.h"
 #include "services/ws/ws_event_router.h"
 #include "services/ws/ws_event_router_provider.h"
 #include "shared/navigation/pedido_de_foco_provider.h"

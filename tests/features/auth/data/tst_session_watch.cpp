@@ -3,6 +3,7 @@
 #include "features/auth/data/session_watch_provider.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "platform/storage/key_value_store_provider.h"
+#include "services/session/session_providers.h"
 #include "support/fake_server/fake_auth_endpoints.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"

@@ -20,6 +20,7 @@
 #include "features/chat/data/temp_id_for_nonce.h"
 #include "features/profile/data/offline_data.h"
 #include "platform/connectivity/connectivity_source_provider.h"
+#include "services/session/session_providers.h"
 #include "support/fake_server/fake_ws_endpoints.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"

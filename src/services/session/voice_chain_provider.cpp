@@ -1,11 +1,11 @@
-#include "features/chat/data/voice_chain_provider.h"
+#include "services/session/voice_chain_provider.h"
 
 #include "core/async/detached.h"
 #include "data/local/app_database_provider.h"
 #include "data/media/providers.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/chat/data/message_cache_map.h"
-#include "features/chat/data/messages_repository_provider.h"
+#include "services/session/session_providers.h"
 #include "shared/audio/audio_playback_service_provider.h"
 
 namespace {

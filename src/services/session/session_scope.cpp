@@ -1,0 +1,137 @@
+#include "services/session/session_scope.h"
+
+#include "core/async/detached.h"
+#include "core/logger/app_logger.h"
+#include "features/calls/data/calls_repository.h"
+#include "features/chat/data/interrupted_sends_claim.h"
+#include "features/contacts/data/contacts_repository.h"
+#include "features/conversations/data/conversations_repository.h"
+#include "features/conversations/data/unread_mention_conversation_ids.h"
+#include "features/groups/data/create_group_draft_notifier.h"
+
+SessionScope::SessionScope(Inputs inputs)
+    : m_inputs(std::move(inputs))
+    , m_username(m_inputs.username)
+{
+}
+
+SessionScope::~SessionScope()
+{
+    close();
+}
+
+void SessionScope::open()
+{
+    // The engine first: it subscribes to the live events before anything that reads what
+    // it stores.
+    messages();
+    sidebar();
+    unreadMentions();
+    contacts();
+    calls();
+    callEngine();
+    groupDraft();
+}
+
+const std::shared_ptr<MessagesRepository>& SessionScope::messages()
+{
+    if (!m_messages) {
+        MessagesRepository::Options options = m_inputs.engine;
+        options.recoverInterruptedSends = m_inputs.recovery && !m_closed && m_inputs.recovery->claim(m_username);
+        m_messages = MessagesRepository::create(m_inputs.messagesApi, m_username, m_inputs.database, m_inputs.events,
+                                                std::move(options));
+        if (m_closed)
+            stopMessages();
+    }
+    return m_messages;
+}
+
+const std::shared_ptr<ConversationsRepository>& SessionScope::sidebar()
+{
+    if (!m_sidebar) {
+        m_sidebar = std::make_shared<ConversationsRepository>(m_inputs.conversationsApi, m_username, m_inputs.database);
+        if (m_closed)
+            stopSidebar();
+    }
+    return m_sidebar;
+}
+
+const std::shared_ptr<UnreadMentionConversationIds>& SessionScope::unreadMentions()
+{
+    if (!m_unreadMentions)
+        m_unreadMentions = std::make_shared<UnreadMentionConversationIds>(m_inputs.database, m_username);
+    return m_unreadMentions;
+}
+
+const std::shared_ptr<ContactsRepository>& SessionScope::contacts()
+{
+    if (!m_contacts) {
+        m_contacts = std::make_shared<ContactsRepository>(m_inputs.contactsApi, m_inputs.database);
+        if (m_closed)
+            stopContacts();
+    }
+    return m_contacts;
+}
+
+const std::shared_ptr<CallsRepository>& SessionScope::calls()
+{
+    if (!m_calls)
+        m_calls = std::make_shared<CallsRepository>(m_inputs.callsApi);
+    return m_calls;
+}
+
+const std::shared_ptr<MeshWebrtcCallService>& SessionScope::callEngine()
+{
+    if (!m_callEngine)
+        m_callEngine = std::make_shared<MeshWebrtcCallService>(m_inputs.calls);
+    return m_callEngine;
+}
+
+const std::shared_ptr<CreateGroupDraftNotifier>& SessionScope::groupDraft()
+{
+    if (!m_groupDraft)
+        m_groupDraft = std::make_shared<CreateGroupDraftNotifier>();
+    return m_groupDraft;
+}
+
+void SessionScope::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (isSignedIn())
+        appLog().i(QStringLiteral("[session] closing the session of ") + m_username);
+    // The reverse of the construction order (the draft, the calls repository and the
+    // mention set hold nothing that runs on).
+    stopCallEngine();
+    stopContacts();
+    stopSidebar();
+    stopMessages();
+}
+
+void SessionScope::stopCallEngine()
+{
+    // A call of this user ends with the session; the task keeps the engine until it is done.
+    if (m_callEngine)
+        detached([engine = m_callEngine] { return engine->hangup(); }, QStringLiteral("[session] hanging up the call"));
+}
+
+void SessionScope::stopContacts()
+{
+    if (!m_contacts)
+        return;
+    m_contacts->clearSessionData();
+    m_contacts->dispose();
+}
+
+void SessionScope::stopSidebar()
+{
+    if (m_sidebar)
+        m_sidebar->dispose();
+}
+
+void SessionScope::stopMessages()
+{
+    if (m_messages)
+        m_messages->dispose();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "features/calls/data/mesh_webrtc_call_service.h"
+#include "features/chat/data/messages_repository.h"
+
+#include <QString>
+
+#include <memory>
+
+class AppDatabase;
+class CallsApi;
+class CallsRepository;
+class ContactsApi;
+class ContactsRepository;
+class ConversationsApi;
+class ConversationsRepository;
+class CreateGroupDraftNotifier;
+class InterruptedSendsClaim;
+class MessagesApi;
+class UnreadMentionConversationIds;
+class WsClientPresence;
+
+/// Everything that belongs to one signed-in user: the messages engine, the sidebar, the
+/// unread-mention set, the contacts, the calls and the create-group draft. One scope per
+/// user (a scope with an empty user name stands for "nobody signed in"); `open` builds its
+/// objects in that order when the user signs in or their saved session is restored, and
+/// each is also built on first use (in tests that need only one of them). `close` takes
+/// what was built down in the reverse order; sign-out and expiry both end here (see
+/// sessionScopeProvider).
+///
+/// What the whole application shares (the cache handle, the WebSocket client, the HTTP
+/// client, the platform services) comes in through `Inputs` and outlives the scope.
+class SessionScope {
+public:
+    struct Inputs {
+        /// The signed-in user; "" when nobody is.
+        QString username;
+        std::shared_ptr<AppDatabase> database;
+        std::shared_ptr<WsClientPresence> events;
+        std::shared_ptr<MessagesApi> messagesApi;
+        std::shared_ptr<ConversationsApi> conversationsApi;
+        std::shared_ptr<ContactsApi> contactsApi;
+        std::shared_ptr<CallsApi> callsApi;
+        /// The engine's downloader, network monitor and clocks.
+        MessagesRepository::Options engine;
+        /// This run's one recovery of the sends an earlier run left half-done, claimed
+        /// when the engine is built; none: the engine recovers nothing.
+        std::shared_ptr<InterruptedSendsClaim> recovery;
+        /// The call engine's collaborators.
+        MeshWebrtcCallService::Dependencies calls;
+    };
+
+    explicit SessionScope(Inputs inputs);
+    ~SessionScope();
+
+    SessionScope(const SessionScope&) = delete;
+    SessionScope& operator=(const SessionScope&) = delete;
+
+    const QString& username() const { return m_username; }
+    bool isSignedIn() const { return !m_username.isEmpty(); }
+    bool isClosed() const { return m_closed; }
+
+    /// Builds every object that is not built yet, in the order below.
+    void open();
+
+    const std::shared_ptr<MessagesRepository>& messages();
+    const std::shared_ptr<ConversationsRepository>& sidebar();
+    const std::shared_ptr<UnreadMentionConversationIds>& unreadMentions();
+    const std::shared_ptr<ContactsRepository>& contacts();
+    const std::shared_ptr<CallsRepository>& calls();
+    const std::shared_ptr<MeshWebrtcCallService>& callEngine();
+    const std::shared_ptr<CreateGroupDraftNotifier>& groupDraft();
+
+    /// Ends the user's objects, newest first: a running call is hung up, the contacts,
+    /// the sidebar and the messages engine stop and write nothing more. The objects stay
+    /// readable (a holder sees them stopped; one first asked for after the end is built
+    /// stopped); the outbox, being rows of the cache, outlives them. Runs once; later
+    /// calls do nothing.
+    void close();
+
+private:
+    void stopCallEngine();
+    void stopContacts();
+    void stopSidebar();
+    void stopMessages();
+
+    Inputs m_inputs;
+    QString m_username;
+    bool m_closed = false;
+    // In construction order; `close` walks it backwards.
+    std::shared_ptr<MessagesRepository> m_messages;
+    std::shared_ptr<ConversationsRepository> m_sidebar;
+    std::shared_ptr<UnreadMentionConversationIds> m_unreadMentions;
+    std::shared_ptr<ContactsRepository> m_contacts;
+    std::shared_ptr<CallsRepository> m_calls;
+    std::shared_ptr<MeshWebrtcCallService> m_callEngine;
+    std::shared_ptr<CreateGroupDraftNotifier> m_groupDraft;
+};
