@@ -138,6 +138,9 @@ public:
 protected:
     /// A role's value for a parsed item.
     virtual QVariant itemData(const Item& item, int role) const = 0;
+    /// The answer of one read was applied, every signal of it sent: a page (`page`), or the
+    /// rows the change hub named or a view asked for.
+    virtual void readApplied(bool page) { Q_UNUSED(page); }
 
     CacheTable followedTable() const override { return Source::table; }
 
@@ -186,15 +189,15 @@ private:
     bool inWindow(const SortKey& sort) const { return m_complete || !m_floor || !Source::before(*m_floor, sort); }
 
     template <typename R>
-    void submit(std::function<R(CacheOperations&)> job, std::function<void(R)> apply)
+    void submit(std::function<R(CacheOperations&)> job, std::function<void(R)> apply, bool page)
     {
         readStarted();
-        runRead<R>(database(), QPointer<CachedListModel>(this), generation(), std::move(job), std::move(apply));
+        runRead<R>(database(), QPointer<CachedListModel>(this), generation(), std::move(job), std::move(apply), page);
     }
 
     template <typename R>
     static QCoro::Task<> runRead(std::shared_ptr<AppDatabase> db, QPointer<CachedListModel> self, quint64 generation,
-                                 std::function<R(CacheOperations&)> job, std::function<void(R)> apply)
+                                 std::function<R(CacheOperations&)> job, std::function<void(R)> apply, bool page)
     {
         std::optional<R> result;
         QString failure;
@@ -214,6 +217,9 @@ private:
                 apply(std::move(*result));
                 if (!self)
                     co_return; // a receiver of the model's signals destroyed it
+                self->readApplied(page);
+                if (!self)
+                    co_return;
             } else {
                 self->setError(failure);
                 self->m_fetching = false;
@@ -228,14 +234,14 @@ private:
         const Source source = m_source;
         const int limit = m_pageSize;
         submit<QList<Item>>([source, after, limit](CacheOperations& ops) { return source.page(ops, after, limit); },
-                            [this, limit](QList<Item> items) { applyPage(std::move(items), limit); });
+                            [this, limit](QList<Item> items) { applyPage(std::move(items), limit); }, true);
     }
 
     void readKeys(const QList<qint64>& keys)
     {
         const Source source = m_source;
         submit<QList<Item>>([source, keys](CacheOperations& ops) { return source.byKeys(ops, keys); },
-                            [this, keys](QList<Item> items) { applyRows(keys, std::move(items)); });
+                            [this, keys](QList<Item> items) { applyRows(keys, std::move(items)); }, false);
     }
 
     void requestItem(qint64 key)

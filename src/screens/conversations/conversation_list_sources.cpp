@@ -4,7 +4,7 @@
 #include "core/text/sanitize.h"
 #include "core/time/clock.h"
 #include "core/time/clock_provider.h"
-#include "features/contacts/data/contact_nicknames_notifier.h"
+#include "features/contacts/data/contact_names.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "services/session/session_providers.h"
@@ -29,7 +29,8 @@ void ConversationListSources::attach(ProviderContainer* container)
     m_invalidations = connect(container, &ProviderContainer::invalidated, this, [this](const QString& key) {
         static const QSet<QString> followed{conversationsRepositoryProvider.key(), conversationsStreamProvider.key(),
                                             customListsStreamProvider.key(), activeCustomListIdProvider.key(),
-                                            unreadMentionConversationIdsProvider.key(), contactNicknamesProvider.key()};
+                                            unreadMentionConversationIdsProvider.key(), contactNicknamesProvider.key(),
+                                            acceptedContactsProvider.key()};
         if (!followed.contains(key) || m_rebindQueued)
             return;
         m_rebindQueued = true;
@@ -63,7 +64,7 @@ void ConversationListSources::bind()
         m_listsStream = container->read(customListsStreamProvider);
         m_activeStream = container->read(activeCustomListIdProvider);
         m_mentions = container->read(unreadMentionConversationIdsProvider);
-        m_nicknames = container->read(contactNicknamesProvider);
+        m_names = std::make_unique<ContactNames>(*container);
         m_stream = container->read(conversationsStreamProvider);
     } catch (...) {
         appLog().w(QStringLiteral("[conversas] lista sem os dados da barra lateral"), std::current_exception());
@@ -92,7 +93,7 @@ void ConversationListSources::bind()
                                  m_mentionIds = ids;
                                  emit rowsStale();
                              });
-    m_connections << connect(m_nicknames.get(), &ContactNicknamesNotifier::changed, this, [this] { emit rowsStale(); });
+    m_connections << connect(m_names.get(), &ContactNames::changed, this, [this] { emit rowsStale(); });
     m_connections << connect(m_stream.get(), &ConversationsStream::failed, this, [this](const QString& failure) {
         setFailure(sanitizeForText(failure));
         setLoading(false);
@@ -123,7 +124,7 @@ void ConversationListSources::unbind()
     m_listsStream.reset();
     m_activeStream.reset();
     m_mentions.reset();
-    m_nicknames.reset();
+    m_names.reset();
     m_repository.reset();
 }
 
@@ -161,23 +162,21 @@ std::optional<CustomList> ConversationListSources::listById(qint64 id) const
 
 bool ConversationListSources::hasNicknames() const
 {
-    return m_nicknames && !m_nicknames->nicknames().isEmpty();
+    return m_names && m_names->hasNicknames();
 }
 
 QString ConversationListSources::nicknameOf(const Conversation& c) const
 {
-    if (!m_nicknames || !c.peer || c.peer->isEmpty())
+    if (!m_names || !c.peer)
         return {};
-    const std::optional<ContactNickname> entry = m_nicknames->forUsername(*c.peer);
-    return entry ? entry->nickname : QString();
+    return m_names->nickname(*c.peer).value_or(QString());
 }
 
 std::optional<QString> ConversationListSources::displayOverrideOf(const Conversation& c) const
 {
-    if (!m_nicknames || !c.peer || c.peer->isEmpty())
+    if (!m_names || !c.peer)
         return std::nullopt;
-    const std::optional<ContactNickname> entry = m_nicknames->forUsername(*c.peer);
-    return entry ? entry->displayOverride() : std::nullopt;
+    return m_names->listedNickname(*c.peer);
 }
 
 bool ConversationListSources::hasUnreadMention(qint64 conversationId) const

@@ -16,7 +16,7 @@
 
 class ActiveCustomListIdStream;
 class Clock;
-class ContactNicknamesNotifier;
+class ContactNames;
 class ConversationsRepository;
 class ConversationsStream;
 class CustomListsStream;
@@ -83,7 +83,7 @@ private:
     std::shared_ptr<CustomListsStream> m_listsStream;
     std::shared_ptr<ActiveCustomListIdStream> m_activeStream;
     std::shared_ptr<UnreadMentionConversationIds> m_mentions;
-    std::shared_ptr<ContactNicknamesNotifier> m_nicknames;
+    std::unique_ptr<ContactNames> m_names;
     std::shared_ptr<Clock> m_clock;
     QList<QMetaObject::Connection> m_connections;
     QMetaObject::Connection m_invalidations;

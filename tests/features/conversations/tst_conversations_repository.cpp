@@ -556,6 +556,22 @@ private slots:
         QCOMPARE(lastActionBody(), QByteArray(R"({"acao":"marcar_lida","alvo":"group:9"})"));
     }
 
+    // Once the cache holds the read, the optimistic count goes: a later message counts again.
+    void readThenANewMessageCountsAgain()
+    {
+        sidebar().addDm("ana", "Ana", 1000).insert("unread_count", 4);
+        refreshed();
+        server().handle(ConversationsApi::actionPath, FakeChatServer::replyWith(FakeResponse::json(QJsonObject{{"success", true}})));
+        awaitTask(repo().markRead(kAna));
+        sync();
+        QCOMPARE(find(shown(), kAna)->unreadCount, 0LL);
+
+        awaitTask(repo().applyIncomingMessage(kAna, true, 77, QStringLiteral("nova"), QStringLiteral("ana"), 5000));
+        sync();
+        QCOMPARE(find(shown(), kAna)->unreadCount, 1LL);
+        QCOMPARE(find(shown(), kAna)->lastPreview, std::optional<QString>(u"nova"_qs));
+    }
+
     void markReadFindsThePeer()
     {
         server().handle(ConversationsApi::actionPath, FakeChatServer::replyWith(FakeResponse::json(QJsonObject{{"success", true}})));

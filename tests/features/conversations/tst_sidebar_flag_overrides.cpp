@@ -122,6 +122,36 @@ private slots:
         QCOMPARE(flagsText(overrides.of(2)), "none");
     }
 
+    // The cache catches up: an override whose flags (and unread count, when it sets one) the
+    // cached row shows goes; any difference keeps it.
+    void cacheCatchesUp()
+    {
+        SidebarFlagOverrides overrides;
+        ConversationCacheRow same;
+        same.id = 5;
+        same.isPinned = true;
+        same.isMuted = true;
+        overrides.set(5, flags(true, false, false, false, true, 0));
+        ConversationCacheRow pinPending = same;
+        pinPending.id = 6;
+        pinPending.isPinned = false;
+        overrides.set(6, flags(true, false, false, false, true));
+        ConversationCacheRow stillUnread = same;
+        stillUnread.id = 7;
+        stillUnread.unreadCount = 3;
+        overrides.set(7, flags(true, false, false, false, true, 0));
+        ConversationCacheRow noOverride = same;
+        noOverride.id = 8;
+
+        for (const ConversationCacheRow& row : {same, pinPending, stillUnread, noOverride})
+            overrides.settle(row);
+        QCOMPARE(flagsText(overrides.of(5)), "none");
+        QCOMPARE(flagsText(overrides.of(6)), "pinned muted");
+        QCOMPARE(flagsText(overrides.of(7)), "pinned muted unread=0");
+        QCOMPARE(flagsText(overrides.of(8)), "none");
+        QCOMPARE(overrides.conversationIds().size(), 2);
+    }
+
     void serverFlagsReplaceEveryOverride()
     {
         SidebarFlagOverrides overrides;

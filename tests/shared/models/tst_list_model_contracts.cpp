@@ -1,6 +1,8 @@
 #include "data/local/app_database.h"
 #include "data/local/stores/cache_write_maps.h"
+#include "data/local/stores/conversations_store.h"
 #include "features/chat/data/messages_feed.h"
+#include "features/conversations/data/sidebar_rows_model.h"
 #include "features/integrations/data/integrations_providers.h"
 #include "features/profile/data/profile_providers.h"
 #include "screens/calls/call_history_rows_model.h"
@@ -433,6 +435,66 @@ void messagesFeedContract()
     });
 }
 
+/// The sidebar's rows over the conversations cache, fed by cache writes.
+void sidebarRowsContract()
+{
+    TestCache cache;
+    SidebarRowsModel model(std::shared_ptr<AppDatabase>(cache.db.get(), [](AppDatabase*) {}));
+    ContractWatch watch(&model);
+    model.follow();
+    const auto settle = [&] {
+        cache.sync();
+        return QTest::qWaitFor([&] { return model.pendingReads() == 0; });
+    };
+    const auto keys = [&model] {
+        QList<qint64> out;
+        for (int row = 0; row < model.rowCount(); ++row)
+            out << *model.keyAt(row);
+        return out;
+    };
+    const auto write = [&](qint64 id, qint64 lastMessageMs) {
+        awaitTask(cache.db->upsertConversation(CacheWriteMaps::conversation(
+            {{"id", id}, {"type", "group"}, {"title", QString::number(id)}, {"last_msg_ts", lastMessageMs}})));
+    };
+    QVERIFY(settle());
+    watch.take();
+
+    // Rows come (one of them between the others).
+    write(kChat, kBase + 3000);
+    write(9, kBase + 1000);
+    QVERIFY(settle());
+    write(8, kBase + 2000);
+    QVERIFY(settle());
+    QCOMPARE(keys(), (QList<qint64>{kChat, 8, 9}));
+    ModelChanges changes = watch.take();
+    QCOMPARE(changes.inserts, 3);
+    QCOMPARE(changes.resets, 0);
+
+    // A new message moves the oldest row to the top: one move, the row updated.
+    awaitTask(cache.db->applyIncomingMessage(9, true, 1, QStringLiteral("oi"), QStringLiteral("ana"), kBase + 9000));
+    QVERIFY(settle());
+    QCOMPARE(keys(), (QList<qint64>{9, kChat, 8}));
+    changes = watch.take();
+    QCOMPARE(changes.moves, 1);
+    QVERIFY(changes.updates >= 1);
+    QCOMPARE(changes.inserts + changes.removes + changes.resets, 0);
+
+    // Rows deleted: one removal each.
+    awaitTask(cache.db->insertMessage(CacheWriteMaps::message(cachedMessage(1, kBase + 1000))));
+    awaitTask(cache.db->transaction([](CacheOperations& ops) { ops.conversations().removeWithoutMessages(); }));
+    QVERIFY(settle());
+    QCOMPARE(keys(), QList<qint64>{kChat});
+    changes = watch.take();
+    QCOMPARE(changes.removes, 2);
+    QCOMPARE(changes.inserts + changes.resets, 0);
+
+    // The cache emptied as a whole (sign-out): one reset.
+    awaitTask(cache.db->clearOfflineData());
+    QVERIFY(settle());
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(watch.take().resets, 1);
+}
+
 /// Every list model class of the application, by name.
 struct ListModelContract {
     const char* name;
@@ -460,6 +522,7 @@ QList<ListModelContract> listModelContracts()
         {"EmojiPickerModel", keyed(emojiPickerFeed)},
         {"TimelineModel", timelineContract},
         {"MessagesFeed", messagesFeedContract},
+        {"SidebarRowsModel", sidebarRowsContract},
     };
 }
 

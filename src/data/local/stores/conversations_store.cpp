@@ -96,6 +96,32 @@ QList<ConversationCacheRow> ConversationsStore::firstInSidebarOrder(int limit)
     return m_ops.selectRows<ConversationCacheRow>(sql, [limit](SqlStatement& st) { st.bind(1, qint64(limit)); }, limit);
 }
 
+QList<ConversationCacheRow> ConversationsStore::inSidebarOrder(const std::optional<SidebarPlace>& after, int limit)
+{
+    // Every column of the order runs from high to low: what comes after a row is a smaller
+    // tuple. A negative LIMIT is none.
+    static const QString order = QStringLiteral(
+        " ORDER BY \"is_pinned\" DESC, COALESCE(\"last_msg_ts\", 0) DESC, \"updated_at\" DESC, \"id\" DESC LIMIT ?");
+    static const QString first = conversationsStoreSelect() + order;
+    static const QString next = conversationsStoreSelect()
+        + QStringLiteral(" WHERE (\"is_pinned\", COALESCE(\"last_msg_ts\", 0), \"updated_at\", \"id\") < (?, ?, ?, ?)")
+        + order;
+    const qint64 rows = limit > 0 ? limit : -1;
+    if (!after)
+        return m_ops.selectRows<ConversationCacheRow>(first, [rows](SqlStatement& st) { st.bind(1, rows); },
+                                                      limit > 0 ? limit : count());
+    return m_ops.selectRows<ConversationCacheRow>(
+        next,
+        [&after, rows](SqlStatement& st) {
+            st.bind(1, qint64(after->pinned ? 1 : 0));
+            st.bind(2, after->lastMsgTs);
+            st.bind(3, after->updatedAt);
+            st.bind(4, after->id);
+            st.bind(5, rows);
+        },
+        limit > 0 ? limit : count());
+}
+
 qsizetype ConversationsStore::count()
 {
     static const QString sql = QStringLiteral("SELECT COUNT(*) FROM \"conversations_cache\"");

@@ -26,6 +26,17 @@ public:
     /// The first `limit` conversations in the sidebar's order: pinned ones first, then the
     /// latest message first (none counts as 0), the row written last, the higher id.
     QList<ConversationCacheRow> firstInSidebarOrder(int limit);
+    /// Where a row stands in the sidebar's order (its pinned flag, last message time with
+    /// none as 0, time written and id, each ordered from high to low).
+    struct SidebarPlace {
+        bool pinned = false;
+        qint64 lastMsgTs = 0;
+        qint64 updatedAt = 0;
+        qint64 id = 0;
+    };
+    /// Up to `limit` conversations (every one when `limit` <= 0) in the sidebar's order,
+    /// those that come after `after` when it is given.
+    QList<ConversationCacheRow> inSidebarOrder(const std::optional<SidebarPlace>& after, int limit);
     /// How many conversations the cache holds.
     qsizetype count();
     /// The rows among these ids, in no particular order.

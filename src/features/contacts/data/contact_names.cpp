@@ -28,6 +28,20 @@ std::optional<QString> ContactNames::nickname(const QString& username) const
     return nickname.isEmpty() ? std::nullopt : std::optional<QString>(nickname);
 }
 
+std::optional<QString> ContactNames::listedNickname(const QString& username) const
+{
+    const QString trimmed = username.trimmed();
+    if (trimmed.isEmpty() || !m_nicknames)
+        return std::nullopt;
+    const std::optional<ContactNickname> entry = m_nicknames->forUsername(trimmed);
+    return entry ? entry->displayOverride() : std::nullopt;
+}
+
+bool ContactNames::hasNicknames() const
+{
+    return m_nicknames && !m_nicknames->nicknames().isEmpty();
+}
+
 std::optional<QString> ContactNames::contactName(const QString& username) const
 {
     const QString wanted = username.trimmed().toLower();

@@ -25,6 +25,11 @@ public:
     /// The trimmed nickname given to the user, when not empty, whether or not it is to be
     /// shown in lists.
     std::optional<QString> nickname(const QString& username) const;
+    /// The nickname that stands for the user in lists (`ContactNickname::displayOverride`:
+    /// trimmed, not empty, to be shown in lists).
+    std::optional<QString> listedNickname(const QString& username) const;
+    /// Whether any nickname is given (a long list then skips looking its names up).
+    bool hasNicknames() const;
     /// The accepted contact's effective name (display name, else user name), trimmed, when
     /// not empty.
     std::optional<QString> contactName(const QString& username) const;

@@ -7,7 +7,7 @@
 #include "features/conversations/data/sidebar_flag_overrides.h"
 #include "features/conversations/data/sidebar_list_publisher.h"
 #include "features/conversations/data/sidebar_peers.h"
-#include "features/conversations/data/sidebar_rows_reader.h"
+#include "features/conversations/data/sidebar_rows_model.h"
 
 #include <exception>
 

@@ -9,7 +9,7 @@ class ConversationsApi;
 class SidebarFlagOverrides;
 class SidebarListPublisher;
 class SidebarPeers;
-class SidebarRowsReader;
+class SidebarRowsModel;
 
 /// Marks a conversation read, when its chat is opened and while new messages arrive in the
 /// open chat: the sidebar shows no unread count and no manual unread mark at once (kept
@@ -21,7 +21,7 @@ public:
         std::shared_ptr<ConversationsApi> api;
         std::shared_ptr<AppDatabase> db;
         SidebarFlagOverrides* overrides = nullptr;
-        const SidebarRowsReader* rows = nullptr;
+        const SidebarRowsModel* rows = nullptr;
         SidebarPeers* peers = nullptr;
         SidebarListPublisher* list = nullptr;
     };

@@ -13,7 +13,7 @@
 #include "features/conversations/data/sidebar_flag_overrides.h"
 #include "features/conversations/data/sidebar_list_publisher.h"
 #include "features/conversations/data/sidebar_peers.h"
-#include "features/conversations/data/sidebar_rows_reader.h"
+#include "features/conversations/data/sidebar_rows_model.h"
 
 #include <QHash>
 #include <QSet>
@@ -37,7 +37,7 @@ ConversationsRepository::ConversationsRepository(std::shared_ptr<ConversationsAp
     m_peers = std::make_unique<SidebarPeers>(m_db, m_me);
     m_overrides = std::make_unique<SidebarFlagOverrides>();
     m_lists = std::make_unique<SidebarCustomLists>();
-    m_rows = std::make_unique<SidebarRowsReader>(m_db, [this] { return std::shared_ptr<const void>(keepAlive()); });
+    m_rows = std::make_unique<SidebarRowsModel>(m_db);
 
     SidebarListPublisher::Parts list;
     list.rows = m_rows.get();
@@ -69,10 +69,16 @@ ConversationsRepository::ConversationsRepository(std::shared_ptr<ConversationsAp
     requests.clearActive = [this] { setActiveId(std::nullopt); };
     m_listRequests = std::make_unique<CustomListRequests>(std::move(requests));
 
-    connect(m_rows.get(), &SidebarRowsReader::rowsReplaced, m_list.get(), &SidebarListPublisher::publishWhole);
-    connect(m_rows.get(), &SidebarRowsReader::rowsChanged, m_list.get(),
-            [list = m_list.get()](const QList<qint64>& ids) { list->publishIds(ids, false); });
-    connect(m_rows.get(), &SidebarRowsReader::readFailed, this, &ConversationsRepository::readFailed);
+    // An optimistic flag the cache now holds too is the cache's again (see SidebarFlagOverrides).
+    connect(m_rows.get(), &SidebarRowsModel::rowsReplaced, m_list.get(), [this](bool complete) {
+        settleOverrides(m_overrides->conversationIds());
+        m_list->publishWhole(complete);
+    });
+    connect(m_rows.get(), &SidebarRowsModel::rowsChanged, m_list.get(), [this](const QList<qint64>& ids) {
+        settleOverrides(ids);
+        m_list->publishIds(ids, false);
+    });
+    connect(m_rows.get(), &SidebarRowsModel::readFailed, this, &ConversationsRepository::readFailed);
     connect(m_list.get(), &SidebarListPublisher::conversationsUpdated, this, &ConversationsRepository::conversationsUpdated);
     connect(m_list.get(), &SidebarListPublisher::conversationsChanged, this, &ConversationsRepository::conversationsChanged);
     connect(m_list.get(), &SidebarListPublisher::customListsChanged, this, &ConversationsRepository::customListsChanged);
@@ -83,6 +89,13 @@ ConversationsRepository::~ConversationsRepository() = default;
 std::shared_ptr<ConversationsRepository> ConversationsRepository::keepAlive()
 {
     return weak_from_this().lock();
+}
+
+void ConversationsRepository::settleOverrides(const QList<qint64>& ids)
+{
+    for (qint64 id : ids)
+        if (const ConversationCacheRow* row = m_rows->row(id))
+            m_overrides->settle(*row);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -25,7 +25,7 @@ class SidebarCustomLists;
 class SidebarFlagOverrides;
 class SidebarListPublisher;
 class SidebarPeers;
-class SidebarRowsReader;
+class SidebarRowsModel;
 
 /// The data behind the sidebar, for one session.
 ///
@@ -42,7 +42,7 @@ class SidebarRowsReader;
 /// and the active one, which narrows the published list.
 ///
 /// A front over single-job parts: ConversationRowNormalizer (server rows into cache
-/// rows), SidebarRowsReader (the cache's rows, read and followed), SidebarListPublisher
+/// rows), SidebarRowsModel (the cache's rows, read and followed), SidebarListPublisher
 /// (the published list and the lists' counts), SidebarFlagOverrides (the optimistic
 /// flags), SidebarCustomLists (the lists and the active one), SidebarActions (row
 /// actions), ConversationReadMarker (mark read), CustomListRequests (list changes) and
@@ -164,6 +164,8 @@ signals:
 
 private:
     std::shared_ptr<ConversationsRepository> keepAlive();
+    /// Drops the overrides of these conversations that their cached rows have caught up with.
+    void settleOverrides(const QList<qint64>& ids);
     void setActiveId(std::optional<qint64> id);
 
     std::shared_ptr<ConversationsApi> m_api;
@@ -175,7 +177,7 @@ private:
     std::unique_ptr<SidebarPeers> m_peers;
     std::unique_ptr<SidebarFlagOverrides> m_overrides;
     std::unique_ptr<SidebarCustomLists> m_lists;
-    std::unique_ptr<SidebarRowsReader> m_rows;
+    std::unique_ptr<SidebarRowsModel> m_rows;
     std::unique_ptr<SidebarListPublisher> m_list;
     std::unique_ptr<SidebarActions> m_actions;
     std::unique_ptr<ConversationReadMarker> m_readMarker;

@@ -89,6 +89,18 @@ QSet<qint64> SidebarFlagOverrides::replaceAll(QHash<qint64, ConvMeta> serverFlag
     return changed;
 }
 
+void SidebarFlagOverrides::settle(const ConversationCacheRow& row)
+{
+    const auto it = m_overrides.constFind(row.id);
+    if (it == m_overrides.cend())
+        return;
+    const bool caughtUp = it->isPinned == row.isPinned && it->isArchived == row.isArchived
+        && it->isFavorite == row.isFavorite && it->manualUnread == row.manualUnread && it->isMuted == row.isMuted
+        && it->unreadOverride.value_or(row.unreadCount) == row.unreadCount;
+    if (caughtUp)
+        m_overrides.erase(it);
+}
+
 void SidebarFlagOverrides::applyTo(Conversation& c, const ConversationCacheRow& row) const
 {
     const auto meta = m_overrides.constFind(row.id);

@@ -10,9 +10,10 @@
 
 #include <optional>
 
-/// The user's flag changes that the sidebar shows before the server confirms them (pin,
-/// archive, favourite, mute, read, unread), by conversation id. They stand over the cached
-/// flags until a refresh brings the server's flags back or a refused change is undone.
+/// The overlay of the user's flag changes that the sidebar shows before the server confirms
+/// them (pin, archive, favourite, mute, read, unread), by conversation id. They stand over
+/// the cached flags until the cache catches up (its row shows the same), a refresh brings
+/// the server's flags back, or a refused change is undone.
 class SidebarFlagOverrides {
 public:
     /// The conversation's override, when it has one.
@@ -33,6 +34,12 @@ public:
     /// The server's flags replace every override; gives the conversations whose flags this
     /// changed (or that had an override or gained one).
     QSet<qint64> replaceAll(QHash<qint64, ConvMeta> serverFlags);
+
+    /// Drops the conversation's override when its cached row now shows the same flags (and
+    /// the same unread count, when the override sets one): the cache has caught up.
+    void settle(const ConversationCacheRow& row);
+    /// The conversations with an override.
+    QList<qint64> conversationIds() const { return m_overrides.keys(); }
 
     /// The unread count and flags a conversation built from this cached row shows.
     void applyTo(Conversation& conversation, const ConversationCacheRow& row) const;

@@ -3,7 +3,7 @@
 #include "features/conversations/data/sidebar_custom_lists.h"
 #include "features/conversations/data/sidebar_flag_overrides.h"
 #include "features/conversations/data/sidebar_peers.h"
-#include "features/conversations/data/sidebar_rows_reader.h"
+#include "features/conversations/data/sidebar_rows_model.h"
 #include "features/conversations/domain/conversation_preview.h"
 #include "features/conversations/domain/sidebar_order.h"
 
@@ -27,10 +27,12 @@ void SidebarListPublisher::publishWhole(bool withLists)
 {
     if (m_stopped)
         return;
+    const SidebarRowsModel& rows = *m_parts.rows;
     QList<Conversation> all;
-    all.reserve(m_parts.rows->rows().size());
-    for (const ConversationCacheRow& row : m_parts.rows->rows())
-        all.append(toConversation(row));
+    all.reserve(rows.rowCount());
+    for (int at = 0; at < rows.rowCount(); ++at)
+        if (const ConversationCacheRow* row = rows.itemAt(at))
+            all.append(toConversation(*row));
     sidebar_order::sort(all);
     m_sorted = std::move(all);
     m_shown = m_parts.lists->applyActiveFilter(m_sorted);

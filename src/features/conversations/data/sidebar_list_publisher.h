@@ -11,7 +11,7 @@
 class SidebarCustomLists;
 class SidebarFlagOverrides;
 class SidebarPeers;
-class SidebarRowsReader;
+class SidebarRowsModel;
 
 /// Publishes the sidebar: the cached rows as conversations (with the optimistic flags and
 /// the remembered peers), in sidebar order (`sidebar_order`), narrowed by the active custom
@@ -26,7 +26,7 @@ class SidebarListPublisher : public QObject {
 public:
     /// What the list is built from; each outlives the publisher.
     struct Parts {
-        const SidebarRowsReader* rows = nullptr;
+        const SidebarRowsModel* rows = nullptr;
         const SidebarFlagOverrides* overrides = nullptr;
         const SidebarPeers* peers = nullptr;
         const SidebarCustomLists* lists = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "features/chat/data/dm_peer_directory.h"
+
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -11,8 +12,9 @@
 class AppDatabase;
 
 /// The peers of the sidebar's direct conversations, by conversation id: learnt from the
-/// sidebar's rows, else looked up in the cache (the sidebar row, the messages, the
-/// contacts). A peer once known stays known for the life of the session.
+/// sidebar's rows, else looked up in the cache like every other direct conversation's peer
+/// (DmPeerDirectory: the sidebar row, the messages, the contacts). A peer once known stays
+/// known for the life of the session.
 ///
 /// A lookup under way uses this object after it waits: its owner outlives it.
 class SidebarPeers {
@@ -20,7 +22,7 @@ public:
     /// `me` is the signed-in user's name, empty when nobody is signed in.
     SidebarPeers(std::shared_ptr<AppDatabase> db, QString me);
 
-    void remember(qint64 conversationId, const QString& peer);
+    void remember(qint64 conversationId, const QString& peer) { m_directory.remember(conversationId, peer); }
     /// The remembered peer (no lookup).
     std::optional<QString> peerFor(qint64 conversationId) const;
 
@@ -29,7 +31,5 @@ public:
     QCoro::Task<std::optional<QString>> resolve(qint64 conversationId);
 
 private:
-    std::shared_ptr<AppDatabase> m_db;
-    QString m_me;
-    QHash<qint64, QString> m_peers;
+    DmPeerDirectory m_directory;
 };
