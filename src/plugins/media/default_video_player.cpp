@@ -1,6 +1,6 @@
-#include "shared/video/default_video_player.h"
+#include "plugins/media/default_video_player.h"
 
-#include "shared/media/media_load_wait.h"
+#include "plugins/media/media_load_wait.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>
