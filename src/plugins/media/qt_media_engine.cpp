@@ -5,6 +5,8 @@
 #include "plugins/media/qt_audio_recorder.h"
 #include "plugins/media/qt_looped_sound.h"
 
+#include <QAudioDevice>
+#include <QCameraDevice>
 #include <QMediaDevices>
 
 QtMediaEngine::QtMediaEngine(QObject* parent)
