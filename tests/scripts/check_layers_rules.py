@@ -96,6 +96,33 @@ class Features(unittest.TestCase):
         self.assertEqual(code, 0, out)
 
 
+class Plugins(unittest.TestCase):
+    CASES = [
+        # includer, included, allowed
+        ("plugins/m/e.cpp", "plugins/m/p.h", True),
+        ("plugins/m/e.cpp", "features/f/data/i.h", True),
+        ("plugins/m/e.cpp", "data/http/c.h", True),
+        ("plugins/m/e.cpp", "platform/p.h", True),
+        ("plugins/m/e.cpp", "shared/w.h", True),
+        ("plugins/m/e.cpp", "core/e.h", True),
+        ("plugins/m/e.cpp", "services/s.h", False),
+        ("plugins/m/e.cpp", "screens/f/v.h", False),
+        ("plugins/m/e.cpp", "app/a.h", False),
+        ("plugins/m/e.cpp", "plugins/n/q.h", False),
+        ("app/a.cpp", "plugins/m/p.h", False),
+        ("core/x.cpp", "plugins/m/p.h", False),
+        ("platform/p.cpp", "plugins/m/p.h", False),
+    ]
+
+    def test_each_direction(self):
+        for includer, included, allowed in self.CASES:
+            with self.subTest(includer=includer, included=included):
+                code, out = run_on({includer: including(included), included: ""})
+                self.assertEqual(code, 0 if allowed else 1, out)
+                if not allowed:
+                    self.assertIn(f"{includer}:1:", out)
+
+
 class Names(unittest.TestCase):
     def test_what_an_include_may_name(self):
         cases = [

@@ -1,7 +1,8 @@
 #include "platform/media/media_platform_providers.h"
 
 #include "platform/media/desktop_image_picker.h"
-#include "platform/media/qt_audio_recorder.h"
+#include "platform/media/lazy_audio_recorder.h"
+#include "platform/media/media_capture_engine.h"
 #include "platform/media/qt_clipboard.h"
 #include "platform/media/quick_file_picker.h"
 
@@ -17,6 +18,10 @@ const Provider<ImagePicker> imagePickerProvider("imagePickerProvider", [](Ref& r
 
 const Provider<AudioRecorderFactory> audioRecorderFactoryProvider("audioRecorderFactoryProvider", [](Ref&) {
     auto factory = std::make_shared<AudioRecorderFactory>();
-    factory->create = [] { return std::make_unique<QtAudioRecorder>(); };
+    // The media plugin is loaded by the first recording (or permission question), not by
+    // opening a conversation.
+    factory->create = [] {
+        return std::make_unique<LazyAudioRecorder>([] { return mediaCaptureEngine().makeAudioRecorder(); });
+    };
     return factory;
 });

@@ -1,11 +1,28 @@
 #include "platform/permissions/desktop_runtime_permissions.h"
 
+#include "platform/media/media_capture_engine.h"
+
 #include <QCoro/QCoroDBus>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QAudioDevice>
-#include <QCameraDevice>
-#include <QMediaDevices>
+
+#include <exception>
+
+namespace {
+
+// Whether the machine has the input device, asked of the media plugin (loaded by the first
+// question); without the plugin there is none to use.
+bool inputPresent(RuntimePermission permission)
+{
+    try {
+        MediaCaptureEngine& engine = mediaCaptureEngine();
+        return permission == RuntimePermission::camera ? engine.hasVideoInput() : engine.hasAudioInput();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
 
 DesktopRuntimePermissions::DesktopRuntimePermissions(QDBusConnection bus)
     : m_bus(std::move(bus))
@@ -36,10 +53,8 @@ QCoro::Task<PermissionStatus> DesktopRuntimePermissions::status(RuntimePermissio
         break;
     }
     case RuntimePermission::camera:
-        present = !QMediaDevices::videoInputs().isEmpty();
-        break;
     case RuntimePermission::microphone:
-        present = !QMediaDevices::audioInputs().isEmpty();
+        present = inputPresent(permission);
         break;
     }
     co_return present ? PermissionStatus::granted : PermissionStatus::denied;

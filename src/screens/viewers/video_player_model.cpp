@@ -14,8 +14,8 @@
 #include "features/chat/domain/attachment_kinds.h"
 #include "features/viewers/domain/video_time_text.h"
 #include "shared/audio/active_audio.h"
-#include "shared/video/player_de_video.h"
-#include "shared/video/player_de_video_provider.h"
+#include "shared/video/video_player.h"
+#include "shared/video/video_player_provider.h"
 
 #include <QFileInfo>
 
@@ -28,12 +28,12 @@ namespace {
 
 // A made player, stopped and released when its last holder lets go (the screen, or a step
 // still waiting on it after the screen closed).
-std::shared_ptr<PlayerDeVideo> heldVideoPlayer(std::unique_ptr<PlayerDeVideo> made)
+std::shared_ptr<VideoPlayer> heldVideoPlayer(std::unique_ptr<VideoPlayer> made)
 {
     if (!made)
         throw std::runtime_error("no video player");
-    return std::shared_ptr<PlayerDeVideo>(made.release(), [](PlayerDeVideo* player) {
-        player->descartar();
+    return std::shared_ptr<VideoPlayer>(made.release(), [](VideoPlayer* player) {
+        player->release();
         delete player;
     });
 }
@@ -68,7 +68,7 @@ void VideoPlayerModel::componentComplete()
     if (!m_servicesGiven) {
         if (ProviderContainer* container = QmlServices::container(this)) {
             try {
-                m_factory = container->read(playerDeVideoFactoryProvider)->make;
+                m_factory = container->read(videoPlayerFactoryProvider)->make;
                 m_clock = container->read(clockProvider);
                 m_opener = container->read(systemFileOpenerProvider);
                 m_downloader = container->read(mediaDownloaderProvider);
@@ -130,7 +130,7 @@ void VideoPlayerModel::setVideoOutput(QObject* output)
         return;
     m_output = output;
     if (m_player)
-        m_player->definirSaida(output);
+        m_player->setOutput(output);
     emit inputChanged();
 }
 
@@ -156,34 +156,34 @@ bool VideoPlayerModel::retryOffered() const
 
 bool VideoPlayerModel::playing() const
 {
-    return m_player && m_player->valor().tocando;
+    return m_player && m_player->state().playing;
 }
 
 bool VideoPlayerModel::completed() const
 {
-    return m_player && m_player->valor().concluido;
+    return m_player && m_player->state().completed;
 }
 
 double VideoPlayerModel::barTo() const
 {
-    const qint64 duration = m_player ? m_player->valor().duracaoMs : 0;
+    const qint64 duration = m_player ? m_player->state().durationMs : 0;
     return duration > 0 ? double(duration) : 1.0;
 }
 
 bool VideoPlayerModel::seekable() const
 {
-    return m_player && m_player->valor().duracaoMs > 0;
+    return m_player && m_player->state().durationMs > 0;
 }
 
 double VideoPlayerModel::barValue() const
 {
-    const double value = m_dragValue ? *m_dragValue : double(m_player ? m_player->valor().posicaoMs : 0);
+    const double value = m_dragValue ? *m_dragValue : double(m_player ? m_player->state().positionMs : 0);
     return std::clamp(value, 0.0, barTo());
 }
 
 QString VideoPlayerModel::timeText() const
 {
-    const qint64 duration = m_player ? m_player->valor().duracaoMs : 0;
+    const qint64 duration = m_player ? m_player->state().durationMs : 0;
     return formatarTempoDeVideo(std::llround(barValue())) + QStringLiteral(" / ") + formatarTempoDeVideo(duration);
 }
 
@@ -221,24 +221,24 @@ QCoro::Task<> VideoPlayerModel::runPrepare(QString path, int generation)
         co_return;
     releasePlayer();
     const PlayerFactory factory = m_factory;
-    std::shared_ptr<PlayerDeVideo> player;
+    std::shared_ptr<VideoPlayer> player;
     try {
         if (!factory)
             throw std::runtime_error("no video player");
         player = heldVideoPlayer(factory());
         if (m_output)
-            player->definirSaida(m_output);
-        auto opening = player->inicializar(path);
+            player->setOutput(m_output);
+        auto opening = player->open(path);
         co_await opening;
         if (!self || !self->current(generation))
             co_return; // the local holder releases the player
-        connect(player.get(), &PlayerDeVideo::valorMudou, this, &VideoPlayerModel::onPlayerValue);
+        connect(player.get(), &VideoPlayer::stateChanged, this, &VideoPlayerModel::onPlayerValue);
         m_player = player;
         m_loading = false;
         m_errorText.clear();
         m_errorDetail.clear();
         emit stateChanged();
-        auto starting = player->tocar();
+        auto starting = player->play();
         co_await starting;
         if (!self || !self->current(generation))
             co_return;
@@ -262,7 +262,7 @@ void VideoPlayerModel::onPlayerValue()
     if (m_closed)
         return;
     if (m_player) {
-        const QString error = m_player->valor().erro.trimmed();
+        const QString error = m_player->state().error.trimmed();
         if (!error.isEmpty() && m_errorText.isEmpty()) {
             m_errorText = playbackFailedText();
             m_errorDetail = error;
@@ -320,11 +320,11 @@ void VideoPlayerModel::togglePlayPause()
 QCoro::Task<> VideoPlayerModel::runToggle()
 {
     QPointer<VideoPlayerModel> self(this);
-    const std::shared_ptr<PlayerDeVideo> player = m_player;
+    const std::shared_ptr<VideoPlayer> player = m_player;
     if (!player)
         co_return;
-    if (player->valor().tocando) {
-        auto pausing = player->pausar();
+    if (player->state().playing) {
+        auto pausing = player->pause();
         co_await pausing;
         if (!self || m_closed)
             co_return;
@@ -333,13 +333,13 @@ QCoro::Task<> VideoPlayerModel::runToggle()
         emit stateChanged();
         co_return;
     }
-    if (player->valor().concluido) {
-        auto rewinding = player->irPara(0);
+    if (player->state().completed) {
+        auto rewinding = player->seek(0);
         co_await rewinding;
         if (!self || m_closed)
             co_return;
     }
-    auto starting = player->tocar();
+    auto starting = player->play();
     co_await starting;
     if (!self || m_closed)
         co_return;
@@ -353,7 +353,7 @@ void VideoPlayerModel::dragStarted()
     cancelHide();
     m_wasPlaying = playing();
     if (m_wasPlaying)
-        detached(m_player->pausar(), QStringLiteral("VideoPlayer: pausar para arrastar"));
+        detached(m_player->pause(), QStringLiteral("VideoPlayer: pausar para arrastar"));
     emit stateChanged();
 }
 
@@ -378,15 +378,15 @@ void VideoPlayerModel::dragEnded(double value)
 QCoro::Task<> VideoPlayerModel::runDragEnd(double value)
 {
     QPointer<VideoPlayerModel> self(this);
-    const std::shared_ptr<PlayerDeVideo> player = m_player;
+    const std::shared_ptr<VideoPlayer> player = m_player;
     const bool resume = m_wasPlaying;
     if (!player)
         co_return;
-    auto seeking = player->irPara(std::llround(std::max(0.0, value)));
+    auto seeking = player->seek(std::llround(std::max(0.0, value)));
     co_await seeking;
     if (!self || m_closed || !resume)
         co_return;
-    auto starting = player->tocar();
+    auto starting = player->play();
     co_await starting;
     if (!self || m_closed)
         co_return;
@@ -467,10 +467,10 @@ void VideoPlayerModel::releasePlayer()
 {
     if (!m_player)
         return;
-    const std::shared_ptr<PlayerDeVideo> player = std::move(m_player);
+    const std::shared_ptr<VideoPlayer> player = std::move(m_player);
     m_player.reset();
     disconnect(player.get(), nullptr, this, nullptr);
-    player->descartar();
+    player->release();
 }
 
 void VideoPlayerModel::close()

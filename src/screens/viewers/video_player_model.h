@@ -17,7 +17,7 @@
 class Clock;
 class ClockTimer;
 class MediaDownloader;
-class PlayerDeVideo;
+class VideoPlayer;
 class SystemFileOpener;
 
 /// The video player screen's state: a downloaded video played full screen. Opening pauses
@@ -61,7 +61,7 @@ class VideoPlayerModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool hideScheduled READ hideScheduled NOTIFY stateChanged)
 
 public:
-    using PlayerFactory = std::function<std::unique_ptr<PlayerDeVideo>()>;
+    using PlayerFactory = std::function<std::unique_ptr<VideoPlayer>()>;
 
     explicit VideoPlayerModel(QObject* parent = nullptr);
     ~VideoPlayerModel() override;
@@ -154,7 +154,7 @@ private:
     std::shared_ptr<MediaDownloader> m_downloader;
     std::shared_ptr<SystemFileOpener> m_opener;
 
-    std::shared_ptr<PlayerDeVideo> m_player;
+    std::shared_ptr<VideoPlayer> m_player;
     std::unique_ptr<ClockTimer> m_hideTimer;
     bool m_loading = true;
     QString m_errorText;

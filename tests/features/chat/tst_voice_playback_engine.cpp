@@ -1,7 +1,7 @@
 #include "features/chat/data/voice_chain.h"
 #include "shared/audio/active_audio.h"
 #include "shared/audio/audio_playback_service.h"
-#include "shared/audio/player_de_audio_padrao.h"
+#include "shared/audio/audio_playback_service_provider.h"
 #include "support/harness/await_task.h"
 #include "support/harness/encoded_audio_files.h"
 #include "support/harness/test_main.h"
@@ -23,9 +23,11 @@ class TestVoicePlaybackEngine : public QObject {
     EncodedAudio m_m4a;
     EncodedAudio m_webm;
 
+    // The application's own player factory, which loads the media plugin.
     static std::unique_ptr<AudioPlaybackService> realService()
     {
-        return std::make_unique<AudioPlaybackService>([] { return std::make_unique<PlayerDeAudioPadrao>(); });
+        ProviderContainer container;
+        return std::make_unique<AudioPlaybackService>(container.read(audioPlayerFactoryProvider)->make);
     }
 
     static PedidoDeAudio request(int id, const QString& path, double speed = 1.0)

@@ -5,7 +5,7 @@
 #include "screens/viewers/video_player_model.h"
 #include "platform/links/url_opener_provider.h"
 #include "shared/audio/active_audio.h"
-#include "shared/video/player_de_video_provider.h"
+#include "shared/video/video_player_provider.h"
 #include "support/fake_server/fake_chat_server.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
@@ -15,7 +15,7 @@
 #include "support/harness/test_main.h"
 #include "support/platform/fake_clock.h"
 #include "support/platform/fake_connectivity_source.h"
-#include "support/platform/fake_player_de_video.h"
+#include "support/platform/fake_video_player.h"
 #include "support/platform/fake_url_opener.h"
 
 #include <QFile>
@@ -37,7 +37,7 @@ class TestVideoPlayer : public QObject {
     std::unique_ptr<ServerTestRig> rig;
     std::shared_ptr<FakeUrlOpener> system;
     std::shared_ptr<MediaDownloader> downloader;
-    FakePlayerDeVideo::Script script;
+    FakeVideoPlayer::Script script;
     std::unique_ptr<QmlHarness> harness;
 
     static constexpr qint64 kVideoId = 81;
@@ -62,7 +62,7 @@ class TestVideoPlayer : public QObject {
         harness->container.overrideWithValue(mediaDownloaderProvider, downloader);
         if (!realEngine)
             harness->container.overrideWithValue(
-                playerDeVideoFactoryProvider, std::make_shared<PlayerDeVideoFactory>(PlayerDeVideoFactory{FakePlayerDeVideo::factoryFor(&script)}));
+                videoPlayerFactoryProvider, std::make_shared<VideoPlayerFactory>(VideoPlayerFactory{FakeVideoPlayer::factoryFor(&script)}));
         QQuickItem* root = harness->load(QStringLiteral("screens/viewers/VideoPlayerScreen.qml"),
                                          {{QStringLiteral("localPath"), path},
                                           {QStringLiteral("messageId"), messageId},
@@ -78,7 +78,7 @@ class TestVideoPlayer : public QObject {
     {
         return harness ? qobject_cast<VideoPlayerModel*>(harness->findObject(QStringLiteral("videoPlayerModel"))) : nullptr;
     }
-    FakePlayerDeVideo* player() const { return script.last(); }
+    FakeVideoPlayer* player() const { return script.last(); }
     QQuickItem* shown(const char* name) const
     {
         QQuickItem* item = harness->find(QString::fromLatin1(name));
@@ -105,7 +105,7 @@ private slots:
         system = std::make_shared<FakeUrlOpener>();
         downloader = std::make_shared<MediaDownloader>(rig->container->read(apiClientProvider),
                                                        std::make_shared<FakeConnectivitySource>(), rig->folders);
-        script = FakePlayerDeVideo::Script{};
+        script = FakeVideoPlayer::Script{};
     }
     void cleanup()
     {
@@ -119,7 +119,7 @@ private slots:
         const QString path = writeFile(QStringLiteral("praia.mp4"), "video");
         QVERIFY(open(path, kVideoId, QStringLiteral("praia.mp4")));
         QTRY_VERIFY(shown("video_area"));
-        QCOMPARE(player()->calls, (QStringList{QStringLiteral("inicializar ") + path, QStringLiteral("tocar")}));
+        QCOMPARE(player()->calls, (QStringList{QStringLiteral("open ") + path, QStringLiteral("play")}));
         QVERIFY(player()->output); // the picture goes to the screen's video output
         QCOMPARE(textOf("video_player_title"), QStringLiteral("praia.mp4"));
         QCOMPARE(textOf("video_tempo"), QStringLiteral("0:00 / 0:12"));
@@ -144,7 +144,7 @@ private slots:
 
         // Space pauses: the controls come back and stay, no timer runs
         press(Qt::Key_Space);
-        QTRY_COMPARE(player()->calls.last(), QStringLiteral("pausar"));
+        QTRY_COMPARE(player()->calls.last(), QStringLiteral("pause"));
         QTRY_VERIFY(vm()->controlsVisible());
         QVERIFY(!vm()->hideScheduled());
         rig->clock->advance(std::chrono::milliseconds(10'000));
@@ -153,7 +153,7 @@ private slots:
 
         // Space again plays and schedules the hiding
         press(Qt::Key_Space);
-        QTRY_COMPARE(player()->calls.last(), QStringLiteral("tocar"));
+        QTRY_COMPARE(player()->calls.last(), QStringLiteral("play"));
         QTRY_VERIFY(vm()->hideScheduled());
     }
 
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(textOf("video_tempo"), QStringLiteral("0:12 / 0:12"));
         player()->calls.clear();
         harness->click(harness->find(QStringLiteral("video_play_pause")));
-        QTRY_COMPARE(player()->calls, (QStringList{QStringLiteral("irPara 0"), QStringLiteral("tocar")}));
+        QTRY_COMPARE(player()->calls, (QStringList{QStringLiteral("seek 0"), QStringLiteral("play")}));
         QTRY_COMPARE(harness->find(QStringLiteral("video_play_pause"))->property("shownIcon").toString(), QStringLiteral("pause"));
     }
 
@@ -190,8 +190,8 @@ private slots:
     {
         QTest::addColumn<bool>("playingBefore");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("while playing") << true << QStringList{"pausar", "irPara 5400", "tocar"};
-        QTest::newRow("while paused") << false << QStringList{"irPara 5400"};
+        QTest::newRow("while playing") << true << QStringList{"pause", "seek 5400", "play"};
+        QTest::newRow("while paused") << false << QStringList{"seek 5400"};
     }
     void dragPausesShowsTheDragValueAndSeeksOnRelease()
     {
@@ -301,7 +301,7 @@ private slots:
         harness->click(shown("video_tentar_de_novo"));
         QTRY_VERIFY(shown("video_area"));
         QCOMPARE(script.made, madeBefore + 1);
-        QCOMPARE(player()->calls.first(), QStringLiteral("inicializar ") + path);
+        QCOMPARE(player()->calls.first(), QStringLiteral("open ") + path);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray(4096, 'w')); // the new copy, in the same place

@@ -4,10 +4,10 @@
 
 #include "shot_registry.h"
 
-#include "shared/video/player_de_video_provider.h"
+#include "shared/video/video_player_provider.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/qml_harness.h"
-#include "support/platform/fake_player_de_video.h"
+#include "support/platform/fake_video_player.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -97,14 +97,14 @@ std::shared_ptr<void> prepareImageViewerGallery(QmlHarness& harness)
 // 4 s into a video of 1:12, or refusing the file.
 std::shared_ptr<void> prepareVideoPlayer(QmlHarness& harness, bool refuse)
 {
-    auto script = std::make_shared<FakePlayerDeVideo::Script>();
+    auto script = std::make_shared<FakeVideoPlayer::Script>();
     script->duration = 72'000;
     script->startPosition = 4'000;
     script->failOpen = refuse;
     script->openError = QStringLiteral("Could not demultiplex stream.");
-    harness.container.overrideWithValue(playerDeVideoFactoryProvider,
-                                        std::make_shared<PlayerDeVideoFactory>(
-                                            PlayerDeVideoFactory{FakePlayerDeVideo::factoryFor(script.get())}));
+    harness.container.overrideWithValue(videoPlayerFactoryProvider,
+                                        std::make_shared<VideoPlayerFactory>(
+                                            VideoPlayerFactory{FakeVideoPlayer::factoryFor(script.get())}));
     return script;
 }
 

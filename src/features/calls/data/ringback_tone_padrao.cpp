@@ -1,17 +1,27 @@
 #include "features/calls/data/ringback_tone_padrao.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
+#include "shared/audio/looped_sound.h"
+#include "shared/media/media_playback_engine.h"
 
-#include <stdexcept>
+namespace {
+
+constexpr float kRingbackVolume = 0.35f;
+
+} // namespace
 
 QUrl RingbackTonePadrao::defaultSource()
 {
     return QUrl(QStringLiteral("qrc:/qt/qml/Kova/assets/audio/ringback_br.wav"));
 }
 
-RingbackTonePadrao::RingbackTonePadrao(QUrl source)
+std::unique_ptr<LoopedSound> RingbackTonePadrao::pluginSound()
+{
+    return mediaPlaybackEngine().makeLoopedSound();
+}
+
+RingbackTonePadrao::RingbackTonePadrao(QUrl source, MakeSound makeSound)
     : m_source(std::move(source))
+    , m_makeSound(std::move(makeSound))
 {
 }
 
@@ -21,25 +31,17 @@ QCoro::Task<> RingbackTonePadrao::carregar()
 {
     if (_carregado)
         co_return;
-    if (!_player) {
-        _player = std::make_unique<QMediaPlayer>();
-        m_output = std::make_unique<QAudioOutput>();
-        _player->setAudioOutput(m_output.get());
-    }
-    _player->setSource(m_source);
-    if (_player->error() != QMediaPlayer::NoError)
-        throw std::runtime_error(_player->errorString().toStdString());
-    _player->setLoops(QMediaPlayer::Infinite);
-    m_output->setVolume(0.35f);
+    if (!_player)
+        _player = m_makeSound();
+    _player->load(m_source, kRingbackVolume);
     _carregado = true;
 }
 
 QCoro::Task<> RingbackTonePadrao::tocar()
 {
-    if (!_player)
-        co_return;
-    _player->setPosition(0);
-    _player->play();
+    if (_player)
+        _player->playFromStart();
+    co_return;
 }
 
 QCoro::Task<> RingbackTonePadrao::parar()
@@ -51,8 +53,7 @@ QCoro::Task<> RingbackTonePadrao::parar()
 
 QCoro::Task<> RingbackTonePadrao::descartar()
 {
-    std::unique_ptr<QMediaPlayer> player = std::move(_player);
-    std::unique_ptr<QAudioOutput> output = std::move(m_output);
+    std::unique_ptr<LoopedSound> player = std::move(_player);
     _carregado = false;
     if (player)
         player->stop();

@@ -4,18 +4,23 @@
 
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
+class LoopedSound;
 
 /// The ringback tone: the bundled "assets/audio/ringback_br.wav" (425 Hz, 1 s on, 4 s off)
-/// looped at volume 0.35 on the default audio output.
+/// looped at volume 0.35 on the default audio output. Its player comes from the media
+/// plugin at the first `carregar`.
 class RingbackTonePadrao final : public RingbackTone {
 public:
-    static QUrl defaultSource();
+    using MakeSound = std::function<std::unique_ptr<LoopedSound>()>;
 
-    explicit RingbackTonePadrao(QUrl source = defaultSource());
+    static QUrl defaultSource();
+    /// The media plugin's looped sound (loads the plugin).
+    static std::unique_ptr<LoopedSound> pluginSound();
+
+    explicit RingbackTonePadrao(QUrl source = defaultSource(), MakeSound makeSound = &RingbackTonePadrao::pluginSound);
     ~RingbackTonePadrao() override;
 
     QCoro::Task<> carregar() override;
@@ -25,7 +30,7 @@ public:
 
 private:
     QUrl m_source;
-    std::unique_ptr<QMediaPlayer> _player;
-    std::unique_ptr<QAudioOutput> m_output;
+    MakeSound m_makeSound;
+    std::unique_ptr<LoopedSound> _player;
     bool _carregado = false;
 };

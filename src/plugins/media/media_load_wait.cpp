@@ -1,4 +1,4 @@
-#include "shared/media/media_load_wait.h"
+#include "plugins/media/media_load_wait.h"
 
 #include <QMediaPlayer>
 #include <QTimer>

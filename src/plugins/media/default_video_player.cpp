@@ -1,6 +1,6 @@
-#include "shared/video/default_video_player.h"
+#include "plugins/media/default_video_player.h"
 
-#include "shared/media/media_load_wait.h"
+#include "plugins/media/media_load_wait.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>
@@ -31,7 +31,7 @@ QString videoEngineError(const QMediaPlayer& player)
 } // namespace
 
 DefaultVideoPlayer::DefaultVideoPlayer(QObject* parent)
-    : PlayerDeVideo(parent)
+    : VideoPlayer(parent)
     , m_player(new QMediaPlayer(this))
     , m_output(new QAudioOutput(this))
 {
@@ -45,31 +45,31 @@ DefaultVideoPlayer::DefaultVideoPlayer(QObject* parent)
 
 DefaultVideoPlayer::~DefaultVideoPlayer()
 {
-    descartar();
+    release();
 }
 
 void DefaultVideoPlayer::publish()
 {
     if (!m_player)
         return;
-    ValorDoPlayerDeVideo next;
-    next.posicaoMs = std::max<qint64>(0, m_player->position());
-    next.duracaoMs = std::max<qint64>(0, m_player->duration());
-    next.concluido = m_player->mediaStatus() == QMediaPlayer::EndOfMedia;
-    next.tocando = !next.concluido && m_player->playbackState() == QMediaPlayer::PlayingState;
+    VideoPlayerState next;
+    next.positionMs = std::max<qint64>(0, m_player->position());
+    next.durationMs = std::max<qint64>(0, m_player->duration());
+    next.completed = m_player->mediaStatus() == QMediaPlayer::EndOfMedia;
+    next.playing = !next.completed && m_player->playbackState() == QMediaPlayer::PlayingState;
     if (m_player->error() != QMediaPlayer::NoError)
-        next.erro = videoEngineError(*m_player);
-    m_valor = next;
-    emit valorMudou();
+        next.error = videoEngineError(*m_player);
+    m_state = next;
+    emit stateChanged();
 }
 
-void DefaultVideoPlayer::definirSaida(QObject* output)
+void DefaultVideoPlayer::setOutput(QObject* output)
 {
     if (m_player)
         m_player->setVideoOutput(output);
 }
 
-QCoro::Task<> DefaultVideoPlayer::inicializar(QString path)
+QCoro::Task<> DefaultVideoPlayer::open(QString path)
 {
     if (!m_player)
         throw videoPlayerFailure(QStringLiteral("player descartado"));
@@ -88,7 +88,7 @@ QCoro::Task<> DefaultVideoPlayer::inicializar(QString path)
         throw videoPlayerFailure(QStringLiteral("nenhuma faixa de vídeo ou áudio"));
 }
 
-QCoro::Task<> DefaultVideoPlayer::tocar()
+QCoro::Task<> DefaultVideoPlayer::play()
 {
     if (!m_player)
         throw videoPlayerFailure(QStringLiteral("player descartado"));
@@ -98,21 +98,21 @@ QCoro::Task<> DefaultVideoPlayer::tocar()
     co_return;
 }
 
-QCoro::Task<> DefaultVideoPlayer::pausar()
+QCoro::Task<> DefaultVideoPlayer::pause()
 {
     if (m_player)
         m_player->pause();
     co_return;
 }
 
-QCoro::Task<> DefaultVideoPlayer::irPara(qint64 posicaoMs)
+QCoro::Task<> DefaultVideoPlayer::seek(qint64 positionMs)
 {
     if (m_player)
-        m_player->setPosition(std::max<qint64>(0, posicaoMs));
+        m_player->setPosition(std::max<qint64>(0, positionMs));
     co_return;
 }
 
-void DefaultVideoPlayer::descartar()
+void DefaultVideoPlayer::release()
 {
     if (QMediaPlayer* player = m_player.data()) {
         disconnect(player, nullptr, this, nullptr);

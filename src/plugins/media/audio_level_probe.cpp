@@ -1,4 +1,4 @@
-#include "platform/media/audio_level_probe.h"
+#include "plugins/media/audio_level_probe.h"
 
 #include <QAudioSource>
 #include <QIODevice>

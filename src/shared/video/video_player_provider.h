@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
-class PlayerDeVideo;
+class VideoPlayer;
 
 /// How the video player screen makes its player; tests override it with a fake. Making a
 /// player may throw.
-struct PlayerDeVideoFactory {
-    std::function<std::unique_ptr<PlayerDeVideo>()> make;
+struct VideoPlayerFactory {
+    std::function<std::unique_ptr<VideoPlayer>()> make;
 };
-extern const Provider<PlayerDeVideoFactory> playerDeVideoFactoryProvider;
+extern const Provider<VideoPlayerFactory> videoPlayerFactoryProvider;

@@ -1,4 +1,4 @@
-#include "platform/media/qt_audio_recorder.h"
+#include "plugins/media/qt_audio_recorder.h"
 #include "shared/audio/m4a_duration.h"
 #include "support/harness/await_task.h"
 #include "support/harness/test_main.h"

@@ -1,7 +1,7 @@
-#include "shared/audio/player_de_audio_padrao.h"
+#include "plugins/media/player_de_audio_padrao.h"
 
 #include "core/logger/app_logger.h"
-#include "shared/media/media_load_wait.h"
+#include "plugins/media/media_load_wait.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>

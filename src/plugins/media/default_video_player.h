@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/video/player_de_video.h"
+#include "shared/video/video_player.h"
 
 #include <QPointer>
 
@@ -9,22 +9,22 @@
 class QAudioOutput;
 class QMediaPlayer;
 
-/// PlayerDeVideo over Qt Multimedia's QMediaPlayer (GStreamer on Linux) with the default
+/// VideoPlayer over Qt Multimedia's QMediaPlayer (GStreamer on Linux) with the default
 /// audio output. Made only when a video opens, so Qt Multimedia does not start with the
 /// program.
-class DefaultVideoPlayer final : public PlayerDeVideo {
+class DefaultVideoPlayer final : public VideoPlayer {
     Q_OBJECT
 public:
     explicit DefaultVideoPlayer(QObject* parent = nullptr);
     ~DefaultVideoPlayer() override;
 
-    void definirSaida(QObject* output) override;
-    QCoro::Task<> inicializar(QString path) override;
-    QCoro::Task<> tocar() override;
-    QCoro::Task<> pausar() override;
-    QCoro::Task<> irPara(qint64 posicaoMs) override;
-    void descartar() override;
-    ValorDoPlayerDeVideo valor() const override { return m_valor; }
+    void setOutput(QObject* output) override;
+    QCoro::Task<> open(QString path) override;
+    QCoro::Task<> play() override;
+    QCoro::Task<> pause() override;
+    QCoro::Task<> seek(qint64 positionMs) override;
+    void release() override;
+    VideoPlayerState state() const override { return m_state; }
 
     /// How long opening a file may take before it counts as failed.
     static constexpr std::chrono::seconds kLoadLimit{20};
@@ -34,5 +34,5 @@ private:
 
     QPointer<QMediaPlayer> m_player;
     QAudioOutput* m_output = nullptr;
-    ValorDoPlayerDeVideo m_valor;
+    VideoPlayerState m_state;
 };

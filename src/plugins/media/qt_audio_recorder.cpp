@@ -1,4 +1,4 @@
-#include "platform/media/qt_audio_recorder.h"
+#include "plugins/media/qt_audio_recorder.h"
 
 #include <QAudioInput>
 #include <QFile>
@@ -13,22 +13,6 @@
 #include <stdexcept>
 
 namespace {
-
-// Debian's only AAC encoder for GStreamer (libav's) is registered with no rank, and Qt lists
-// only ranked encoders, so it would report AAC as impossible to record. Give it the lowest
-// rank before anything starts GStreamer (this runs when the module is loaded); a better
-// encoder installed on the machine still wins.
-void rankTheAacEncoder()
-{
-    QByteArray ranks = qgetenv("GST_PLUGIN_FEATURE_RANK");
-    if (ranks.contains("avenc_aac"))
-        return;
-    if (!ranks.isEmpty())
-        ranks += ',';
-    ranks += "avenc_aac:MARGINAL";
-    qputenv("GST_PLUGIN_FEATURE_RANK", ranks);
-}
-Q_CONSTRUCTOR_FUNCTION(rankTheAacEncoder)
 
 // Finishing the file (writing the movie header) happens after stop() returns; this is how
 // long we wait for the recorder to say it is done before taking the file as it is.

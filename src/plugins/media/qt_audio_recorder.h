@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/audio_level_probe.h"
+#include "plugins/media/audio_level_probe.h"
 #include "platform/media/audio_recorder.h"
 
 #include <QMediaRecorder>
