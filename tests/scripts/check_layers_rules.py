@@ -55,6 +55,12 @@ class Directions(unittest.TestCase):
         ("platform/p.cpp", "shared/w.h", False),
         ("shared/w.cpp", "l10n/t.h", False),
         ("l10n/t.cpp", "platform/p.h", False),
+        ("plugins/p/x.cpp", "platform/w/i.h", True),
+        ("plugins/p/x.cpp", "app/a.h", True),
+        ("plugins/p/x.cpp", "plugins/p/y.h", True),
+        ("app/a.cpp", "plugins/p/x.h", False),
+        ("platform/w/s.cpp", "plugins/p/x.h", False),
+        ("plugins/p/x.cpp", "plugins/q/y.h", False),
     ]
 
     def test_each_direction(self):
@@ -64,6 +70,18 @@ class Directions(unittest.TestCase):
                 self.assertEqual(code, 0 if allowed else 1, out)
                 if not allowed:
                     self.assertIn(f"{includer}:1:", out)
+
+
+class Plugins(unittest.TestCase):
+    def test_an_include_of_a_plugin_from_a_layer_says_why(self):
+        code, out = run_on({"features/f/data/r.cpp": including("plugins/p/x.h"), "plugins/p/x.h": ""})
+        self.assertEqual(code, 1, out)
+        self.assertIn("plugins/ is loaded at run time", out)
+
+    def test_two_plugins_say_why(self):
+        code, out = run_on({"plugins/p/x.cpp": including("plugins/q/y.h"), "plugins/q/y.h": ""})
+        self.assertEqual(code, 1, out)
+        self.assertIn("a plugin may not include another plugin's code", out)
 
 
 class Features(unittest.TestCase):
