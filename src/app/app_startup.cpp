@@ -8,6 +8,7 @@
 #include "app/router/follow_session.h"
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
+#include "app/startup_probe.h"
 #include "app/theme_mode_provider.h"
 #include "core/async/detached.h"
 #include "core/logger/app_logger.h"
@@ -154,6 +155,7 @@ QCoro::Task<> AppStartup::startInterface(QPointer<QQuickItem> rootView)
             emit firstFrame();
         },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    StartupProbe::watchRows(m_window);
     rootView->setProperty("started", true);
     m_window->update();
 }

@@ -27,7 +27,7 @@ QString EnginePlugin::moduleFolder()
 
 QString EnginePlugin::path() const
 {
-    return QDir(moduleFolder()).filePath(m_fileName);
+    return QDir(moduleFolder()).filePath(QStringLiteral("plugins/") + m_fileName);
 }
 
 bool EnginePlugin::isLoaded() const

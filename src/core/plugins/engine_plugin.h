@@ -10,8 +10,8 @@ class QPluginLoader;
 
 /// A plugin of this program that carries a heavy engine (and the libraries it links), kept
 /// out of the module so that starting the program never maps it. It is loaded from the
-/// folder that holds the module's own file (data/ beside the host program, in the build and
-/// in an install alike) the first time `instance` is asked for, and stays loaded.
+/// "plugins" folder beside the module's own file (data/plugins/, in the build and in a copy
+/// of the program alike) the first time `instance` is asked for, and stays loaded.
 class EnginePlugin {
 public:
     /// `fileName` without a folder, as the build names it ("kova_media.so").

@@ -2,11 +2,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <memory>
-
-class QVideoSink;
 
 /// One audio or video track of a media stream.
 class RtcMediaTrack {
@@ -34,13 +33,14 @@ public:
     /// Releases what the stream holds; may take time or fail.
     virtual QCoro::Task<> dispose() = 0;
 
-    /// Shows the stream's video in `sink` too (a stream may feed several sinks). Frames
-    /// reach the sink on its own thread, queued; while one waits there, newer frames
-    /// replace it, so a slow view drops frames instead of piling them up. A stream without
-    /// video, or whose stack draws none, shows nothing.
-    virtual void attachVideoSink(QVideoSink* sink) { (void)sink; }
-    /// Stops feeding `sink` (nothing when it was not fed).
-    virtual void detachVideoSink(QVideoSink* sink) { (void)sink; }
+    /// Shows the stream's video in `sink` too (a stream may feed several sinks): a
+    /// QVideoSink (a VideoOutput's) or an RtcPictureSink. Frames reach the sink on its own
+    /// thread, queued; while one waits there, newer frames replace it, so a slow view drops
+    /// frames instead of piling them up. A stream without video, or whose stack draws none,
+    /// shows nothing.
+    virtual void attachVideoSink(QObject* sink) { (void)sink; }
+    /// Stops feeding `sink` and blanks its picture (nothing when it was not fed).
+    virtual void detachVideoSink(QObject* sink) { (void)sink; }
 
     QList<std::shared_ptr<RtcMediaTrack>> tracksOf(RtcMediaTrack::Kind kind) const
     {

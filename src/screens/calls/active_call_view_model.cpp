@@ -341,12 +341,12 @@ std::shared_ptr<RtcMediaStream> ActiveCallViewModel::streamOf(const QString& sou
     return nullptr;
 }
 
-void ActiveCallViewModel::attachVideo(const QString& source, QVideoSink* sink)
+void ActiveCallViewModel::attachVideo(const QString& source, QObject* sink)
 {
     m_feeds->attach(source, sink);
 }
 
-void ActiveCallViewModel::detachVideo(const QString& source, QVideoSink* sink)
+void ActiveCallViewModel::detachVideo(const QString& source, QObject* sink)
 {
     m_feeds->detach(source, sink);
 }

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -150,9 +149,10 @@ public:
     Q_INVOKABLE void previewPanStart();
     Q_INVOKABLE void previewPanUpdate(double dx, double dy);
     Q_INVOKABLE void previewPanEnd();
-    /// Shows a source ("local", "remote" or "peer:<user name>") in a view's video sink.
-    Q_INVOKABLE void attachVideo(const QString& source, QVideoSink* sink);
-    Q_INVOKABLE void detachVideo(const QString& source, QVideoSink* sink);
+    /// Shows a source ("local", "remote" or "peer:<user name>") in a view's video sink (a
+    /// VideoOutput's QVideoSink or a CallVideoPicture's sink).
+    Q_INVOKABLE void attachVideo(const QString& source, QObject* sink);
+    Q_INVOKABLE void detachVideo(const QString& source, QObject* sink);
 
     void classBegin() override {}
     void componentComplete() override;

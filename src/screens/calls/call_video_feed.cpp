@@ -2,9 +2,6 @@
 
 #include "screens/calls/active_call_view_model.h"
 
-#include <QVideoFrame>
-#include <QVideoSink>
-
 CallVideoFeed::~CallVideoFeed()
 {
     detach();
@@ -36,15 +33,13 @@ void CallVideoFeed::setSource(const QString& source)
 {
     if (source == m_source)
         return;
-    detach();
-    if (m_sink)
-        m_sink->setVideoFrame({});
+    detach(); // blanks the sink
     m_source = source;
     attach();
     emit changed();
 }
 
-void CallVideoFeed::setVideoSink(QVideoSink* sink)
+void CallVideoFeed::setVideoSink(QObject* sink)
 {
     if (sink == m_sink)
         return;

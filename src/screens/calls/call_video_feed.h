@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
 
 class ActiveCallViewModel;
@@ -11,13 +10,14 @@ class ActiveCallViewModel;
 
 /// Feeds one video view of the call screen: the stream named by `source` ("local",
 /// "remote" or "peer:<user name>") of the screen's view-model, shown in `videoSink` (a
-/// VideoOutput's sink). The view follows a replaced stream; it lets go when it goes.
+/// VideoOutput's sink or a CallVideoPicture's). The view follows a replaced stream; it lets
+/// go when it goes.
 class CallVideoFeed : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(ActiveCallViewModel* viewModel READ viewModel WRITE setViewModel NOTIFY changed)
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY changed)
-    Q_PROPERTY(QVideoSink* videoSink READ videoSink WRITE setVideoSink NOTIFY changed)
+    Q_PROPERTY(QObject* videoSink READ videoSink WRITE setVideoSink NOTIFY changed)
 
 public:
     using QObject::QObject;
@@ -27,8 +27,8 @@ public:
     void setViewModel(ActiveCallViewModel* viewModel);
     QString source() const { return m_source; }
     void setSource(const QString& source);
-    QVideoSink* videoSink() const { return m_sink; }
-    void setVideoSink(QVideoSink* sink);
+    QObject* videoSink() const { return m_sink; }
+    void setVideoSink(QObject* sink);
 
 signals:
     void changed();
@@ -39,5 +39,5 @@ private:
 
     QPointer<ActiveCallViewModel> m_viewModel;
     QString m_source;
-    QPointer<QVideoSink> m_sink;
+    QPointer<QObject> m_sink;
 };

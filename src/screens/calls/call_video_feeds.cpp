@@ -1,9 +1,6 @@
 #include "screens/calls/call_video_feeds.h"
 
 #include "platform/webrtc/rtc_media_stream.h"
-
-#include <QVideoFrame>
-
 CallVideoFeeds::CallVideoFeeds(StreamOf streamOf)
     : m_streamOf(std::move(streamOf))
 {
@@ -14,7 +11,7 @@ CallVideoFeeds::~CallVideoFeeds()
     release();
 }
 
-void CallVideoFeeds::attach(const QString& source, QVideoSink* sink)
+void CallVideoFeeds::attach(const QString& source, QObject* sink)
 {
     if (!sink)
         return;
@@ -27,7 +24,7 @@ void CallVideoFeeds::attach(const QString& source, QVideoSink* sink)
     m_feeds.append(feed);
 }
 
-void CallVideoFeeds::detach(const QString& source, QVideoSink* sink)
+void CallVideoFeeds::detach(const QString& source, QObject* sink)
 {
     for (qsizetype i = m_feeds.size() - 1; i >= 0; --i) {
         const Feed& feed = m_feeds.at(i);
@@ -51,8 +48,6 @@ void CallVideoFeeds::refeed()
         feed.stream = std::move(current);
         if (feed.stream)
             feed.stream->attachVideoSink(feed.sink);
-        else
-            feed.sink->setVideoFrame({});
     }
 }
 

@@ -1,16 +1,22 @@
 #include "screens/calls/call_video_picture.h"
 
+#include "platform/webrtc/rtc_picture_sink.h"
+
 #include <QPainter>
-#include <QVideoFrame>
 
 CallVideoPicture::CallVideoPicture(QQuickItem* parent)
     : QQuickPaintedItem(parent)
-    , m_sink(new QVideoSink(this))
+    , m_sink(new RtcPictureSink(this))
 {
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        m_image = frame.isValid() ? frame.toImage() : QImage();
+    connect(m_sink, &RtcPictureSink::pictureChanged, this, [this] {
+        m_image = m_sink->picture();
         update();
     });
+}
+
+QObject* CallVideoPicture::videoSink() const
+{
+    return m_sink;
 }
 
 void CallVideoPicture::paint(QPainter* painter)

@@ -97,9 +97,6 @@ private slots:
 
         QVERIFY(!mediaEnginePlugin().isLoaded());
         QVERIFY2(!mapped("kova_media.so"), "the media plugin was loaded by the start");
-#ifdef KOVA_MODULE_LINKS_MULTIMEDIA_FOR_CALLS
-        QEXPECT_FAIL("", "the module still links Qt Multimedia for the calls' video frames", Continue);
-#endif
         QVERIFY2(!mapped("libQt6Multimedia"), "Qt Multimedia was loaded by the start");
 
         // The first voice message, played as the chat plays it.

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QTest>
 #include <QVideoFrame>
+#include <QVideoSink>
 
 namespace {
 
@@ -43,14 +44,14 @@ private slots:
         const std::shared_ptr<FakeRtcStream> first = videoStream("a");
         streams.insert("remote", first);
         feeds.refeed();
-        QCOMPARE(first->sinks, QList<QVideoSink*>{&sink});
+        QCOMPARE(first->sinks, QList<QObject*>{&sink});
         QVERIFY(sink.videoFrame().isValid());
 
         const std::shared_ptr<FakeRtcStream> second = videoStream("b");
         streams.insert("remote", second);
         feeds.refeed();
         QVERIFY(first->sinks.isEmpty());
-        QCOMPARE(second->sinks, QList<QVideoSink*>{&sink});
+        QCOMPARE(second->sinks, QList<QObject*>{&sink});
 
         streams.remove("remote");
         feeds.refeed();
@@ -83,7 +84,7 @@ private slots:
             feeds.detach("local", &main);
             QVERIFY(local->sinks.isEmpty());
             feeds.detach("local", &tile); // not this view's source: nothing changes
-            QCOMPARE(peer->sinks, QList<QVideoSink*>{&tile});
+            QCOMPARE(peer->sinks, QList<QObject*>{&tile});
         }
         QVERIFY(peer->sinks.isEmpty());
     }

@@ -5,6 +5,8 @@
 #include "features/calls/data/call_signaling.h"
 #include "features/calls/data/calls_api.h"
 #include "features/calls/data/ice_config_api.h"
+#include "platform/webrtc/rtc_remote_media_counter.h"
+#include "platform/webrtc/web_rtc_plugin.h"
 
 #include <QJsonArray>
 
@@ -40,7 +42,7 @@ LoopbackCallParty::LoopbackCallParty(FakeChatServer& server, QString username)
     auto clock = std::make_shared<SystemClock>();
     m_api = std::make_shared<ApiClient>(server.baseUrl(), clock,
                                         std::vector<std::shared_ptr<HttpInterceptor>>{std::make_shared<LoopbackSessionCookie>(session)});
-    m_stack = std::make_shared<GstWebRtcStack>(stackOptions());
+    m_stack = WebRtcPlugin::createStack(stackOptions());
     auto signaling = std::make_shared<CallSignaling>(m_api);
     auto ice = std::make_shared<IceConfigApi>(m_api);
     auto calls = std::make_shared<CallsApi>(m_api);
@@ -49,16 +51,16 @@ LoopbackCallParty::LoopbackCallParty(FakeChatServer& server, QString username)
         .signaling = [signaling] { return signaling; },
         .iceConfig = [ice] { return ice; },
         .callsApi = [calls] { return calls; },
-        .stack = [stack] { return std::static_pointer_cast<WebRtcStack>(stack); },
+        .stack = [stack] { return stack; },
         .clock = clock,
     });
 }
 
 LoopbackCallParty::~LoopbackCallParty() = default;
 
-GstWebRtcStack::Options LoopbackCallParty::stackOptions()
+WebRtcStackOptions LoopbackCallParty::stackOptions()
 {
-    GstWebRtcStack::Options options;
+    WebRtcStackOptions options;
     options.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine freq=440");
     options.videoSource = QStringLiteral("videotestsrc is-live=true pattern=ball");
     options.audioSink = QStringLiteral("fakesink sync=false");
@@ -69,28 +71,28 @@ GstWebRtcStack::Options LoopbackCallParty::stackOptions()
 
 QStringList LoopbackCallParty::missingElements()
 {
-    return GstWebRtcStack::missingElements(stackOptions());
+    return WebRtcPlugin::missingElements(stackOptions());
 }
 
 namespace {
 
-const GstRemoteMediaCounter* loopbackCounterOf(MeshWebrtcCallService& engine, const QString& peer)
+const RtcRemoteMediaCounter* loopbackCounterOf(MeshWebrtcCallService& engine, const QString& peer)
 {
     const std::shared_ptr<RtcMediaStream> stream = engine.remoteStreams().value(peer);
-    return dynamic_cast<const GstRemoteMediaCounter*>(stream.get());
+    return dynamic_cast<const RtcRemoteMediaCounter*>(stream.get());
 }
 
 } // namespace
 
 qint64 LoopbackCallParty::audioBuffersFrom(const QString& peer) const
 {
-    const GstRemoteMediaCounter* counter = loopbackCounterOf(*m_engine, peer);
+    const RtcRemoteMediaCounter* counter = loopbackCounterOf(*m_engine, peer);
     return counter ? counter->audioBuffers() : 0;
 }
 
 qint64 LoopbackCallParty::videoBuffersFrom(const QString& peer) const
 {
-    const GstRemoteMediaCounter* counter = loopbackCounterOf(*m_engine, peer);
+    const RtcRemoteMediaCounter* counter = loopbackCounterOf(*m_engine, peer);
     return counter ? counter->videoBuffers() : 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "features/calls/data/mesh_webrtc_call_service.h"
-#include "platform/webrtc/gst_web_rtc_stack.h"
+#include "platform/webrtc/web_rtc_stack.h"
+#include "platform/webrtc/web_rtc_stack_options.h"
 #include "support/fake_server/fake_chat_server.h"
 
 #include <QStringList>
@@ -11,7 +12,8 @@
 class ApiClient;
 
 // One user of a real call on this machine: a signed-in session on the fake chat server,
-// an HTTP client of its own, and a call engine on GStreamer with test sources (a sine
+// an HTTP client of its own, and a call engine on the calls plugin's GStreamer stack (made
+// through the plugin's loader, as the program makes it) with test sources (a sine
 // tone, a moving ball) and silent sinks, its ICE on 127.0.0.1 only. Several parties in one
 // process call each other through the fake server's signalling.
 class LoopbackCallParty {
@@ -28,14 +30,14 @@ public:
     qint64 videoBuffersFrom(const QString& peer) const;
 
     /// The options of the parties' stacks.
-    static GstWebRtcStack::Options stackOptions();
+    static WebRtcStackOptions stackOptions();
     /// Elements the loopback calls need that this machine lacks.
     static QStringList missingElements();
 
 private:
     QString m_username;
     std::shared_ptr<ApiClient> m_api;
-    std::shared_ptr<GstWebRtcStack> m_stack;
+    std::shared_ptr<WebRtcStack> m_stack;
     std::shared_ptr<MeshWebrtcCallService> m_engine;
 };
 

@@ -1,5 +1,7 @@
 #include "support/platform/fake_web_rtc_stack.h"
 
+#include "platform/webrtc/rtc_picture_sink.h"
+
 #include <QCoro/QCoroSignal>
 #include <QImage>
 #include <QLinearGradient>
@@ -37,7 +39,7 @@ QCoro::Task<> FakeRtcTrack::stop()
         co_await m_gate->wait();
 }
 
-void FakeRtcStream::attachVideoSink(QVideoSink* sink)
+void FakeRtcStream::attachVideoSink(QObject* sink)
 {
     if (!sink || sinks.contains(sink) || tracksOf(RtcMediaTrack::Kind::Video).isEmpty())
         return;
@@ -53,13 +55,30 @@ void FakeRtcStream::attachVideoSink(QVideoSink* sink)
     painter.drawEllipse(QPointF(160, 100), 44, 48);
     painter.drawEllipse(QRectF(80, 160, 160, 140));
     painter.end();
+    if (auto* pictureSink = qobject_cast<RtcPictureSink*>(sink)) {
+        pictureSink->setPicture(picture);
+        return;
+    }
+    auto* videoSink = qobject_cast<QVideoSink*>(sink);
+    if (!videoSink)
+        return;
     QVideoFrame frame(QVideoFrameFormat(picture.size(), QVideoFrameFormat::Format_RGBA8888));
     if (!frame.map(QVideoFrame::WriteOnly))
         return;
     for (int row = 0; row < picture.height(); ++row)
         memcpy(frame.bits(0) + row * frame.bytesPerLine(0), picture.constScanLine(row), size_t(picture.bytesPerLine()));
     frame.unmap();
-    sink->setVideoFrame(frame);
+    videoSink->setVideoFrame(frame);
+}
+
+void FakeRtcStream::detachVideoSink(QObject* sink)
+{
+    if (!sinks.removeAll(sink))
+        return;
+    if (auto* pictureSink = qobject_cast<RtcPictureSink*>(sink))
+        pictureSink->setPicture({});
+    else if (auto* videoSink = qobject_cast<QVideoSink*>(sink))
+        videoSink->setVideoFrame({});
 }
 
 QCoro::Task<> FakeRtcStream::dispose()

@@ -66,13 +66,14 @@ public:
     QList<std::shared_ptr<RtcMediaTrack>> tracks() const override { return m_tracks; }
     QCoro::Task<> dispose() override;
     /// A stream with a video track shows one still picture: a gradient of `pictureColor`.
-    void attachVideoSink(QVideoSink* sink) override;
-    void detachVideoSink(QVideoSink* sink) override { sinks.removeAll(sink); }
+    void attachVideoSink(QObject* sink) override;
+    /// Lets go of the sink and blanks it, as the real stack does.
+    void detachVideoSink(QObject* sink) override;
 
     bool disposed = false;
     bool hangOnDispose = false;
     QColor pictureColor = QColor(0x3b, 0x6e, 0x8f);
-    QList<QVideoSink*> sinks;
+    QList<QObject*> sinks;
 
 private:
     QString m_id;

@@ -1,0 +1,79 @@
+#include "plugins/webrtc/gst_peer_bridge.h"
+
+#include "plugins/webrtc/gst_ice_servers.h"
+#include "plugins/webrtc/gst_includes.h"
+#include "plugins/webrtc/gst_peer_connection.h"
+
+#include <QMetaObject>
+
+#include <utility>
+
+namespace {
+
+using GstBridgeRef = std::shared_ptr<GstPeerBridge>;
+
+void gstFreeBridgeRef(gpointer data, GClosure*)
+{
+    delete static_cast<GstBridgeRef*>(data);
+}
+
+// --- GStreamer callbacks (its threads) ----------------------------------------------------
+
+void gstOnIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data)
+{
+    const GstBridgeRef& bridge = *static_cast<GstBridgeRef*>(data);
+    const QString text = QString::fromUtf8(candidate ? candidate : "");
+    if (bridge->options.loopbackOnly && !text.isEmpty() && !GstIceServers::isLoopbackCandidate(text))
+        return;
+    RtcIceCandidate ice;
+    if (!text.isEmpty())
+        ice.candidate = text;
+    ice.sdpMLineIndex = int(mline);
+    bridge->post([ice](GstPeerConnection& pc) { pc.announceCandidate(ice); });
+}
+
+void gstOnConnectionState(GstElement* webrtc, GParamSpec*, gpointer data)
+{
+    const GstBridgeRef& bridge = *static_cast<GstBridgeRef*>(data);
+    GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
+    g_object_get(webrtc, "connection-state", &state, nullptr);
+    RtcConnectionState mapped = RtcConnectionState::New;
+    switch (state) {
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING: mapped = RtcConnectionState::Connecting; break;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED: mapped = RtcConnectionState::Connected; break;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED: mapped = RtcConnectionState::Disconnected; break;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED: mapped = RtcConnectionState::Failed; break;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED: mapped = RtcConnectionState::Closed; break;
+    default: break;
+    }
+    bridge->post([mapped](GstPeerConnection& pc) { pc.setState(mapped); });
+}
+
+} // namespace
+
+void GstPeerBridge::post(std::function<void(GstPeerConnection&)> call)
+{
+    std::lock_guard lock(mutex);
+    if (!target)
+        return;
+    GstPeerConnection* pc = target;
+    QMetaObject::invokeMethod(pc, [pc, call = std::move(call)] { call(*pc); }, Qt::QueuedConnection);
+}
+
+QList<GstElement*> GstPeerBridge::takeReceivers()
+{
+    std::lock_guard lock(mutex);
+    return std::exchange(receivers, {});
+}
+
+void GstPeerBridge::connectSignal(void* instance, const char* signal, void (*handler)(),
+                                  const std::shared_ptr<GstPeerBridge>& bridge)
+{
+    g_signal_connect_data(instance, signal, handler, new GstBridgeRef(bridge), gstFreeBridgeRef, GConnectFlags(0));
+}
+
+void GstPeerBridge::followConnection(GstElement* webrtc, const std::shared_ptr<GstPeerBridge>& bridge)
+{
+    connectSignal(webrtc, "on-ice-candidate", G_CALLBACK(gstOnIceCandidate), bridge);
+    connectSignal(webrtc, "notify::connection-state", G_CALLBACK(gstOnConnectionState), bridge);
+}

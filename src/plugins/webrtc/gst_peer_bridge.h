@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/webrtc/web_rtc_stack_options.h"
+
+#include <QList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class GstPeerConnection;
+class GstRemoteStream;
+typedef struct _GstElement GstElement;
+
+/// What GStreamer's threads share with a peer connection: the object to hand calls to
+/// (cleared when it goes) and what the receiving side builds. Each signal handler of the
+/// connection's elements holds the bridge, so it outlives the connection while GStreamer
+/// may still call back.
+struct GstPeerBridge {
+    std::mutex mutex;
+    GstPeerConnection* target = nullptr;
+    std::shared_ptr<GstRemoteStream> remote;
+    WebRtcStackOptions options;
+    GstElement* pipeline = nullptr; // owned by the capture session
+    QList<GstElement*> receivers;   // added to the pipeline for this peer, one ref each
+
+    /// Runs `call` on the target's thread, queued; nothing when the target is gone.
+    void post(std::function<void(GstPeerConnection&)> call);
+    /// Takes every receiver added so far (each with its ref), for the connection's release.
+    QList<GstElement*> takeReceivers();
+
+    /// Connects `handler` to `signal` of `instance` with its own hold on `bridge` as the
+    /// handler's data (released with the handler).
+    static void connectSignal(void* instance, const char* signal, void (*handler)(), const std::shared_ptr<GstPeerBridge>& bridge);
+    /// Hands webrtcbin's local candidates (only loopback ones in loopback mode) and its
+    /// connection states to the connection.
+    static void followConnection(GstElement* webrtc, const std::shared_ptr<GstPeerBridge>& bridge);
+};

@@ -1,0 +1,99 @@
+#include "plugins/webrtc/gst_receive_branch.h"
+
+#include "core/logger/app_logger.h"
+#include "plugins/webrtc/gst_includes.h"
+#include "plugins/webrtc/gst_peer_bridge.h"
+#include "plugins/webrtc/gst_peer_connection.h"
+#include "plugins/webrtc/gst_remote_stream.h"
+#include "plugins/webrtc/gst_video_frames.h"
+
+#include <atomic>
+
+namespace {
+
+using GstReceiverBridgeRef = std::shared_ptr<GstPeerBridge>;
+
+QString gstMediaKindOf(GstPad* pad)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    QString kind;
+    if (caps && gst_caps_get_size(caps) > 0) {
+        const QString name = QString::fromUtf8(gst_structure_get_name(gst_caps_get_structure(caps, 0)));
+        kind = name.section(QLatin1Char('/'), 0, 0);
+    }
+    if (caps)
+        gst_caps_unref(caps);
+    return kind;
+}
+
+GstPadProbeReturn gstCountBuffer(GstPad*, GstPadProbeInfo*, gpointer data)
+{
+    static_cast<std::atomic<qint64>*>(data)->fetch_add(1);
+    return GST_PAD_PROBE_OK;
+}
+
+void gstOnDecodedPad(GstElement*, GstPad* pad, gpointer data)
+{
+    const GstReceiverBridgeRef& bridge = *static_cast<GstReceiverBridgeRef*>(data);
+    const QString kind = gstMediaKindOf(pad);
+    if (kind != u"audio" && kind != u"video")
+        return;
+    const bool audio = kind == u"audio";
+    const QString description = audio ? QStringLiteral("queue ! audioconvert ! audioresample ! ") + bridge->options.audioSink
+                                      : QStringLiteral("queue ! videoconvert ! video/x-raw,format=I420 ! ") + bridge->options.videoSink;
+    GError* error = nullptr;
+    GstElement* sink = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
+    if (error) {
+        appLog().d(QStringLiteral("[call] saída de mídia falhou: %1").arg(QString::fromUtf8(error->message)));
+        g_error_free(error);
+        if (sink)
+            gst_object_unref(sink);
+        return;
+    }
+    gst_object_ref(sink);
+    gst_bin_add(GST_BIN(bridge->pipeline), sink);
+    if (!audio)
+        GstVideoFrames::connect(sink, "kova_frames", bridge->remote->frames());
+    // Running before it is linked, as every branch added to the playing pipeline: a pad not
+    // yet active would answer the decoder "flushing" and stop the peer's stream.
+    gst_element_sync_state_with_parent(sink);
+    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+    const RtcMediaTrack::Kind trackKind = audio ? RtcMediaTrack::Kind::Audio : RtcMediaTrack::Kind::Video;
+    gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER, gstCountBuffer, &bridge->remote->counter(trackKind), nullptr);
+    gst_pad_link(pad, sinkPad);
+    gst_object_unref(sinkPad);
+    {
+        std::lock_guard lock(bridge->mutex);
+        bridge->receivers.append(sink);
+    }
+    bridge->remote->addTrack(trackKind);
+    bridge->post([](GstPeerConnection& pc) { pc.announceTrack(); });
+}
+
+void gstOnIncomingPad(GstElement*, GstPad* pad, gpointer data)
+{
+    const GstReceiverBridgeRef& bridge = *static_cast<GstReceiverBridgeRef*>(data);
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+        return;
+    GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
+    if (!decoder)
+        return;
+    gst_object_ref(decoder);
+    GstPeerBridge::connectSignal(decoder, "pad-added", G_CALLBACK(gstOnDecodedPad), bridge);
+    gst_bin_add(GST_BIN(bridge->pipeline), decoder);
+    gst_element_sync_state_with_parent(decoder);
+    GstPad* decoderSink = gst_element_get_static_pad(decoder, "sink");
+    gst_pad_link(pad, decoderSink);
+    gst_object_unref(decoderSink);
+    std::lock_guard lock(bridge->mutex);
+    bridge->receivers.append(decoder);
+}
+
+} // namespace
+
+void GstReceiveBranch::follow(GstElement* webrtc, const std::shared_ptr<GstPeerBridge>& bridge)
+{
+    GstPeerBridge::connectSignal(webrtc, "pad-added", G_CALLBACK(gstOnIncomingPad), bridge);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/webrtc/web_rtc_stack_options.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+/// GStreamer's start in this process: started with the first capture or connection, never
+/// before, and checked once then for the elements a call needs. The outcome holds for the
+/// whole process; a failed check makes every later start fail with the same text.
+class GstRuntime {
+public:
+    /// Starts GStreamer (once; the registry scan may take a while, so off the UI thread) and
+    /// checks the elements; throws an AppException with the text for the user when calls
+    /// cannot run.
+    static QCoro::Task<> ensureStarted(WebRtcStackOptions options);
+    /// The elements a call needs that this system lacks ("gstreamer" when it cannot start).
+    static QStringList missingElements(const WebRtcStackOptions& options);
+    /// The first word of each element of a gst-launch description ("a x=1 ! b" gives a, b;
+    /// caps and named references are not elements).
+    static QStringList factoriesOf(const QString& description);
+};

@@ -1,0 +1,75 @@
+#include "plugins/webrtc/gst_video_frames.h"
+
+#include "plugins/webrtc/gst_includes.h"
+#include "plugins/webrtc/video_frame_fanout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using GstFanoutRef = std::shared_ptr<VideoFrameFanout>;
+
+void gstFreeFanoutRef(gpointer data, GClosure*)
+{
+    delete static_cast<GstFanoutRef*>(data);
+}
+
+/// A frame reached a drawing sink (on GStreamer's streaming thread): converted only while
+/// some view shows the stream.
+void gstOnFrameHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data)
+{
+    const GstFanoutRef& fanout = *static_cast<GstFanoutRef*>(data);
+    if (!fanout->hasSinks())
+        return;
+    const QVideoFrame frame = GstVideoFrames::frameOf(buffer, pad);
+    if (frame.isValid())
+        fanout->deliver(frame);
+}
+
+} // namespace
+
+QVideoFrame GstVideoFrames::frameOf(GstBuffer* buffer, GstPad* pad)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        return {};
+    GstVideoInfo info;
+    const bool known = gst_video_info_from_caps(&info, caps);
+    gst_caps_unref(caps);
+    if (!known || GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_I420)
+        return {};
+    GstVideoFrame source;
+    if (!gst_video_frame_map(&source, &info, buffer, GST_MAP_READ))
+        return {};
+    const int width = GST_VIDEO_INFO_WIDTH(&info);
+    const int height = GST_VIDEO_INFO_HEIGHT(&info);
+    QVideoFrame frame(QVideoFrameFormat(QSize(width, height), QVideoFrameFormat::Format_YUV420P));
+    if (frame.map(QVideoFrame::WriteOnly)) {
+        for (int plane = 0; plane < 3; ++plane) {
+            const int rows = plane == 0 ? height : (height + 1) / 2;
+            const int bytes = plane == 0 ? width : (width + 1) / 2;
+            const auto* from = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&source, plane));
+            const int fromStride = GST_VIDEO_FRAME_PLANE_STRIDE(&source, plane);
+            uchar* to = frame.bits(plane);
+            const int toStride = frame.bytesPerLine(plane);
+            for (int row = 0; row < rows; ++row)
+                memcpy(to + row * toStride, from + row * fromStride, size_t(std::min(bytes, std::min(fromStride, toStride))));
+        }
+        frame.unmap();
+    } else {
+        frame = {};
+    }
+    gst_video_frame_unmap(&source);
+    return frame;
+}
+
+void GstVideoFrames::connect(GstElement* bin, const char* name, const std::shared_ptr<VideoFrameFanout>& fanout)
+{
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), name);
+    if (!sink)
+        return;
+    g_signal_connect_data(sink, "handoff", G_CALLBACK(gstOnFrameHandoff), new GstFanoutRef(fanout), gstFreeFanoutRef,
+                          GConnectFlags(0));
+    gst_object_unref(sink);
+}
