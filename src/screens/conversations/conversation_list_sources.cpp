@@ -64,7 +64,7 @@ void ConversationListSources::bind()
         m_listsStream = container->read(customListsStreamProvider);
         m_activeStream = container->read(activeCustomListIdProvider);
         m_mentions = container->read(unreadMentionConversationIdsProvider);
-        m_names = std::make_unique<ContactNames>(*container);
+        m_names.reset(contactNamesFor(*container, nullptr));
         m_stream = container->read(conversationsStreamProvider);
     } catch (...) {
         appLog().w(QStringLiteral("[conversas] lista sem os dados da barra lateral"), std::current_exception());
