@@ -18,5 +18,4 @@ function(kova_add_plugin target folder)
     BUILD_WITH_INSTALL_RPATH ON
     INSTALL_RPATH "$ORIGIN/..")
   kova_unity_by_folder(${target} ${sources})
-  kova_share_precompiled_headers(kova_layer_core "" ${target})
 endfunction()
