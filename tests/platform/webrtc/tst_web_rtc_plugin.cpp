@@ -1,6 +1,7 @@
 #include "features/auth/data/auth_providers.h"
 #include "features/calls/data/webrtc_call_service_provider.h"
 #include "platform/webrtc/web_rtc_plugin.h"
+#include "services/session/session_providers.h"
 #include "support/fake_server/fake_auth_endpoints.h"
 #include "support/fake_server/fake_chat_server.h"
 #include "support/harness/await_task.h"
