@@ -55,6 +55,19 @@ class Directions(unittest.TestCase):
         ("platform/p.cpp", "shared/w.h", False),
         ("shared/w.cpp", "l10n/t.h", False),
         ("l10n/t.cpp", "platform/p.h", False),
+        ("plugins/m/e.cpp", "plugins/m/p.h", True),
+        ("plugins/m/e.cpp", "features/f/data/i.h", True),
+        ("plugins/m/e.cpp", "data/http/c.h", True),
+        ("plugins/m/e.cpp", "platform/p.h", True),
+        ("plugins/m/e.cpp", "shared/w.h", True),
+        ("plugins/m/e.cpp", "core/e.h", True),
+        ("plugins/m/e.cpp", "services/s.h", False),
+        ("plugins/m/e.cpp", "screens/f/v.h", False),
+        ("plugins/m/e.cpp", "app/a.h", False),
+        ("plugins/m/e.cpp", "plugins/n/q.h", False),
+        ("app/a.cpp", "plugins/m/p.h", False),
+        ("core/x.cpp", "plugins/m/p.h", False),
+        ("platform/p.cpp", "plugins/m/p.h", False),
     ]
 
     def test_each_direction(self):
@@ -94,33 +107,6 @@ class Features(unittest.TestCase):
             "features/b/domain/y.h": "",
         })
         self.assertEqual(code, 0, out)
-
-
-class Plugins(unittest.TestCase):
-    CASES = [
-        # includer, included, allowed
-        ("plugins/m/e.cpp", "plugins/m/p.h", True),
-        ("plugins/m/e.cpp", "features/f/data/i.h", True),
-        ("plugins/m/e.cpp", "data/http/c.h", True),
-        ("plugins/m/e.cpp", "platform/p.h", True),
-        ("plugins/m/e.cpp", "shared/w.h", True),
-        ("plugins/m/e.cpp", "core/e.h", True),
-        ("plugins/m/e.cpp", "services/s.h", False),
-        ("plugins/m/e.cpp", "screens/f/v.h", False),
-        ("plugins/m/e.cpp", "app/a.h", False),
-        ("plugins/m/e.cpp", "plugins/n/q.h", False),
-        ("app/a.cpp", "plugins/m/p.h", False),
-        ("core/x.cpp", "plugins/m/p.h", False),
-        ("platform/p.cpp", "plugins/m/p.h", False),
-    ]
-
-    def test_each_direction(self):
-        for includer, included, allowed in self.CASES:
-            with self.subTest(includer=includer, included=included):
-                code, out = run_on({includer: including(included), included: ""})
-                self.assertEqual(code, 0 if allowed else 1, out)
-                if not allowed:
-                    self.assertIn(f"{includer}:1:", out)
 
 
 class Names(unittest.TestCase):
