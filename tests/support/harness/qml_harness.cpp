@@ -110,16 +110,22 @@ void QmlHarness::waitUntilStill(int timeoutMs) const
 {
     if (!m_view)
         return;
-    QElapsedTimer clock;
-    clock.start();
+    // Still = the picture has not changed for 120 ms; polled as a condition, so a window
+    // that settles early ends the wait early.
     QImage previous = m_view->grabWindow();
-    while (clock.elapsed() < timeoutMs) {
-        QTest::qWait(120);
-        QImage next = m_view->grabWindow();
-        if (next == previous)
-            return;
-        previous = std::move(next);
-    }
+    QElapsedTimer sameSince;
+    sameSince.start();
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            QImage next = m_view->grabWindow();
+            if (next != previous) {
+                previous = std::move(next);
+                sameSince.restart();
+                return false;
+            }
+            return sameSince.elapsed() >= 120;
+        },
+        timeoutMs));
 }
 
 void QmlHarness::waitForSteadyCount(const QString& objectName, int pauseMs) const
