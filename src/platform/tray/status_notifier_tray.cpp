@@ -4,11 +4,13 @@
 #include "platform/tray/status_notifier_item_adaptor.h"
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QtEndian>
 
 namespace {
@@ -50,7 +52,13 @@ QImage readTrayIcon(const QString& path)
         const quint32 offset = u32(6 + 12);
         if (offset <= quint32(bytes.size()) && size <= quint32(bytes.size()) - offset
             && bytes.mid(offset, 8) == QByteArray("\x89PNG\r\n\x1a\n", 8)) {
-            QImage image = QImage::fromData(QByteArrayView(bytes).sliced(offset, size), "PNG");
+            QByteArray entry = bytes.mid(offset, size);
+            QBuffer buffer(&entry);
+            buffer.open(QIODevice::ReadOnly);
+            // a named format alone still lets Qt ask every plugin first
+            QImageReader reader(&buffer, "png");
+            reader.setAutoDetectImageFormat(false);
+            const QImage image = reader.read();
             if (!image.isNull())
                 return image;
         }
