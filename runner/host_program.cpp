@@ -6,6 +6,8 @@
 #include "quick_engine_view.h"
 
 #include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 namespace kova::host {
 
@@ -27,6 +29,18 @@ void prepareApplicationIdentity()
     QCoreApplication::setApplicationVersion(QString::fromLatin1(hostVersionDisplay()));
 }
 
+void prepareWebEngineStart()
+{
+    // What the engine's own start-up call sets, without linking the engine: the window's GL
+    // contexts shared (with this attribute the application object makes the shared context
+    // the engine draws into), and Qt Quick on a graphics API the engine can draw with.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
+    if (api != QSGRendererInterface::OpenGL && api != QSGRendererInterface::Vulkan && api != QSGRendererInterface::Metal
+        && api != QSGRendererInterface::Direct3D11)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
+
 int runHostProgram(HostPlatform& platform, int& argc, char** argv)
 {
     if (platform.acquireSingleInstance() == InstanceStatus::AlreadyRunning) {
@@ -37,9 +51,7 @@ int runHostProgram(HostPlatform& platform, int& argc, char** argv)
     platform.initializeUiThread();
 
     prepareApplicationIdentity();
-    // The report viewer's web engine, started on first use, shares the window's GL contexts;
-    // Qt reads this only before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareWebEngineStart();
     QGuiApplication app(argc, argv);
 
     EngineProject project = buildEngineProject(QCoreApplication::applicationDirPath().toStdString(), platform);

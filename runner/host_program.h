@@ -13,6 +13,12 @@ const char* hostVersionNumeric();
 /// what the application reads as its package information.
 void prepareApplicationIdentity();
 
+/// The report viewer's web engine loads from its own module on first use, long after the
+/// QGuiApplication exists; what the engine needs set before that (shared OpenGL contexts, a
+/// graphics API it can draw with) is set here, without linking the engine. Before the
+/// QGuiApplication exists.
+void prepareWebEngineStart();
+
 /// The whole life of the program: single-instance guard, console, UI thread, engine project
 /// with the arguments, the top-level window with the engine and its platform services, the
 /// event loop. Returns the exit code: 0 after a normal run, 1 for a second instance or a

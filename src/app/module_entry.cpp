@@ -3,6 +3,7 @@
 #include "app/module_entry.h"
 
 #include "app/app_startup.h"
+#include "app/engine_modules_import_path.h"
 #include "app/prefer_qml_interpreter.h"
 
 #include <QPointer>
@@ -85,6 +86,7 @@ KOVA_MODULE_EXPORT KovaModule* kova_module_create(const KovaModuleHostInfo* info
     preferQmlInterpreter();
     module->engine = std::make_unique<QQmlEngine>();
     module->engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    module->engine->addImportPath(engineModulesImportPath(module->assetsDir));
     module->startup = std::make_unique<AppStartup>(window, module->engine.get(), module->assetsDir);
     module->startup->attachToEngine();
     return module.release();

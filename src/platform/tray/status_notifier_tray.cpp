@@ -4,10 +4,13 @@
 #include "platform/tray/status_notifier_item_adaptor.h"
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QtEndian>
 
 namespace {
@@ -31,6 +34,38 @@ DBusTrayImage toTrayImage(const QImage& source)
     return out;
 }
 
+// Reads the tray icon. Qt's ICO reader decodes a PNG inside an ICO by asking every image
+// plugin in turn whether it knows the bytes, which loads them all (the PDF renderer's among
+// them, with its library) at start; the first image of an ICO, when it is a PNG, is decoded
+// here as PNG instead. Anything else goes to Qt's readers.
+QImage readTrayIcon(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > (1 << 20))
+        return QImage(path);
+    const QByteArray bytes = file.readAll();
+    const auto u16 = [&bytes](qsizetype at) { return qFromLittleEndian<quint16>(bytes.constData() + at); };
+    const auto u32 = [&bytes](qsizetype at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
+    // header: reserved 0, type 1 (icon), count; then 16-byte entries, size at 8, offset at 12
+    if (bytes.size() >= 22 && u16(0) == 0 && u16(2) == 1 && u16(4) >= 1) {
+        const quint32 size = u32(6 + 8);
+        const quint32 offset = u32(6 + 12);
+        if (offset <= quint32(bytes.size()) && size <= quint32(bytes.size()) - offset
+            && bytes.mid(offset, 8) == QByteArray("\x89PNG\r\n\x1a\n", 8)) {
+            QByteArray entry = bytes.mid(offset, size);
+            QBuffer buffer(&entry);
+            buffer.open(QIODevice::ReadOnly);
+            // a named format alone still lets Qt ask every plugin first
+            QImageReader reader(&buffer, "png");
+            reader.setAutoDetectImageFormat(false);
+            const QImage image = reader.read();
+            if (!image.isNull())
+                return image;
+        }
+    }
+    return QImage(path);
+}
+
 } // namespace
 
 StatusNotifierTray::StatusNotifierTray(QDBusConnection bus, QObject* parent)
@@ -49,7 +84,7 @@ void StatusNotifierTray::setIcon(const QString& path)
 {
     if (m_destroyed)
         throw SystemTrayError("the tray icon was removed");
-    QImage image(path);
+    const QImage image = readTrayIcon(path);
     if (image.isNull())
         throw SystemTrayError(("cannot read the tray icon " + path).toStdString());
     DBusTrayImageList pictures;

@@ -2,11 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtWebEngine
 import Kova
+import Kova.Reports
 
 // A report in the web engine, kept to the report: no script, an off-the-record profile, no
 // request but the document and its "data:" resources, no navigation; a clicked http or
 // https link goes to the model's confirm-and-open path. Any failure asks for the
 // simplified view (`failed`).
+// The web engine's libraries come with this file's imports (QtWebEngine, Kova.Reports), so
+// only a Loader reads it, when a report first opens here.
 Item {
     id: root
     property HtmlReportModel model

@@ -1,10 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import Kova
+import Kova.Pdf
 
 // A downloaded PDF, checked on disk first, its pages one under the other on a dark
 // background with the page counter in the bar; an error page offers to check and open it
 // again or to open it with the system's application.
+// QtPdf comes with the import of Kova.Pdf, so only a Loader reads this file, when a PDF is
+// first opened (MediaViewers).
 Rectangle {
     id: screen
     property string localPath: ""

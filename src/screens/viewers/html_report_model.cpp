@@ -7,7 +7,7 @@
 #include "features/viewers/data/report_browser_file_provider.h"
 #include "features/viewers/data/report_html_sanitizer.h"
 #include "screens/viewers/report_image_store.h"
-#include "screens/viewers/report_web_guard.h"
+#include "platform/web/web_sandbox.h"
 #include "platform/links/url_opener_provider.h"
 
 #include <QDateTime>
@@ -29,7 +29,7 @@ HtmlReportModel::~HtmlReportModel()
 void HtmlReportModel::componentComplete()
 {
     // before the report's web view can start the engine
-    ReportWebGuard::disableSandboxIfRoot();
+    disableWebSandboxIfRoot();
     m_images = ReportImageStore::forEngine(qmlEngine(this));
     if (ProviderContainer* container = QmlServices::container(this)) {
         m_opener = container->read(urlOpenerProvider);

@@ -4,7 +4,10 @@
 #include "support/harness/private_session_bus.h"
 #include "support/harness/test_main.h"
 
+#include <QBuffer>
 #include <QDBusMessage>
+#include <QDataStream>
+#include <QFile>
 #include <QDBusReply>
 #include <QImage>
 #include <QQuickWindow>
@@ -159,6 +162,64 @@ private slots:
                                                  QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
         QCoreApplication::processEvents();
         QVERIFY(!tray.isShown());
+    }
+
+    // The program's icon is an ICO holding PNG images: it is read as PNG, without loading
+    // every image plugin (one of them loads the PDF renderer); a damaged ICO still fails.
+    void anIcoOfPngImagesIsReadWithoutProbingThePlugins()
+    {
+        QImage picture(48, 48, QImage::Format_ARGB32);
+        picture.fill(QColor(0x20, 0xA0, 0x78));
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(picture.save(&buffer, "PNG"));
+        }
+        const auto icoOf = [&png](quint32 offset) {
+            QByteArray ico;
+            QDataStream out(&ico, QIODevice::WriteOnly);
+            out.setByteOrder(QDataStream::LittleEndian);
+            out << quint16(0) << quint16(1) << quint16(1);
+            out << quint8(48) << quint8(48) << quint8(0) << quint8(0) << quint16(1) << quint16(32)
+                << quint32(png.size()) << offset;
+            ico.append(png);
+            return ico;
+        };
+        const auto write = [this](const QString& name, const QByteArray& bytes) {
+            QFile file(dir.filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+            return file.fileName();
+        };
+        const auto pdfPluginLoaded = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("imageformats/libqpdf");
+        };
+        const bool loadedBefore = pdfPluginLoaded();
+
+        FakeStatusNotifierWatcher watcher;
+        startWatcher(watcher, QStringLiteral("watcher4"));
+        StatusNotifierTray tray(daemon->connect(QStringLiteral("app4")));
+        tray.setIcon(write(QStringLiteral("kova.ico"), icoOf(22)));
+        QTRY_VERIFY(tray.isShown());
+        QDBusConnection desktop = daemon->connect(QStringLiteral("desktop4"));
+        DBusTrayImageList images;
+        readProperty(desktop, tray.serviceName(), QStringLiteral("/StatusNotifierItem"),
+                     QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("IconPixmap"))
+                .value<QDBusArgument>()
+            >> images;
+        QList<int> widths;
+        for (const DBusTrayImage& image : images)
+            widths << image.width;
+        QCOMPARE(widths, (QList<int>{16, 22, 32, 48}));
+        QCOMPARE(images.last().pixels.mid(0, 4), QByteArray("\xff\x20\xa0\x78", 4)); // ARGB, big endian
+        if (!loadedBefore)
+            QVERIFY(!pdfPluginLoaded());
+
+        // the directory names bytes past the end of the file
+        StatusNotifierTray other(daemon->connect(QStringLiteral("app5")));
+        QVERIFY_THROWS_EXCEPTION(SystemTrayError, other.setIcon(write(QStringLiteral("cut.ico"), icoOf(4000))));
     }
 
     void noWatcherShowsNothingAndABadIconFails()

@@ -19,9 +19,6 @@
 class TestHtmlReportWeb : public QObject {
     Q_OBJECT
 
-public:
-    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
-
 private slots:
     void initTestCase() { QLoggingCategory::setFilterRules("qt.httpserver.warning=false"); }
 

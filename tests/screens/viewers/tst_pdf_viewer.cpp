@@ -1,4 +1,4 @@
-#include "screens/viewers/pdf_viewer_model.h"
+#include "plugins/pdf/pdf_viewer_model.h"
 #include "platform/links/url_opener_provider.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/test_main.h"

@@ -1,5 +1,7 @@
 #include "support/harness/program_run.h"
 
+#include "app/engine_modules_import_path.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QQmlComponent>
@@ -31,6 +33,7 @@ bool ProgramRun::launch(const std::function<void(ProviderContainer&)>& prepare)
 {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     const QString assets = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../data"));
+    engine.addImportPath(engineModulesImportPath(assets));
     startup = std::make_unique<AppStartup>(&window, &engine, assets);
     if (prepare)
         prepare(startup->container());

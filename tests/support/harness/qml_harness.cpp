@@ -1,5 +1,6 @@
 #include "qml_harness.h"
 
+#include "app/engine_modules_import_path.h"
 #include "app/load_app_fonts.h"
 #include "app/prefer_qml_interpreter.h"
 #include "core/providers/qml_services.h"
@@ -7,6 +8,8 @@
 #include "features/auth/data/auth_image_loader_provider.h"
 #include "l10n/app_localizations_delegate.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLocale>
@@ -53,6 +56,9 @@ QQuickItem* QmlHarness::load(const QString& moduleFile, const QVariantMap& initi
     m_view = std::make_unique<QQuickView>();
     QQmlEngine* engine = m_view->engine();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // the engine modules, as the program finds them beside its module (tests run from tests/)
+    engine->addImportPath(engineModulesImportPath(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../data"))));
     QmlServices::attach(engine, &container);
     AppTheme::attachTo(engine, &theme);
     AppLocalizations::attachTo(engine, catalogue.get());

@@ -45,7 +45,12 @@ public:
     static const kova::test::TestRegistration kovaTestRegistration_##TestObject(              \
         __FILE__, &kovaRunTest_##TestObject);
 
-#define KOVA_TEST_MAIN(TestObject) KOVA_TEST_ENTRY_(TestObject, QTEST_QAPP_SETUP(QGuiApplication))
+// A GUI test starts like the program: the report viewer's web engine, loaded with its QML
+// plugin whenever a screen under test opens a report, draws into the OpenGL context the
+// application object shares only when asked before it exists.
+#define KOVA_TEST_MAIN(TestObject)                                                             \
+    KOVA_TEST_ENTRY_(TestObject, QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);   \
+                     QTEST_QAPP_SETUP(QGuiApplication))
 #define KOVA_TEST_GUILESS_MAIN(TestObject)                                                     \
     KOVA_TEST_ENTRY_(TestObject, QTEST_QAPP_SETUP(QCoreApplication))
 #define KOVA_TEST_APPLESS_MAIN(TestObject) KOVA_TEST_ENTRY_(TestObject)

@@ -98,6 +98,8 @@ int main(int argc, char** argv)
     // The files made for the galleries, and whatever else is written for "the user", stay in
     // a home of the program's own, gone when it ends.
     const kova::test::PrivateTestHome home;
+    // as the program starts: the report viewer's web engine draws into the shared context
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     if (!QDir().mkpath(folder)) {

@@ -1,13 +1,12 @@
-#include "screens/viewers/report_web_guard.h"
+#include "plugins/reports/report_web_guard.h"
 
 #include "core/logger/app_logger.h"
+#include "platform/web/web_sandbox.h"
 
 #include <QQuickWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
 
 #include <functional>
-
-#include <unistd.h>
 
 namespace {
 
@@ -49,7 +48,7 @@ void ReportWebGuard::requestBlocked(const QUrl& url)
 ReportWebGuard::ReportWebGuard(QObject* parent)
     : QObject(parent)
 {
-    disableSandboxIfRoot();
+    disableWebSandboxIfRoot();
     // the filter runs on the UI thread; queued so a view torn down meanwhile is not touched
     m_interceptor = new ReportRequestFilter(
         [this](const QUrl& url) {
@@ -74,17 +73,6 @@ ReportWebGuard::~ReportWebGuard()
 int ReportWebGuard::blockedRequests() const
 {
     return m_blocked;
-}
-
-bool ReportWebGuard::disableSandboxIfRoot()
-{
-    if (::geteuid() != 0)
-        return false;
-    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        return true;
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    appLog().i(QStringLiteral("[relatorio] executando como root: sandbox do motor web desligado"));
-    return true;
 }
 
 void ReportWebGuard::refuse(const QUrl& url)

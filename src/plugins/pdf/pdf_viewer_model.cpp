@@ -1,4 +1,4 @@
-#include "screens/viewers/pdf_viewer_model.h"
+#include "plugins/pdf/pdf_viewer_model.h"
 
 #include "core/async/detached.h"
 #include "core/logger/app_logger.h"

@@ -15,7 +15,9 @@ Q_MOC_INCLUDE(<QQuickWebEngineProfile>)
 /// as `linkRequested`, for the same confirm-and-open path as the simplified view.
 ///
 /// Creating one starts the web engine (first use); when the program runs as root the
-/// engine's sandbox cannot work and is switched off then, and only then (logged).
+/// engine's sandbox cannot work and is switched off then, and only then (logged). It lives in
+/// the module Kova.Reports, which the application does not link: the report's web view
+/// imports it, so the engine's libraries load when a report first opens in it.
 class ReportWebGuard : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -50,9 +52,6 @@ public:
     /// The document finished loading: from now on nothing navigates.
     Q_INVOKABLE void documentLoaded();
 
-    /// Switches the engine's sandbox off when the effective user is root (the engine
-    /// refuses to start otherwise), before the engine starts; answers whether it did.
-    static bool disableSandboxIfRoot();
     /// Whether the web view may load this address at all: only "data:" (the document itself
     /// and its inline resources).
     static bool allowsRequest(const QUrl& url);

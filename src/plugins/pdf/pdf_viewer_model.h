@@ -20,6 +20,8 @@ enum class ProblemaArquivo;
 /// downloads it again) and the screen says what was wrong. Then the document is opened
 /// here and its pages are drawn, on the UI thread, by the "kova-pdf" image provider (the
 /// renderer's own background drawing reads a document after a closed viewer freed it).
+/// It lives in the module Kova.Pdf, which the application does not link, so QtPdf loads
+/// with the viewer's screen.
 class PdfViewerModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
