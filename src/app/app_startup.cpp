@@ -40,6 +40,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSslSocket>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -76,11 +78,22 @@ bool AppStartup::start(QQuickItem* rootView)
 {
     if (!m_window || !rootView)
         return false;
+    warmUpTls();
     prepareWindow();
     startTray();
     setUpNotifications();
     detached(startInterface(rootView), QStringLiteral("[startup] interface start"));
     return true;
+}
+
+void AppStartup::warmUpTls()
+{
+#if QT_CONFIG(ssl)
+    // The first WebSocket or HTTPS client made loads the TLS backend (a plugin and the
+    // library under it); a signed-in start makes one right before its first rows. Loaded
+    // here on a worker, it is ready by then and the window's thread never waits for it.
+    QThreadPool::globalInstance()->start([] { QSslSocket::supportsSsl(); });
+#endif
 }
 
 void AppStartup::prepareWindow()

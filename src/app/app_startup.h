@@ -49,6 +49,7 @@ signals:
     void firstFrame();
 
 private:
+    void warmUpTls();
     void prepareWindow();
     void startTray();
     void setUpNotifications();
