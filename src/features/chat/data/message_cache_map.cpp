@@ -47,7 +47,7 @@ QJsonValue textValue(const std::optional<QString>& text)
 
 } // namespace
 
-MessageWrite MessageCacheMap::_messageWrite(const Message& m)
+MessageWrite MessageCacheMap::messageWrite(const Message& m)
 {
     MessageWrite w;
     w.id = m.id;
@@ -80,10 +80,10 @@ MessageWrite MessageCacheMap::_messageWrite(const Message& m)
     return w;
 }
 
-MessageWrite MessageCacheMap::_outgoingWrite(
+MessageWrite MessageCacheMap::outgoingWrite(
     const Message& message, const std::optional<QString>& receiver, const std::optional<QString>& localPath)
 {
-    MessageWrite w = _messageWrite(message);
+    MessageWrite w = messageWrite(message);
     w.timestamp = MessageWrite::millisOfServerTime(message.timestamp.toMSecsSinceEpoch());
     if (receiver && !receiver->isEmpty())
         w.receiver = *receiver;

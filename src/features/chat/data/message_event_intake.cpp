@@ -60,7 +60,7 @@ MessageEventWriter::Columns eventCarriedColumns(const QJsonObject& payload)
 // its message does not carry, which every row keeps.
 MessageWrite eventRecord(const Message& message, const QJsonObject& payload)
 {
-    MessageWrite record = MessageCacheMap::_messageWrite(message);
+    MessageWrite record = MessageCacheMap::messageWrite(message);
     record.isFavorite.reset();
     record.audioPlayed.reset();
     if (!eventCarriesAny(payload, {"reply_to_id", "replyToId"}))
@@ -110,7 +110,7 @@ QCoro::Task<> MessageEventIntake::persistirEventoWs(QJsonObject event)
     m_eventWrites.insert(eventKey, done->future());
     std::exception_ptr failure;
     try {
-        auto storing = _storeMessageEvent(std::move(event));
+        auto storing = storeMessageEvent(std::move(event));
         co_await storing;
     } catch (...) {
         failure = std::current_exception();
@@ -122,7 +122,7 @@ QCoro::Task<> MessageEventIntake::persistirEventoWs(QJsonObject event)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<> MessageEventIntake::_storeMessageEvent(QJsonObject event)
+QCoro::Task<> MessageEventIntake::storeMessageEvent(QJsonObject event)
 {
     using JsonRead::firstPresent;
     const auto key = [](const char* k) { return QLatin1StringView(k); };

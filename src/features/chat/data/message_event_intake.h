@@ -47,7 +47,7 @@ public:
     QCoro::Task<> persistirEventoWs(QJsonObject event);
 
 private:
-    QCoro::Task<> _storeMessageEvent(QJsonObject event);
+    QCoro::Task<> storeMessageEvent(QJsonObject event);
 
     Parts m_parts;
     SignedInUser m_user;

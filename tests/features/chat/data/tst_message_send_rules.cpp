@@ -389,19 +389,19 @@ private slots:
     void cacheWriteRoundTrip()
     {
         const Message message = fullMessage();
-        const MessageWrite write = MessageCacheMap::_messageWrite(message);
+        const MessageWrite write = MessageCacheMap::messageWrite(message);
         QCOMPARE(write.timestamp.value(), 1714557600000LL); // whole seconds
         QCOMPARE(write.status.value(), QStringLiteral("delivered"));
         QVERIFY(!write.localPath.present());
         QVERIFY(!write.receiver.present());
-        QVERIFY(!MessageCacheMap::_messageWrite(Message{}).reactionsJson);
+        QVERIFY(!MessageCacheMap::messageWrite(Message{}).reactionsJson);
 
-        const MessageWrite outgoing = MessageCacheMap::_outgoingWrite(message, QStringLiteral("ana"), message.localPath);
+        const MessageWrite outgoing = MessageCacheMap::outgoingWrite(message, QStringLiteral("ana"), message.localPath);
         QCOMPARE(outgoing.timestamp.value(), 1714557600123LL); // exact
         QCOMPARE(outgoing.receiver.value(), QStringLiteral("ana"));
         QCOMPARE(outgoing.localPath.value(), QStringLiteral("/tmp/foto.jpg"));
-        QVERIFY(!MessageCacheMap::_outgoingWrite(message, QString(), QString()).receiver.present());
-        QVERIFY(!MessageCacheMap::_outgoingWrite(message, QString(), QString()).localPath.present());
+        QVERIFY(!MessageCacheMap::outgoingWrite(message, QString(), QString()).receiver.present());
+        QVERIFY(!MessageCacheMap::outgoingWrite(message, QString(), QString()).localPath.present());
 
         // Through the cache and back: the same message.
         TestCache cache;
@@ -411,7 +411,7 @@ private slots:
         QCOMPARE(row->receiver, std::optional<QString>(QStringLiteral("ana")));
         QCOMPARE(MessageCacheMap::_rowToDomain(*row), message);
         // ...and its cache write is the one it was written from.
-        QCOMPARE(MessageCacheMap::_messageWrite(MessageCacheMap::_rowToDomain(*row)), write);
+        QCOMPARE(MessageCacheMap::messageWrite(MessageCacheMap::_rowToDomain(*row)), write);
     }
 
     void eventWritesOfOneTurnShareATransactionButNotAFailure()
