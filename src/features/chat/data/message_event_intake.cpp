@@ -7,11 +7,9 @@
 #include "features/chat/data/message_cache_map.h"
 #include "features/chat/data/message_event_writer.h"
 #include "features/chat/data/message_rules.h"
-#include "features/chat/data/receipt_status_writer.h"
 #include "features/chat/data/stored_message_effects.h"
 
 #include <QCoro/QCoroFuture>
-#include <QJsonDocument>
 #include <QPromise>
 
 namespace {
@@ -85,7 +83,7 @@ MessageWrite eventRecord(const Message& message, const QJsonObject& payload)
 MessageEventIntake::MessageEventIntake(Parts parts, SignedInUser user)
     : m_parts(std::move(parts))
     , m_user(std::move(user))
-    , m_writer(std::make_unique<MessageEventWriter>(m_parts.db, m_parts.rowForNonce))
+    , m_writer(std::make_unique<MessageEventWriter>(m_parts.db, m_parts.rowForNonce, m_parts.receipts))
 {
 }
 
@@ -97,7 +95,7 @@ QCoro::Task<> MessageEventIntake::persistirEventoWs(QJsonObject event)
     if (name != QLatin1String("message:new") && name != QLatin1String("message") && name != QLatin1String("msg:new"))
         co_return;
     // One write per event: a second call for the same event joins the first.
-    const QByteArray eventKey = QJsonDocument(event).toJson(QJsonDocument::Compact);
+    const QJsonObject eventKey = event;
     if (const auto running = m_eventWrites.constFind(eventKey); running != m_eventWrites.cend()) {
         QFuture<std::exception_ptr> joined = *running;
         const std::exception_ptr failure = co_await joined;
@@ -165,13 +163,9 @@ QCoro::Task<> MessageEventIntake::storeMessageEvent(QJsonObject event)
 
     Message message = MessageRules::_rawToDomain(copy, conversationId, m_parts.serverClock->agora());
     message.status = MessageStatus::sent;
+    // A receipt that came before the message lands with it, in the same savepoint.
     auto writing = m_writer->write(eventRecord(message, payload), eventCarriedColumns(payload), nonce);
-    const std::optional<qint64> storedId = co_await writing;
-    // A receipt that came before the message lands now.
-    if (storedId) {
-        auto applying = m_parts.receipts->applyPending(*storedId);
-        co_await applying;
-    }
+    co_await writing;
     m_parts.effects->scheduleMediaDownload(message);
 
     const std::optional<qint64> ownId = JsonRead::integer(payload.value(key("id")));
