@@ -7,6 +7,7 @@
 #include "features/chat/data/message_cache_map.h"
 #include "features/chat/data/message_event_writer.h"
 #include "features/chat/data/message_rules.h"
+#include "features/chat/data/receipt_status_writer.h"
 #include "features/chat/data/stored_message_effects.h"
 
 #include <QCoro/QCoroFuture>
@@ -163,9 +164,15 @@ QCoro::Task<> MessageEventIntake::storeMessageEvent(QJsonObject event)
 
     Message message = MessageRules::_rawToDomain(copy, conversationId, m_parts.serverClock->agora());
     message.status = MessageStatus::sent;
-    // A receipt that came before the message lands with it, in the same savepoint.
+    // A receipt that came before the message lands with it, in the same savepoint; one
+    // that started waiting while the write was under way (its lookup went out before the
+    // write) lands now.
     auto writing = m_writer->write(eventRecord(message, payload), eventCarriedColumns(payload), nonce);
-    co_await writing;
+    const std::optional<qint64> storedId = co_await writing;
+    if (storedId) {
+        auto applying = m_parts.receipts->applyPending(*storedId);
+        co_await applying;
+    }
     m_parts.effects->scheduleMediaDownload(message);
 
     const std::optional<qint64> ownId = JsonRead::integer(payload.value(key("id")));

@@ -25,7 +25,7 @@ class StoredMessageEffects;
 /// each once: an event asked for while an equal one is being stored joins that write and
 /// shares its outcome. The echo of the user's own message is recognised by its client
 /// nonce and lands on the row the send is using. A receipt that came before its message
-/// lands with it, in the same savepoint; media is fetched and other users' messages acknowledged.
+/// lands with it, in the same savepoint (one that raced the write, right after it); media is fetched and other users' messages acknowledged.
 class MessageEventIntake {
 public:
     struct Parts {
