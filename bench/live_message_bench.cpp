@@ -9,8 +9,8 @@
 // Figures, per size:
 //   - Open: from setting the timeline model's conversation to its first page of rows;
 //   - NewestPage / OlderPage: the cache's page reads (50 newest, 30 from the middle);
-//   - Incoming: the sidebar list (all 5,000 conversations, kept current from the change
-//     hub as the application's lists are) and the 100,000-message chat are open; one
+//   - Incoming: the sidebar's rows (`SidebarRowsModel`, all 5,000 conversations, kept
+//     current from the change hub as the conversations repository follows them) and the 100,000-message chat are open; one
 //     live message event goes in as the connection hands it over (the messages engine
 //     stores it, the router moves the conversation's sidebar row), and the time runs until
 //     both lists show it: the chat's new row inserted and the sidebar row updated. Median
@@ -20,12 +20,12 @@
 #include "core/async/detached.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
-#include "data/local/cached_list_model.h"
 #include "data/local/messages_cache.h"
 #include "data/local/stores/conversation_last_message.h"
 #include "data/ws/ws_client_presence.h"
 #include "features/chat/data/messages_api_provider.h"
 #include "features/chat/data/messages_repository.h"
+#include "features/conversations/data/sidebar_rows_model.h"
 #include "screens/chat/timeline_model.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
@@ -183,65 +183,6 @@ void record(const char* figure, benchmark::State& state, double micros)
 }
 
 // ---------------------------------------------------------------------------------------
-// The sidebar's list, as the application's lists follow the cache: every conversation,
-// latest message first, each changed row read again by key.
-
-struct SidebarItem {
-    qint64 id = 0;
-    qint64 lastMsgTs = 0;
-    qint64 lastMsgId = 0;
-    qint64 unread = 0;
-};
-
-struct SidebarSortKey {
-    qint64 lastMsgTs = 0;
-    qint64 id = 0;
-};
-
-struct SidebarSource {
-    using Item = SidebarItem;
-    using SortKey = SidebarSortKey;
-    static constexpr CacheTable table = CacheTable::ConversationsCache;
-
-    static bool before(const SortKey& a, const SortKey& b)
-    {
-        return a.lastMsgTs != b.lastMsgTs ? a.lastMsgTs > b.lastMsgTs : a.id > b.id;
-    }
-    static Item itemOf(const ConversationCacheRow& row)
-    {
-        return SidebarItem{row.id, row.lastMsgTs.value_or(0), row.lastMsgId.value_or(0), row.unreadCount};
-    }
-    qint64 key(const Item& item) const { return item.id; }
-    SortKey sortKey(const Item& item) const { return {item.lastMsgTs, item.id}; }
-    QList<Item> page(CacheOperations& ops, const std::optional<SortKey>&, int) const
-    {
-        QList<Item> items;
-        for (const ConversationCacheRow& row : ops.conversations().all())
-            items.append(itemOf(row));
-        std::sort(items.begin(), items.end(), [this](const Item& a, const Item& b) { return before(sortKey(a), sortKey(b)); });
-        return items;
-    }
-    QList<Item> byKeys(CacheOperations& ops, const QList<qint64>& keys) const
-    {
-        QList<Item> items;
-        for (const ConversationCacheRow& row : ops.conversations().byIds(keys))
-            items.append(itemOf(row));
-        return items;
-    }
-};
-
-class SidebarList final : public CachedListModel<SidebarSource> {
-public:
-    SidebarList()
-        : CachedListModel(SidebarSource{})
-    {
-    }
-
-protected:
-    QVariant itemData(const SidebarItem& item, int) const override { return item.lastMsgId; }
-};
-
-// ---------------------------------------------------------------------------------------
 // Figures
 
 void BM_Open(benchmark::State& state)
@@ -291,13 +232,13 @@ void BM_Incoming(benchmark::State& state)
     auto repository =
         MessagesRepository::create(scene.rig.container->read(messagesApiProvider), "eu", scene.db, events, options);
 
-    SidebarList sidebar;
-    sidebar.setPageSize(0);
-    sidebar.setDatabase(scene.db);
+    // The sidebar's own rows over the cache, as the conversations repository follows them.
+    SidebarRowsModel sidebar(scene.db);
+    sidebar.follow();
     TimelineModel chat;
     chat.setDatabase(scene.db);
     chat.setConversationId(kChat);
-    if (!spinUntil([&] { return sidebar.rowCount() == kConversations && chat.rowCount() > 0; })) {
+    if (!spinUntil([&] { return sidebar.loaded() && sidebar.rowCount() == kConversations && chat.rowCount() > 0; })) {
         state.SkipWithError("the lists did not open");
         return;
     }
@@ -310,15 +251,13 @@ void BM_Incoming(benchmark::State& state)
         if (chatNs < 0 && chat.keyAt(first) == expected)
             chatNs = timer.nsecsElapsed();
     });
-    const auto sidebarShows = [&] {
-        if (sidebarNs < 0 && sidebar.rowOf(kChat) == 0) {
-            const SidebarItem* item = sidebar.itemAt(0);
-            if (item && item->lastMsgId == expected)
-                sidebarNs = timer.nsecsElapsed();
-        }
-    };
-    QObject::connect(&sidebar, &QAbstractItemModel::dataChanged, &sidebar, sidebarShows);
-    QObject::connect(&sidebar, &QAbstractItemModel::rowsMoved, &sidebar, sidebarShows);
+    QObject::connect(&sidebar, &SidebarRowsModel::rowsChanged, &sidebar, [&](const QList<qint64>& ids) {
+        if (sidebarNs >= 0 || !ids.contains(kChat) || sidebar.rowOf(kChat) != 0)
+            return;
+        const ConversationCacheRow* row = sidebar.row(kChat);
+        if (row && row->lastMsgId == expected)
+            sidebarNs = timer.nsecsElapsed();
+    });
 
     std::vector<double> samples;
     for (auto _ : state) {
