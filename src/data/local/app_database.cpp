@@ -3,6 +3,7 @@
 #include "core/time/clock.h"
 #include "core/logger/app_logger.h"
 #include "data/local/cache_recovery.h"
+#include "data/local/cache_turn_batch.h"
 #include "data/local/cache_value_reader.h"
 #include "data/local/database_failure.h"
 #include "data/local/cache_watch_link.h"
@@ -88,6 +89,7 @@ AppDatabase::AppDatabase(std::unique_ptr<DatabaseConnection> connection, std::sh
     : m_changes(std::make_unique<CacheChangeHub>())
     , m_connection(std::move(connection))
     , m_clock(std::move(clock))
+    , m_turn(std::make_unique<CacheTurnBatch>(*this))
 {
     DatabaseConnection::Hooks hooks;
     hooks.beforeRead = [this] {
@@ -110,7 +112,11 @@ AppDatabase::AppDatabase(std::unique_ptr<DatabaseConnection> connection, std::sh
     m_connection->setHooks(std::move(hooks));
 }
 
-AppDatabase::~AppDatabase() { close(); }
+AppDatabase::~AppDatabase()
+{
+    m_turn.reset(); // writes that never left fail now, before the connection closes
+    close();
+}
 
 void AppDatabase::close() { m_connection->close(); }
 
@@ -301,6 +307,20 @@ QCoro::Task<int> AppDatabase::applyIncomingMessage(qint64 conversationId, bool b
                 conversationId, bumpUnread, lastMsgId, preview, sender, timeMs);
         },
         JobKind::Write);
+}
+
+QCoro::Task<int> AppDatabase::applyIncomingMessageWithEvent(ConversationLastMessage move)
+{
+    auto applied = std::make_shared<int>(0);
+    const QString group = CacheTurnBatch::messageGroup(move.conversationId, move.lastMsgId);
+    auto joining = m_turn->join(group, [move, applied]() -> CacheTurnBatch::Job {
+        return [move, applied](CacheOperations& ops) {
+            *applied = ops.conversations().applyIncomingMessage(move.conversationId, move.bumpUnread, move.lastMsgId,
+                                                                move.preview, move.sender, move.timeMs);
+        };
+    });
+    co_await joining;
+    co_return *applied;
 }
 
 std::unique_ptr<CacheQueryWatch<QList<ConversationCacheRow>>> AppDatabase::watchConversations()

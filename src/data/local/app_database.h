@@ -13,6 +13,7 @@
 #include "data/local/message_cache_row.h"
 #include "data/local/message_page_key.h"
 #include "data/local/stores/contacts_store.h"
+#include "data/local/stores/conversation_last_message.h"
 #include "data/local/stores/conversations_store.h"
 #include "data/local/stores/messages_store.h"
 #include "data/local/stores/outbox_store.h"
@@ -36,6 +37,7 @@
 #include <optional>
 #include <type_traits>
 
+class CacheTurnBatch;
 class Clock;
 class ConversationsCache;
 class ContactsCache;
@@ -122,6 +124,11 @@ public:
     /// row or the message is older than the row's last message.
     QCoro::Task<int> applyIncomingMessage(qint64 conversationId, bool bumpUnread, std::optional<qint64> lastMsgId,
                                           std::optional<QString> preview, std::optional<QString> sender, qint64 timeMs);
+    /// The same move for a live message event: it joins the transaction of this turn's
+    /// live writes (turnBatch), in one savepoint with the write of its message (same
+    /// conversation and id), so the sidebar never shows a message the cache could not
+    /// store, and both lists hear of the two rows at once.
+    QCoro::Task<int> applyIncomingMessageWithEvent(ConversationLastMessage move);
     /// Live: every conversation, latest message first (rows without one last).
     std::unique_ptr<CacheQueryWatch<QList<ConversationCacheRow>>> watchConversations();
     QCoro::Task<> markConversationRead(qint64 conversationId);
@@ -194,6 +201,9 @@ public:
 
     /// The row-level change notifications of this database (on the owner's thread).
     CacheChangeHub* changes() const { return m_changes.get(); }
+    /// The writes that leave together at the next turn of the owner's event loop, in one
+    /// transaction (the live events' messages and what they move).
+    CacheTurnBatch& turnBatch() { return *m_turn; }
 
     /// Runs the queued operations, closes the connection and ends the worker. A closed
     /// database cannot be opened again; later operations fail.
@@ -229,6 +239,8 @@ private:
     std::unique_ptr<CacheChangeHub> m_changes; // outlives the worker: declared before the connection
     std::unique_ptr<DatabaseConnection> m_connection;
     std::shared_ptr<Clock> m_clock;
+
+    std::unique_ptr<CacheTurnBatch> m_turn;
 
     // Worker-only state.
     std::unique_ptr<CacheOperations> m_operations;

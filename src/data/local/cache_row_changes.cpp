@@ -52,6 +52,13 @@ void CacheChangeSet::merge(const CacheChangeSet& next)
             t.rows.clear();
             t.reset = true;
         }
+        if (t.rows.isEmpty()) {
+            // Nothing to combine with (a transaction's rows reaching the committed set, a
+            // job's reaching an empty hub): the keys are shared, not copied one by one.
+            t.rows = later.rows;
+            t.touched = true;
+            continue;
+        }
         for (auto it = later.rows.cbegin(); it != later.rows.cend(); ++it) {
             auto mine = t.rows.find(it.key());
             if (mine == t.rows.end())

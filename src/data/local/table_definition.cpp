@@ -73,6 +73,27 @@ QStringList TableDefinition::validate(const ColumnWrites& writes, bool inserting
 
 void TableDefinition::requireValid(const ColumnWrites& writes, bool inserting) const
 {
+    // The common case, a valid write, is checked without building anything (this runs
+    // for every row written); only a problem is worded, by validate.
+    const size_t count = m_columns.size();
+    if (count <= 64) {
+        bool valid = true;
+        quint64 present = 0;
+        for (const ColumnWrite& w : writes) {
+            if (w.column < 0 || size_t(w.column) >= count) {
+                valid = valid && m_writableRowid && w.column >= 0;
+                continue;
+            }
+            present |= quint64(1) << w.column;
+            if (!m_columns[size_t(w.column)].nullable && std::holds_alternative<std::monostate>(w.value))
+                valid = false;
+        }
+        for (size_t i = 0; valid && inserting && i < count; ++i)
+            if (!(present & (quint64(1) << i)) && isRequired(int(i)))
+                valid = false;
+        if (valid)
+            return;
+    }
     const QStringList problems = validate(writes, inserting);
     if (!problems.isEmpty()) {
         throw InvalidDataException(QStringLiteral("Invalid data for %1: %2").arg(name(), problems.join(QStringLiteral("; "))));

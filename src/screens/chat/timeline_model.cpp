@@ -1,6 +1,7 @@
 #include "screens/chat/timeline_model.h"
 
 #include "core/providers/qml_services.h"
+#include "core/time/local_time_zone.h"
 #include "data/local/app_database_provider.h"
 #include "features/chat/domain/message_status.h"
 #include "features/chat/domain/message_type.h"
@@ -62,8 +63,7 @@ QVariant TimelineModel::data(const QModelIndex& index, int role) const
     if (!own || !older)
         return true;
     if (role == StartsDayRole)
-        return QDateTime::fromMSecsSinceEpoch(own->timestamp).date()
-            != QDateTime::fromMSecsSinceEpoch(older->timestamp).date();
+        return LocalTimeZone::dateOf(own->timestamp) != LocalTimeZone::dateOf(older->timestamp);
     const TimelineItem* mine = itemAt(row);
     const TimelineItem* neighbour = itemAt(row + 1);
     if (!neighbour)

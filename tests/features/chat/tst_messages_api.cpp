@@ -1,3 +1,4 @@
+#include "core/time/local_time_zone.h"
 #include "data/http/api_client_provider.h"
 #include "features/chat/data/messages_api.h"
 #include "features/chat/data/messages_api_provider.h"
@@ -162,6 +163,10 @@ private slots:
         QCOMPARE(MessagesApi::formatClientTs(local), QString("2024-03-05T14:07:09.045"));
         // Another zone is written as the same instant in local time.
         QCOMPARE(MessagesApi::formatClientTs(utc.toOffsetFromUtc(3600)), MessagesApi::formatClientTs(utc.toLocalTime()));
+        // A time read from the cache carries the system's zone by name: written as the local
+        // time, with no offset.
+        const QDateTime cached = LocalTimeZone::fromMSecsSinceEpoch(local.toMSecsSinceEpoch());
+        QCOMPARE(MessagesApi::formatClientTs(cached), QString("2024-03-05T14:07:09.045"));
     }
 
     void sendReplies_data()

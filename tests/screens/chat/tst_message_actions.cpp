@@ -104,7 +104,7 @@ class TestMessageActions : public QObject {
         return true;
     }
 
-    void store(const Message& message) { awaitTask(db->insertMessage(MessageCacheMap::_messageWrite(message))); }
+    void store(const Message& message) { awaitTask(db->insertMessage(MessageCacheMap::messageWrite(message))); }
 
     void addContacts(int count)
     {

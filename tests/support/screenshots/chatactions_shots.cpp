@@ -109,7 +109,7 @@ std::shared_ptr<void> prepareChatActionsGallery(QmlHarness& harness)
     message.body = QStringLiteral("Alguém revisa o roteiro até amanhã?");
     message.timestamp = QDateTime::fromMSecsSinceEpoch(now - 3600 * 1000);
     message.myReaction = QStringLiteral("👍");
-    awaitTask(shot->db->insertMessage(MessageCacheMap::_messageWrite(message)));
+    awaitTask(shot->db->insertMessage(MessageCacheMap::messageWrite(message)));
     return shot;
 }
 

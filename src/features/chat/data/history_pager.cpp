@@ -26,7 +26,7 @@ bool historyPageAlreadyCached(CacheOperations& ops, const QList<MessageWrite>& w
         const auto row = rows.constFind(*write.id);
         if (row == rows.cend())
             return false;
-        if (!write.changesNothingOver(MessageCacheMap::_messageWrite(MessageCacheMap::_rowToDomain(*row))))
+        if (!write.changesNothingOver(MessageCacheMap::messageWrite(MessageCacheMap::_rowToDomain(*row))))
             return false;
     }
     return true;
@@ -108,7 +108,7 @@ QCoro::Task<> HistoryPager::_insertAll(QList<QJsonObject> page, qint64 conversat
     writes.reserve(page.size());
     for (const QJsonObject& raw : page) {
         Message message = MessageRules::_rawToDomain(raw, conversationId, m_parts.serverClock->agora());
-        MessageWrite write = MessageCacheMap::_messageWrite(message);
+        MessageWrite write = MessageCacheMap::messageWrite(message);
         // Without these keys the row keeps its local status and played mark.
         if (!raw.contains(QLatin1StringView("status")))
             write.status = {};

@@ -2,6 +2,7 @@
 
 #include "core/json/json_read.h"
 #include "core/time/iso_date_time.h"
+#include "core/time/local_time_zone.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,7 +48,7 @@ QJsonValue textValue(const std::optional<QString>& text)
 
 } // namespace
 
-MessageWrite MessageCacheMap::_messageWrite(const Message& m)
+MessageWrite MessageCacheMap::messageWrite(const Message& m)
 {
     MessageWrite w;
     w.id = m.id;
@@ -80,10 +81,10 @@ MessageWrite MessageCacheMap::_messageWrite(const Message& m)
     return w;
 }
 
-MessageWrite MessageCacheMap::_outgoingWrite(
+MessageWrite MessageCacheMap::outgoingWrite(
     const Message& message, const std::optional<QString>& receiver, const std::optional<QString>& localPath)
 {
-    MessageWrite w = _messageWrite(message);
+    MessageWrite w = messageWrite(message);
     w.timestamp = MessageWrite::millisOfServerTime(message.timestamp.toMSecsSinceEpoch());
     if (receiver && !receiver->isEmpty())
         w.receiver = *receiver;
@@ -112,7 +113,9 @@ Message MessageCacheMap::_rowToDomain(const MessageCacheRow& row)
     m.caption = row.caption;
     m.isRead = row.isRead;
     m.audioPlayed = row.audioPlayed;
-    m.timestamp = QDateTime::fromMSecsSinceEpoch(std::clamp(row.timestamp, -kMaxEpochMs, kMaxEpochMs), Qt::LocalTime);
+    // In the system's zone read once (see LocalTimeZone): a page of rows costs no
+    // file-system call per row.
+    m.timestamp = LocalTimeZone::fromMSecsSinceEpoch(std::clamp(row.timestamp, -kMaxEpochMs, kMaxEpochMs));
     m.clientNonce = row.clientNonce.value_or(QString());
     m.status = messageStatusFromName(row.status);
     m.integrationPayload = Message::parseIntegrationPayload(textValue(row.integrationPayload));

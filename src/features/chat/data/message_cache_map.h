@@ -17,12 +17,12 @@ public:
     /// The cache write of a message: every column it has, absent values as null, the time
     /// to the whole second, the integration payload, the link preview and the reactions
     /// as JSON texts (no reactions: null).
-    static MessageWrite _messageWrite(const Message& message);
+    static MessageWrite messageWrite(const Message& message);
 
-    /// The cache write of a message this user writes: _messageWrite with the exact time
+    /// The cache write of a message this user writes: messageWrite with the exact time
     /// (so the row keeps its exact place), plus the receiver and the local path when given
     /// and not empty.
-    static MessageWrite _outgoingWrite(const Message& message, const std::optional<QString>& receiver,
+    static MessageWrite outgoingWrite(const Message& message, const std::optional<QString>& receiver,
         const std::optional<QString>& localPath = std::nullopt);
 
     /// The message a cached row holds.

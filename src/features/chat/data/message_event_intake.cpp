@@ -11,7 +11,6 @@
 #include "features/chat/data/stored_message_effects.h"
 
 #include <QCoro/QCoroFuture>
-#include <QJsonDocument>
 #include <QPromise>
 
 namespace {
@@ -60,7 +59,7 @@ MessageEventWriter::Columns eventCarriedColumns(const QJsonObject& payload)
 // its message does not carry, which every row keeps.
 MessageWrite eventRecord(const Message& message, const QJsonObject& payload)
 {
-    MessageWrite record = MessageCacheMap::_messageWrite(message);
+    MessageWrite record = MessageCacheMap::messageWrite(message);
     record.isFavorite.reset();
     record.audioPlayed.reset();
     if (!eventCarriesAny(payload, {"reply_to_id", "replyToId"}))
@@ -85,7 +84,7 @@ MessageWrite eventRecord(const Message& message, const QJsonObject& payload)
 MessageEventIntake::MessageEventIntake(Parts parts, SignedInUser user)
     : m_parts(std::move(parts))
     , m_user(std::move(user))
-    , m_writer(std::make_unique<MessageEventWriter>(m_parts.db, m_parts.rowForNonce))
+    , m_writer(std::make_unique<MessageEventWriter>(m_parts.db, m_parts.rowForNonce, m_parts.receipts))
 {
 }
 
@@ -97,7 +96,7 @@ QCoro::Task<> MessageEventIntake::persistirEventoWs(QJsonObject event)
     if (name != QLatin1String("message:new") && name != QLatin1String("message") && name != QLatin1String("msg:new"))
         co_return;
     // One write per event: a second call for the same event joins the first.
-    const QByteArray eventKey = QJsonDocument(event).toJson(QJsonDocument::Compact);
+    const QJsonObject eventKey = event;
     if (const auto running = m_eventWrites.constFind(eventKey); running != m_eventWrites.cend()) {
         QFuture<std::exception_ptr> joined = *running;
         const std::exception_ptr failure = co_await joined;
@@ -110,7 +109,7 @@ QCoro::Task<> MessageEventIntake::persistirEventoWs(QJsonObject event)
     m_eventWrites.insert(eventKey, done->future());
     std::exception_ptr failure;
     try {
-        auto storing = _storeMessageEvent(std::move(event));
+        auto storing = storeMessageEvent(std::move(event));
         co_await storing;
     } catch (...) {
         failure = std::current_exception();
@@ -122,7 +121,7 @@ QCoro::Task<> MessageEventIntake::persistirEventoWs(QJsonObject event)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<> MessageEventIntake::_storeMessageEvent(QJsonObject event)
+QCoro::Task<> MessageEventIntake::storeMessageEvent(QJsonObject event)
 {
     using JsonRead::firstPresent;
     const auto key = [](const char* k) { return QLatin1StringView(k); };
@@ -165,9 +164,11 @@ QCoro::Task<> MessageEventIntake::_storeMessageEvent(QJsonObject event)
 
     Message message = MessageRules::_rawToDomain(copy, conversationId, m_parts.serverClock->agora());
     message.status = MessageStatus::sent;
+    // A receipt that came before the message lands with it, in the same savepoint; one
+    // that started waiting while the write was under way (its lookup went out before the
+    // write) lands now.
     auto writing = m_writer->write(eventRecord(message, payload), eventCarriedColumns(payload), nonce);
     const std::optional<qint64> storedId = co_await writing;
-    // A receipt that came before the message lands now.
     if (storedId) {
         auto applying = m_parts.receipts->applyPending(*storedId);
         co_await applying;

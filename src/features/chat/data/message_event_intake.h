@@ -3,7 +3,6 @@
 #include "core/time/server_clock.h"
 #include "features/chat/data/signed_in_user.h"
 
-#include <QByteArray>
 #include <QFuture>
 #include <QHash>
 #include <QJsonObject>
@@ -26,7 +25,7 @@ class StoredMessageEffects;
 /// each once: an event asked for while an equal one is being stored joins that write and
 /// shares its outcome. The echo of the user's own message is recognised by its client
 /// nonce and lands on the row the send is using. A receipt that came before its message
-/// lands after it; media is fetched and other users' messages acknowledged.
+/// lands with it, in the same savepoint (one that raced the write, right after it); media is fetched and other users' messages acknowledged.
 class MessageEventIntake {
 public:
     struct Parts {
@@ -47,12 +46,12 @@ public:
     QCoro::Task<> persistirEventoWs(QJsonObject event);
 
 private:
-    QCoro::Task<> _storeMessageEvent(QJsonObject event);
+    QCoro::Task<> storeMessageEvent(QJsonObject event);
 
     Parts m_parts;
     SignedInUser m_user;
     std::unique_ptr<MessageEventWriter> m_writer;
-    // The message events being stored, by their compact JSON text: null when stored, the
-    // failure otherwise.
-    QHash<QByteArray, QFuture<std::exception_ptr>> m_eventWrites;
+    // The message events being stored, by the event itself (equal events join one write):
+    // null when stored, the failure otherwise.
+    QHash<QJsonObject, QFuture<std::exception_ptr>> m_eventWrites;
 };

@@ -1,102 +1,68 @@
 #include "features/chat/data/message_event_writer.h"
 
-#include "core/async/detached.h"
 #include "data/local/app_database.h"
+#include "data/local/cache_turn_batch.h"
+#include "features/chat/data/receipt_status_writer.h"
 
-#include <QCoro/QCoroFuture>
+#include <QPointer>
 
 #include <stdexcept>
 
-MessageEventWriter::MessageEventWriter(std::shared_ptr<AppDatabase> db, RowForNonce rowForNonce, QObject* parent)
+MessageEventWriter::MessageEventWriter(std::shared_ptr<AppDatabase> db, RowForNonce rowForNonce,
+                                       ReceiptStatusWriter* receipts, QObject* parent)
     : QObject(parent)
     , m_db(std::move(db))
     , m_rowForNonce(std::move(rowForNonce))
+    , m_receipts(receipts)
 {
 }
 
-MessageEventWriter::~MessageEventWriter()
-{
-    if (!m_open)
-        return;
-    // Never written: every waiting caller learns so instead of waiting for ever.
-    const auto gone = std::make_exception_ptr(std::runtime_error("the event writer was closed"));
-    m_open->done.addResult(QList<std::exception_ptr>(m_open->entries.size(), gone));
-    m_open->done.finish();
-}
+MessageEventWriter::~MessageEventWriter() = default;
 
 QCoro::Task<std::optional<qint64>> MessageEventWriter::write(MessageWrite record, Columns carried, QString nonce)
 {
     // An event never sets a status itself.
     record.status = Value<QString>::absent();
-    if (!m_open) {
-        m_open = std::make_shared<Batch>();
-        m_open->done.start();
-        // The batch leaves at the next turn of the event loop, with every event that
-        // arrived meanwhile.
-        QMetaObject::invokeMethod(this, &MessageEventWriter::flush, Qt::QueuedConnection);
-    }
-    const qsizetype index = m_open->entries.size();
-    m_open->entries.append(Entry{std::move(record), carried, std::move(nonce), std::nullopt});
-    return awaitEntry(m_open, index);
-}
-
-QCoro::Task<std::optional<qint64>> MessageEventWriter::awaitEntry(std::shared_ptr<Batch> batch, qsizetype index)
-{
-    QFuture<QList<std::exception_ptr>> done = batch->done.future();
-    const QList<std::exception_ptr> errors = co_await done;
-    if (index < errors.size() && errors[index])
-        std::rethrow_exception(errors[index]);
-    co_return batch->entries[index].id;
-}
-
-void MessageEventWriter::flush()
-{
-    std::shared_ptr<Batch> batch = std::move(m_open);
-    m_open.reset();
-    if (!batch)
-        return;
-    // Decided now, in the same turn as the submission: the database sees this batch and a
-    // send's swap of its temporary row in the order the decisions were made.
-    for (Entry& entry : batch->entries) {
-        if (!entry.nonce.isEmpty())
-            if (const std::optional<qint64> row = m_rowForNonce(entry.nonce))
-                entry.record.id = *row;
-        entry.id = entry.record.id;
-    }
-    // Runs on; every failure reaches the waiting writes through the batch.
-    detached(store(m_db, std::move(batch)), QStringLiteral("[chat] gravação de eventos"));
-}
-
-QCoro::Task<> MessageEventWriter::store(std::shared_ptr<AppDatabase> db, std::shared_ptr<Batch> batch)
-{
-    auto job = [entries = batch->entries](CacheOperations& ops) {
-        QList<std::exception_ptr> errors(entries.size());
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            try {
-                ops.inTransaction([&entry = entries[i]](CacheOperations& o) {
-                    MessageWrite record = entry.record;
-                    if (entry.id)
-                        if (const std::optional<MessageCacheRow> stored = o.messages().byId(*entry.id))
-                            keepWhatTheEventLacks(entry.carried, *stored, record);
-                    o.messages().insert(record);
-                    if (entry.id)
-                        o.messages().bumpStatus(*entry.id, QStringLiteral("sent"));
-                });
-            } catch (...) {
-                errors[i] = std::current_exception();
+    const QString group = CacheTurnBatch::messageGroup(record.conversationId, record.id);
+    auto entry = std::make_shared<Entry>(Entry{std::move(record), carried, std::move(nonce), std::nullopt, std::nullopt});
+    QPointer<MessageEventWriter> self(this);
+    std::shared_ptr<AppDatabase> db = m_db;
+    // Decided when the turn's transaction leaves, in order with the other work of this
+    // thread: the database sees this write and a send's swap of its temporary row in the
+    // order the decisions were made.
+    auto prepare = [self, entry]() -> CacheTurnBatch::Job {
+        if (!self)
+            throw std::runtime_error("the event writer was closed");
+        if (!entry->nonce.isEmpty())
+            if (const std::optional<qint64> row = self->m_rowForNonce(entry->nonce))
+                entry->record.id = *row;
+        entry->id = entry->record.id;
+        if (entry->id && self->m_receipts)
+            entry->receipt = self->m_receipts->takePending(*entry->id);
+        // The record moves into the job (the entry keeps what the caller learns after).
+        return [record = std::move(entry->record), carried = entry->carried, id = entry->id,
+                receipt = entry->receipt](CacheOperations& ops) mutable {
+            if (id)
+                if (const std::optional<MessageCacheRow> stored = ops.messages().byId(*id))
+                    keepWhatTheEventLacks(carried, *stored, record);
+            ops.messages().insert(record);
+            if (id) {
+                ops.messages().bumpStatus(*id, QStringLiteral("sent"));
+                if (receipt)
+                    ops.messages().bumpStatus(*id, *receipt);
             }
-        }
-        return errors;
+        };
     };
-    QList<std::exception_ptr> errors;
     try {
-        auto writing = db->transaction(job);
-        errors = co_await writing;
+        auto joining = db->turnBatch().join(group, std::move(prepare));
+        co_await joining;
     } catch (...) {
-        errors = QList<std::exception_ptr>(batch->entries.size(), std::current_exception());
+        // Not stored: the receipt waits for the row again.
+        if (self && self->m_receipts && entry->id && entry->receipt)
+            self->m_receipts->putBack(*entry->id, *entry->receipt);
+        throw;
     }
-    batch->done.addResult(errors);
-    batch->done.finish();
+    co_return entry->id;
 }
 
 void MessageEventWriter::keepWhatTheEventLacks(Columns carried, const MessageCacheRow& stored, MessageWrite& record)

@@ -4,10 +4,7 @@
 #include "data/local/stores/message_write.h"
 
 #include <QFlags>
-#include <QFuture>
-#include <QList>
 #include <QObject>
-#include <QPromise>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -18,11 +15,14 @@
 #include <optional>
 
 class AppDatabase;
+class ReceiptStatusWriter;
 
 /// Writes the messages of live events into the cache. Every event that arrives within
-/// one turn of the event loop goes into the same transaction, each in a savepoint of its
-/// own, so a burst (a reconnect's replay, a busy group) costs one commit while one bad
-/// event costs only itself.
+/// one turn of the event loop goes into the cache's transaction of that turn
+/// (CacheTurnBatch), each in a savepoint of its own, so a burst (a reconnect's replay, a
+/// busy group) costs one commit while one bad event costs only itself. What the message
+/// moves shares its savepoint: the receipt that waited for it, and the sidebar row when the
+/// router moves it in the same turn (AppDatabase::applyIncomingMessageWithEvent).
 ///
 /// A write is an insert or update by id that never sets a status (a new row starts
 /// "sent", an existing one is only raised to "sent") and, for an existing row, keeps every
@@ -57,12 +57,15 @@ public:
     };
     Q_DECLARE_FLAGS(Columns, Column)
 
-    MessageEventWriter(std::shared_ptr<AppDatabase> db, RowForNonce rowForNonce, QObject* parent = nullptr);
+    /// `receipts` (optional) holds the receipts that came before their message.
+    MessageEventWriter(std::shared_ptr<AppDatabase> db, RowForNonce rowForNonce, ReceiptStatusWriter* receipts = nullptr,
+                       QObject* parent = nullptr);
     ~MessageEventWriter() override;
 
     /// Queues one event's message (`carried`: the columns the event has) and completes
     /// when it is stored, with the id it was stored under (none for a message without an
-    /// id). Its status is never written. A failure of the write is raised.
+    /// id). Its status is never written, but a receipt that waited for the row raises it in
+    /// the same savepoint. A failure of the write is raised (the receipt then waits on).
     QCoro::Task<std::optional<qint64>> write(MessageWrite record, Columns carried, QString nonce);
 
     /// The record that writes the event over the stored row: each column it does not carry
@@ -76,19 +79,12 @@ private:
         Columns carried;
         QString nonce;
         std::optional<qint64> id;
+        std::optional<QString> receipt; // taken from the waiting receipts for this write
     };
-    struct Batch {
-        QList<Entry> entries;
-        QPromise<QList<std::exception_ptr>> done;
-    };
-
-    static QCoro::Task<std::optional<qint64>> awaitEntry(std::shared_ptr<Batch> batch, qsizetype index);
-    void flush();
-    static QCoro::Task<> store(std::shared_ptr<AppDatabase> db, std::shared_ptr<Batch> batch);
 
     std::shared_ptr<AppDatabase> m_db;
     RowForNonce m_rowForNonce;
-    std::shared_ptr<Batch> m_open;
+    ReceiptStatusWriter* m_receipts;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(MessageEventWriter::Columns)

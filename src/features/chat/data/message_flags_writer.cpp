@@ -60,7 +60,7 @@ QCoro::Task<std::optional<Message>> MessageFlagsWriter::_currentMessage(qint64 i
 
 QCoro::Task<> MessageFlagsWriter::writeFlags(Message message)
 {
-    MessageWrite write = MessageCacheMap::_messageWrite(message);
+    MessageWrite write = MessageCacheMap::messageWrite(message);
     // A reaction or a favourite changes neither the delivery status (which a receipt may
     // have raised meanwhile) nor the message's exact time.
     write.status = {};

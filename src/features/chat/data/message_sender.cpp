@@ -213,7 +213,7 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendInternal(qint64 conversat
 
     std::exception_ptr notStored;
     try {
-        auto writing = m_parts.db->insertMessage(MessageCacheMap::_outgoingWrite(message, receiver));
+        auto writing = m_parts.db->insertMessage(MessageCacheMap::outgoingWrite(message, receiver));
         co_await writing;
     } catch (...) {
         notStored = std::current_exception();
@@ -248,7 +248,7 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendInternal(qint64 conversat
         changes.timestamp = MessageCacheMap::_parseTs(reply.value(QStringLiteral("ts"))).value_or(stamp);
         changes.linkPreview = Message::parseLinkPreview(reply.value(QStringLiteral("link_preview")));
         const Message confirmed = message.copyWith(changes);
-        auto confirming = confirmSend(id, MessageCacheMap::_outgoingWrite(confirmed, receiver));
+        auto confirming = confirmSend(id, MessageCacheMap::outgoingWrite(confirmed, receiver));
         co_await confirming;
         auto applying = m_parts.receipts->applyPending(serverId);
         co_await applying;
@@ -307,7 +307,7 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendMediaInternal(qint64 conv
 
     std::exception_ptr notStored;
     try {
-        auto writing = m_parts.db->insertMessage(MessageCacheMap::_outgoingWrite(message, receiver, localPath));
+        auto writing = m_parts.db->insertMessage(MessageCacheMap::outgoingWrite(message, receiver, localPath));
         co_await writing;
     } catch (...) {
         notStored = std::current_exception();
@@ -354,7 +354,7 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendMediaInternal(qint64 conv
             name && !name->isEmpty())
             changes.fileName = *name;
         const Message confirmed = message.copyWith(changes);
-        auto confirming = confirmSend(id, MessageCacheMap::_outgoingWrite(confirmed, receiver, localPath));
+        auto confirming = confirmSend(id, MessageCacheMap::outgoingWrite(confirmed, receiver, localPath));
         co_await confirming;
         auto applying = m_parts.receipts->applyPending(serverId);
         co_await applying;

@@ -72,14 +72,29 @@ void ReceiptStatusWriter::forget(QHash<qint64, Pending>::iterator it)
     m_pending.erase(it);
 }
 
-QCoro::Task<> ReceiptStatusWriter::applyPending(qint64 messageId)
+std::optional<QString> ReceiptStatusWriter::takePending(qint64 messageId)
 {
     prune();
     const auto it = m_pending.find(messageId);
     if (it == m_pending.end())
-        co_return;
+        return std::nullopt;
     const QString status = it->status;
     forget(it);
+    return status;
+}
+
+void ReceiptStatusWriter::putBack(qint64 messageId, const QString& status)
+{
+    if (!m_disposed)
+        keep(messageId, status);
+}
+
+QCoro::Task<> ReceiptStatusWriter::applyPending(qint64 messageId)
+{
+    const std::optional<QString> taken = takePending(messageId);
+    if (!taken)
+        co_return;
+    const QString status = *taken;
     const std::shared_ptr<AppDatabase> db = m_db;
     try {
         auto raising = db->bumpMessageStatus(messageId, status);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 
 class AppDatabase;
 class Clock;
@@ -36,6 +37,11 @@ public:
     /// The receipt that waited for this row, if any, lands now (unless it waited too long).
     /// Never fails.
     QCoro::Task<> applyPending(qint64 messageId);
+    /// The receipt that waited for this row (unless it waited too long), which the caller
+    /// now writes together with the row; it no longer waits.
+    std::optional<QString> takePending(qint64 messageId);
+    /// A receipt taken with takePending whose row could not be written waits again.
+    void putBack(qint64 messageId, const QString& status);
 
     /// How many messages have a receipt waiting for them.
     qsizetype pendingCount() const { return m_pending.size(); }

@@ -220,7 +220,9 @@ QCoro::Task<> ConversationsRepository::applyIncomingMessage(qint64 conversationI
     if (m_closed)
         co_return;
     try {
-        auto write = db->applyIncomingMessage(conversationId, bumpUnread, lastMsgId, preview, sender, timeMs);
+        // With the message of the same event, in one savepoint (see AppDatabase).
+        auto write = db->applyIncomingMessageWithEvent(
+            ConversationLastMessage{conversationId, bumpUnread, lastMsgId, preview, sender, timeMs});
         co_await write;
     } catch (...) {
         appLog().w(QStringLiteral("applyIncomingMessage falhou"), std::current_exception());

@@ -56,8 +56,9 @@ class SidebarRowsModel;
 ///
 /// What message traffic calls (sending, receiving, the WebSocket events):
 /// - `applyIncomingMessage` moves a conversation's preview, last message and sender
-///   forward and can add 1 to its unread count; the change reaches the sidebar through
-///   the cache.
+///   forward and can add 1 to its unread count, in the cache's transaction of the live
+///   events of this turn, together with the message it names; the change reaches the
+///   sidebar through the cache.
 /// - `markRead` when a chat is opened, and again while new messages arrive in the open
 ///   chat: the unread count drops to 0 at once, in the cache and at the server.
 /// - `refresh` to fetch the whole sidebar again (after a "ws:ready", a new message...).

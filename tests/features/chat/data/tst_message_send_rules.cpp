@@ -1,11 +1,14 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/http_error.h"
+#include "data/local/app_database.h"
 #include "data/local/database_exception.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "features/chat/data/client_nonce.h"
 #include "features/chat/data/delivered_receipt_batcher.h"
 #include "features/chat/data/message_cache_map.h"
 #include "features/chat/data/message_event_writer.h"
 #include "features/chat/data/message_rules.h"
+#include "features/chat/data/receipt_status_writer.h"
 #include "features/chat/data/send_recovery.h"
 #include "features/chat/data/send_retry_policy.h"
 #include "support/harness/await_task.h"
@@ -389,19 +392,19 @@ private slots:
     void cacheWriteRoundTrip()
     {
         const Message message = fullMessage();
-        const MessageWrite write = MessageCacheMap::_messageWrite(message);
+        const MessageWrite write = MessageCacheMap::messageWrite(message);
         QCOMPARE(write.timestamp.value(), 1714557600000LL); // whole seconds
         QCOMPARE(write.status.value(), QStringLiteral("delivered"));
         QVERIFY(!write.localPath.present());
         QVERIFY(!write.receiver.present());
-        QVERIFY(!MessageCacheMap::_messageWrite(Message{}).reactionsJson);
+        QVERIFY(!MessageCacheMap::messageWrite(Message{}).reactionsJson);
 
-        const MessageWrite outgoing = MessageCacheMap::_outgoingWrite(message, QStringLiteral("ana"), message.localPath);
+        const MessageWrite outgoing = MessageCacheMap::outgoingWrite(message, QStringLiteral("ana"), message.localPath);
         QCOMPARE(outgoing.timestamp.value(), 1714557600123LL); // exact
         QCOMPARE(outgoing.receiver.value(), QStringLiteral("ana"));
         QCOMPARE(outgoing.localPath.value(), QStringLiteral("/tmp/foto.jpg"));
-        QVERIFY(!MessageCacheMap::_outgoingWrite(message, QString(), QString()).receiver.present());
-        QVERIFY(!MessageCacheMap::_outgoingWrite(message, QString(), QString()).localPath.present());
+        QVERIFY(!MessageCacheMap::outgoingWrite(message, QString(), QString()).receiver.present());
+        QVERIFY(!MessageCacheMap::outgoingWrite(message, QString(), QString()).localPath.present());
 
         // Through the cache and back: the same message.
         TestCache cache;
@@ -411,7 +414,7 @@ private slots:
         QCOMPARE(row->receiver, std::optional<QString>(QStringLiteral("ana")));
         QCOMPARE(MessageCacheMap::_rowToDomain(*row), message);
         // ...and its cache write is the one it was written from.
-        QCOMPARE(MessageCacheMap::_messageWrite(MessageCacheMap::_rowToDomain(*row)), write);
+        QCOMPARE(MessageCacheMap::messageWrite(MessageCacheMap::_rowToDomain(*row)), write);
     }
 
     void eventWritesOfOneTurnShareATransactionButNotAFailure()
@@ -450,6 +453,66 @@ private slots:
         QVERIFY(!awaitTask(db->messageById(2)));
         QVERIFY(!awaitTask(db->messageById(3)));
         QVERIFY(awaitTask(db->messageById(-5)));
+    }
+
+    // A live message, the receipt that waited for it and its sidebar move are stored
+    // together or not at all; the whole turn is one commit, announced once.
+    void eventMessageItsReceiptAndSidebarRowShareOneSavepoint()
+    {
+        TestCache cache;
+        std::shared_ptr<AppDatabase> db(cache.open());
+        awaitTask(db->upsertConversation(CacheWriteMaps::conversation(
+            {{"id", 3}, {"type", "group"}, {"title", "Turma"}, {"last_msg_ts", 1}, {"unread_count", 0}})));
+        // The cache refuses the row with id 2.
+        awaitTask(db->customStatement(QStringLiteral("CREATE TEMP TRIGGER refuse_two BEFORE INSERT ON messages_cache "
+                                                     "WHEN NEW.id = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+            {}, {}));
+        ReceiptStatusWriter receipts(db, SignedInUser(QStringLiteral("eu")), cache.clock);
+        // Receipts for both of the user's messages came before the messages.
+        awaitTask(receipts.apply(1, QStringLiteral("read"), false));
+        awaitTask(receipts.apply(2, QStringLiteral("delivered"), false));
+        QCOMPARE(receipts.pendingCount(), qsizetype(2));
+        MessageEventWriter writer(db, [](const QString&) { return std::optional<qint64>(); }, &receipts);
+        const auto record = [](qint64 id) {
+            MessageWrite w;
+            w.id = id;
+            w.conversationId = 3;
+            w.sender = QStringLiteral("eu");
+            w.body = QStringLiteral("oi %1").arg(id);
+            w.msgType = QStringLiteral("text");
+            w.timestamp = 1700000000000LL + id;
+            return w;
+        };
+        const auto move = [](qint64 id) {
+            return ConversationLastMessage{3, true, id, QStringLiteral("oi %1").arg(id), QStringLiteral("eu"),
+                                           1700000000000LL + id};
+        };
+        int announcements = 0;
+        QList<int> tables;
+        QObject::connect(db->changes(), &CacheChangeHub::changed, [&](CacheTables) { ++announcements; });
+        QObject::connect(db->changes(), &CacheChangeHub::tableChanged,
+                         [&](CacheTable table, const CacheTableChanges&) { tables << int(table); });
+        const auto all = MessageEventWriter::Columns::fromInt(0xffff);
+        // One turn: the router's sidebar move may come before or after the engine's write.
+        auto firstMove = db->applyIncomingMessageWithEvent(move(1));
+        auto first = writer.write(record(1), all, QString());
+        auto second = writer.write(record(2), all, QString());
+        auto secondMove = db->applyIncomingMessageWithEvent(move(2));
+
+        QCOMPARE(awaitTask(std::move(first)), std::optional<qint64>(1));
+        QCOMPARE(awaitTask(std::move(firstMove)), 1);
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, awaitTask(std::move(second)));
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, awaitTask(std::move(secondMove)));
+
+        QCOMPARE(awaitTask(db->messageById(1))->status, QStringLiteral("read")); // its receipt landed with it
+        QVERIFY(!awaitTask(db->messageById(2)));
+        const std::optional<ConversationCacheRow> row = awaitTask(db->conversationById(3));
+        QCOMPARE(row->lastMsgId, std::optional<qint64>(1)); // the refused message moved nothing
+        QCOMPARE(row->lastPreview, std::optional<QString>(QStringLiteral("oi 1")));
+        QCOMPARE(row->unreadCount, qint64(1));
+        QCOMPARE(receipts.pendingCount(), qsizetype(1)); // the refused message's receipt waits on
+        QTRY_COMPARE(announcements, 1);
+        QCOMPARE(tables, (QList<int>{int(CacheTable::ConversationsCache), int(CacheTable::MessagesCache)}));
     }
 };
 

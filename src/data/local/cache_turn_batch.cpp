@@ -1,0 +1,139 @@
+#include "data/local/cache_turn_batch.h"
+
+#include "core/async/detached.h"
+#include "data/local/app_database.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <stdexcept>
+
+CacheTurnBatch::CacheTurnBatch(AppDatabase& db, QObject* parent)
+    : QObject(parent)
+    , m_db(db)
+{
+}
+
+CacheTurnBatch::~CacheTurnBatch()
+{
+    if (!m_open)
+        return;
+    // Never written: every waiting write learns so instead of waiting for ever.
+    const auto gone = std::make_exception_ptr(DatabaseException(QStringLiteral("The cache database is closed")));
+    m_open->done.addResult(QList<std::exception_ptr>(m_open->writes.size(), gone));
+    m_open->done.finish();
+}
+
+QString CacheTurnBatch::messageGroup(qint64 conversationId, std::optional<qint64> messageId)
+{
+    if (!messageId)
+        return QString();
+    return QStringLiteral("message %1 %2").arg(conversationId).arg(*messageId);
+}
+
+QCoro::Task<> CacheTurnBatch::join(QString group, Prepare prepare)
+{
+    if (!m_open) {
+        m_open = std::make_shared<Batch>();
+        m_open->done.start();
+        // The batch leaves at the next turn of the event loop, with every write joined
+        // meanwhile.
+        QMetaObject::invokeMethod(this, &CacheTurnBatch::flush, Qt::QueuedConnection);
+    }
+    const qsizetype index = m_open->writes.size();
+    m_open->writes.append(Write{std::move(group), std::move(prepare)});
+    return awaitWrite(m_open, index);
+}
+
+QCoro::Task<> CacheTurnBatch::awaitWrite(std::shared_ptr<Batch> batch, qsizetype index)
+{
+    QFuture<QList<std::exception_ptr>> done = batch->done.future();
+    const QList<std::exception_ptr> errors = co_await done;
+    if (index < errors.size() && errors[index])
+        std::rethrow_exception(errors[index]);
+}
+
+void CacheTurnBatch::flush()
+{
+    std::shared_ptr<Batch> batch = std::move(m_open);
+    m_open.reset();
+    if (!batch)
+        return;
+    // Runs on; every failure reaches the waiting writes through the batch.
+    detached(store(m_db, std::move(batch)), QStringLiteral("[cache] writes of one turn"));
+}
+
+QCoro::Task<> CacheTurnBatch::store(AppDatabase& db, std::shared_ptr<Batch> batch)
+{
+    // The groups in the order of their first write, each with its writes' indexes.
+    struct Group {
+        QList<qsizetype> writes;
+        QList<Job> jobs;
+    };
+    QList<Group> groups;
+    QHash<QString, qsizetype> groupOf;
+    QList<std::exception_ptr> errors(batch->writes.size());
+    for (qsizetype i = 0; i < batch->writes.size(); ++i) {
+        const Write& write = batch->writes[i];
+        qsizetype at = groups.size();
+        if (!write.group.isEmpty()) {
+            const auto known = groupOf.constFind(write.group);
+            if (known != groupOf.cend())
+                at = *known;
+            else
+                groupOf.insert(write.group, at);
+        }
+        if (at == groups.size())
+            groups.append(Group());
+        groups[at].writes.append(i);
+        try {
+            groups[at].jobs.append(write.prepare());
+        } catch (...) {
+            errors[i] = std::current_exception();
+            groups[at].jobs.append(Job());
+        }
+    }
+    // A group whose preparation failed is not written at all.
+    for (Group& group : groups) {
+        std::exception_ptr failed;
+        for (qsizetype i : std::as_const(group.writes))
+            if (errors[i] && !failed)
+                failed = errors[i];
+        if (failed) {
+            for (qsizetype i : std::as_const(group.writes))
+                errors[i] = failed;
+            group.jobs.clear();
+        }
+    }
+    auto job = [groups](CacheOperations& ops) {
+        QList<std::exception_ptr> failures(groups.size());
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            if (groups[g].jobs.isEmpty())
+                continue;
+            try {
+                ops.inTransaction([&jobs = groups[g].jobs](CacheOperations& o) {
+                    for (const Job& run : jobs)
+                        run(o);
+                });
+            } catch (...) {
+                failures[g] = std::current_exception();
+            }
+        }
+        return failures;
+    };
+    try {
+        auto writing = db.transaction(job);
+        const QList<std::exception_ptr> failures = co_await writing;
+        for (qsizetype g = 0; g < groups.size(); ++g)
+            if (failures.value(g))
+                for (qsizetype i : std::as_const(groups[g].writes))
+                    errors[i] = failures[g];
+    } catch (...) {
+        // The transaction itself failed (its commit, say): nothing of it is stored.
+        const std::exception_ptr failure = std::current_exception();
+        for (std::exception_ptr& error : errors)
+            if (!error)
+                error = failure;
+    }
+    batch->done.addResult(errors);
+    batch->done.finish();
+}
