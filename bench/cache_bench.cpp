@@ -14,6 +14,8 @@
 #include "support/platform/fake_clock.h"
 #include "support/platform/fake_known_folders.h"
 
+#include "common/raw_message_rows.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -41,12 +43,6 @@ constexpr qint64 kBaseTime = 1'700'000'000'000LL;
 
 // Results by name, for the summary: a rate (per second) or a duration (microseconds).
 std::map<std::string, double> g_results;
-
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
 
 // ---------------------------------------------------------------------------------------
 // Input: the same messages for both sides.
@@ -144,18 +140,18 @@ struct Folder {
 sqlite3* openRaw(const QString& path, bool normalSync = true)
 {
     sqlite3* db = nullptr;
-    check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    checkSqlite(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                           nullptr),
           db, "open");
-    check(sqlite3_exec(db, "PRAGMA busy_timeout = 5000", nullptr, nullptr, nullptr), db, "busy");
-    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), db, "wal");
+    checkSqlite(sqlite3_exec(db, "PRAGMA busy_timeout = 5000", nullptr, nullptr, nullptr), db, "busy");
+    checkSqlite(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), db, "wal");
     if (normalSync)
-        check(sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr), db, "sync");
+        checkSqlite(sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr), db, "sync");
     for (const TableDefinition* table : AppDatabase::allTables())
-        check(sqlite3_exec(db, table->createSql().toUtf8().constData(), nullptr, nullptr, nullptr), db, "create");
+        checkSqlite(sqlite3_exec(db, table->createSql().toUtf8().constData(), nullptr, nullptr, nullptr), db, "create");
     const std::string index = std::string("CREATE INDEX IF NOT EXISTS \"") + SchemaMigration::messagePageIndex +
                               "\" ON \"messages_cache\" (\"conversation_id\", \"timestamp\", \"id\")";
-    check(sqlite3_exec(db, index.c_str(), nullptr, nullptr, nullptr), db, "index");
+    checkSqlite(sqlite3_exec(db, index.c_str(), nullptr, nullptr, nullptr), db, "index");
     return db;
 }
 
@@ -175,15 +171,15 @@ void rawIngest(sqlite3* db, const std::vector<Message>& messages)
 {
     sqlite3_stmt* st = nullptr;
     const std::string sql = upsertSql();
-    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
+    checkSqlite(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
     for (size_t start = 0; start < messages.size(); start += kPageSize) {
-        check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+        checkSqlite(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
         for (size_t i = start; i < std::min(messages.size(), start + kPageSize); ++i) {
             bindMessage(st, messages[i]);
-            check(sqlite3_step(st), db, "step");
+            checkSqlite(sqlite3_step(st), db, "step");
             sqlite3_reset(st);
         }
-        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+        checkSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
     }
     sqlite3_finalize(st);
 }
@@ -274,23 +270,23 @@ void buildHistory()
     g_history->path = g_history->folder.cachePath();
     sqlite3* db = openRaw(g_history->path);
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, upsertSql().c_str(), -1, &st, nullptr), db, "prepare");
-    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+    checkSqlite(sqlite3_prepare_v2(db, upsertSql().c_str(), -1, &st, nullptr), db, "prepare");
+    checkSqlite(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
     qint64 id = 1;
     for (int i = 0; i < kBigConversationMessages; ++i, ++id) {
         bindMessage(st, makeMessage(id, kBigConversation, kBaseTime + i * 1000));
-        check(sqlite3_step(st), db, "step");
+        checkSqlite(sqlite3_step(st), db, "step");
         sqlite3_reset(st);
     }
     for (int c = 2; c <= kConversations; ++c) {
         for (int i = 0; i < kOtherMessagesPerConversation; ++i, ++id) {
             bindMessage(st, makeMessage(id, c, kBaseTime + (qint64(i) * 997 + c) * 1000));
-            check(sqlite3_step(st), db, "step");
+            checkSqlite(sqlite3_step(st), db, "step");
             sqlite3_reset(st);
         }
     }
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    check(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), db, "checkpoint");
+    checkSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    checkSqlite(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), db, "checkpoint");
     sqlite3_finalize(st);
     sqlite3_close(db);
     const int middleIndex = kBigConversationMessages / 2;
@@ -340,7 +336,7 @@ void runRawPage(benchmark::State& state, bool older, int limit, const char* name
 {
     sqlite3* db = openRaw(g_history->path);
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, pageSql(older).c_str(), -1, &st, nullptr), db, "prepare");
+    checkSqlite(sqlite3_prepare_v2(db, pageSql(older).c_str(), -1, &st, nullptr), db, "prepare");
     double micros = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -394,10 +390,10 @@ void BM_WatchRaw(benchmark::State& state)
     sqlite3* db = openRaw(g_history->path);
     sqlite3_stmt* write = nullptr;
     sqlite3_stmt* query = nullptr;
-    check(sqlite3_prepare_v2(db, upsertSql().c_str(), -1, &write, nullptr), db, "prepare");
+    checkSqlite(sqlite3_prepare_v2(db, upsertSql().c_str(), -1, &write, nullptr), db, "prepare");
     const std::string select = MessagesCache::instance().selectSql().toStdString() +
                                " WHERE \"conversation_id\" = ? ORDER BY \"timestamp\" ASC, \"id\" ASC";
-    check(sqlite3_prepare_v2(db, select.c_str(), -1, &query, nullptr), db, "prepare");
+    checkSqlite(sqlite3_prepare_v2(db, select.c_str(), -1, &query, nullptr), db, "prepare");
     Message m = makeMessage(900'000, kWatchedConversation, kBaseTime);
     std::vector<std::string> previous;
     double micros = 0;
@@ -406,7 +402,7 @@ void BM_WatchRaw(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         bindMessage(write, m);
-        check(sqlite3_step(write), db, "write");
+        checkSqlite(sqlite3_step(write), db, "write");
         sqlite3_reset(write);
         sqlite3_bind_int64(query, 1, kWatchedConversation);
         std::vector<std::string> rows;

@@ -30,6 +30,9 @@
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 
+#include "common/raw_message_rows.h"
+#include "common/spin_until.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -55,58 +58,6 @@ constexpr int kChatMessages = 100'000;
 constexpr qint64 kBaseTime = 1'700'000'000'000LL;
 
 std::map<std::string, double> g_micros; // "<figure> <total>" -> microseconds
-
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
-std::string upsertSql()
-{
-    MessagesCacheCompanion c = MessagesCacheCompanion::insert(1, QStringLiteral("a"), QStringLiteral("text"), 1);
-    c.id = 1;
-    c.receiver = QStringLiteral("b");
-    c.body = QStringLiteral("c");
-    c.isRead = true;
-    c.clientNonce = QStringLiteral("n");
-    c.status = QStringLiteral("delivered");
-    return MessagesCache::instance().insertSql(row_reflection::writesOf(c), InsertMode::OnConflictUpdate).toStdString();
-}
-
-/// Binds in the statement's column order: id, conversation_id, sender, receiver, body,
-/// msg_type, is_read, timestamp, client_nonce, status.
-void bindMessage(sqlite3_stmt* st, qint64 id, qint64 conversation, qint64 timestamp)
-{
-    const std::string sender = "usuario" + std::to_string(id % 7);
-    const std::string receiver = "contato" + std::to_string(conversation);
-    const std::string body = "Mensagem número " + std::to_string(id) + ": combinado, nos vemos amanhã às dez na entrada.";
-    const std::string nonce = "nonce-" + std::to_string(id);
-    sqlite3_bind_int64(st, 1, id);
-    sqlite3_bind_int64(st, 2, conversation);
-    sqlite3_bind_text(st, 3, sender.data(), int(sender.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 4, receiver.data(), int(receiver.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 5, body.data(), int(body.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 6, "text", 4, SQLITE_STATIC);
-    sqlite3_bind_int64(st, 7, 1);
-    sqlite3_bind_int64(st, 8, timestamp);
-    sqlite3_bind_text(st, 9, nonce.data(), int(nonce.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 10, "delivered", 9, SQLITE_STATIC);
-}
-
-/// Runs the event loop until `done` holds; false after `timeoutMs`.
-template <typename Done>
-bool spinUntil(Done done, int timeoutMs = 10000)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
-}
 
 // ---------------------------------------------------------------------------------------
 // The cache of one size, built once per run.
@@ -145,28 +96,28 @@ Scene& sceneOf(int total)
     }));
     const QString path = QDir(scene->rig.folders->applicationSupport()).filePath(QStringLiteral("tembrix_chat.db"));
     sqlite3* raw = nullptr;
-    check(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), raw,
+    checkSqlite(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), raw,
           "open");
-    check(sqlite3_exec(raw, "PRAGMA busy_timeout = 5000", nullptr, nullptr, nullptr), raw, "busy");
-    check(sqlite3_exec(raw, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr), raw, "sync");
+    checkSqlite(sqlite3_exec(raw, "PRAGMA busy_timeout = 5000", nullptr, nullptr, nullptr), raw, "busy");
+    checkSqlite(sqlite3_exec(raw, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr), raw, "sync");
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(raw, upsertSql().c_str(), -1, &st, nullptr), raw, "prepare");
-    check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
+    checkSqlite(sqlite3_prepare_v2(raw, rawMessageUpsertSql().c_str(), -1, &st, nullptr), raw, "prepare");
+    checkSqlite(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw, "begin");
     qint64 id = 1;
     for (int i = 0; i < kChatMessages; ++i, ++id) {
-        bindMessage(st, id, kChat, kBaseTime + qint64(i) * 1000);
-        check(sqlite3_step(st), raw, "step");
+        rawMessageBind(st, id, kChat, kBaseTime + qint64(i) * 1000);
+        checkSqlite(sqlite3_step(st), raw, "step");
         sqlite3_reset(st);
     }
     const int others = total - kChatMessages;
     for (int i = 0; i < others; ++i, ++id) {
         const qint64 conversation = 2 + i % (kConversations - 1);
-        bindMessage(st, id, conversation, kBaseTime + (qint64(i) * 7 + conversation) * 1000);
-        check(sqlite3_step(st), raw, "step");
+        rawMessageBind(st, id, conversation, kBaseTime + (qint64(i) * 7 + conversation) * 1000);
+        checkSqlite(sqlite3_step(st), raw, "step");
         sqlite3_reset(st);
     }
-    check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
-    check(sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), raw, "checkpoint");
+    checkSqlite(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
+    checkSqlite(sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), raw, "checkpoint");
     sqlite3_finalize(st);
     sqlite3_close(raw);
     scene->nextId = id + 10'000'000;
@@ -195,7 +146,7 @@ void BM_Open(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         model.setConversationId(kChat);
-        if (!spinUntil([&] { return model.rowCount() > 0; })) {
+        if (!spinUntil([&] { return model.rowCount() > 0; }, 10000, true)) {
             state.SkipWithError("no first page");
             return;
         }
@@ -238,7 +189,7 @@ void BM_Incoming(benchmark::State& state)
     TimelineModel chat;
     chat.setDatabase(scene.db);
     chat.setConversationId(kChat);
-    if (!spinUntil([&] { return sidebar.loaded() && sidebar.rowCount() == kConversations && chat.rowCount() > 0; })) {
+    if (!spinUntil([&] { return sidebar.loaded() && sidebar.rowCount() == kConversations && chat.rowCount() > 0; }, 10000, true)) {
         state.SkipWithError("the lists did not open");
         return;
     }
@@ -285,7 +236,7 @@ void BM_Incoming(benchmark::State& state)
         move.sender = QStringLiteral("ana");
         move.timeMs = time;
         detached(scene.db->applyIncomingMessageWithEvent(move), QStringLiteral("[bench] sidebar move"));
-        if (!spinUntil([&] { return chatNs >= 0 && sidebarNs >= 0; })) {
+        if (!spinUntil([&] { return chatNs >= 0 && sidebarNs >= 0; }, 10000, true)) {
             state.SkipWithError(chatNs < 0 ? "the chat row did not come" : "the sidebar row did not change");
             break;
         }

@@ -26,6 +26,8 @@
 #include "support/harness/qml_harness.h"
 #include "support/harness/sidebar_harness.h"
 
+#include "common/spin_until.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -41,20 +43,6 @@ namespace {
 
 constexpr int kConversations = 5000;
 constexpr qint64 kBaseTime = 1'700'000'000'000LL;
-
-/// Runs the event loop, blocking while there is nothing to do, until `done` holds.
-template <typename Done>
-bool spinUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 void fillSidebarCache(SidebarHarness& sidebar)
 {

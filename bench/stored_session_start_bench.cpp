@@ -25,6 +25,8 @@
 #include "support/harness/await_task.h"
 #include "support/harness/program_run.h"
 
+#include "common/spin_until.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -52,20 +54,6 @@ constexpr int kRuns = 5;
 /// The prepared home of the stored session (made once, shared by every run).
 QTemporaryDir* g_home = nullptr;
 std::map<std::string, double> g_medians;
-
-/// Runs the event loop until `done` holds; false after `timeoutMs`.
-template <typename Done>
-bool spinUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 /// HOME and the XDG folders of a home folder, as environment entries.
 QProcessEnvironment homeEnvironment(const QString& home)

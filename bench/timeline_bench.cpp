@@ -18,6 +18,8 @@
 #include "support/platform/fake_clock.h"
 #include "support/platform/fake_known_folders.h"
 
+#include "common/raw_message_rows.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -42,44 +44,6 @@ constexpr int kPage = TimelineModel::defaultPageSize;
 constexpr qint64 kBaseTime = 1'700'000'000'000LL;
 
 std::map<std::string, double> g_micros;
-
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
-std::string upsertSql()
-{
-    MessagesCacheCompanion c = MessagesCacheCompanion::insert(1, QStringLiteral("a"), QStringLiteral("text"), 1);
-    c.id = 1;
-    c.receiver = QStringLiteral("b");
-    c.body = QStringLiteral("c");
-    c.isRead = true;
-    c.clientNonce = QStringLiteral("n");
-    c.status = QStringLiteral("delivered");
-    return MessagesCache::instance().insertSql(row_reflection::writesOf(c), InsertMode::OnConflictUpdate).toStdString();
-}
-
-/// Binds in the statement's column order: id, conversation_id, sender, receiver, body,
-/// msg_type, is_read, timestamp, client_nonce, status.
-void bindMessage(sqlite3_stmt* st, qint64 id, qint64 conversation, qint64 timestamp)
-{
-    const std::string sender = "usuario" + std::to_string(id % 7);
-    const std::string receiver = "contato" + std::to_string(conversation);
-    const std::string body = "Mensagem número " + std::to_string(id) + ": combinado, nos vemos amanhã às dez na entrada.";
-    const std::string nonce = "nonce-" + std::to_string(id);
-    sqlite3_bind_int64(st, 1, id);
-    sqlite3_bind_int64(st, 2, conversation);
-    sqlite3_bind_text(st, 3, sender.data(), int(sender.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 4, receiver.data(), int(receiver.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 5, body.data(), int(body.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 6, "text", 4, SQLITE_STATIC);
-    sqlite3_bind_int64(st, 7, 1);
-    sqlite3_bind_int64(st, 8, timestamp);
-    sqlite3_bind_text(st, 9, nonce.data(), int(nonce.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 10, "delivered", 9, SQLITE_STATIC);
-}
 
 QVariantMap messageMap(qint64 id, qint64 conversation, qint64 timestamp)
 {
@@ -107,11 +71,11 @@ History* g_history = nullptr;
 sqlite3* openRaw()
 {
     sqlite3* db = nullptr;
-    check(sqlite3_open_v2(g_history->path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
+    checkSqlite(sqlite3_open_v2(g_history->path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
           db, "open");
-    check(sqlite3_exec(db, "PRAGMA busy_timeout = 5000", nullptr, nullptr, nullptr), db, "busy");
-    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), db, "wal");
-    check(sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr), db, "sync");
+    checkSqlite(sqlite3_exec(db, "PRAGMA busy_timeout = 5000", nullptr, nullptr, nullptr), db, "busy");
+    checkSqlite(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), db, "wal");
+    checkSqlite(sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr), db, "sync");
     return db;
 }
 
@@ -125,23 +89,23 @@ void buildHistory()
     g_history->path = QDir(g_history->folders->applicationSupport()).filePath(QStringLiteral("tembrix_chat.db"));
     sqlite3* db = openRaw();
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, upsertSql().c_str(), -1, &st, nullptr), db, "prepare");
-    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+    checkSqlite(sqlite3_prepare_v2(db, rawMessageUpsertSql().c_str(), -1, &st, nullptr), db, "prepare");
+    checkSqlite(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
     qint64 id = 1;
     for (int i = 0; i < kBigMessages; ++i, ++id) {
-        bindMessage(st, id, kBig, kBaseTime + qint64(i) * 1000);
-        check(sqlite3_step(st), db, "step");
+        rawMessageBind(st, id, kBig, kBaseTime + qint64(i) * 1000);
+        checkSqlite(sqlite3_step(st), db, "step");
         sqlite3_reset(st);
     }
     for (int c = 2; c <= kConversations; ++c) {
         for (int i = 0; i < kOtherMessages; ++i, ++id) {
-            bindMessage(st, id, c, kBaseTime + (qint64(i) * 997 + c) * 1000);
-            check(sqlite3_step(st), db, "step");
+            rawMessageBind(st, id, c, kBaseTime + (qint64(i) * 997 + c) * 1000);
+            checkSqlite(sqlite3_step(st), db, "step");
             sqlite3_reset(st);
         }
     }
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    check(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), db, "checkpoint");
+    checkSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    checkSqlite(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), db, "checkpoint");
     sqlite3_finalize(st);
     sqlite3_close(db);
     g_history->nextId = id + 1'000'000;
@@ -176,7 +140,7 @@ void BM_OpenRaw(benchmark::State& state)
     const std::string sql = MessagesCache::instance().selectSql().toStdString() +
                             " WHERE \"conversation_id\" = ?1 ORDER BY \"timestamp\" DESC, \"id\" DESC LIMIT ?2";
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
+    checkSqlite(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
     double micros = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -221,17 +185,17 @@ void BM_IncomingRaw(benchmark::State& state)
     sqlite3* db = openRaw();
     sqlite3_stmt* write = nullptr;
     sqlite3_stmt* read = nullptr;
-    check(sqlite3_prepare_v2(db, upsertSql().c_str(), -1, &write, nullptr), db, "prepare");
+    checkSqlite(sqlite3_prepare_v2(db, rawMessageUpsertSql().c_str(), -1, &write, nullptr), db, "prepare");
     const std::string select = MessagesCache::instance().selectSql().toStdString() + " WHERE \"id\" = ?";
-    check(sqlite3_prepare_v2(db, select.c_str(), -1, &read, nullptr), db, "prepare");
+    checkSqlite(sqlite3_prepare_v2(db, select.c_str(), -1, &read, nullptr), db, "prepare");
     double micros = 0;
     for (auto _ : state) {
         const qint64 id = ++g_history->nextId;
         g_history->nextTime += 1000;
         QElapsedTimer timer;
         timer.start();
-        bindMessage(write, id, kBig, g_history->nextTime);
-        check(sqlite3_step(write), db, "write");
+        rawMessageBind(write, id, kBig, g_history->nextTime);
+        checkSqlite(sqlite3_step(write), db, "write");
         sqlite3_reset(write);
         sqlite3_bind_int64(read, 1, id);
         if (readAll(read) != 1)

@@ -1,0 +1,52 @@
+#pragma once
+
+// The raw side of the benches that set the cache beside plain sqlite3: the message table's
+// upsert as the cache writes it, bound from plain values.
+
+#include "data/local/messages_cache.h"
+#include "data/local/stores/cache_write_maps.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <string>
+
+/// Throws with SQLite's message unless `rc` is a success code.
+inline void checkSqlite(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+/// The cache's own upsert of a message row, with every column rawMessageBind binds.
+inline std::string rawMessageUpsertSql()
+{
+    MessagesCacheCompanion c = MessagesCacheCompanion::insert(1, QStringLiteral("a"), QStringLiteral("text"), 1);
+    c.id = 1;
+    c.receiver = QStringLiteral("b");
+    c.body = QStringLiteral("c");
+    c.isRead = true;
+    c.clientNonce = QStringLiteral("n");
+    c.status = QStringLiteral("delivered");
+    return MessagesCache::instance().insertSql(row_reflection::writesOf(c), InsertMode::OnConflictUpdate).toStdString();
+}
+
+/// Binds a bench message in the statement's column order: id, conversation_id, sender,
+/// receiver, body, msg_type, is_read, timestamp, client_nonce, status.
+inline void rawMessageBind(sqlite3_stmt* st, qint64 id, qint64 conversation, qint64 timestamp)
+{
+    const std::string sender = "usuario" + std::to_string(id % 7);
+    const std::string receiver = "contato" + std::to_string(conversation);
+    const std::string body = "Mensagem número " + std::to_string(id) + ": combinado, nos vemos amanhã às dez na entrada.";
+    const std::string nonce = "nonce-" + std::to_string(id);
+    sqlite3_bind_int64(st, 1, id);
+    sqlite3_bind_int64(st, 2, conversation);
+    sqlite3_bind_text(st, 3, sender.data(), int(sender.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, receiver.data(), int(receiver.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 5, body.data(), int(body.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 6, "text", 4, SQLITE_STATIC);
+    sqlite3_bind_int64(st, 7, 1);
+    sqlite3_bind_int64(st, 8, timestamp);
+    sqlite3_bind_text(st, 9, nonce.data(), int(nonce.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 10, "delivered", 9, SQLITE_STATIC);
+}
