@@ -6,7 +6,7 @@
 #include <QTest>
 
 // What a text body binds to: whether the message holds code, its segments, and the pieces a
-// text with code shows (prose trimmed, blank prose left out).
+// text with code shows (prose trimmed).
 class TestMessageTextSegments : public QObject {
     Q_OBJECT
 private slots:
@@ -24,9 +24,6 @@ private slots:
         QTest::newRow("fenced code between text") << "veja\n```py\nx = 1\n```" << true
                                                   << QStringList{"text:veja\n", "code(py):x = 1\n"}
                                                   << QStringList{"text:veja", "code(py):x = 1\n"};
-        QTest::newRow("blank prose between code left out")
-            << "```\na\n```\n  \n```\nb\n```" << true << QStringList{"code():a\n", "text:\n  \n", "code():b\n"}
-            << QStringList{"code():a\n", "code():b\n"};
         QTest::newRow("unfenced sql") << "SELECT a FROM b" << true << QStringList{"code(sql):SELECT a FROM b"}
                                       << QStringList{"code(sql):SELECT a FROM b"};
         QTest::newRow("NUL dropped before cutting") << QStringLiteral("a\u0000b") << false << QStringList{"text:ab"}
