@@ -4,7 +4,9 @@
 //   runs, group senders, forwarded labels, every delivery label, edited and favourite marks,
 //   links, one in ten with a code block; the real text body) to the window's next frame,
 //   which lays them out.
-//   The figure per bubble is the time divided by 1,000 (the "per_bubble_us" counter).
+//   The figure per bubble is the time divided by 1,000 (the "per_bubble_us" counter);
+//   "objects_per_bubble" counts the objects a bubble is made of (items, loaders, handlers,
+//   animations, helpers), counted after the timing.
 // - ThousandPlainBubbles: the same with short texts only, no code block.
 
 #include "data/http/cookie_jar_provider.h"
@@ -125,6 +127,7 @@ void runBubbles(benchmark::State& state, bool withCode)
     view.show(0);
     const int count = 1000;
     double total = 0;
+    double objects = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -137,9 +140,14 @@ void runBubbles(benchmark::State& state, bool withCode)
             state.SkipWithError("the bubbles were not laid out");
             return;
         }
+        qsizetype made = 0;
+        for (QQuickItem* bubble : column->childItems())
+            made += 1 + bubble->findChildren<QObject*>().size();
+        objects = double(made) / count;
         view.show(0);
     }
     state.counters["per_bubble_us"] = benchmark::Counter(total * 1e6 / (double(state.iterations()) * count));
+    state.counters["objects_per_bubble"] = benchmark::Counter(objects);
 }
 
 void ThousandMixedBubbles(benchmark::State& state)

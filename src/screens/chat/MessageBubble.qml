@@ -13,30 +13,34 @@ import Kova
 // their natural width through `implicitWidth`; the box grows to the widest of its lines, up
 // to 520 px and the room the row has.
 //
+// A chat makes many bubbles: the parts a message seldom has are made only when it has them,
+// and what the frame shows is worked out in C++ (BubbleFrame, BubbleSlot), not per bubble in
+// script.
+//
 // Each gesture is off unless the screen asks for it (`...Enabled`). In selection mode one tap
 // anywhere toggles the selection and nothing inside the bubble reacts: the frame swallows
 // every press, and bodies turn their own pointer handlers off while `selectionMode` is set.
 Item {
     id: bubble
 
-    // The message.
-    property var messageId: null
-    property string sender: ""
-    property string msgType: "text"
-    property date timestamp
-    property string status: "sent"
-    property bool isRead: false
-    property bool audioPlayed: false
-    property bool isFavorite: false
-    property var editedFromId: null
-    property string forwardedFrom: ""
-    property string forwardedFromDisplayName: ""
-    property string clientNonce: ""
+    // The message (kept by the frame, which works out what the bubble shows).
+    property alias messageId: frame.messageId
+    property alias sender: frame.sender
+    property alias msgType: frame.msgType
+    property alias timestamp: frame.timestamp
+    property alias status: frame.status
+    property alias isRead: frame.isRead
+    property alias audioPlayed: frame.audioPlayed
+    property alias isFavorite: frame.isFavorite
+    property alias editedFromId: frame.editedFromId
+    property alias forwardedFrom: frame.forwardedFrom
+    property alias forwardedFromDisplayName: frame.forwardedFromDisplayName
+    property alias clientNonce: frame.clientNonce
 
     // Its place in the list.
-    property bool isMine: false
-    property bool startsRun: true
-    property string senderName: ""
+    property alias isMine: frame.isMine
+    property alias startsRun: frame.startsRun
+    property alias senderName: frame.senderName
     // The picture beside other people's messages: the sender's, unless the screen gives another.
     property string avatarUrl: frame.avatarUrl
     property bool selectionMode: false
@@ -71,55 +75,13 @@ Item {
     implicitHeight: row.height
     height: implicitHeight
 
-    BubbleFrame {
-        id: frame
-        messageId: bubble.messageId
-        sender: bubble.sender
-        msgType: bubble.msgType
-        timestamp: bubble.timestamp
-        status: bubble.status
-        isRead: bubble.isRead
-        audioPlayed: bubble.audioPlayed
-        isFavorite: bubble.isFavorite
-        editedFromId: bubble.editedFromId
-        forwardedFrom: bubble.forwardedFrom
-        forwardedFromDisplayName: bubble.forwardedFromDisplayName
-        clientNonce: bubble.clientNonce
-        isMine: bubble.isMine
-        startsRun: bubble.startsRun
-        senderName: bubble.senderName
-        canRetry: bubble.retryEnabled
-        dark: AppTheme.isDark
-        surfaceContainerHighest: AppTheme.surfaceContainerHighest
-        onSurface: AppTheme.onSurface
-        primary: AppTheme.primary
-    }
-
-    // What a slot's contents ask of the box: the natural width of the widest visible item,
-    // and the lowest bottom edge of the visible items.
-    function widestOf(items) {
-        let widest = 0
-        for (let i = 0; i < items.length; ++i) {
-            if (items[i].visible)
-                widest = Math.max(widest, items[i].implicitWidth)
-        }
-        return widest
-    }
-    function bottomOf(items) {
-        let lowest = 0
-        for (let i = 0; i < items.length; ++i) {
-            if (items[i].visible)
-                lowest = Math.max(lowest, items[i].y + items[i].height)
-        }
-        return lowest
-    }
-
     // The row now shows another message (a list that reuses its rows): what the message
     // before set moving ends at once (the delivery label's cross-fade, a swipe sliding back).
     function settle() {
         if (ticksSlot.item)
             ticksSlot.item.showAtOnce()
-        slideBack.stop()
+        if (swipeSign.item)
+            swipeSign.item.slideBack.stop()
         row.x = 0
     }
 
@@ -157,10 +119,21 @@ Item {
         width: bubble.width - x
         height: row.height
 
+        // The reply sign, and the slide back, exist only while the row is off its place.
         Loader {
+            id: swipeSign
             active: row.x !== 0
             anchors.fill: parent
             sourceComponent: Item {
+                readonly property alias slideBack: slideBack
+                NumberAnimation {
+                    id: slideBack
+                    target: row
+                    property: "x"
+                    to: 0
+                    duration: 180
+                    easing.type: Easing.OutCubic
+                }
                 Rectangle {
                     objectName: "bubble.swipeSign"
                     width: 36
@@ -193,16 +166,9 @@ Item {
                     return
                 if (Math.abs(row.x) >= swipeArea.width * 0.25)
                     bubble.swipeReply(frame.messageKey)
-                slideBack.restart()
+                if (swipeSign.item)
+                    swipeSign.item.slideBack.restart()
             }
-        }
-        NumberAnimation {
-            id: slideBack
-            target: row
-            property: "x"
-            to: 0
-            duration: 180
-            easing.type: Easing.OutCubic
         }
 
         // The margined row on its highlight: the avatar of other people's messages and the box.
@@ -294,7 +260,7 @@ Item {
                             AppIcon {
                                 size: 13
                                 glyph: "\ue15e" // reply
-                                color: bubble.faded(frame.foreground, 0.7)
+                                color: frame.softForeground
                                 y: Math.max(0, (forwardedFirst.height - height) / 2)
                             }
                             Column {
@@ -312,7 +278,7 @@ Item {
                                     font.family: AppTheme.caption.family
                                     font.pixelSize: AppTheme.caption.pixelSize
                                     font.italic: true
-                                    color: bubble.faded(frame.foreground, 0.7)
+                                    color: frame.softForeground
                                 }
                                 Text {
                                     id: forwardedGroup
@@ -326,7 +292,7 @@ Item {
                                     font.family: AppTheme.caption.family
                                     font.pixelSize: AppTheme.caption.pixelSize
                                     font.italic: true
-                                    color: bubble.faded(frame.foreground, 0.7)
+                                    color: frame.softForeground
                                 }
                             }
                         }
@@ -348,41 +314,22 @@ Item {
                         color: AppTheme.primary
                     }
 
-                    // The reply quote the screen puts here, with 6 px below it.
-                    // Always there, so that what the screen puts in the slot shows by its own
-                    // visibility; it takes no room while empty.
-                    Item {
+                    // The reply quote the screen puts here, with 6 px below it. Always there, so
+                    // that what the screen puts in the slot shows by its own visibility; it
+                    // takes no room while empty.
+                    BubbleSlot {
+                        id: quoteSlot
+                        objectName: "bubble.replyQuote"
                         width: column.width
-                        height: quoteSlot.height > 0 ? quoteSlot.height + 6 : 0
-                        Item {
-                            id: quoteSlot
-                            objectName: "bubble.replyQuote"
-                            width: parent.width
-                            height: bubble.bottomOf(children)
-                            implicitWidth: bubble.widestOf(children)
-                        }
-                        Loader {
-                            anchors.fill: quoteSlot
-                            active: bubble.replyQuoteTappable && !bubble.selectionMode
-                            sourceComponent: Item {
-                                TapHandler {
-                                    onTapped: bubble.replyQuoteTapped()
-                                }
-                            }
-                        }
+                        gap: 6
                     }
 
                     // The body: every child takes the column's width.
-                    Item {
+                    BubbleSlot {
                         id: body
                         objectName: "bubble.body"
                         width: column.width
-                        implicitWidth: bubble.widestOf(children)
-                        height: bubble.bottomOf(children)
-                        onChildrenChanged: {
-                            for (let i = 0; i < children.length; ++i)
-                                children[i].width = Qt.binding(() => body.width)
-                        }
+                        fillWidth: true
                     }
 
                     Item { width: 1; height: 4 }
@@ -398,10 +345,9 @@ Item {
                                 objectName: "bubble.star"
                                 size: 13
                                 glyph: "\ue838" // star
-                                color: bubble.faded(frame.foreground, 0.7)
+                                color: frame.softForeground
                             }
                         }
-                        Item { visible: frame.showStar; width: 4; height: 1 }
                         Loader {
                             active: frame.showEdited
                             visible: active
@@ -410,22 +356,24 @@ Item {
                                 objectName: "bubble.edited"
                                 textFormat: Text.PlainText
                                 text: "editada"
+                                leftPadding: frame.showStar ? 4 : 0
                                 font.family: AppTheme.caption.family
                                 font.pixelSize: AppTheme.caption.pixelSize
                                 font.italic: true
-                                color: bubble.faded(frame.foreground, 0.6)
+                                color: frame.faintForeground
                             }
                         }
-                        Item { visible: frame.showEdited; width: 6; height: 1 }
                         Text {
                             objectName: "bubble.time"
                             textFormat: Text.PlainText
                             text: frame.timeText
+                            // The room after the star or the edited mark, and before the delivery label.
+                            leftPadding: frame.showEdited ? 6 : frame.showStar ? 4 : 0
+                            rightPadding: frame.showDelivery ? 4 : 0
                             font: AppTheme.caption
-                            color: bubble.faded(frame.foreground, 0.7)
+                            color: frame.softForeground
                             anchors.verticalCenter: parent.verticalCenter
                         }
-                        Item { visible: frame.showDelivery; width: 4; height: 1 }
                         Loader {
                             id: ticksSlot
                             active: frame.showDelivery && !frame.showRetry
@@ -473,36 +421,53 @@ Item {
                         }
                     }
 
-                    Item {
+                    BubbleSlot {
                         id: reactionSlot
                         objectName: "bubble.reactions"
                         width: column.width
-                        height: bubble.bottomOf(children)
-                        implicitWidth: bubble.widestOf(children)
+                    }
+                }
+
+                // Taps on the reply quote (made only for a quote that can be tapped).
+                Loader {
+                    active: bubble.replyQuoteTappable && !bubble.selectionMode
+                    sourceComponent: Item {
+                        x: column.x
+                        y: column.y + quoteSlot.y
+                        width: quoteSlot.width
+                        height: Math.max(0, quoteSlot.height - quoteSlot.gap)
+                        TapHandler {
+                            onTapped: bubble.replyQuoteTapped()
+                        }
                     }
                 }
 
                 // The menu arrow, pinned to the box's top-right corner. On a desktop layout it
-                // shows only while the pointer is over the bubble.
+                // shows only while the pointer is over the bubble, and exists only then (and
+                // while it fades out): a chat makes many bubbles, and few are pointed at.
                 Loader {
-                    active: bubble.menuEnabled && !bubble.selectionMode
+                    id: menuArrowSlot
+                    // Whether the arrow shows at all (kept while it fades out).
+                    property bool seen: false
+                    active: bubble.menuEnabled && !bubble.selectionMode && (!bubble.desktop || hover.hovered || seen)
                     anchors.top: parent.top
                     anchors.right: parent.right
-                    sourceComponent: Item {
+                    sourceComponent: AppIcon {
                         id: menuArrow
                         objectName: "bubble.menuArrow"
                         readonly property bool shown: !bubble.desktop || hover.hovered
                         enabled: shown
+                        // The glyph centred in a 22 px square.
                         width: 22
                         height: 22
-                        opacity: shown ? 1 : 0
+                        size: 18
+                        glyph: "\ue5cf" // expand more
+                        color: frame.faintForeground
+                        // Made when the pointer comes: it starts hidden and fades in.
+                        opacity: bubble.desktop ? 0 : 1
+                        Component.onCompleted: opacity = Qt.binding(() => menuArrow.shown ? 1 : 0)
+                        onOpacityChanged: menuArrowSlot.seen = opacity > 0
                         Behavior on opacity { NumberAnimation { duration: 120 } }
-                        AppIcon {
-                            anchors.centerIn: parent
-                            size: 18
-                            glyph: "\ue5cf" // expand more
-                            color: bubble.faded(frame.foreground, 0.6)
-                        }
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
@@ -527,5 +492,15 @@ Item {
                     bubble.toggleSelected()
             }
         }
+    }
+
+    // Declared last: QML sets its inputs before the parts above read what it works out.
+    BubbleFrame {
+        id: frame
+        canRetry: bubble.retryEnabled
+        dark: AppTheme.isDark
+        surfaceContainerHighest: AppTheme.surfaceContainerHighest
+        onSurface: AppTheme.onSurface
+        primary: AppTheme.primary
     }
 }

@@ -21,18 +21,6 @@ Item {
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
 
-    VortelTextContent {
-        id: content
-        text: root.text
-        mentions: root.mentions
-        mentionsTappable: root.mentionsTappable
-        linkify: root.linkify
-        linkColor: AppTheme.primary
-        mentionColor: root.color
-        onMentionTapped: username => root.mentionTapped(username)
-        onNotice: text => root.notice(text)
-    }
-
     Text {
         id: label
         objectName: "vortelText.label"
@@ -51,5 +39,18 @@ Item {
         HoverHandler {
             cursorShape: label.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
         }
+    }
+
+    // Declared last: QML sets its inputs before the label reads what it built.
+    VortelTextContent {
+        id: content
+        text: root.text
+        mentions: root.mentions
+        mentionsTappable: root.mentionsTappable
+        linkify: root.linkify
+        linkColor: AppTheme.primary
+        mentionColor: root.color
+        onMentionTapped: username => root.mentionTapped(username)
+        onNotice: text => root.notice(text)
     }
 }

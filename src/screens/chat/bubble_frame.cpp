@@ -23,6 +23,12 @@ QVariant bubbleFrameIdValue(const std::optional<qint64>& id)
     return id ? QVariant::fromValue(*id) : QVariant();
 }
 
+QColor bubbleFrameFaded(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(double(colour.alphaF()) * alpha));
+    return colour;
+}
+
 std::optional<QString> bubbleFrameOptionalText(const QString& text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
@@ -35,7 +41,6 @@ BubbleFrame::BubbleFrame(QObject* parent)
 {
     m_theme.surfaceContainerHighest = Qt::white;
     m_theme.onSurface = Qt::black;
-    refresh();
 }
 
 #define KOVA_BUBBLE_FRAME_SET(field, value) \
@@ -43,8 +48,7 @@ BubbleFrame::BubbleFrame(QObject* parent)
         if ((field) == (value))             \
             return;                         \
         (field) = (value);                  \
-        emit inputChanged();                \
-        refresh();                          \
+        inputWasSet();                      \
     } while (false)
 
 QVariant BubbleFrame::messageId() const
@@ -171,28 +175,36 @@ void BubbleFrame::setPrimary(const QColor& colour)
 
 QString BubbleFrame::tickStatus() const
 {
-    return showDelivery() ? tickStatusName(m_footer.tick) : QString();
+    return showDelivery() ? tickStatusName(shown().footer.tick) : QString();
 }
 
-void BubbleFrame::componentComplete()
+void BubbleFrame::inputWasSet()
 {
-    m_building = false;
-    refresh();
+    m_stale = true;
+    emit inputChanged();
+    if (m_read) {
+        m_read = false;
+        emit changed();
+    }
 }
 
-void BubbleFrame::refresh()
+const BubbleFrame::Shown& BubbleFrame::shown() const
 {
-    if (m_building)
-        return;
-    m_look = BubbleLook::of(m_isMine, m_startsRun, m_theme);
-    m_footer = BubbleFooter::of(m_message, m_isMine, m_canRetry);
+    m_read = true;
+    if (!m_stale)
+        return m_shown;
+    m_stale = false;
+    m_shown.look = BubbleLook::of(m_isMine, m_startsRun, m_theme);
+    m_shown.footer = BubbleFooter::of(m_message, m_isMine, m_canRetry);
+    m_shown.softForeground = bubbleFrameFaded(m_shown.look.foreground, 0.7);
+    m_shown.faintForeground = bubbleFrameFaded(m_shown.look.foreground, 0.6);
     const std::optional<ForwardedLabel> forwarded = ForwardedLabel::of(m_message);
-    m_forwardedFirstLine = forwarded ? forwarded->firstLine : QString();
-    m_forwardedGroupLine = forwarded ? forwarded->groupLine : QString();
-    m_senderText = !m_isMine && !m_senderName.isEmpty() ? sanitizeForText(m_senderName) : QString();
-    m_avatarName = sanitizeForText(m_senderName.trimmed().isEmpty() ? m_message.sender : m_senderName);
-    m_avatarUrl = m_isMine ? QString() : avatarAddress(serverBaseUrl().toString(), m_message.sender).value_or(QString());
-    m_messageKey = BubbleKeys::messageKey(m_message);
-    m_swipeKey = BubbleKeys::swipeKey(m_message);
-    emit changed();
+    m_shown.forwardedFirstLine = forwarded ? forwarded->firstLine : QString();
+    m_shown.forwardedGroupLine = forwarded ? forwarded->groupLine : QString();
+    m_shown.senderText = !m_isMine && !m_senderName.isEmpty() ? sanitizeForText(m_senderName) : QString();
+    m_shown.avatarName = sanitizeForText(m_senderName.trimmed().isEmpty() ? m_message.sender : m_senderName);
+    m_shown.avatarUrl = m_isMine ? QString() : avatarAddress(serverBaseUrl().toString(), m_message.sender).value_or(QString());
+    m_shown.messageKey = BubbleKeys::messageKey(m_message);
+    m_shown.swipeKey = BubbleKeys::swipeKey(m_message);
+    return m_shown;
 }

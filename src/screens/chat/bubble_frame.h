@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QDateTime>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -15,10 +14,9 @@
 /// What `MessageBubble` draws around a body, worked out from the message's fields (named as
 /// the timeline model's roles) and the bubble's place: colours and corners, margins, the
 /// forwarded label, the sender line, the footer with its delivery label, and the keys.
-class BubbleFrame : public QObject, public QQmlParserStatus {
+class BubbleFrame : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
 
     // The message.
     Q_PROPERTY(QVariant messageId READ messageId WRITE setMessageId NOTIFY inputChanged)
@@ -46,6 +44,9 @@ class BubbleFrame : public QObject, public QQmlParserStatus {
     // What follows from them.
     Q_PROPERTY(QColor fill READ fill NOTIFY changed)
     Q_PROPERTY(QColor foreground READ foreground NOTIFY changed)
+    /// The foreground at 70 % (time, star, forwarded label) and at 60 % (edited mark, menu arrow).
+    Q_PROPERTY(QColor softForeground READ softForeground NOTIFY changed)
+    Q_PROPERTY(QColor faintForeground READ faintForeground NOTIFY changed)
     Q_PROPERTY(QColor borderColor READ borderColor NOTIFY changed)
     Q_PROPERTY(qreal borderWidth READ borderWidth NOTIFY changed)
     Q_PROPERTY(QColor shadowColor READ shadowColor NOTIFY changed)
@@ -130,54 +131,70 @@ public:
     /// The message as the frame reads it (the fields it was given).
     const Message& message() const { return m_message; }
 
-    QColor fill() const { return m_look.fill; }
-    QColor foreground() const { return m_look.foreground; }
-    QColor borderColor() const { return m_look.border; }
-    qreal borderWidth() const { return m_look.borderWidth; }
-    QColor shadowColor() const { return m_look.shadow; }
+    QColor fill() const { return shown().look.fill; }
+    QColor foreground() const { return shown().look.foreground; }
+    QColor softForeground() const { return shown().softForeground; }
+    QColor faintForeground() const { return shown().faintForeground; }
+    QColor borderColor() const { return shown().look.border; }
+    qreal borderWidth() const { return shown().look.borderWidth; }
+    QColor shadowColor() const { return shown().look.shadow; }
     QColor highlightColor() const { return BubbleLook::highlightColour(m_primary, m_theme.dark); }
     QColor selectedColor() const { return BubbleLook::selectedColour(m_primary, m_theme.dark); }
-    qreal shadowOffsetY() const { return m_look.shadowOffsetY; }
-    qreal shadowBlur() const { return m_look.shadowBlur; }
-    qreal radiusTopLeft() const { return m_look.corners.topLeft; }
-    qreal radiusTopRight() const { return m_look.corners.topRight; }
-    qreal radiusBottomRight() const { return m_look.corners.bottomRight; }
-    qreal radiusBottomLeft() const { return m_look.corners.bottomLeft; }
-    qreal marginLeft() const { return m_look.margins.left(); }
-    qreal marginTop() const { return m_look.margins.top(); }
-    qreal marginRight() const { return m_look.margins.right(); }
-    qreal marginBottom() const { return m_look.margins.bottom(); }
-    qreal paddingLeft() const { return m_look.padding.left(); }
-    qreal paddingTop() const { return m_look.padding.top(); }
-    qreal paddingRight() const { return m_look.padding.right(); }
-    qreal paddingBottom() const { return m_look.padding.bottom(); }
-    qreal maxWidth() const { return m_look.maxWidth; }
-    bool showForwarded() const { return !m_forwardedFirstLine.isEmpty(); }
-    QString forwardedFirstLine() const { return m_forwardedFirstLine; }
-    QString forwardedGroupLine() const { return m_forwardedGroupLine; }
-    bool showSender() const { return !m_senderText.isEmpty(); }
-    QString senderText() const { return m_senderText; }
-    QString avatarName() const { return m_avatarName; }
-    QString avatarUrl() const { return m_avatarUrl; }
-    bool showStar() const { return m_footer.star; }
-    bool showEdited() const { return m_footer.edited; }
-    QString timeText() const { return m_footer.time; }
-    bool showDelivery() const { return m_footer.delivery != BubbleFooter::Delivery::none; }
-    bool showRetry() const { return m_footer.delivery == BubbleFooter::Delivery::retry; }
+    qreal shadowOffsetY() const { return shown().look.shadowOffsetY; }
+    qreal shadowBlur() const { return shown().look.shadowBlur; }
+    qreal radiusTopLeft() const { return shown().look.corners.topLeft; }
+    qreal radiusTopRight() const { return shown().look.corners.topRight; }
+    qreal radiusBottomRight() const { return shown().look.corners.bottomRight; }
+    qreal radiusBottomLeft() const { return shown().look.corners.bottomLeft; }
+    qreal marginLeft() const { return shown().look.margins.left(); }
+    qreal marginTop() const { return shown().look.margins.top(); }
+    qreal marginRight() const { return shown().look.margins.right(); }
+    qreal marginBottom() const { return shown().look.margins.bottom(); }
+    qreal paddingLeft() const { return shown().look.padding.left(); }
+    qreal paddingTop() const { return shown().look.padding.top(); }
+    qreal paddingRight() const { return shown().look.padding.right(); }
+    qreal paddingBottom() const { return shown().look.padding.bottom(); }
+    qreal maxWidth() const { return shown().look.maxWidth; }
+    bool showForwarded() const { return !shown().forwardedFirstLine.isEmpty(); }
+    QString forwardedFirstLine() const { return shown().forwardedFirstLine; }
+    QString forwardedGroupLine() const { return shown().forwardedGroupLine; }
+    bool showSender() const { return !shown().senderText.isEmpty(); }
+    QString senderText() const { return shown().senderText; }
+    QString avatarName() const { return shown().avatarName; }
+    QString avatarUrl() const { return shown().avatarUrl; }
+    bool showStar() const { return shown().footer.star; }
+    bool showEdited() const { return shown().footer.edited; }
+    QString timeText() const { return shown().footer.time; }
+    bool showDelivery() const { return shown().footer.delivery != BubbleFooter::Delivery::none; }
+    bool showRetry() const { return shown().footer.delivery == BubbleFooter::Delivery::retry; }
     /// The delivery label's status by name ("delivered"); empty when the bubble shows none.
     QString tickStatus() const;
-    QString messageKey() const { return m_messageKey; }
-    QString swipeKey() const { return m_swipeKey; }
-
-    void classBegin() override { m_building = true; }
-    void componentComplete() override;
+    QString messageKey() const { return shown().messageKey; }
+    QString swipeKey() const { return shown().swipeKey; }
 
 signals:
     void inputChanged();
     void changed();
 
 private:
-    void refresh();
+    // What the inputs give, worked out when first read after a change: QML sets the inputs
+    // one by one while it makes a bubble, and the bubble's bindings read the results once.
+    struct Shown {
+        BubbleLook look;
+        BubbleFooter footer;
+        QColor softForeground;
+        QColor faintForeground;
+        QString forwardedFirstLine;
+        QString forwardedGroupLine;
+        QString senderText;
+        QString avatarName;
+        QString avatarUrl;
+        QString messageKey;
+        QString swipeKey;
+    };
+    const Shown& shown() const;
+    // An input changed: what was read of the results before is told to read again.
+    void inputWasSet();
 
     Message m_message;
     bool m_isMine = false;
@@ -186,15 +203,8 @@ private:
     bool m_canRetry = false;
     BubbleLook::Theme m_theme;
     QColor m_primary;
-    bool m_building = false;
 
-    BubbleLook m_look;
-    BubbleFooter m_footer;
-    QString m_forwardedFirstLine;
-    QString m_forwardedGroupLine;
-    QString m_senderText;
-    QString m_avatarName;
-    QString m_avatarUrl;
-    QString m_messageKey;
-    QString m_swipeKey;
+    mutable Shown m_shown;
+    mutable bool m_stale = true;
+    mutable bool m_read = false;
 };

@@ -86,8 +86,6 @@ VortelTextContent::~VortelTextContent() = default;
 
 void VortelTextContent::componentComplete()
 {
-    m_building = false;
-    rebuild();
     if (m_opener)
         return;
     if (ProviderContainer* container = QmlServices::container(this))
@@ -99,7 +97,7 @@ void VortelTextContent::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    rebuild();
+    inputWasSet();
 }
 
 void VortelTextContent::setMentions(const QVariantMap& mentions)
@@ -107,7 +105,7 @@ void VortelTextContent::setMentions(const QVariantMap& mentions)
     if (mentions == m_mentions)
         return;
     m_mentions = mentions;
-    rebuild();
+    inputWasSet();
 }
 
 void VortelTextContent::setMentionsTappable(bool tappable)
@@ -115,7 +113,7 @@ void VortelTextContent::setMentionsTappable(bool tappable)
     if (tappable == m_mentionsTappable)
         return;
     m_mentionsTappable = tappable;
-    rebuild();
+    inputWasSet();
 }
 
 void VortelTextContent::setLinkify(bool linkify)
@@ -123,7 +121,7 @@ void VortelTextContent::setLinkify(bool linkify)
     if (linkify == m_linkify)
         return;
     m_linkify = linkify;
-    rebuild();
+    inputWasSet();
 }
 
 void VortelTextContent::setLinkColor(const QColor& color)
@@ -131,7 +129,7 @@ void VortelTextContent::setLinkColor(const QColor& color)
     if (color == m_linkColor)
         return;
     m_linkColor = color;
-    rebuild();
+    inputWasSet();
 }
 
 void VortelTextContent::setMentionColor(const QColor& color)
@@ -139,20 +137,31 @@ void VortelTextContent::setMentionColor(const QColor& color)
     if (color == m_mentionColor)
         return;
     m_mentionColor = color;
-    rebuild();
+    inputWasSet();
 }
 
-void VortelTextContent::rebuild()
+void VortelTextContent::inputWasSet()
 {
-    if (m_building)
-        return;
+    m_stale = true;
+    if (m_read) {
+        m_read = false;
+        emit changed();
+    }
+}
+
+const VortelTextContent::Built& VortelTextContent::built() const
+{
+    m_read = true;
+    if (!m_stale)
+        return m_built;
+    m_stale = false;
     const QString key = vortelRenderKey(m_text, m_mentions, m_mentionsTappable, m_linkify, m_linkColor, m_mentionColor);
     QCache<QString, VortelRendered>& cache = vortelRenderCache();
     const auto show = [this](const VortelRendered& rendered) {
-        m_runs = rendered.runs;
-        m_richText = rendered.richText;
-        m_plain = rendered.plain;
-        m_plainText = rendered.plainText;
+        m_built.runs = rendered.runs;
+        m_built.richText = rendered.richText;
+        m_built.plain = rendered.plain;
+        m_built.plainText = rendered.plainText;
     };
     if (const VortelRendered* kept = cache.object(key)) {
         show(*kept);
@@ -169,15 +178,16 @@ void VortelTextContent::rebuild()
         show(*made);
         cache.insert(key, made.release());
     }
-    emit changed();
+    return m_built;
 }
 
 void VortelTextContent::activate(const QString& anchor)
 {
     const std::optional<qsizetype> index = markupRunIndexOfAnchor(anchor);
-    if (!index || *index >= m_runs.size())
+    const QList<MarkupRun>& shownRuns = runs();
+    if (!index || *index >= shownRuns.size())
         return;
-    const MarkupRun run = m_runs[*index];
+    const MarkupRun run = shownRuns[*index];
     if (run.link) {
         const std::optional<QString> failure =
             m_opener ? m_opener->open(*run.link) : std::optional<QString>(LinkOpener::failureText());

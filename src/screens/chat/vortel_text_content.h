@@ -24,6 +24,8 @@ class VortelTextContent : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
+    // The drawn text is worked out when first read after a change (QML sets the inputs one
+    // by one while it makes the item); reading it again costs nothing.
 
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed)
     Q_PROPERTY(QVariantMap mentions READ mentions WRITE setMentions NOTIFY changed)
@@ -54,19 +56,19 @@ public:
     void setLinkColor(const QColor& color);
     QColor mentionColor() const { return m_mentionColor; }
     void setMentionColor(const QColor& color);
-    QString richText() const { return m_richText; }
-    bool plain() const { return m_plain; }
+    QString richText() const { return built().richText; }
+    bool plain() const { return built().plain; }
     /// The text drawn, when `plain`; empty otherwise.
-    QString plainText() const { return m_plainText; }
+    QString plainText() const { return built().plainText; }
 
     /// The runs drawn now.
-    const QList<MarkupRun>& runs() const { return m_runs; }
+    const QList<MarkupRun>& runs() const { return built().runs; }
 
     /// Acts on an activated anchor of `richText`: opens a link run's target, reports a
     /// tappable mention run's user name; any other address does nothing.
     Q_INVOKABLE void activate(const QString& anchor);
 
-    void classBegin() override { m_building = true; }
+    void classBegin() override {}
     void componentComplete() override;
 
 signals:
@@ -75,7 +77,14 @@ signals:
     void notice(const QString& text);
 
 private:
-    void rebuild();
+    struct Built {
+        QList<MarkupRun> runs;
+        QString richText;
+        bool plain = true;
+        QString plainText;
+    };
+    const Built& built() const;
+    void inputWasSet();
 
     std::shared_ptr<LinkOpener> m_opener;
     QString m_text;
@@ -84,10 +93,7 @@ private:
     bool m_linkify = false;
     QColor m_linkColor;
     QColor m_mentionColor;
-    QList<MarkupRun> m_runs;
-    QString m_richText;
-    bool m_plain = true;
-    QString m_plainText;
-    // While QML sets the properties one by one, nothing is built; componentComplete builds once.
-    bool m_building = false;
+    mutable Built m_built;
+    mutable bool m_stale = true;
+    mutable bool m_read = false;
 };

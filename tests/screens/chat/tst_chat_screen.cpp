@@ -388,8 +388,8 @@ private slots:
     // The history reuses its rows: a row that takes another message keeps nothing of the
     // message before. Forty-five messages of one kind (bot texts with the same button id,
     // PDF files, own messages read and delivered in turn); every row made is given a state
-    // (answered and pending buttons, a download that never ends), then the list jumps to
-    // the oldest, so rows go to the pool and come back with other messages of that kind.
+    // (answered and pending buttons, a download that never ends), then the list is scrolled
+    // to the oldest, so rows go to the pool and come back with other messages of that kind.
     void reusedRowsStartEachMessageAfresh_data()
     {
         QTest::addColumn<QString>("kind");
@@ -473,9 +473,15 @@ private slots:
                                          kChatScreenWaitMs);
         }
 
-        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        // Back to the oldest a page at a time, as a reader scrolls: the rows leaving the newest
+        // end go to the pool and come back at the other end with older messages. (One jump
+        // would make the oldest rows before any row had left.)
+        for (int page = 0; page < count && !row(u"msg-id-1"_qs); ++page) {
+            const qreal oldest = -list->property("contentHeight").toReal();
+            list->setProperty("contentY", qMax(oldest, list->property("contentY").toReal() - list->height()));
+            harness->settle();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(row(u"msg-id-1"_qs), kChatScreenWaitMs);
-        harness->settle();
 
         int reused = 0;
         int reusedWithAnotherWord = 0;

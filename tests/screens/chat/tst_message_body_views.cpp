@@ -79,7 +79,7 @@ private slots:
         QTest::addColumn<QStringList>("hidden");
         QTest::newRow("pdf") << fileMessage(5, "nota.pdf", "application/pdf") << "file"
                              << QStringList{"messageBody.view", "messageBody.download"}
-                             << QStringList{"messageBody.expand", "messageBody.videoPoster"};
+                             << QStringList{"messageBody.expand", "messageBody.videoPoster", "messageBody.text"};
         QTest::newRow("html file") << fileMessage(5, "r.html", "text/html") << "file"
                                    << QStringList{"messageBody.expand", "messageBody.download"}
                                    << QStringList{"messageBody.view", "messageBody.videoPoster"};
@@ -93,11 +93,13 @@ private slots:
                                                << QStringList{"messageBody.fileName"}
                                                << QStringList{"messageBody.view", "messageBody.download"};
         QTest::newRow("image") << QVariantMap{{"messageId", 3}, {"msgType", "image"}, {"caption", "Praia |gid:4"}} << "image"
-                               << QStringList{"messageBody.picture", "messageBody.caption"} << QStringList{};
+                               << QStringList{"messageBody.picture", "messageBody.caption"}
+                               << QStringList{"messageBody.text"};
         QTest::newRow("voice") << QVariantMap{{"messageId", 3}, {"msgType", "audio"}} << "voice"
-                               << QStringList{"messageBody.voiceSlot"} << QStringList{};
+                               << QStringList{"messageBody.voiceSlot"} << QStringList{"messageBody.text"};
         QTest::newRow("html report") << QVariantMap{{"messageId", 3}, {"msgType", "html"}, {"body", "<p>x</p>"}} << "html"
-                                     << QStringList{"messageBody.htmlExpand", "messageBody.htmlTitle"} << QStringList{};
+                                     << QStringList{"messageBody.htmlExpand", "messageBody.htmlTitle"}
+                                     << QStringList{"messageBody.text"};
         QTest::newRow("text") << QVariantMap{{"messageId", 3}, {"msgType", "text"}, {"body", "oi"}} << "text"
                               << QStringList{"messageBody.text"} << QStringList{};
     }

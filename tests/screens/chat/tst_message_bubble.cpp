@@ -6,6 +6,7 @@
 #include "support/platform/fake_url_opener.h"
 
 #include <QQuickItem>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -427,12 +428,11 @@ private slots:
         QVERIFY(bubble);
         harness->view()->setPosition(300, 200);
         QSignalSpy menus(bubble, SIGNAL(openMenu(QPointF)));
-        QQuickItem* arrow = item(QStringLiteral("bubble.menuArrow"));
-        QVERIFY(arrow->isVisible());
-        QVERIFY(!arrow->isEnabled());
-        QTRY_COMPARE(arrow->opacity(), 0.0); // hidden, and disabled: it takes no press
+        QVERIFY(!shown(QStringLiteral("bubble.menuArrow"))); // hidden: nothing there takes a press
 
         QTest::mouseMove(harness->view(), centreOf(item(QStringLiteral("bubbleContentBox"))));
+        QTRY_VERIFY(shown(QStringLiteral("bubble.menuArrow")));
+        QPointer<QQuickItem> arrow = item(QStringLiteral("bubble.menuArrow"));
         QTRY_VERIFY(arrow->isEnabled());
         QTRY_COMPARE(arrow->opacity(), 1.0);
         QTest::mousePress(harness->view(), Qt::LeftButton, Qt::NoModifier, centreOf(arrow));
@@ -442,7 +442,8 @@ private slots:
         QCOMPARE(menus.front().front().toPointF().toPoint(), centreOf(arrow));
 
         QTest::mouseMove(harness->view(), QPoint(2, 390));
-        QTRY_VERIFY(!arrow->isEnabled());
+        QTRY_VERIFY(!arrow || !arrow->isEnabled());
+        QTRY_VERIFY(!shown(QStringLiteral("bubble.menuArrow"))); // gone once faded out
     }
 
     void menuArrowOnNarrowLayoutIsAlwaysThere()

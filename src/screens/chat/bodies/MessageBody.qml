@@ -2,14 +2,18 @@ import QtQuick
 import Kova
 
 // The body of one message inside its bubble. The kind is chosen in C++
-// (MessageBodyContent.kind); one Loader shows the body of that kind from the table below.
+// (MessageBodyContent.kind): a text (the kind most messages are) is drawn by the body's own
+// MessageTextBody; one Loader shows the body of any other kind from the table below.
 // The properties mirror the timeline model's roles; `outgoing` is the user's own message,
 // `foreground` the bubble's text colour. In `selectionMode` no control of the body reacts
 // (the row around it takes the taps). Texts for the snack bar come out as `notice`; the
 // viewers belong to the screen and are asked for with the *Requested signals. A screen that
 // gives its MessageBodyHost as `host` has both handled there: the notices show in its snack
 // bar (for as long as each asks) and the viewers open through it.
-Item {
+//
+// A chat makes many bodies, so each holds only what its message has: the preview card, the
+// bot buttons and the body of its kind are made by Loaders when there is something to show.
+Column {
     id: root
 
     property var messageId
@@ -61,8 +65,7 @@ Item {
     signal htmlReportRequested(string html, string title)
     signal videoRequested(string path, var messageId, var fileSize, string fileName)
 
-    implicitWidth: column.implicitWidth
-    implicitHeight: column.implicitHeight
+    enabled: !root.selectionMode
 
     // A text for the snack bar, shown for `ms` milliseconds (0: the bar's usual 4 s).
     function tell(text, ms) {
@@ -76,22 +79,7 @@ Item {
     onHtmlReportRequested: (html, title) => { if (root.host) root.host.openHtmlReport(html, title) }
     onVideoRequested: (path, id, size, name) => { if (root.host) root.host.openVideo(path, id, size, name) }
 
-    MessageBodyContent {
-        id: chooser
-        messageId: root.messageId
-        msgType: root.msgType
-        body: root.body
-        caption: root.caption
-        fileName: root.fileName
-        fileMime: root.fileMime
-        fileSize: root.fileSize
-        localPath: root.localPath
-        outgoing: root.outgoing
-        linkPreview: root.linkPreview || ({})
-        onHtmlReportRequested: (html, title) => root.htmlReportRequested(html, title)
-    }
-
-    // The body component for a kind (text for any other).
+    // The body component for a kind; null for a text (and any kind unknown here).
     function bodyFor(kind) {
         switch (kind) {
         case "image": return imageBody
@@ -99,61 +87,61 @@ Item {
         case "video": return fileBody
         case "html": return htmlBody
         case "voice": return voiceBody
-        default: return textBody
+        default: return null
         }
     }
+    readonly property Component kindBody: bodyFor(chooser.kind)
 
-    Column {
-        id: column
-        enabled: !root.selectionMode
-
-        Loader {
-            id: loader
-            objectName: "messageBody.loader"
-            sourceComponent: root.bodyFor(chooser.kind)
-        }
-
-        // Made only for a text that carries a payload: few messages have buttons.
-        Loader {
-            id: buttons
-            active: root.msgType === "text" && root.integrationPayload !== undefined
-                    && root.integrationPayload !== null && root.integrationPayload !== ""
-            visible: active && item !== null && item.count > 0
-            width: Math.max(loader.width, Math.min(240, root.maxWidth))
-            sourceComponent: BotButtons {
-                payload: root.integrationPayload
-                messageId: root.messageId
-                onNotice: text => root.tell(text, 0)
+    // A text message's link preview, when the server attached one with something to show:
+    // the card above the text; a tap on the card opens the address.
+    Loader {
+        id: preview
+        objectName: "messageBody.linkPreview"
+        active: chooser.hasLinkPreview
+        visible: active
+        sourceComponent: LinkPreviewCard {
+            preview: chooser.linkPreviewCard
+            maxWidth: 320
+            width: Math.min(320, root.maxWidth)
+            tappable: true
+            onTapped: url => {
+                const failure = chooser.openLinkPreview(url)
+                if (failure !== "")
+                    root.tell(failure, 0)
             }
         }
     }
 
-    // A text message: the card of its link's preview (when the server attached one with
-    // something to show) above the text; a tap on the card opens the address.
-    Component {
+    // A text; empty (and hidden) for a message of another kind.
+    MessageTextBody {
         id: textBody
-        Column {
-            LinkPreviewCard {
-                objectName: "messageBody.linkPreview"
-                visible: hasContent
-                preview: chooser.linkPreviewCard
-                maxWidth: 320
-                width: Math.min(320, root.maxWidth)
-                tappable: true
-                onTapped: url => {
-                    const failure = chooser.openLinkPreview(url)
-                    if (failure !== "")
-                        root.tell(failure, 0)
-                }
-            }
-            MessageTextBody {
-                maxWidth: root.maxWidth
-                text: root.body
-                color: root.foreground
-                mentions: root.mentions
-                onNotice: (text, ms) => root.tell(text, ms)
-                onMentionTapped: username => root.mentionTapped(username)
-            }
+        visible: root.kindBody === null
+        maxWidth: root.maxWidth
+        text: root.kindBody === null ? root.body : ""
+        color: root.foreground
+        mentions: root.mentions
+        onNotice: (text, ms) => root.tell(text, ms)
+        onMentionTapped: username => root.mentionTapped(username)
+    }
+
+    Loader {
+        id: loader
+        objectName: "messageBody.loader"
+        active: root.kindBody !== null
+        sourceComponent: root.kindBody
+    }
+
+    // Made only for a text that carries a payload: few messages have buttons.
+    Loader {
+        id: buttons
+        active: root.msgType === "text" && root.integrationPayload !== undefined
+                && root.integrationPayload !== null && root.integrationPayload !== ""
+        visible: active && item !== null && item.count > 0
+        width: Math.max(preview.width, textBody.width, loader.width, Math.min(240, root.maxWidth))
+        sourceComponent: BotButtons {
+            payload: root.integrationPayload
+            messageId: root.messageId
+            onNotice: text => root.tell(text, 0)
         }
     }
 
@@ -217,5 +205,22 @@ Item {
             chatTitle: root.chatTitle
             foreground: root.foreground
         }
+    }
+
+    // Declared after the Loaders that read it: its inputs are set and the kind worked out
+    // before they make anything.
+    MessageBodyContent {
+        id: chooser
+        messageId: root.messageId
+        msgType: root.msgType
+        body: root.body
+        caption: root.caption
+        fileName: root.fileName
+        fileMime: root.fileMime
+        fileSize: root.fileSize
+        localPath: root.localPath
+        outgoing: root.outgoing
+        linkPreview: root.linkPreview
+        onHtmlReportRequested: (html, title) => root.htmlReportRequested(html, title)
     }
 }

@@ -13,27 +13,8 @@ Item {
     signal notice(string text, int duration)
     signal mentionTapped(string username)
 
-    MessageTextSegments {
-        id: segments
-        text: root.text
-    }
-
-    readonly property var pieces: {
-        const out = []
-        if (!segments.hasCode)
-            return out
-        for (const s of segments.segments) {
-            if (s.isCode) {
-                out.push(s)
-                continue
-            }
-            const trimmed = s.text.trim()
-            if (trimmed.length > 0)
-                out.push({ "text": trimmed, "isCode": false, "lang": "" })
-        }
-        return out
-    }
-    readonly property bool whole: pieces.length === 0
+    readonly property var pieces: segments.pieces
+    readonly property bool whole: !segments.hasCode || pieces.length === 0
 
     implicitWidth: whole ? Math.min(Math.ceil(single.implicitWidth), maxWidth) : maxWidth
     implicitHeight: whole ? single.implicitHeight : parts.implicitHeight
@@ -45,7 +26,8 @@ Item {
         objectName: "messageBody.text"
         visible: root.whole
         width: root.width
-        text: root.text
+        // A text with code shows its pieces below instead, and this lays nothing out.
+        text: root.whole ? root.text : ""
         linkify: true
         font: AppTheme.bodyLarge
         color: root.color
@@ -93,5 +75,11 @@ Item {
                 }
             }
         }
+    }
+
+    // Declared last: its text is set before the parts above read what it cut.
+    MessageTextSegments {
+        id: segments
+        text: root.text
     }
 }

@@ -11,6 +11,7 @@
 #include "features/chat/domain/message_media.h"
 #include "features/link_preview/domain/link_preview_card_data.h"
 
+#include <QJSValue>
 #include <QJsonObject>
 
 #include <QPointer>
@@ -62,6 +63,7 @@ MessageBodyContent::~MessageBodyContent() = default;
 
 void MessageBodyContent::componentComplete()
 {
+    m_complete = true;
     // The base of every media address is the one the HTTP client talks to.
     if (m_serverBase.isEmpty())
         m_serverBase = serverBaseUrl();
@@ -108,7 +110,7 @@ KOVA_BODY_SETTER(setFileMime, m_fileMime, const QVariant&)
 KOVA_BODY_SETTER(setFileSize, m_fileSize, const QVariant&)
 KOVA_BODY_SETTER(setLocalPath, m_localPath, const QVariant&)
 KOVA_BODY_SETTER(setOutgoing, m_outgoing, bool)
-KOVA_BODY_SETTER(setLinkPreview, m_linkPreview, const QVariantMap&)
+KOVA_BODY_SETTER(setLinkPreview, m_linkPreview, const QVariant&)
 
 #undef KOVA_BODY_SETTER
 
@@ -123,14 +125,19 @@ Message MessageBodyContent::message() const
     m.fileMime = bodyOptionalText(m_fileMime);
     m.fileSize = bodyOptionalNumber(m_fileSize);
     m.localPath = bodyOptionalText(m_localPath);
-    // QML hands the role's map over as a map; none (undefined) arrives empty.
-    if (!m_linkPreview.isEmpty())
-        m.linkPreview = Message::parseLinkPreview(QJsonObject::fromVariantMap(m_linkPreview));
+    // QML hands the role's map over as a map; none arrives undefined or null.
+    const QVariantMap preview = m_linkPreview.metaType() == QMetaType::fromType<QJSValue>()
+                                    ? m_linkPreview.value<QJSValue>().toVariant().toMap()
+                                    : m_linkPreview.toMap();
+    if (!preview.isEmpty())
+        m.linkPreview = Message::parseLinkPreview(QJsonObject::fromVariantMap(preview));
     return m;
 }
 
 void MessageBodyContent::rebuild()
 {
+    if (!m_complete)
+        return;
     const Message m = message();
     m_kind = chooseMessageBodyKind(m);
     m_hasServerId = MessageMedia::hasServerId(m);

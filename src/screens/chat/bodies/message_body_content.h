@@ -36,7 +36,8 @@ class MessageBodyContent : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariant fileSize READ fileSize WRITE setFileSize NOTIFY inputChanged)
     Q_PROPERTY(QVariant localPath READ localPath WRITE setLocalPath NOTIFY inputChanged)
     Q_PROPERTY(bool outgoing READ outgoing WRITE setOutgoing NOTIFY inputChanged)
-    Q_PROPERTY(QVariantMap linkPreview READ linkPreview WRITE setLinkPreview NOTIFY inputChanged)
+    /// The timeline's map of the preview; undefined or null for none.
+    Q_PROPERTY(QVariant linkPreview READ linkPreview WRITE setLinkPreview NOTIFY inputChanged)
 
     Q_PROPERTY(QString kind READ kind NOTIFY changed)
     Q_PROPERTY(bool hasServerId READ hasServerId NOTIFY changed)
@@ -54,6 +55,7 @@ class MessageBodyContent : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString htmlTitle READ htmlTitle NOTIFY changed)
     Q_PROPERTY(bool htmlHasCaption READ htmlHasCaption NOTIFY changed)
     Q_PROPERTY(QVariantMap linkPreviewCard READ linkPreviewCard NOTIFY changed)
+    Q_PROPERTY(bool hasLinkPreview READ hasLinkPreview NOTIFY changed)
 
 public:
     explicit MessageBodyContent(QObject* parent = nullptr);
@@ -82,8 +84,8 @@ public:
     void setLocalPath(const QVariant& path);
     bool outgoing() const { return m_outgoing; }
     void setOutgoing(bool outgoing);
-    QVariantMap linkPreview() const { return m_linkPreview; }
-    void setLinkPreview(const QVariantMap& preview);
+    QVariant linkPreview() const { return m_linkPreview; }
+    void setLinkPreview(const QVariant& preview);
 
     QString kind() const { return messageBodyKindName(m_kind); }
     bool hasServerId() const { return m_hasServerId; }
@@ -104,6 +106,8 @@ public:
     /// data: "url", "siteName", "title", "description", "imageUrl", "hasContent"); empty
     /// for other kinds and for a message without a preview.
     QVariantMap linkPreviewCard() const { return m_linkPreviewCard; }
+    /// Whether there is such a card to draw.
+    bool hasLinkPreview() const { return !m_linkPreviewCard.isEmpty(); }
 
     /// The message as the inputs describe it.
     Message message() const;
@@ -116,7 +120,8 @@ public:
     /// could not be opened, "" when it opened.
     Q_INVOKABLE QString openLinkPreview(const QString& url);
 
-    void classBegin() override {}
+    // While QML sets the inputs one by one nothing is worked out; componentComplete does it once.
+    void classBegin() override { m_complete = false; }
     void componentComplete() override;
 
 signals:
@@ -141,7 +146,7 @@ private:
     QVariant m_fileSize;
     QVariant m_localPath;
     bool m_outgoing = false;
-    QVariantMap m_linkPreview;
+    QVariant m_linkPreview;
 
     MessageBodyKind m_kind = MessageBodyKind::text;
     bool m_hasServerId = false;
