@@ -13,6 +13,8 @@ Item {
     required property bool linkify
     property font font: AppTheme.bodyLarge
     property color color: AppTheme.onSurface
+    // on a bubble of the theme's primary colour, a link takes the text's colour
+    property color linkColor: AppTheme.primary
     property int maxLines: 0
     readonly property alias content: content
     signal mentionTapped(string username)
@@ -31,7 +33,7 @@ Item {
         elide: content.plain && root.maxLines > 0 ? Text.ElideRight : Text.ElideNone
         font: root.font
         color: root.color
-        linkColor: AppTheme.primary
+        linkColor: root.linkColor
         maximumLineCount: root.maxLines > 0 ? root.maxLines : 2147483647
         clip: root.maxLines > 0 && !content.plain
         onLinkActivated: link => content.activate(link)
@@ -48,7 +50,7 @@ Item {
         mentions: root.mentions
         mentionsTappable: root.mentionsTappable
         linkify: root.linkify
-        linkColor: AppTheme.primary
+        linkColor: root.linkColor
         mentionColor: root.color
         onMentionTapped: username => root.mentionTapped(username)
         onNotice: text => root.notice(text)

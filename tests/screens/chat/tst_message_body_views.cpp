@@ -128,6 +128,28 @@ private slots:
         QCOMPARE(label->property("textFormat").toInt(), int(Qt::PlainText));
     }
 
+    // A link takes the theme's primary colour, which is the own bubble's colour: there it
+    // takes the text's colour instead, in the drawn label and in the rich text alike.
+    void linksStandOutFromTheirBubble_data()
+    {
+        QTest::addColumn<bool>("outgoing");
+        QTest::newRow("another user's") << false;
+        QTest::newRow("own") << true;
+    }
+    void linksStandOutFromTheirBubble()
+    {
+        QFETCH(bool, outgoing);
+        QVERIFY(showBody({{"messageId", 6}, {"msgType", "text"}, {"body", "veja https://kova.example/ajuda"},
+                          {"outgoing", outgoing}}));
+        QQuickItem* label = shown(QStringLiteral("vortelText.label"));
+        QVERIFY(label);
+        const QColor text = label->property("color").value<QColor>();
+        const QColor link = label->property("linkColor").value<QColor>();
+        const QColor primary = harness->theme.primary();
+        QCOMPARE(link, outgoing ? text : primary);
+        QVERIFY(label->property("text").toString().contains(link.name(), Qt::CaseInsensitive));
+    }
+
     void downloadOpensTheFileWithTheSystem()
     {
         storeFile(31, "%PDF-1.4 planilha");

@@ -119,6 +119,8 @@ Column {
         maxWidth: root.maxWidth
         text: root.kindBody === null ? root.body : ""
         color: root.foreground
+        // the theme's link colour is the own bubble's own colour
+        linkColor: root.outgoing ? root.foreground : AppTheme.primary
         mentions: root.mentions
         onNotice: (text, ms) => root.tell(text, ms)
         onMentionTapped: username => root.mentionTapped(username)

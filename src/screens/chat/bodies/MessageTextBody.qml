@@ -8,6 +8,7 @@ Item {
     id: root
     property string text: ""
     property color color: AppTheme.onSurface
+    property color linkColor: AppTheme.primary
     property var mentions: ({})
     property real maxWidth: 494
     signal notice(string text, int duration)
@@ -31,6 +32,7 @@ Item {
         linkify: true
         font: AppTheme.bodyLarge
         color: root.color
+        linkColor: root.linkColor
         mentions: root.mentions
         mentionsTappable: Object.keys(root.mentions).length > 0
         onNotice: text => root.notice(text, 0)
@@ -66,6 +68,7 @@ Item {
                             linkify: true
                             font: AppTheme.bodyLarge
                             color: root.color
+                            linkColor: root.linkColor
                             mentions: root.mentions
                             mentionsTappable: Object.keys(root.mentions).length > 0
                             onNotice: text => root.notice(text, 0)
