@@ -25,6 +25,8 @@
 #include "support/platform/fake_clock.h"
 #include "support/platform/fake_known_folders.h"
 
+#include "common/raw_message_rows.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -64,12 +66,6 @@ Item {
 }
 )QML";
 
-void chatBenchCheck(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
 struct ChatBenchCache {
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/kova-chat-bench-XXXXXX")};
     std::shared_ptr<FakeKnownFolders> folders = std::make_shared<FakeKnownFolders>();
@@ -82,19 +78,11 @@ struct ChatBenchCache {
         }
         const QString path = QDir(folders->applicationSupport()).filePath(QStringLiteral("tembrix_chat.db"));
         sqlite3* db = nullptr;
-        chatBenchCheck(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-        MessagesCacheCompanion c = MessagesCacheCompanion::insert(1, QStringLiteral("a"), QStringLiteral("text"), 1);
-        c.id = 1;
-        c.receiver = QStringLiteral("b");
-        c.body = QStringLiteral("c");
-        c.isRead = true;
-        c.clientNonce = QStringLiteral("n");
-        c.status = QStringLiteral("read");
-        const std::string sql =
-            MessagesCache::instance().insertSql(row_reflection::writesOf(c), InsertMode::OnConflictUpdate).toStdString();
+        checkSqlite(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+        const std::string sql = rawMessageUpsertSql();
         sqlite3_stmt* st = nullptr;
-        chatBenchCheck(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
-        chatBenchCheck(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+        checkSqlite(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
+        checkSqlite(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
         qint64 id = 1;
         const auto insert = [&](qint64 conversation, qint64 timestamp) {
             // Column order: id, conversation_id, sender, receiver, body, msg_type, is_read,
@@ -114,7 +102,7 @@ struct ChatBenchCache {
             sqlite3_bind_int64(st, 8, timestamp);
             sqlite3_bind_text(st, 9, nonce.data(), int(nonce.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 10, "read", 4, SQLITE_STATIC);
-            chatBenchCheck(sqlite3_step(st), db, "step");
+            checkSqlite(sqlite3_step(st), db, "step");
             sqlite3_reset(st);
             ++id;
         };
@@ -123,7 +111,7 @@ struct ChatBenchCache {
         for (int conversation = 2; conversation <= kConversations; ++conversation)
             for (int i = 0; i < kOtherMessages; ++i)
                 insert(conversation, kBaseTime + (qint64(i) * 997 + conversation) * 1000);
-        chatBenchCheck(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+        checkSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
         sqlite3_finalize(st);
         sqlite3_close(db);
     }
