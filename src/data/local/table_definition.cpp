@@ -2,6 +2,10 @@
 
 #include "data/local/invalid_data_exception.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+
 namespace {
 
 QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
@@ -50,21 +54,24 @@ QString TableDefinition::fieldName(int column) const
 
 QStringList TableDefinition::validate(const ColumnWrites& writes, bool inserting) const
 {
+    // Runs for every row written: a valid write builds nothing (no allocation for a table of
+    // up to 64 columns, and a problem is worded only when there is one).
     QStringList problems;
-    std::vector<bool> present(m_columns.size(), false);
+    QVarLengthArray<bool, 64> present(qsizetype(m_columns.size()));
+    std::fill(present.begin(), present.end(), false);
     for (const ColumnWrite& w : writes) {
         if (w.column >= int(m_columns.size())) {
             if (!m_writableRowid)
                 problems << fieldName(w.column) + QStringLiteral(": not a member of this table");
             continue;
         }
-        present[size_t(w.column)] = true;
+        present[w.column] = true;
         if (!m_columns[size_t(w.column)].nullable && std::holds_alternative<std::monostate>(w.value))
             problems << fieldName(w.column) + QStringLiteral(": null in a column that does not accept null");
     }
     if (inserting) {
         for (size_t i = 0; i < m_columns.size(); ++i) {
-            if (!present[i] && isRequired(int(i)))
+            if (!present[qsizetype(i)] && isRequired(int(i)))
                 problems << fieldName(int(i)) + QStringLiteral(": a required value is missing");
         }
     }
@@ -73,27 +80,6 @@ QStringList TableDefinition::validate(const ColumnWrites& writes, bool inserting
 
 void TableDefinition::requireValid(const ColumnWrites& writes, bool inserting) const
 {
-    // The common case, a valid write, is checked without building anything (this runs
-    // for every row written); only a problem is worded, by validate.
-    const size_t count = m_columns.size();
-    if (count <= 64) {
-        bool valid = true;
-        quint64 present = 0;
-        for (const ColumnWrite& w : writes) {
-            if (w.column < 0 || size_t(w.column) >= count) {
-                valid = valid && m_writableRowid && w.column >= 0;
-                continue;
-            }
-            present |= quint64(1) << w.column;
-            if (!m_columns[size_t(w.column)].nullable && std::holds_alternative<std::monostate>(w.value))
-                valid = false;
-        }
-        for (size_t i = 0; valid && inserting && i < count; ++i)
-            if (!(present & (quint64(1) << i)) && isRequired(int(i)))
-                valid = false;
-        if (valid)
-            return;
-    }
     const QStringList problems = validate(writes, inserting);
     if (!problems.isEmpty()) {
         throw InvalidDataException(QStringLiteral("Invalid data for %1: %2").arg(name(), problems.join(QStringLiteral("; "))));

@@ -188,6 +188,19 @@ void BubbleFrame::inputWasSet()
     }
 }
 
+// Worked out from the inputs directly; a read still asks to hear of their next change.
+QColor BubbleFrame::highlightColor() const
+{
+    m_read = true;
+    return BubbleLook::highlightColour(m_primary, m_theme.dark);
+}
+
+QColor BubbleFrame::selectedColor() const
+{
+    m_read = true;
+    return BubbleLook::selectedColour(m_primary, m_theme.dark);
+}
+
 const BubbleFrame::Shown& BubbleFrame::shown() const
 {
     m_read = true;

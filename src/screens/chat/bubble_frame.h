@@ -138,8 +138,8 @@ public:
     QColor borderColor() const { return shown().look.border; }
     qreal borderWidth() const { return shown().look.borderWidth; }
     QColor shadowColor() const { return shown().look.shadow; }
-    QColor highlightColor() const { return BubbleLook::highlightColour(m_primary, m_theme.dark); }
-    QColor selectedColor() const { return BubbleLook::selectedColour(m_primary, m_theme.dark); }
+    QColor highlightColor() const;
+    QColor selectedColor() const;
     qreal shadowOffsetY() const { return shown().look.shadowOffsetY; }
     qreal shadowBlur() const { return shown().look.shadowBlur; }
     qreal radiusTopLeft() const { return shown().look.corners.topLeft; }
