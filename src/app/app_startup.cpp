@@ -8,6 +8,7 @@
 #include "app/router/follow_session.h"
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
+#include "app/shell/stored_session_hint.h"
 #include "app/startup_probe.h"
 #include "app/theme_mode_provider.h"
 #include "core/async/detached.h"
@@ -17,6 +18,7 @@
 #include "data/http/cookie_jar_provider.h"
 #include "data/media/avatar_pictures.h"
 #include "data/settings/font_scale_provider.h"
+#include "data/storage/secure_storage_service.h"
 #include "data/tray/tray_service.h"
 #include "data/ws/ws_client_provider.h"
 #include "features/auth/data/auth_image_loader_provider.h"
@@ -130,19 +132,39 @@ void AppStartup::setUpNotifications()
     }
 }
 
+namespace {
+
+// Whether a saved session is on this device. A store that cannot be read counts as one:
+// the shell then builds the conversation list at once, and restore decides as always.
+QCoro::Task<bool> sessionStored(std::shared_ptr<SecureStorageService> storage)
+{
+    try {
+        auto reading = storage->getSessionUser();
+        const std::optional<User> user = co_await reading;
+        co_return user.has_value();
+    } catch (...) {
+        co_return true;
+    }
+}
+
+} // namespace
+
 QCoro::Task<> AppStartup::startInterface(QPointer<QQuickItem> rootView)
 {
     QPointer<AppStartup> self(this);
+    // Both read their files on workers, side by side.
+    QCoro::Task<bool> storedReading = sessionStored(m_container->read(secureStorageServiceProvider));
     std::shared_ptr<PersistentCookieJar> jar;
     try {
         jar = co_await buildCookieJar(*m_container);
     } catch (const std::exception& error) {
         AppLogger::instance().e(QStringLiteral("[startup] cookie jar failed"), error);
-        co_return;
     }
-    if (!self || !rootView)
+    const bool stored = co_await storedReading;
+    if (!jar || !self || !rootView)
         co_return;
     m_container->overrideWithValue(cookieJarProvider, jar);
+    m_container->overrideWithValue(storedSessionHintProvider, std::make_shared<StoredSessionHint>(StoredSessionHint{stored}));
 
     m_theme->follow(m_container->read(themeModeProvider).get(), m_container->read(fontScaleProvider).get());
     m_colorScheme = std::make_unique<SystemColorScheme>();

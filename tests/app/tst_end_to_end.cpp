@@ -98,14 +98,23 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy firstFrame(startup.get(), &AppStartup::firstFrame);
+        int framesWithAList = 0;
+        const QMetaObject::Connection countFrames =
+            connect(&window, &QQuickWindow::afterAnimating, &window, [this, &window, &framesWithAList] {
+                if (find(window.contentItem(), QStringLiteral("conversationsList")))
+                    ++framesWithAList;
+            });
         QVERIFY(startup->start(root.get()));
         QCOMPARE(window.width(), 1100);
         QCOMPARE(window.title(), QStringLiteral("Kova Messenger"));
         root->setSize(window.contentItem()->size());
 
-        // Restore finds nobody signed in: the sign-in screen.
+        // Restore finds nobody signed in: the sign-in screen. With no session saved on this
+        // device the shell at "/" was drawn without a conversation list.
         QTRY_VERIFY(firstFrame.count() == 1);
         QTRY_VERIFY_WITH_TIMEOUT(find(window.contentItem(), QStringLiteral("loginScreen")), 10000);
+        disconnect(countFrames);
+        QCOMPARE(framesWithAList, 0);
         QQuickItem* username = find(window.contentItem(), QStringLiteral("loginUsername.input"));
         QQuickItem* password = find(window.contentItem(), QStringLiteral("loginPassword.input"));
         QVERIFY(username && password);
@@ -121,6 +130,7 @@ private slots:
         QTRY_VERIFY(!find(window.contentItem(), QStringLiteral("loginScreen")));
         QCOMPARE(container.read(routerProvider)->location(), QStringLiteral("/"));
         QVERIFY(find(window.contentItem(), QStringLiteral("navigationRail")));
+        QTRY_VERIFY(find(window.contentItem(), QStringLiteral("conversationsList")));
 
         QCoro::waitFor(container.read(sessionControllerProvider)->logout());
         QCOMPARE(container.read(routerProvider)->location(), QStringLiteral("/login"));
@@ -180,11 +190,12 @@ private slots:
         QCOMPARE(sends(), 0);
 
         // The next start restores the session: the row turns "failed" and is sent 2 s later,
-        // under its own nonce.
+        // under its own nonce. The saved session's conversation list is in the first frame.
         {
             ProgramRun run;
             QVERIFY(run.launch(useClock));
             QTRY_VERIFY(run.firstFrame->count() == 1);
+            QVERIFY(run.find(QStringLiteral("conversationsList")));
             auto db = run.container().read(appDatabaseProvider);
             QTRY_COMPARE_WITH_TIMEOUT(awaitTask(db->messageById(tempId))->status, QStringLiteral("failed"), 10000);
             clock->advance(1999ms);

@@ -32,15 +32,18 @@ std::optional<RouteNavigation> Router::pop()
 
 void Router::setSessionState(RouterSessionState session)
 {
+    const bool changed = session != m_session;
     m_session = session;
     const RoutePage& top = currentPage();
     const auto target = m_redirect ? m_redirect(top.matchedLocation, m_session) : std::nullopt;
-    if (!target || *target == top.matchedLocation)
-        return;
-    // Navigate from the current location so that the whole redirect chain is counted.
-    const QString location = top.location;
-    const QVariant extra = top.extra;
-    navigate(location, extra, Mode::Go);
+    if (target && *target != top.matchedLocation) {
+        // Navigate from the current location so that the whole redirect chain is counted.
+        const QString location = top.location;
+        const QVariant extra = top.extra;
+        navigate(location, extra, Mode::Go);
+    }
+    if (changed)
+        emit sessionStateChanged(m_session);
 }
 
 std::optional<Router::Resolved> Router::resolve(const QString& location, const QVariant& extra) const

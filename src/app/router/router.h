@@ -54,7 +54,8 @@ public:
     /// Removes the top page when there is one below it; otherwise does nothing.
     std::optional<RouteNavigation> pop();
 
-    /// Records the session state and re-runs the redirect for the current location.
+    /// Records the session state and re-runs the redirect for the current location;
+    /// `sessionStateChanged` follows that navigation when the state is a new one.
     void setSessionState(RouterSessionState session);
 
     /// Follows a session source: reads `current()` now and again at every `signal` of
@@ -73,6 +74,8 @@ signals:
     void locationChanged(const QString& location);
     /// The stack changed (go, push, pop, or a redirect after a session change).
     void navigated(const RouteNavigation& navigation);
+    /// The session state changed; the redirect it caused, if any, has been navigated.
+    void sessionStateChanged(RouterSessionState session);
 
 private:
     struct Resolved {

@@ -3,6 +3,7 @@
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
 #include "app/shell/screen_registry.h"
+#include "app/shell/stored_session_hint.h"
 #include "core/providers/qml_services.h"
 
 namespace {
@@ -59,23 +60,61 @@ NavigationHost::NavigationHost(QObject* parent)
 NavigationHost::~NavigationHost()
 {
     disconnect(m_connection);
+    disconnect(m_sessionConnection);
 }
 
 void NavigationHost::componentComplete()
 {
     if (m_router)
         return;
-    if (ProviderContainer* container = QmlServices::container(this))
+    if (ProviderContainer* container = QmlServices::container(this)) {
+        m_sessionStoredAtStart = container->read(storedSessionHintProvider)->sessionStored;
         setRouter(container->read(routerProvider));
+    }
 }
 
 void NavigationHost::setRouter(std::shared_ptr<Router> router)
 {
     disconnect(m_connection);
+    disconnect(m_sessionConnection);
     m_router = std::move(router);
-    if (m_router)
+    if (m_router) {
         m_connection = connect(m_router.get(), &Router::navigated, this, [this] { rebuild(); });
+        m_sessionConnection =
+            connect(m_router.get(), &Router::sessionStateChanged, this, [this] { followSession(); });
+    }
     rebuild();
+    const RouterSessionState session = m_router ? m_router->sessionState() : RouterSessionState::Anonymous;
+    setUserExpected(session == RouterSessionState::Authenticated
+                    || (session == RouterSessionState::Unknown && m_sessionStoredAtStart));
+}
+
+void NavigationHost::followSession()
+{
+    const RouterSessionState session = m_router ? m_router->sessionState() : RouterSessionState::Anonymous;
+    if (session == RouterSessionState::Unknown) {
+        setUserExpected(m_sessionStoredAtStart);
+        return;
+    }
+    if (session != RouterSessionState::Authenticated) {
+        setUserExpected(false);
+        return;
+    }
+    // The router hears of the sign-in from the session's own signal, before the signal's
+    // other listeners (the provider container learns the user's name there). The user's
+    // screens are built once they all have, so they read the signed-in user's services.
+    QMetaObject::invokeMethod(
+        this,
+        [this] { setUserExpected(m_router && m_router->sessionState() == RouterSessionState::Authenticated); },
+        Qt::QueuedConnection);
+}
+
+void NavigationHost::setUserExpected(bool expected)
+{
+    if (expected == m_userExpected)
+        return;
+    m_userExpected = expected;
+    emit userExpectedChanged();
 }
 
 QString NavigationHost::location() const

@@ -35,12 +35,17 @@ class NavigationHost : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList rootEntries READ rootEntries NOTIFY changed)
     Q_PROPERTY(QVariantList shellEntries READ shellEntries NOTIFY changed)
     Q_PROPERTY(bool canPop READ canPop NOTIFY changed)
+    /// The screens that show the user's data (the conversation list) are wanted: a user is
+    /// signed in, or the saved session is being restored and one was saved on this device.
+    /// A start without a saved session never builds them on its way to the sign-in screen.
+    Q_PROPERTY(bool userExpected READ userExpected NOTIFY userExpectedChanged)
 
 public:
     explicit NavigationHost(QObject* parent = nullptr);
     ~NavigationHost() override;
 
-    /// Follows `router` (QML hosts take the container's). Must come before use.
+    /// Follows `router` (QML hosts take the container's, and its saved-session hint). Must
+    /// come before use.
     void setRouter(std::shared_ptr<Router> router);
     Router* router() const { return m_router.get(); }
 
@@ -51,6 +56,7 @@ public:
     QVariantList rootEntries() const { return m_rootEntries; }
     QVariantList shellEntries() const { return m_shellEntries; }
     bool canPop() const;
+    bool userExpected() const { return m_userExpected; }
 
     Q_INVOKABLE void go(const QString& location, const QVariant& extra = {});
     Q_INVOKABLE void push(const QString& location, const QVariant& extra = {});
@@ -62,13 +68,19 @@ public:
 signals:
     /// The stacks changed; each stack view reconciles its views with its entries.
     void changed();
+    void userExpectedChanged();
 
 private:
     void rebuild();
+    void followSession();
+    void setUserExpected(bool expected);
 
     std::shared_ptr<Router> m_router;
     QMetaObject::Connection m_connection;
+    QMetaObject::Connection m_sessionConnection;
     QVariantList m_rootEntries;
     QVariantList m_shellEntries;
     QString m_shellLocation;
+    bool m_sessionStoredAtStart = true;
+    bool m_userExpected = false;
 };

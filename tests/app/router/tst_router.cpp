@@ -347,9 +347,14 @@ private slots:
         Router router(RouterSessionState::Authenticated);
         router.go(QStringLiteral("/contacts"));
         QSignalSpy navigations(&router, &Router::navigated);
+        // A listener of the new state finds the redirect it causes already made.
+        QStringList locationsAtChange;
+        connect(&router, &Router::sessionStateChanged, this,
+                [&router, &locationsAtChange] { locationsAtChange << router.location(); });
 
         router.setSessionState(RouterSessionState::Authenticated); // no change: nothing moves
         QCOMPARE(navigations.size(), 0);
+        QVERIFY(locationsAtChange.isEmpty());
 
         router.setSessionState(RouterSessionState::Expired);
         QCOMPARE(navigations.size(), 1);
@@ -362,6 +367,7 @@ private slots:
         router.setSessionState(RouterSessionState::Authenticated);
         QCOMPARE(navigations.size(), 2);
         QCOMPARE(router.location(), QStringLiteral("/"));
+        QCOMPARE(locationsAtChange, QStringList({"/login", "/login", "/"}));
     }
 
     void followsASessionSource()

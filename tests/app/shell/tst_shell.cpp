@@ -2,6 +2,7 @@
 #include "app/router/router_provider.h"
 #include "app/shell/screen_registry.h"
 #include "app/shell/shell_destinations.h"
+#include "app/shell/stored_session_hint.h"
 #include "core/time/clock_provider.h"
 #include "features/auth/domain/auth_actions_provider.h"
 #include "platform/storage/key_value_store_provider.h"
@@ -25,7 +26,7 @@ class TestShell : public QObject {
     std::shared_ptr<Router> router;
     std::shared_ptr<InMemoryKeyValueStore> store;
 
-    QQuickItem* loadApp(RouterSessionState session, QSize size = {1100, 720})
+    QQuickItem* loadApp(RouterSessionState session, QSize size = {1100, 720}, bool sessionStored = true)
     {
         harness.reset();
         sidebarData.reset();
@@ -37,6 +38,8 @@ class TestShell : public QObject {
         harness->container.overrideWithValue(routerProvider, router);
         harness->container.overrideWithValue<KeyValueStore>(keyValueStoreProvider, store);
         harness->container.overrideWithValue<AuthActions>(authActionsProvider, std::make_shared<FakeAuthActions>());
+        harness->container.overrideWithValue(storedSessionHintProvider,
+                                              std::make_shared<StoredSessionHint>(StoredSessionHint{sessionStored}));
         return harness->load(QStringLiteral("app/qml/AppRoot.qml"), {}, size);
     }
     bool shows(const QString& objectName)
@@ -103,6 +106,49 @@ private slots:
         QCOMPARE(router->location(), QStringLiteral("/login"));
         QTRY_VERIFY(shows(QStringLiteral("loginScreen")));
         QTRY_VERIFY(!harness->find(QStringLiteral("adaptiveShell")));
+    }
+
+    // While the saved session is being restored the shell at "/" builds its conversation
+    // list only when a session was saved on this device; otherwise the list waits for a user
+    // to sign in, and a start that restore sends to the sign-in screen never builds it.
+    void conversationListIsBuiltForAUser_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("sessionStored");
+        QTest::addColumn<int>("decided");
+        const int signedIn = int(RouterSessionState::Authenticated);
+        QTest::newRow("desktop, saved session") << QSize(1100, 720) << true << signedIn;
+        QTest::newRow("narrow, saved session") << QSize(420, 720) << true << signedIn;
+        QTest::newRow("desktop, none saved, server signs in") << QSize(1100, 720) << false << signedIn;
+        QTest::newRow("narrow, none saved, server signs in") << QSize(420, 720) << false << signedIn;
+        QTest::newRow("desktop, none saved, signed out") << QSize(1100, 720) << false << int(RouterSessionState::Anonymous);
+        QTest::newRow("narrow, none saved, expired") << QSize(420, 720) << false << int(RouterSessionState::Expired);
+    }
+    void conversationListIsBuiltForAUser()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, sessionStored);
+        QFETCH(int, decided);
+        QVERIFY(loadApp(RouterSessionState::Unknown, size, sessionStored));
+        QTRY_VERIFY(shows(QStringLiteral("adaptiveShell")));
+        if (sessionStored)
+            QTRY_VERIFY(shows(QStringLiteral("conversationsList")));
+        harness->settle();
+        QCOMPARE(harness->find(QStringLiteral("conversationsList")) != nullptr, sessionStored);
+
+        int framesWithTheList = 0;
+        QObject::connect(harness->view(), &QQuickWindow::afterAnimating, harness->view(), [this, &framesWithTheList] {
+            if (harness->find(QStringLiteral("conversationsList")))
+                ++framesWithTheList;
+        });
+        router->setSessionState(static_cast<RouterSessionState>(decided));
+        if (decided == int(RouterSessionState::Authenticated)) {
+            QTRY_VERIFY(shows(QStringLiteral("conversationsList")));
+            return;
+        }
+        QTRY_VERIFY(shows(QStringLiteral("loginScreen")));
+        QTRY_VERIFY(!harness->find(QStringLiteral("adaptiveShell")));
+        QCOMPARE(framesWithTheList, 0);
     }
 
     void desktopPanesFollowTheLocation()
