@@ -313,7 +313,7 @@ QCoro::Task<int> AppDatabase::applyIncomingMessageWithEvent(ConversationLastMess
 {
     auto applied = std::make_shared<int>(0);
     const QString group = CacheTurnBatch::messageGroup(move.conversationId, move.lastMsgId);
-    auto joining = m_turn->join(group, [move, applied]() -> CacheTurnBatch::Job {
+    CacheTurnBatch::Joined joining = m_turn->join(group, [move, applied]() -> CacheTurnBatch::Job {
         return [move, applied](CacheOperations& ops) {
             *applied = ops.conversations().applyIncomingMessage(move.conversationId, move.bumpUnread, move.lastMsgId,
                                                                 move.preview, move.sender, move.timeMs);
