@@ -11,7 +11,7 @@
 
 struct CacheTurnBatch::Batch {
     struct Write {
-        QString group;
+        std::optional<MessageGroup> group;
         Prepare prepare;
         std::coroutine_handle<> waiting; // the coroutine awaiting this write, if any
     };
@@ -64,14 +64,15 @@ CacheTurnBatch::~CacheTurnBatch()
         Qt::QueuedConnection);
 }
 
-QString CacheTurnBatch::messageGroup(qint64 conversationId, std::optional<qint64> messageId)
+std::optional<CacheTurnBatch::MessageGroup> CacheTurnBatch::messageGroup(qint64 conversationId,
+                                                                          std::optional<qint64> messageId)
 {
     if (!messageId)
-        return QString();
-    return QStringLiteral("message %1 %2").arg(conversationId).arg(*messageId);
+        return std::nullopt;
+    return MessageGroup{conversationId, *messageId};
 }
 
-CacheTurnBatch::Joined CacheTurnBatch::join(QString group, Prepare prepare)
+CacheTurnBatch::Joined CacheTurnBatch::join(std::optional<MessageGroup> group, Prepare prepare)
 {
     if (!m_open) {
         m_open = std::make_shared<Batch>();
@@ -80,7 +81,7 @@ CacheTurnBatch::Joined CacheTurnBatch::join(QString group, Prepare prepare)
         QMetaObject::invokeMethod(this, &CacheTurnBatch::flush, Qt::QueuedConnection);
     }
     const qsizetype index = m_open->writes.size();
-    m_open->writes.append(Batch::Write{std::move(group), std::move(prepare), {}});
+    m_open->writes.append(Batch::Write{group, std::move(prepare), {}});
     return Joined(m_open, index);
 }
 
@@ -112,17 +113,17 @@ QCoro::Task<> CacheTurnBatch::store(AppDatabase& db, std::shared_ptr<Batch> batc
         QList<Job> jobs;
     };
     QList<Group> groups;
-    QHash<QString, qsizetype> groupOf;
+    QHash<MessageGroup, qsizetype> groupOf;
     QList<std::exception_ptr> errors(batch->writes.size());
     for (qsizetype i = 0; i < batch->writes.size(); ++i) {
         Batch::Write& write = batch->writes[i];
         qsizetype at = groups.size();
-        if (!write.group.isEmpty()) {
-            const auto known = groupOf.constFind(write.group);
+        if (write.group) {
+            const auto known = groupOf.constFind(*write.group);
             if (known != groupOf.cend())
                 at = *known;
             else
-                groupOf.insert(write.group, at);
+                groupOf.insert(*write.group, at);
         }
         if (at == groups.size())
             groups.append(Group());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -56,14 +57,25 @@ public:
     /// A batch that has not left fails every waiting write (at a later turn).
     ~CacheTurnBatch() override;
 
+    /// The writes that belong to one message: its conversation and server id.
+    struct MessageGroup {
+        qint64 conversationId = 0;
+        qint64 messageId = 0;
+        friend bool operator==(const MessageGroup&, const MessageGroup&) = default;
+        friend size_t qHash(const MessageGroup& g, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, g.conversationId, g.messageId);
+        }
+    };
+
     /// The group of the writes that belong to one message (by its server id and
     /// conversation); a message without an id has none.
-    static QString messageGroup(qint64 conversationId, std::optional<qint64> messageId);
+    static std::optional<MessageGroup> messageGroup(qint64 conversationId, std::optional<qint64> messageId);
 
-    /// Joins this turn's transaction (`group` empty: a savepoint of its own); awaiting the
+    /// Joins this turn's transaction (no group: a savepoint of its own); awaiting the
     /// result completes once the transaction committed and raises a failure of the write's
     /// group.
-    Joined join(QString group, Prepare prepare);
+    Joined join(std::optional<MessageGroup> group, Prepare prepare);
 
 private:
     void flush();

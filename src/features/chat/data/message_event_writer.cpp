@@ -23,7 +23,7 @@ MessageEventWriter::Writing MessageEventWriter::write(MessageWrite record, Colum
 {
     // An event never sets a status itself.
     record.status = Value<QString>::absent();
-    QString group = CacheTurnBatch::messageGroup(record.conversationId, record.id);
+    const std::optional<CacheTurnBatch::MessageGroup> group = CacheTurnBatch::messageGroup(record.conversationId, record.id);
     auto entry = std::make_shared<Entry>(
         Entry{QPointer<MessageEventWriter>(this), std::move(record), carried, std::move(nonce), std::nullopt, std::nullopt});
     // Decided when the turn's transaction leaves, in order with the other work of this
@@ -53,7 +53,7 @@ MessageEventWriter::Writing MessageEventWriter::write(MessageWrite record, Colum
             }
         };
     };
-    return Writing(m_db->turnBatch().join(std::move(group), std::move(prepare)), std::move(entry));
+    return Writing(m_db->turnBatch().join(group, std::move(prepare)), std::move(entry));
 }
 
 MessageEventWriter::Writing::Writing(CacheTurnBatch::Joined joined, std::shared_ptr<Entry> entry)
