@@ -312,8 +312,9 @@ QCoro::Task<int> AppDatabase::applyIncomingMessage(qint64 conversationId, bool b
 QCoro::Task<int> AppDatabase::applyIncomingMessageWithEvent(ConversationLastMessage move)
 {
     auto applied = std::make_shared<int>(0);
-    const QString group = CacheTurnBatch::messageGroup(move.conversationId, move.lastMsgId);
-    auto joining = m_turn->join(group, [move, applied]() -> CacheTurnBatch::Job {
+    const std::optional<CacheTurnBatch::MessageGroup> group =
+        CacheTurnBatch::messageGroup(move.conversationId, move.lastMsgId);
+    CacheTurnBatch::Joined joining = m_turn->join(group, [move, applied]() -> CacheTurnBatch::Job {
         return [move, applied](CacheOperations& ops) {
             *applied = ops.conversations().applyIncomingMessage(move.conversationId, move.bumpUnread, move.lastMsgId,
                                                                 move.preview, move.sender, move.timeMs);

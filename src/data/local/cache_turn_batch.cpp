@@ -2,10 +2,45 @@
 
 #include "core/async/detached.h"
 #include "data/local/app_database.h"
+#include "data/local/callback_context.h"
 
-#include <QCoro/QCoroFuture>
+#include <QHash>
 
 #include <stdexcept>
+#include <utility>
+
+struct CacheTurnBatch::Batch {
+    struct Write {
+        std::optional<MessageGroup> group;
+        Prepare prepare;
+        std::coroutine_handle<> waiting; // the coroutine awaiting this write, if any
+    };
+    QList<Write> writes;
+    QList<std::exception_ptr> errors; // per write, once finished
+    bool finished = false;
+};
+
+CacheTurnBatch::Joined::Joined(std::shared_ptr<Batch> batch, qsizetype index)
+    : m_batch(std::move(batch))
+    , m_index(index)
+{
+}
+
+bool CacheTurnBatch::Joined::await_ready() const noexcept
+{
+    return m_batch->finished;
+}
+
+void CacheTurnBatch::Joined::await_suspend(std::coroutine_handle<> awaiting) noexcept
+{
+    m_batch->writes[m_index].waiting = awaiting;
+}
+
+void CacheTurnBatch::Joined::await_resume() const
+{
+    if (const std::exception_ptr error = m_batch->errors.value(m_index))
+        std::rethrow_exception(error);
+}
 
 CacheTurnBatch::CacheTurnBatch(AppDatabase& db, QObject* parent)
     : QObject(parent)
@@ -17,39 +52,37 @@ CacheTurnBatch::~CacheTurnBatch()
 {
     if (!m_open)
         return;
-    // Never written: every waiting write learns so instead of waiting for ever.
+    // Never written: every waiting write learns so instead of waiting for ever, at a later
+    // turn (not from inside the database's destruction).
+    std::shared_ptr<Batch> batch = std::move(m_open);
     const auto gone = std::make_exception_ptr(DatabaseException(QStringLiteral("The cache database is closed")));
-    m_open->done.addResult(QList<std::exception_ptr>(m_open->writes.size(), gone));
-    m_open->done.finish();
+    QMetaObject::invokeMethod(
+        callbackContextForCurrentThread(),
+        [batch, errors = QList<std::exception_ptr>(batch->writes.size(), gone)]() mutable {
+            finish(batch, std::move(errors));
+        },
+        Qt::QueuedConnection);
 }
 
-QString CacheTurnBatch::messageGroup(qint64 conversationId, std::optional<qint64> messageId)
+std::optional<CacheTurnBatch::MessageGroup> CacheTurnBatch::messageGroup(qint64 conversationId,
+                                                                          std::optional<qint64> messageId)
 {
     if (!messageId)
-        return QString();
-    return QStringLiteral("message %1 %2").arg(conversationId).arg(*messageId);
+        return std::nullopt;
+    return MessageGroup{conversationId, *messageId};
 }
 
-QCoro::Task<> CacheTurnBatch::join(QString group, Prepare prepare)
+CacheTurnBatch::Joined CacheTurnBatch::join(std::optional<MessageGroup> group, Prepare prepare)
 {
     if (!m_open) {
         m_open = std::make_shared<Batch>();
-        m_open->done.start();
         // The batch leaves at the next turn of the event loop, with every write joined
         // meanwhile.
         QMetaObject::invokeMethod(this, &CacheTurnBatch::flush, Qt::QueuedConnection);
     }
     const qsizetype index = m_open->writes.size();
-    m_open->writes.append(Write{std::move(group), std::move(prepare)});
-    return awaitWrite(m_open, index);
-}
-
-QCoro::Task<> CacheTurnBatch::awaitWrite(std::shared_ptr<Batch> batch, qsizetype index)
-{
-    QFuture<QList<std::exception_ptr>> done = batch->done.future();
-    const QList<std::exception_ptr> errors = co_await done;
-    if (index < errors.size() && errors[index])
-        std::rethrow_exception(errors[index]);
+    m_open->writes.append(Batch::Write{group, std::move(prepare), {}});
+    return Joined(m_open, index);
 }
 
 void CacheTurnBatch::flush()
@@ -62,6 +95,16 @@ void CacheTurnBatch::flush()
     detached(store(m_db, std::move(batch)), QStringLiteral("[cache] writes of one turn"));
 }
 
+void CacheTurnBatch::finish(const std::shared_ptr<Batch>& batch, QList<std::exception_ptr> errors)
+{
+    batch->errors = std::move(errors);
+    batch->finished = true;
+    // A resumed write may join the next turn's batch, never this one: the list stays as it is.
+    for (qsizetype i = 0; i < batch->writes.size(); ++i)
+        if (const std::coroutine_handle<> waiting = std::exchange(batch->writes[i].waiting, {}))
+            waiting.resume();
+}
+
 QCoro::Task<> CacheTurnBatch::store(AppDatabase& db, std::shared_ptr<Batch> batch)
 {
     // The groups in the order of their first write, each with its writes' indexes.
@@ -70,17 +113,17 @@ QCoro::Task<> CacheTurnBatch::store(AppDatabase& db, std::shared_ptr<Batch> batc
         QList<Job> jobs;
     };
     QList<Group> groups;
-    QHash<QString, qsizetype> groupOf;
+    QHash<MessageGroup, qsizetype> groupOf;
     QList<std::exception_ptr> errors(batch->writes.size());
     for (qsizetype i = 0; i < batch->writes.size(); ++i) {
-        const Write& write = batch->writes[i];
+        Batch::Write& write = batch->writes[i];
         qsizetype at = groups.size();
-        if (!write.group.isEmpty()) {
-            const auto known = groupOf.constFind(write.group);
+        if (write.group) {
+            const auto known = groupOf.constFind(*write.group);
             if (known != groupOf.cend())
                 at = *known;
             else
-                groupOf.insert(write.group, at);
+                groupOf.insert(*write.group, at);
         }
         if (at == groups.size())
             groups.append(Group());
@@ -91,6 +134,7 @@ QCoro::Task<> CacheTurnBatch::store(AppDatabase& db, std::shared_ptr<Batch> batc
             errors[i] = std::current_exception();
             groups[at].jobs.append(Job());
         }
+        write.prepare = nullptr; // what it held goes now, not with the batch
     }
     // A group whose preparation failed is not written at all.
     for (Group& group : groups) {
@@ -134,6 +178,5 @@ QCoro::Task<> CacheTurnBatch::store(AppDatabase& db, std::shared_ptr<Batch> batc
             if (!error)
                 error = failure;
     }
-    batch->done.addResult(errors);
-    batch->done.finish();
+    finish(batch, std::move(errors));
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QList>
 #include <QObject>
-#include <QPromise>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -25,6 +26,8 @@ class CacheOperations;
 /// raises that failure.
 class CacheTurnBatch : public QObject {
     Q_OBJECT
+    struct Batch;
+
 public:
     using Job = std::function<void(CacheOperations&)>;
     /// Runs on the owner's thread when the batch leaves, in joining order, and gives the
@@ -32,31 +35,53 @@ public:
     /// operation of that thread).
     using Prepare = std::function<Job()>;
 
+    /// The outcome of one joined write, to be awaited once by one coroutine: it resumes
+    /// when the turn's transaction has committed (or failed), the waiting writes in the
+    /// order they joined, and raises the failure of the write's group. Dropping it without
+    /// awaiting it leaves the write as it is.
+    class Joined {
+    public:
+        bool await_ready() const noexcept;
+        void await_suspend(std::coroutine_handle<> awaiting) noexcept;
+        void await_resume() const;
+
+    private:
+        friend class CacheTurnBatch;
+        Joined(std::shared_ptr<Batch> batch, qsizetype index);
+
+        std::shared_ptr<Batch> m_batch;
+        qsizetype m_index;
+    };
+
     CacheTurnBatch(AppDatabase& db, QObject* parent = nullptr);
-    /// A batch that has not left fails every waiting write.
+    /// A batch that has not left fails every waiting write (at a later turn).
     ~CacheTurnBatch() override;
+
+    /// The writes that belong to one message: its conversation and server id.
+    struct MessageGroup {
+        qint64 conversationId = 0;
+        qint64 messageId = 0;
+        friend bool operator==(const MessageGroup&, const MessageGroup&) = default;
+        friend size_t qHash(const MessageGroup& g, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, g.conversationId, g.messageId);
+        }
+    };
 
     /// The group of the writes that belong to one message (by its server id and
     /// conversation); a message without an id has none.
-    static QString messageGroup(qint64 conversationId, std::optional<qint64> messageId);
+    static std::optional<MessageGroup> messageGroup(qint64 conversationId, std::optional<qint64> messageId);
 
-    /// Joins this turn's transaction (`group` empty: a savepoint of its own) and completes
-    /// once the transaction committed; a failure of the write's group is raised.
-    QCoro::Task<> join(QString group, Prepare prepare);
+    /// Joins this turn's transaction (no group: a savepoint of its own); awaiting the
+    /// result completes once the transaction committed and raises a failure of the write's
+    /// group.
+    Joined join(std::optional<MessageGroup> group, Prepare prepare);
 
 private:
-    struct Write {
-        QString group;
-        Prepare prepare;
-    };
-    struct Batch {
-        QList<Write> writes;
-        QPromise<QList<std::exception_ptr>> done;
-    };
-
-    static QCoro::Task<> awaitWrite(std::shared_ptr<Batch> batch, qsizetype index);
     void flush();
     static QCoro::Task<> store(AppDatabase& db, std::shared_ptr<Batch> batch);
+    /// Records every write's outcome and resumes the writes that wait, in joining order.
+    static void finish(const std::shared_ptr<Batch>& batch, QList<std::exception_ptr> errors);
 
     AppDatabase& m_db;
     std::shared_ptr<Batch> m_open;

@@ -5,8 +5,29 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+namespace {
+
+// Whether the first character past JSON white space opens an object.
+bool startsAnObject(const QByteArray& utf8)
+{
+    for (const char c : utf8)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return c == '{';
+    return false;
+}
+
+} // namespace
+
 std::optional<QJsonObject> readWsFrame(const QByteArray& utf8)
 {
+    // Nearly every frame is one JSON object: read as it is. Anything else (or an object
+    // that does not parse) takes the path below, which tells the cases apart.
+    if (startsAnObject(utf8)) {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
+        if (error.error == QJsonParseError::NoError && document.isObject())
+            return document.object();
+    }
     // Wrapping the frame in a list lets any single JSON value through the parser, so
     // that a number or a list is told apart from broken JSON.
     QJsonParseError error{};

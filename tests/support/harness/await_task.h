@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <concepts>
+#include <coroutine>
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -30,6 +32,20 @@ inline QCoro::Task<> captureVoid(QCoro::Task<> task, std::exception_ptr* error)
     }
 }
 
+// An awaitable that is not a task (one a coroutine awaits directly), run as a task.
+template <typename A>
+concept PlainAwaitable = requires(A a, std::coroutine_handle<> h) {
+    { a.await_ready() } -> std::convertible_to<bool>;
+    a.await_suspend(h);
+    a.await_resume();
+};
+
+template <typename A>
+auto asTask(A awaitable) -> QCoro::Task<decltype(awaitable.await_resume())>
+{
+    co_return co_await awaitable;
+}
+
 } // namespace kova_test_detail
 
 template <typename T>
@@ -48,4 +64,10 @@ T awaitTask(QCoro::Task<T> task)
             std::rethrow_exception(error);
         return std::move(*value);
     }
+}
+
+template <kova_test_detail::PlainAwaitable A>
+auto awaitTask(A awaitable)
+{
+    return awaitTask(kova_test_detail::asTask(std::move(awaitable)));
 }

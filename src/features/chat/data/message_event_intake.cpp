@@ -2,6 +2,8 @@
 
 #include "core/conversation/dm_conversation_id.h"
 #include "core/json/json_read.h"
+#include "core/logger/app_logger.h"
+#include "core/time/local_time_zone.h"
 #include "data/local/app_database.h"
 #include "features/chat/data/dm_peer_directory.h"
 #include "features/chat/data/message_cache_map.h"
@@ -10,8 +12,8 @@
 #include "features/chat/data/receipt_status_writer.h"
 #include "features/chat/data/stored_message_effects.h"
 
-#include <QCoro/QCoroFuture>
-#include <QPromise>
+#include <coroutine>
+#include <utility>
 
 namespace {
 
@@ -79,7 +81,66 @@ MessageWrite eventRecord(const Message& message, const QJsonObject& payload)
     return record;
 }
 
+bool isMessageEvent(const QString& name)
+{
+    return name == QLatin1String("message:new") || name == QLatin1String("message") || name == QLatin1String("msg:new");
+}
+
+// The message of an event: its "data" map, or for "message" the event itself.
+QJsonObject messageOf(const QJsonObject& event)
+{
+    const QJsonValue data = event.value(QLatin1StringView("data"));
+    return data.isObject() ? data.toObject() : event;
+}
+
+// A hash of the fields that tell one message event from another (a cheap look-up key;
+// equal events are still compared whole).
+size_t identityHash(const QString& name, const QJsonObject& event)
+{
+    const QJsonObject message = messageOf(event);
+    size_t hash = qHash(name);
+    for (const char* k : {"id", "conversation_id", "conversationId", "client_nonce", "clientNonce", "sender", "ts"})
+        hash = hash * 31 + qHash(message.value(QLatin1StringView(k)));
+    return hash;
+}
+
 } // namespace
+
+struct MessageEventIntake::Incoming {
+    Message message;
+    MessageWrite record;
+    MessageEventWriter::Columns carried;
+    QString nonce;
+    std::optional<qint64> ownId; // the id the event itself carries
+    QString sender;
+};
+
+struct MessageEventIntake::Running {
+    EventKey key;
+    bool done = false;
+    std::exception_ptr failure;
+    QList<std::coroutine_handle<>> waiting;
+    QStringList logOnFailure; // tags of the callers that do not wait for the outcome
+};
+
+// Awaits one running write's outcome.
+class MessageEventIntake::Outcome {
+public:
+    explicit Outcome(std::shared_ptr<Running> running)
+        : m_running(std::move(running))
+    {
+    }
+    bool await_ready() const noexcept { return m_running->done; }
+    void await_suspend(std::coroutine_handle<> awaiting) { m_running->waiting.append(awaiting); }
+    void await_resume() const
+    {
+        if (m_running->failure)
+            std::rethrow_exception(m_running->failure);
+    }
+
+private:
+    std::shared_ptr<Running> m_running;
+};
 
 MessageEventIntake::MessageEventIntake(Parts parts, SignedInUser user)
     : m_parts(std::move(parts))
@@ -90,42 +151,58 @@ MessageEventIntake::MessageEventIntake(Parts parts, SignedInUser user)
 
 MessageEventIntake::~MessageEventIntake() = default;
 
-QCoro::Task<> MessageEventIntake::persistirEventoWs(QJsonObject event)
+QCoro::Task<> MessageEventIntake::persistirEventoWs(QJsonObject event, std::shared_ptr<void> owner)
 {
-    const QString name = eventNameOf(event);
-    if (name != QLatin1String("message:new") && name != QLatin1String("message") && name != QLatin1String("msg:new"))
+    const std::shared_ptr<Running> running = start(std::move(event), std::move(owner));
+    if (!running)
         co_return;
-    // One write per event: a second call for the same event joins the first.
-    const QJsonObject eventKey = event;
-    if (const auto running = m_eventWrites.constFind(eventKey); running != m_eventWrites.cend()) {
-        QFuture<std::exception_ptr> joined = *running;
-        const std::exception_ptr failure = co_await joined;
-        if (failure)
-            std::rethrow_exception(failure);
-        co_return;
-    }
-    auto done = std::make_shared<QPromise<std::exception_ptr>>();
-    done->start();
-    m_eventWrites.insert(eventKey, done->future());
-    std::exception_ptr failure;
-    try {
-        auto storing = storeMessageEvent(std::move(event));
-        co_await storing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    m_eventWrites.remove(eventKey);
-    done->addResult(failure);
-    done->finish();
-    if (failure)
-        std::rethrow_exception(failure);
+    Outcome outcome(running);
+    co_await outcome;
 }
 
-QCoro::Task<> MessageEventIntake::storeMessageEvent(QJsonObject event)
+void MessageEventIntake::take(QJsonObject event, std::shared_ptr<void> owner, const QString& failureTag)
+{
+    const std::shared_ptr<Running> running = start(std::move(event), std::move(owner));
+    if (!running)
+        return;
+    if (!running->done)
+        running->logOnFailure.append(failureTag);
+    else if (running->failure)
+        appLog().w(failureTag + QStringLiteral(" failed"), running->failure);
+}
+
+std::shared_ptr<MessageEventIntake::Running> MessageEventIntake::start(QJsonObject event, std::shared_ptr<void> owner)
+{
+    const QString name = eventNameOf(event);
+    if (!isMessageEvent(name))
+        return nullptr;
+    // One write per event: a second call for the same event joins the first.
+    EventKey key{identityHash(name, event), std::move(event)};
+    if (const auto running = m_eventWrites.constFind(key); running != m_eventWrites.cend())
+        return *running;
+    auto running = std::make_shared<Running>();
+    std::optional<Incoming> incoming;
+    try {
+        incoming = read(name, key.event);
+    } catch (...) {
+        finish(running, std::current_exception());
+        return running;
+    }
+    if (!incoming) {
+        finish(running, nullptr);
+        return running;
+    }
+    running->key = std::move(key);
+    m_eventWrites.insert(running->key, running);
+    // Runs until its write is queued (in arrival order), then on by itself.
+    [[maybe_unused]] QCoro::Task<> storing = store(running, std::move(*incoming), std::move(owner));
+    return running;
+}
+
+std::optional<MessageEventIntake::Incoming> MessageEventIntake::read(const QString& name, const QJsonObject& event)
 {
     using JsonRead::firstPresent;
     const auto key = [](const char* k) { return QLatin1StringView(k); };
-    const QString name = eventNameOf(event);
     QJsonObject payload;
     if (const QJsonValue data = event.value(key("data")); data.isObject()) {
         payload = data.toObject();
@@ -133,7 +210,7 @@ QCoro::Task<> MessageEventIntake::storeMessageEvent(QJsonObject event)
         payload = event;
         payload.remove(key("type"));
     } else {
-        co_return;
+        return std::nullopt;
     }
 
     qint64 conversationId = JsonRead::integer(payload.value(key("conversation_id")))
@@ -147,7 +224,7 @@ QCoro::Task<> MessageEventIntake::storeMessageEvent(QJsonObject event)
                 peer.clear();
         }
         if (peer.isEmpty())
-            co_return;
+            return std::nullopt;
         conversationId = dmConversationId(peer);
         m_parts.peers->remember(conversationId, peer);
     }
@@ -161,22 +238,63 @@ QCoro::Task<> MessageEventIntake::storeMessageEvent(QJsonObject event)
         copy.insert(QStringLiteral("client_nonce"), nonce);
     if (knownId)
         copy.insert(QStringLiteral("id"), *knownId);
-
-    Message message = MessageRules::_rawToDomain(copy, conversationId, m_parts.serverClock->agora());
-    message.status = MessageStatus::sent;
-    // A receipt that came before the message lands with it, in the same savepoint; one
-    // that started waiting while the write was under way (its lookup went out before the
-    // write) lands now.
-    auto writing = m_writer->write(eventRecord(message, payload), eventCarriedColumns(payload), nonce);
-    const std::optional<qint64> storedId = co_await writing;
-    if (storedId) {
-        auto applying = m_parts.receipts->applyPending(*storedId);
-        co_await applying;
+    // Only the time's epoch value is stored, so it is made in the zone read once
+    // (LocalTimeZone) rather than as a Qt::LocalTime, whose every conversion asks the C
+    // library to look for a changed zone file: an epoch number (what live events carry)
+    // is read here, anything else by the message's own reader, with the server's now
+    // when the event has no time.
+    const std::initializer_list<QLatin1StringView> timeKeys{key("ts"), key("ts_unix"), key("timestamp")};
+    QDateTime time;
+    if (const std::optional<qint64> ms = Message::parseEpochTimestamp(firstPresent(payload, timeKeys))) {
+        time = LocalTimeZone::fromMSecsSinceEpoch(*ms);
+        for (QLatin1StringView timeKey : timeKeys)
+            copy.remove(timeKey);
+    } else {
+        time = LocalTimeZone::fromMSecsSinceEpoch(m_parts.serverClock->serverNowMicros() / 1000);
     }
-    m_parts.effects->scheduleMediaDownload(message);
 
-    const std::optional<qint64> ownId = JsonRead::integer(payload.value(key("id")));
-    const QString sender = JsonRead::textOrEmpty(payload.value(key("sender")));
-    if (ownId && *ownId > 0 && !sender.isEmpty() && !m_user.isMe(sender))
-        m_parts.effects->acknowledge(*ownId);
+    Incoming incoming;
+    incoming.message = MessageRules::_rawToDomain(copy, conversationId, time);
+    incoming.message.status = MessageStatus::sent;
+    incoming.record = eventRecord(incoming.message, payload);
+    incoming.carried = eventCarriedColumns(payload);
+    incoming.nonce = nonce;
+    incoming.ownId = JsonRead::integer(payload.value(key("id")));
+    incoming.sender = JsonRead::textOrEmpty(payload.value(key("sender")));
+    return incoming;
+}
+
+QCoro::Task<> MessageEventIntake::store(std::shared_ptr<Running> running, Incoming incoming, std::shared_ptr<void> owner)
+{
+    std::exception_ptr failure;
+    try {
+        // A receipt that came before the message lands with it, in the same savepoint; one
+        // that started waiting while the write was under way (its lookup went out before the
+        // write) lands now.
+        MessageEventWriter::Writing writing = m_writer->write(std::move(incoming.record), incoming.carried, incoming.nonce);
+        const std::optional<qint64> storedId = co_await writing;
+        if (storedId && m_parts.receipts->hasPending(*storedId)) {
+            auto applying = m_parts.receipts->applyPending(*storedId);
+            co_await applying;
+        }
+        m_parts.effects->scheduleMediaDownload(incoming.message);
+        if (incoming.ownId && *incoming.ownId > 0 && !incoming.sender.isEmpty() && !m_user.isMe(incoming.sender))
+            m_parts.effects->acknowledge(*incoming.ownId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_eventWrites.remove(running->key);
+    finish(running, failure);
+}
+
+void MessageEventIntake::finish(const std::shared_ptr<Running>& running, std::exception_ptr failure)
+{
+    running->done = true;
+    running->failure = failure;
+    if (failure)
+        for (const QString& tag : std::as_const(running->logOnFailure))
+            appLog().w(tag + QStringLiteral(" failed"), failure);
+    const QList<std::coroutine_handle<>> waiting = std::exchange(running->waiting, {});
+    for (const std::coroutine_handle<> awaiting : waiting)
+        awaiting.resume();
 }

@@ -3,7 +3,6 @@
 #include "core/time/server_clock.h"
 #include "features/chat/data/signed_in_user.h"
 
-#include <QFuture>
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
@@ -42,16 +41,39 @@ public:
     ~MessageEventIntake();
 
     /// Stores one event; other events are ignored, as are events without a usable payload
-    /// or peer. A failure of the write is raised.
-    QCoro::Task<> persistirEventoWs(QJsonObject event);
+    /// or peer. A failure of the write is raised. `owner` (the engine these parts belong
+    /// to) is held until the write ends.
+    QCoro::Task<> persistirEventoWs(QJsonObject event, std::shared_ptr<void> owner = {});
+    /// The same with nobody waiting for the outcome: a failure is logged as the warning
+    /// "<failureTag> failed".
+    void take(QJsonObject event, std::shared_ptr<void> owner, const QString& failureTag);
 
 private:
-    QCoro::Task<> storeMessageEvent(QJsonObject event);
+    struct Running;
+    struct Incoming;
+    class Outcome;
+    /// What tells one event from another: a hash of the fields that identify the event
+    /// (its name, the message's id, conversation, nonce, sender and time) to find it, and
+    /// the whole event to compare with, so different events never join one write.
+    struct EventKey {
+        size_t hash = 0;
+        QJsonObject event;
+        friend bool operator==(const EventKey& a, const EventKey& b) { return a.hash == b.hash && a.event == b.event; }
+        friend size_t qHash(const EventKey& key, size_t seed = 0) noexcept { return key.hash ^ seed; }
+    };
+
+    /// The write of this event: the one under way for an equal event, a new one, or none
+    /// for an event that is not a message event.
+    std::shared_ptr<Running> start(QJsonObject event, std::shared_ptr<void> owner);
+    /// The message an event carries and how it is written; none when it has no usable
+    /// payload or peer.
+    std::optional<Incoming> read(const QString& name, const QJsonObject& event);
+    QCoro::Task<> store(std::shared_ptr<Running> running, Incoming incoming, std::shared_ptr<void> owner);
+    static void finish(const std::shared_ptr<Running>& running, std::exception_ptr failure);
 
     Parts m_parts;
     SignedInUser m_user;
     std::unique_ptr<MessageEventWriter> m_writer;
-    // The message events being stored, by the event itself (equal events join one write):
-    // null when stored, the failure otherwise.
-    QHash<QJsonObject, QFuture<std::exception_ptr>> m_eventWrites;
+    // The message events being stored (equal events join one write).
+    QHash<EventKey, std::shared_ptr<Running>> m_eventWrites;
 };

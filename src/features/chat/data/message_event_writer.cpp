@@ -19,18 +19,18 @@ MessageEventWriter::MessageEventWriter(std::shared_ptr<AppDatabase> db, RowForNo
 
 MessageEventWriter::~MessageEventWriter() = default;
 
-QCoro::Task<std::optional<qint64>> MessageEventWriter::write(MessageWrite record, Columns carried, QString nonce)
+MessageEventWriter::Writing MessageEventWriter::write(MessageWrite record, Columns carried, QString nonce)
 {
     // An event never sets a status itself.
     record.status = Value<QString>::absent();
-    const QString group = CacheTurnBatch::messageGroup(record.conversationId, record.id);
-    auto entry = std::make_shared<Entry>(Entry{std::move(record), carried, std::move(nonce), std::nullopt, std::nullopt});
-    QPointer<MessageEventWriter> self(this);
-    std::shared_ptr<AppDatabase> db = m_db;
+    const std::optional<CacheTurnBatch::MessageGroup> group = CacheTurnBatch::messageGroup(record.conversationId, record.id);
+    auto entry = std::make_shared<Entry>(
+        Entry{QPointer<MessageEventWriter>(this), std::move(record), carried, std::move(nonce), std::nullopt, std::nullopt});
     // Decided when the turn's transaction leaves, in order with the other work of this
     // thread: the database sees this write and a send's swap of its temporary row in the
     // order the decisions were made.
-    auto prepare = [self, entry]() -> CacheTurnBatch::Job {
+    auto prepare = [entry]() -> CacheTurnBatch::Job {
+        MessageEventWriter* self = entry->writer;
         if (!self)
             throw std::runtime_error("the event writer was closed");
         if (!entry->nonce.isEmpty())
@@ -53,16 +53,27 @@ QCoro::Task<std::optional<qint64>> MessageEventWriter::write(MessageWrite record
             }
         };
     };
+    return Writing(m_db->turnBatch().join(group, std::move(prepare)), std::move(entry));
+}
+
+MessageEventWriter::Writing::Writing(CacheTurnBatch::Joined joined, std::shared_ptr<Entry> entry)
+    : m_joined(std::move(joined))
+    , m_entry(std::move(entry))
+{
+}
+
+std::optional<qint64> MessageEventWriter::Writing::await_resume() const
+{
     try {
-        auto joining = db->turnBatch().join(group, std::move(prepare));
-        co_await joining;
+        m_joined.await_resume();
     } catch (...) {
         // Not stored: the receipt waits for the row again.
-        if (self && self->m_receipts && entry->id && entry->receipt)
-            self->m_receipts->putBack(*entry->id, *entry->receipt);
+        MessageEventWriter* writer = m_entry->writer;
+        if (writer && writer->m_receipts && m_entry->id && m_entry->receipt)
+            writer->m_receipts->putBack(*m_entry->id, *m_entry->receipt);
         throw;
     }
-    co_return entry->id;
+    return m_entry->id;
 }
 
 void MessageEventWriter::keepWhatTheEventLacks(Columns carried, const MessageCacheRow& stored, MessageWrite& record)

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "data/local/cache_turn_batch.h"
 #include "data/local/message_cache_row.h"
 #include "data/local/stores/message_write.h"
 
 #include <QFlags>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-#include <QCoro/QCoroTask>
-
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -62,11 +63,14 @@ public:
                        QObject* parent = nullptr);
     ~MessageEventWriter() override;
 
-    /// Queues one event's message (`carried`: the columns the event has) and completes
-    /// when it is stored, with the id it was stored under (none for a message without an
-    /// id). Its status is never written, but a receipt that waited for the row raises it in
-    /// the same savepoint. A failure of the write is raised (the receipt then waits on).
-    QCoro::Task<std::optional<qint64>> write(MessageWrite record, Columns carried, QString nonce);
+    class Writing;
+
+    /// Queues one event's message (`carried`: the columns the event has); awaiting the
+    /// result completes when it is stored, with the id it was stored under (none for a
+    /// message without an id). Its status is never written, but a receipt that waited for
+    /// the row raises it in the same savepoint. A failure of the write is raised (the
+    /// receipt then waits on). The write is queued whether or not anyone awaits it.
+    Writing write(MessageWrite record, Columns carried, QString nonce);
 
     /// The record that writes the event over the stored row: each column it does not carry
     /// keeps the stored value, by leaving it out or, where the cache rewrites the column on
@@ -75,6 +79,7 @@ public:
 
 private:
     struct Entry {
+        QPointer<MessageEventWriter> writer;
         MessageWrite record;
         Columns carried;
         QString nonce;
@@ -85,6 +90,22 @@ private:
     std::shared_ptr<AppDatabase> m_db;
     RowForNonce m_rowForNonce;
     ReceiptStatusWriter* m_receipts;
+};
+
+/// One queued write, awaited once by one coroutine (no coroutine of its own: the cache's
+/// turn resumes the awaiting one directly).
+class MessageEventWriter::Writing {
+public:
+    bool await_ready() const noexcept { return m_joined.await_ready(); }
+    void await_suspend(std::coroutine_handle<> awaiting) noexcept { m_joined.await_suspend(awaiting); }
+    std::optional<qint64> await_resume() const;
+
+private:
+    friend class MessageEventWriter;
+    Writing(CacheTurnBatch::Joined joined, std::shared_ptr<Entry> entry);
+
+    CacheTurnBatch::Joined m_joined;
+    std::shared_ptr<Entry> m_entry;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(MessageEventWriter::Columns)

@@ -284,14 +284,13 @@ void MessagesRepository::onServerReachable()
 void MessagesRepository::_onWsEvent(const QJsonObject& event)
 {
     // Not awaited: the next page or replay brings a message whose event failed to store.
-    detached([self = shared_from_this(), event] { return self->persistirEventoWs(event); },
-             QStringLiteral("[chat] gravação de evento ws"));
+    m_intake->take(event, shared_from_this(), QStringLiteral("[chat] gravação de evento ws"));
 }
 
 QCoro::Task<> MessagesRepository::persistirEventoWs(QJsonObject event)
 {
     auto self = shared_from_this();
-    auto storing = m_intake->persistirEventoWs(std::move(event));
+    auto storing = m_intake->persistirEventoWs(std::move(event), self);
     co_await storing;
 }
 

@@ -72,6 +72,12 @@ void ReceiptStatusWriter::forget(QHash<qint64, Pending>::iterator it)
     m_pending.erase(it);
 }
 
+bool ReceiptStatusWriter::hasPending(qint64 messageId)
+{
+    prune();
+    return m_pending.contains(messageId);
+}
+
 std::optional<QString> ReceiptStatusWriter::takePending(qint64 messageId)
 {
     prune();

@@ -37,6 +37,8 @@ public:
     /// The receipt that waited for this row, if any, lands now (unless it waited too long).
     /// Never fails.
     QCoro::Task<> applyPending(qint64 messageId);
+    /// Whether a receipt waits for this row (one that waited too long no longer does).
+    bool hasPending(qint64 messageId);
     /// The receipt that waited for this row (unless it waited too long), which the caller
     /// now writes together with the row; it no longer waits.
     std::optional<QString> takePending(qint64 messageId);

@@ -39,12 +39,27 @@ bool flag(const QJsonObject& json, QLatin1StringView snake, QLatin1StringView ca
     return JsonRead::strictBool(json.value(snake)) || (c.isBool() && c.toBool());
 }
 
-std::optional<QDateTime> fromEpochInteger(qint64 v)
+std::optional<qint64> epochMsOfInteger(qint64 v)
 {
     if (v < -kMaxEpochMs / 1000 || v > kMaxEpochMs)
         return std::nullopt;
-    const qint64 ms = v >= kMillisecondsFrom ? v : v * 1000;
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    return v >= kMillisecondsFrom ? v : v * 1000;
+}
+
+std::optional<QDateTime> fromEpochInteger(qint64 v)
+{
+    const std::optional<qint64> ms = epochMsOfInteger(v);
+    if (!ms)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime);
+}
+
+// A whole number, or a text holding one.
+std::optional<qint64> wholeNumberOf(const QJsonValue& v)
+{
+    if (v.isDouble() && v.toVariant().typeId() == QMetaType::LongLong)
+        return v.toInteger();
+    return JsonRead::parseDecimal(JsonRead::textOrEmpty(v));
 }
 
 std::optional<QJsonObject> decodeObject(const QJsonValue& v)
@@ -101,14 +116,19 @@ std::optional<QDateTime> Message::parseTimestamp(const QJsonValue& v)
 {
     if (!isPresent(v))
         return std::nullopt;
-    if (v.isDouble() && v.toVariant().typeId() == QMetaType::LongLong)
-        return fromEpochInteger(v.toInteger());
-    const QString text = JsonRead::textOrEmpty(v);
     // A whole number written as text (servers often quote numbers) is an epoch time too;
     // read as a date it would become a year in the far future.
-    if (const std::optional<qint64> n = JsonRead::parseDecimal(text))
+    if (const std::optional<qint64> n = wholeNumberOf(v))
         return fromEpochInteger(*n);
-    return parseIsoDateTime(text);
+    return parseIsoDateTime(JsonRead::textOrEmpty(v));
+}
+
+std::optional<qint64> Message::parseEpochTimestamp(const QJsonValue& v)
+{
+    if (!isPresent(v))
+        return std::nullopt;
+    const std::optional<qint64> n = wholeNumberOf(v);
+    return n ? epochMsOfInteger(*n) : std::nullopt;
 }
 
 std::optional<QJsonObject> Message::parseIntegrationPayload(const QJsonValue& v)

@@ -73,6 +73,10 @@ struct Message {
     /// whole number reads the same way; any other value through its text form as an ISO-8601
     /// date-time. Missing, null, unreadable or beyond 8.64e15 ms of the epoch gives nothing.
     static std::optional<QDateTime> parseTimestamp(const QJsonValue& v);
+    /// The epoch milliseconds parseTimestamp reads from a whole number (or a text holding
+    /// one), without making a local time of them; nothing for any other value and for a
+    /// number out of range.
+    static std::optional<qint64> parseEpochTimestamp(const QJsonValue& v);
     /// An object as it is; a non-blank text holding a JSON object; anything else nothing.
     static std::optional<QJsonObject> parseIntegrationPayload(const QJsonValue& v);
     /// An object, or a non-blank text holding a JSON object, through LinkPreview::fromJson.

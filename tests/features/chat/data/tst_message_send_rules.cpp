@@ -455,6 +455,63 @@ private slots:
         QVERIFY(awaitTask(db->messageById(-5)));
     }
 
+    // When the turn's transaction as a whole cannot be written (the cache closed before it
+    // left, or went away with writes still waiting to leave), every write of the turn fails,
+    // in the order they joined, and a receipt taken for one waits for its row again.
+    void eventWritesOfATurnThatCannotBeWrittenAllFail_data()
+    {
+        QTest::addColumn<bool>("cacheGone"); // false: closed while the writes wait
+        QTest::newRow("closed") << false;
+        QTest::newRow("gone") << true;
+    }
+    void eventWritesOfATurnThatCannotBeWrittenAllFail()
+    {
+        QFETCH(bool, cacheGone);
+        TestCache cache;
+        std::shared_ptr<AppDatabase> db(cache.open());
+        auto receipts = std::make_unique<ReceiptStatusWriter>(db, SignedInUser(QStringLiteral("eu")), cache.clock);
+        awaitTask(receipts->apply(1, QStringLiteral("read"), false));
+        auto writer = std::make_unique<MessageEventWriter>(db, [](const QString&) { return std::optional<qint64>(); },
+                                                           receipts.get());
+        const auto record = [](qint64 id) {
+            MessageWrite w;
+            w.id = id;
+            w.conversationId = 3;
+            w.sender = QStringLiteral("eu");
+            w.body = QStringLiteral("oi");
+            w.msgType = QStringLiteral("text");
+            w.timestamp = 1700000000000LL;
+            return w;
+        };
+        const auto all = MessageEventWriter::Columns::fromInt(0xffff);
+        QList<int> failed;
+        const auto awaitWrite = [&failed](MessageEventWriter::Writing writing, int index) -> QCoro::Task<> {
+            try {
+                co_await writing;
+            } catch (const DatabaseException&) {
+                failed << index;
+            }
+        };
+        auto first = awaitWrite(writer->write(record(1), all, QString()), 1);
+        auto second = awaitWrite(writer->write(record(2), all, QString()), 2);
+        if (cacheGone) {
+            writer.reset();
+            receipts.reset();
+            db.reset(); // the last holder: the cache goes
+        } else {
+            db->close();
+        }
+        QVERIFY(failed.isEmpty()); // told at a later turn, not from inside the close
+        awaitTask(std::move(first));
+        awaitTask(std::move(second));
+        QCOMPARE(failed, (QList<int>{1, 2}));
+        if (!cacheGone)
+            QCOMPARE(receipts->pendingCount(), qsizetype(1)); // taken for the write, put back
+        const std::unique_ptr<AppDatabase> reopened = cache.open();
+        QVERIFY(!awaitTask(reopened->messageById(1)));
+        QVERIFY(!awaitTask(reopened->messageById(2)));
+    }
+
     // A live message, the receipt that waited for it and its sidebar move are stored
     // together or not at all; the whole turn is one commit, announced once.
     void eventMessageItsReceiptAndSidebarRowShareOneSavepoint()

@@ -752,6 +752,90 @@ private slots:
         QCOMPARE(h.rows().size(), 2);
     }
 
+    // Events that share what identifies a message (its id, conversation, sender, time) but
+    // differ in anything else are writes of their own, in arrival order: none joins the
+    // other's write, whether asked for in the same turn or while the other is under way.
+    void eventsAlikeButNotEqualAreWrittenEach_data()
+    {
+        QTest::addColumn<QJsonObject>("first");
+        QTest::addColumn<QJsonObject>("second");
+        QTest::addColumn<QString>("body");     // the stored text after both
+        QTest::addColumn<QString>("fileName"); // the stored file name after both (empty: none)
+        const QJsonObject same{{"id", 60}, {"conversation_id", kGroup}, {"sender", "bia"}, {"ts", 1700000000000LL}};
+        QJsonObject before = same;
+        before.insert("message", "antes");
+        QJsonObject after = same;
+        after.insert("message", "depois");
+        QJsonObject withFile = after;
+        withFile.insert("file_name", "a.pdf");
+        QTest::newRow("another text") << messageEvent(before) << messageEvent(after) << "depois" << "";
+        QTest::newRow("one more field") << messageEvent(after) << messageEvent(withFile) << "depois" << "a.pdf";
+        QTest::newRow("another event name") << messageEvent(before, "msg:new") << messageEvent(after, "message:new")
+                                            << "depois" << "";
+        QTest::newRow("another shape") << messageEvent(before)
+                                       << QJsonObject{{"event", "message:new"}, {"data", after}, {"_seq", 3}} << "depois"
+                                       << "";
+    }
+    void eventsAlikeButNotEqualAreWrittenEach()
+    {
+        QFETCH(QJsonObject, first);
+        QFETCH(QJsonObject, second);
+        QFETCH(QString, body);
+        QFETCH(QString, fileName);
+        const std::optional<QString> file = fileName.isEmpty() ? std::nullopt : std::optional<QString>(fileName);
+        Harness h;
+        // One turn, heard and asked for.
+        emit h.events->events(first);
+        emit h.events->events(second);
+        auto askedFirst = h.repo->persistirEventoWs(first);
+        auto askedSecond = h.repo->persistirEventoWs(second);
+        awaitTask(std::move(askedFirst));
+        awaitTask(std::move(askedSecond));
+        QCOMPARE(h.row(60)->body, std::optional<QString>(body));
+        QCOMPARE(h.row(60)->fileName, file);
+        QCOMPARE(h.rows().size(), 1);
+
+        // The first again, then the second while the first's write is under way.
+        auto again = h.repo->persistirEventoWs(first);
+        QVERIFY(!again.isReady());
+        awaitTask(h.repo->persistirEventoWs(second));
+        awaitTask(std::move(again));
+        QCOMPARE(h.row(60)->body, std::optional<QString>(body));
+        QCOMPARE(h.row(60)->fileName, file);
+    }
+
+    // The time an event carries, in each form the server writes it, is stored to the
+    // second; an event without a readable time is stored at the server's now.
+    void anEventsTime_data()
+    {
+        QTest::addColumn<QJsonObject>("time");
+        QTest::addColumn<qint64>("stored"); // -1: the server's now, to the second
+        QTest::newRow("milliseconds") << QJsonObject{{"ts", 1800000000123LL}} << 1800000000000LL;
+        QTest::newRow("seconds") << QJsonObject{{"ts_unix", 1800000000}} << 1800000000000LL;
+        QTest::newRow("seconds as text") << QJsonObject{{"ts", "1800000000"}} << 1800000000000LL;
+        QTest::newRow("milliseconds as text") << QJsonObject{{"timestamp", "1800000000999"}} << 1800000000000LL;
+        QTest::newRow("null, then seconds") << QJsonObject{{"ts", QJsonValue::Null}, {"ts_unix", 1800000000}}
+                                            << 1800000000000LL;
+        QTest::newRow("first key wins") << QJsonObject{{"ts", 1800000000}, {"timestamp", 1700000000}} << 1800000000000LL;
+        QTest::newRow("date text") << QJsonObject{{"ts", "2027-01-15T08:00:00Z"}} << 1800000000000LL;
+        QTest::newRow("date text with offset") << QJsonObject{{"ts", "2027-01-15T08:00:00+02:00"}} << 1799992800000LL;
+        QTest::newRow("none") << QJsonObject{} << qint64(-1);
+        QTest::newRow("unreadable") << QJsonObject{{"ts", "ontem"}} << qint64(-1);
+        QTest::newRow("out of range") << QJsonObject{{"ts", 9000000000000000LL}} << qint64(-1);
+    }
+    void anEventsTime()
+    {
+        QFETCH(QJsonObject, time);
+        QFETCH(qint64, stored);
+        Harness h;
+        h.rig.clock->setWallMicros(1750000000456789LL);
+        QJsonObject message{{"id", 61}, {"conversation_id", kGroup}, {"sender", "bia"}, {"message", "oi"}};
+        for (auto it = time.begin(); it != time.end(); ++it)
+            message.insert(it.key(), it.value());
+        awaitTask(h.repo->persistirEventoWs(messageEvent(message)));
+        QCOMPARE(h.row(61)->timestamp, stored >= 0 ? stored : 1750000000000LL);
+    }
+
     void eventShapes()
     {
         Harness h;
