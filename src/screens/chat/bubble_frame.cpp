@@ -36,19 +36,44 @@ std::optional<QString> bubbleFrameOptionalText(const QString& text)
 
 } // namespace
 
-BubbleFrame::BubbleFrame(QObject* parent)
-    : QObject(parent)
+// The theme the last frame was given. A new frame starts from it: the bubbles of a screen
+// share one theme, so giving a new bubble the theme then changes nothing that was read.
+struct BubbleFrameLastTheme {
+    BubbleLook::Theme theme;
+    QColor primary;
+};
+
+static BubbleFrameLastTheme& bubbleFrameLastTheme()
 {
-    m_theme.surfaceContainerHighest = Qt::white;
-    m_theme.onSurface = Qt::black;
+    static BubbleFrameLastTheme last{{false, QColor(Qt::white), QColor(Qt::black)}, QColor()};
+    return last;
 }
 
+BubbleFrame::BubbleFrame(QObject* parent)
+    : QObject(parent)
+    , m_theme(bubbleFrameLastTheme().theme)
+    , m_primary(bubbleFrameLastTheme().primary)
+{
+}
+
+// An input the look does not follow (a message field).
 #define KOVA_BUBBLE_FRAME_SET(field, value) \
     do {                                    \
         if ((field) == (value))             \
             return;                         \
         (field) = (value);                  \
-        inputWasSet();                      \
+        inputWasSet(false, true);           \
+    } while (false)
+
+// An input only the look follows (the place in a run, the theme).
+#define KOVA_BUBBLE_FRAME_SET_LOOK(field, value) \
+    do {                                         \
+        if ((field) == (value))                  \
+            return;                              \
+        (field) = (value);                       \
+        bubbleFrameLastTheme().theme = m_theme;  \
+        bubbleFrameLastTheme().primary = m_primary; \
+        inputWasSet(true, false);                \
     } while (false)
 
 QVariant BubbleFrame::messageId() const
@@ -58,7 +83,12 @@ QVariant BubbleFrame::messageId() const
 
 void BubbleFrame::setMessageId(const QVariant& id)
 {
-    KOVA_BUBBLE_FRAME_SET(m_message.id, bubbleFrameIdOf(id));
+    const std::optional<qint64> value = bubbleFrameIdOf(id);
+    if (value == m_message.id)
+        return;
+    m_message.id = value;
+    emit messageIdChanged();
+    inputWasSet(false, true);
 }
 
 void BubbleFrame::setSender(const QString& sender)
@@ -133,12 +163,16 @@ void BubbleFrame::setClientNonce(const QString& nonce)
 
 void BubbleFrame::setIsMine(bool mine)
 {
-    KOVA_BUBBLE_FRAME_SET(m_isMine, mine);
+    if (mine == m_isMine)
+        return;
+    m_isMine = mine;
+    emit isMineChanged();
+    inputWasSet(true, true);
 }
 
 void BubbleFrame::setStartsRun(bool starts)
 {
-    KOVA_BUBBLE_FRAME_SET(m_startsRun, starts);
+    KOVA_BUBBLE_FRAME_SET_LOOK(m_startsRun, starts);
 }
 
 void BubbleFrame::setSenderName(const QString& name)
@@ -153,36 +187,41 @@ void BubbleFrame::setCanRetry(bool can)
 
 void BubbleFrame::setDark(bool dark)
 {
-    KOVA_BUBBLE_FRAME_SET(m_theme.dark, dark);
+    KOVA_BUBBLE_FRAME_SET_LOOK(m_theme.dark, dark);
 }
 
 void BubbleFrame::setSurfaceContainerHighest(const QColor& colour)
 {
-    KOVA_BUBBLE_FRAME_SET(m_theme.surfaceContainerHighest, colour);
+    KOVA_BUBBLE_FRAME_SET_LOOK(m_theme.surfaceContainerHighest, colour);
 }
 
 void BubbleFrame::setOnSurface(const QColor& colour)
 {
-    KOVA_BUBBLE_FRAME_SET(m_theme.onSurface, colour);
+    KOVA_BUBBLE_FRAME_SET_LOOK(m_theme.onSurface, colour);
 }
 
 void BubbleFrame::setPrimary(const QColor& colour)
 {
-    KOVA_BUBBLE_FRAME_SET(m_primary, colour);
+    KOVA_BUBBLE_FRAME_SET_LOOK(m_primary, colour);
 }
 
 #undef KOVA_BUBBLE_FRAME_SET
+#undef KOVA_BUBBLE_FRAME_SET_LOOK
 
 QString BubbleFrame::tickStatus() const
 {
     return showDelivery() ? tickStatusName(shown().footer.tick) : QString();
 }
 
-void BubbleFrame::inputWasSet()
+void BubbleFrame::inputWasSet(bool lookInput, bool contentInput)
 {
     m_stale = true;
     emit inputChanged();
-    if (m_read) {
+    if (lookInput && m_lookRead) {
+        m_lookRead = false;
+        emit lookChanged();
+    }
+    if (contentInput && m_read) {
         m_read = false;
         emit changed();
     }
@@ -191,19 +230,30 @@ void BubbleFrame::inputWasSet()
 // Worked out from the inputs directly; a read still asks to hear of their next change.
 QColor BubbleFrame::highlightColor() const
 {
-    m_read = true;
+    m_lookRead = true;
     return BubbleLook::highlightColour(m_primary, m_theme.dark);
 }
 
 QColor BubbleFrame::selectedColor() const
 {
-    m_read = true;
+    m_lookRead = true;
     return BubbleLook::selectedColour(m_primary, m_theme.dark);
 }
 
 const BubbleFrame::Shown& BubbleFrame::shown() const
 {
     m_read = true;
+    return worked();
+}
+
+const BubbleFrame::Shown& BubbleFrame::look() const
+{
+    m_lookRead = true;
+    return worked();
+}
+
+const BubbleFrame::Shown& BubbleFrame::worked() const
+{
     if (!m_stale)
         return m_shown;
     m_stale = false;
