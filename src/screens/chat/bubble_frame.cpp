@@ -36,24 +36,11 @@ std::optional<QString> bubbleFrameOptionalText(const QString& text)
 
 } // namespace
 
-// The theme the last frame was given. A new frame starts from it: the bubbles of a screen
-// share one theme, so giving a new bubble the theme then changes nothing that was read.
-struct BubbleFrameLastTheme {
-    BubbleLook::Theme theme;
-    QColor primary;
-};
-
-static BubbleFrameLastTheme& bubbleFrameLastTheme()
-{
-    static BubbleFrameLastTheme last{{false, QColor(Qt::white), QColor(Qt::black)}, QColor()};
-    return last;
-}
-
 BubbleFrame::BubbleFrame(QObject* parent)
     : QObject(parent)
-    , m_theme(bubbleFrameLastTheme().theme)
-    , m_primary(bubbleFrameLastTheme().primary)
 {
+    m_theme.surfaceContainerHighest = Qt::white;
+    m_theme.onSurface = Qt::black;
 }
 
 // An input the look does not follow (a message field).
@@ -71,8 +58,6 @@ BubbleFrame::BubbleFrame(QObject* parent)
         if ((field) == (value))                  \
             return;                              \
         (field) = (value);                       \
-        bubbleFrameLastTheme().theme = m_theme;  \
-        bubbleFrameLastTheme().primary = m_primary; \
         inputWasSet(true, false);                \
     } while (false)
 
