@@ -43,12 +43,22 @@ BubbleFrame::BubbleFrame(QObject* parent)
     m_theme.onSurface = Qt::black;
 }
 
+// An input the look does not follow (a message field).
 #define KOVA_BUBBLE_FRAME_SET(field, value) \
     do {                                    \
         if ((field) == (value))             \
             return;                         \
         (field) = (value);                  \
-        inputWasSet();                      \
+        inputWasSet(false, true);           \
+    } while (false)
+
+// An input only the look follows (the place in a run, the theme).
+#define KOVA_BUBBLE_FRAME_SET_LOOK(field, value) \
+    do {                                         \
+        if ((field) == (value))                  \
+            return;                              \
+        (field) = (value);                       \
+        inputWasSet(true, false);                \
     } while (false)
 
 QVariant BubbleFrame::messageId() const
@@ -58,7 +68,12 @@ QVariant BubbleFrame::messageId() const
 
 void BubbleFrame::setMessageId(const QVariant& id)
 {
-    KOVA_BUBBLE_FRAME_SET(m_message.id, bubbleFrameIdOf(id));
+    const std::optional<qint64> value = bubbleFrameIdOf(id);
+    if (value == m_message.id)
+        return;
+    m_message.id = value;
+    emit messageIdChanged();
+    inputWasSet(false, true);
 }
 
 void BubbleFrame::setSender(const QString& sender)
@@ -133,12 +148,16 @@ void BubbleFrame::setClientNonce(const QString& nonce)
 
 void BubbleFrame::setIsMine(bool mine)
 {
-    KOVA_BUBBLE_FRAME_SET(m_isMine, mine);
+    if (mine == m_isMine)
+        return;
+    m_isMine = mine;
+    emit isMineChanged();
+    inputWasSet(true, true);
 }
 
 void BubbleFrame::setStartsRun(bool starts)
 {
-    KOVA_BUBBLE_FRAME_SET(m_startsRun, starts);
+    KOVA_BUBBLE_FRAME_SET_LOOK(m_startsRun, starts);
 }
 
 void BubbleFrame::setSenderName(const QString& name)
@@ -153,36 +172,41 @@ void BubbleFrame::setCanRetry(bool can)
 
 void BubbleFrame::setDark(bool dark)
 {
-    KOVA_BUBBLE_FRAME_SET(m_theme.dark, dark);
+    KOVA_BUBBLE_FRAME_SET_LOOK(m_theme.dark, dark);
 }
 
 void BubbleFrame::setSurfaceContainerHighest(const QColor& colour)
 {
-    KOVA_BUBBLE_FRAME_SET(m_theme.surfaceContainerHighest, colour);
+    KOVA_BUBBLE_FRAME_SET_LOOK(m_theme.surfaceContainerHighest, colour);
 }
 
 void BubbleFrame::setOnSurface(const QColor& colour)
 {
-    KOVA_BUBBLE_FRAME_SET(m_theme.onSurface, colour);
+    KOVA_BUBBLE_FRAME_SET_LOOK(m_theme.onSurface, colour);
 }
 
 void BubbleFrame::setPrimary(const QColor& colour)
 {
-    KOVA_BUBBLE_FRAME_SET(m_primary, colour);
+    KOVA_BUBBLE_FRAME_SET_LOOK(m_primary, colour);
 }
 
 #undef KOVA_BUBBLE_FRAME_SET
+#undef KOVA_BUBBLE_FRAME_SET_LOOK
 
 QString BubbleFrame::tickStatus() const
 {
     return showDelivery() ? tickStatusName(shown().footer.tick) : QString();
 }
 
-void BubbleFrame::inputWasSet()
+void BubbleFrame::inputWasSet(bool lookInput, bool contentInput)
 {
     m_stale = true;
     emit inputChanged();
-    if (m_read) {
+    if (lookInput && m_lookRead) {
+        m_lookRead = false;
+        emit lookChanged();
+    }
+    if (contentInput && m_read) {
         m_read = false;
         emit changed();
     }
@@ -191,19 +215,30 @@ void BubbleFrame::inputWasSet()
 // Worked out from the inputs directly; a read still asks to hear of their next change.
 QColor BubbleFrame::highlightColor() const
 {
-    m_read = true;
+    m_lookRead = true;
     return BubbleLook::highlightColour(m_primary, m_theme.dark);
 }
 
 QColor BubbleFrame::selectedColor() const
 {
-    m_read = true;
+    m_lookRead = true;
     return BubbleLook::selectedColour(m_primary, m_theme.dark);
 }
 
 const BubbleFrame::Shown& BubbleFrame::shown() const
 {
     m_read = true;
+    return worked();
+}
+
+const BubbleFrame::Shown& BubbleFrame::look() const
+{
+    m_lookRead = true;
+    return worked();
+}
+
+const BubbleFrame::Shown& BubbleFrame::worked() const
+{
     if (!m_stale)
         return m_shown;
     m_stale = false;

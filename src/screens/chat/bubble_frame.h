@@ -19,7 +19,7 @@ class BubbleFrame : public QObject {
     QML_ELEMENT
 
     // The message.
-    Q_PROPERTY(QVariant messageId READ messageId WRITE setMessageId NOTIFY inputChanged)
+    Q_PROPERTY(QVariant messageId READ messageId WRITE setMessageId NOTIFY messageIdChanged)
     Q_PROPERTY(QString sender READ sender WRITE setSender NOTIFY inputChanged)
     Q_PROPERTY(QString msgType READ msgType WRITE setMsgType NOTIFY inputChanged)
     Q_PROPERTY(QDateTime timestamp READ timestamp WRITE setTimestamp NOTIFY inputChanged)
@@ -32,7 +32,7 @@ class BubbleFrame : public QObject {
     Q_PROPERTY(QString forwardedFromDisplayName READ forwardedFromDisplayName WRITE setForwardedFromDisplayName NOTIFY inputChanged)
     Q_PROPERTY(QString clientNonce READ clientNonce WRITE setClientNonce NOTIFY inputChanged)
     // The bubble's place and theme.
-    Q_PROPERTY(bool isMine READ isMine WRITE setIsMine NOTIFY inputChanged)
+    Q_PROPERTY(bool isMine READ isMine WRITE setIsMine NOTIFY isMineChanged)
     Q_PROPERTY(bool startsRun READ startsRun WRITE setStartsRun NOTIFY inputChanged)
     Q_PROPERTY(QString senderName READ senderName WRITE setSenderName NOTIFY inputChanged)
     Q_PROPERTY(bool canRetry READ canRetry WRITE setCanRetry NOTIFY inputChanged)
@@ -42,26 +42,26 @@ class BubbleFrame : public QObject {
     Q_PROPERTY(QColor primary READ primary WRITE setPrimary NOTIFY inputChanged)
 
     // What follows from them.
-    Q_PROPERTY(QColor fill READ fill NOTIFY changed)
-    Q_PROPERTY(QColor foreground READ foreground NOTIFY changed)
+    Q_PROPERTY(QColor fill READ fill NOTIFY lookChanged)
+    Q_PROPERTY(QColor foreground READ foreground NOTIFY lookChanged)
     /// The foreground at 70 % (time, star, forwarded label) and at 60 % (edited mark, menu arrow).
-    Q_PROPERTY(QColor softForeground READ softForeground NOTIFY changed)
-    Q_PROPERTY(QColor faintForeground READ faintForeground NOTIFY changed)
-    Q_PROPERTY(QColor borderColor READ borderColor NOTIFY changed)
-    Q_PROPERTY(qreal borderWidth READ borderWidth NOTIFY changed)
-    Q_PROPERTY(QColor shadowColor READ shadowColor NOTIFY changed)
-    Q_PROPERTY(QColor highlightColor READ highlightColor NOTIFY changed)
-    Q_PROPERTY(QColor selectedColor READ selectedColor NOTIFY changed)
-    Q_PROPERTY(qreal shadowOffsetY READ shadowOffsetY NOTIFY changed)
-    Q_PROPERTY(qreal shadowBlur READ shadowBlur NOTIFY changed)
-    Q_PROPERTY(qreal radiusTopLeft READ radiusTopLeft NOTIFY changed)
-    Q_PROPERTY(qreal radiusTopRight READ radiusTopRight NOTIFY changed)
-    Q_PROPERTY(qreal radiusBottomRight READ radiusBottomRight NOTIFY changed)
-    Q_PROPERTY(qreal radiusBottomLeft READ radiusBottomLeft NOTIFY changed)
-    Q_PROPERTY(qreal marginLeft READ marginLeft NOTIFY changed)
-    Q_PROPERTY(qreal marginTop READ marginTop NOTIFY changed)
-    Q_PROPERTY(qreal marginRight READ marginRight NOTIFY changed)
-    Q_PROPERTY(qreal marginBottom READ marginBottom NOTIFY changed)
+    Q_PROPERTY(QColor softForeground READ softForeground NOTIFY lookChanged)
+    Q_PROPERTY(QColor faintForeground READ faintForeground NOTIFY lookChanged)
+    Q_PROPERTY(QColor borderColor READ borderColor NOTIFY lookChanged)
+    Q_PROPERTY(qreal borderWidth READ borderWidth NOTIFY lookChanged)
+    Q_PROPERTY(QColor shadowColor READ shadowColor NOTIFY lookChanged)
+    Q_PROPERTY(QColor highlightColor READ highlightColor NOTIFY lookChanged)
+    Q_PROPERTY(QColor selectedColor READ selectedColor NOTIFY lookChanged)
+    Q_PROPERTY(qreal shadowOffsetY READ shadowOffsetY NOTIFY lookChanged)
+    Q_PROPERTY(qreal shadowBlur READ shadowBlur NOTIFY lookChanged)
+    Q_PROPERTY(qreal radiusTopLeft READ radiusTopLeft NOTIFY lookChanged)
+    Q_PROPERTY(qreal radiusTopRight READ radiusTopRight NOTIFY lookChanged)
+    Q_PROPERTY(qreal radiusBottomRight READ radiusBottomRight NOTIFY lookChanged)
+    Q_PROPERTY(qreal radiusBottomLeft READ radiusBottomLeft NOTIFY lookChanged)
+    Q_PROPERTY(qreal marginLeft READ marginLeft NOTIFY lookChanged)
+    Q_PROPERTY(qreal marginTop READ marginTop NOTIFY lookChanged)
+    Q_PROPERTY(qreal marginRight READ marginRight NOTIFY lookChanged)
+    Q_PROPERTY(qreal marginBottom READ marginBottom NOTIFY lookChanged)
     Q_PROPERTY(qreal paddingLeft READ paddingLeft CONSTANT)
     Q_PROPERTY(qreal paddingTop READ paddingTop CONSTANT)
     Q_PROPERTY(qreal paddingRight READ paddingRight CONSTANT)
@@ -131,30 +131,30 @@ public:
     /// The message as the frame reads it (the fields it was given).
     const Message& message() const { return m_message; }
 
-    QColor fill() const { return shown().look.fill; }
-    QColor foreground() const { return shown().look.foreground; }
-    QColor softForeground() const { return shown().softForeground; }
-    QColor faintForeground() const { return shown().faintForeground; }
-    QColor borderColor() const { return shown().look.border; }
-    qreal borderWidth() const { return shown().look.borderWidth; }
-    QColor shadowColor() const { return shown().look.shadow; }
+    QColor fill() const { return look().look.fill; }
+    QColor foreground() const { return look().look.foreground; }
+    QColor softForeground() const { return look().softForeground; }
+    QColor faintForeground() const { return look().faintForeground; }
+    QColor borderColor() const { return look().look.border; }
+    qreal borderWidth() const { return look().look.borderWidth; }
+    QColor shadowColor() const { return look().look.shadow; }
     QColor highlightColor() const;
     QColor selectedColor() const;
-    qreal shadowOffsetY() const { return shown().look.shadowOffsetY; }
-    qreal shadowBlur() const { return shown().look.shadowBlur; }
-    qreal radiusTopLeft() const { return shown().look.corners.topLeft; }
-    qreal radiusTopRight() const { return shown().look.corners.topRight; }
-    qreal radiusBottomRight() const { return shown().look.corners.bottomRight; }
-    qreal radiusBottomLeft() const { return shown().look.corners.bottomLeft; }
-    qreal marginLeft() const { return shown().look.margins.left(); }
-    qreal marginTop() const { return shown().look.margins.top(); }
-    qreal marginRight() const { return shown().look.margins.right(); }
-    qreal marginBottom() const { return shown().look.margins.bottom(); }
-    qreal paddingLeft() const { return shown().look.padding.left(); }
-    qreal paddingTop() const { return shown().look.padding.top(); }
-    qreal paddingRight() const { return shown().look.padding.right(); }
-    qreal paddingBottom() const { return shown().look.padding.bottom(); }
-    qreal maxWidth() const { return shown().look.maxWidth; }
+    qreal shadowOffsetY() const { return look().look.shadowOffsetY; }
+    qreal shadowBlur() const { return look().look.shadowBlur; }
+    qreal radiusTopLeft() const { return look().look.corners.topLeft; }
+    qreal radiusTopRight() const { return look().look.corners.topRight; }
+    qreal radiusBottomRight() const { return look().look.corners.bottomRight; }
+    qreal radiusBottomLeft() const { return look().look.corners.bottomLeft; }
+    qreal marginLeft() const { return look().look.margins.left(); }
+    qreal marginTop() const { return look().look.margins.top(); }
+    qreal marginRight() const { return look().look.margins.right(); }
+    qreal marginBottom() const { return look().look.margins.bottom(); }
+    qreal paddingLeft() const { return look().look.padding.left(); }
+    qreal paddingTop() const { return look().look.padding.top(); }
+    qreal paddingRight() const { return look().look.padding.right(); }
+    qreal paddingBottom() const { return look().look.padding.bottom(); }
+    qreal maxWidth() const { return look().look.maxWidth; }
     bool showForwarded() const { return !shown().forwardedFirstLine.isEmpty(); }
     QString forwardedFirstLine() const { return shown().forwardedFirstLine; }
     QString forwardedGroupLine() const { return shown().forwardedGroupLine; }
@@ -174,6 +174,12 @@ public:
 
 signals:
     void inputChanged();
+    void messageIdChanged();
+    void isMineChanged();
+    // The look (colours, corners, margins) follows the bubble's place and the theme; the
+    // rest (labels, footer, keys) follows the message. Apart, setting a message field does
+    // not make every binding on the look read it again.
+    void lookChanged();
     void changed();
 
 private:
@@ -193,8 +199,11 @@ private:
         QString swipeKey;
     };
     const Shown& shown() const;
-    // An input changed: what was read of the results before is told to read again.
-    void inputWasSet();
+    const Shown& look() const;
+    const Shown& worked() const;
+    // An input changed: what was read of the results before is told to read again (the
+    // look only when the input is one it follows).
+    void inputWasSet(bool lookInput, bool contentInput);
 
     Message m_message;
     bool m_isMine = false;
@@ -207,4 +216,5 @@ private:
     mutable Shown m_shown;
     mutable bool m_stale = true;
     mutable bool m_read = false;
+    mutable bool m_lookRead = false;
 };
