@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/local/app_database.h"
+#include "data/local/cached_items.h"
 #include "data/local/cached_list_model_base.h"
 
 #include <QCache>
@@ -39,6 +40,10 @@
 ///     // The items among these keys that belong to the list, in any order.
 ///     QList<Item> byKeys(CacheOperations&, const QList<qint64>& keys) const;
 ///
+/// Either read may give `CachedItems<Item>` instead of a QList: items built in their own
+/// allocations on the worker, which the model keeps as they are (a list's items are moved
+/// into such allocations on the worker, so the UI thread never moves or copies an item).
+///
 /// The window: the first page is read at once; `fetchMore` reads the next one by key
 /// (after the last sort key read, never by offset). A changed row that sorts past the
 /// window's end is left for a later page. Parsed items are kept in a cache of
@@ -49,6 +54,7 @@ class CachedListModel : public CachedListModelBase {
 public:
     using Item = typename Source::Item;
     using SortKey = typename Source::SortKey;
+    using Items = CachedItems<Item>;
 
     explicit CachedListModel(Source source, QObject* parent = nullptr)
         : CachedListModelBase(parent)
@@ -141,6 +147,9 @@ protected:
     /// The answer of one read was applied, every signal of it sent: a page (`page`), or the
     /// rows the change hub named or a view asked for.
     virtual void readApplied(bool page) { Q_UNUSED(page); }
+    /// True when the source names no rows at all (a timeline without a conversation): the
+    /// list is then empty and complete without a read.
+    virtual bool showsNothing() const { return false; }
 
     CacheTable followedTable() const override { return Source::table; }
 
@@ -155,13 +164,19 @@ protected:
         m_fetching = false;
         m_started = false;
         setError(QString());
-        setLoading(bool(database()));
-        if (database())
+        if (database() && showsNothing()) {
+            m_started = true;
+            m_complete = true;
+        }
+        setLoading(bool(database()) && !m_started);
+        if (database() && !m_started)
             readPage(std::nullopt);
     }
 
     void applyChanges(const CacheTableChanges& changes) override
     {
+        if (showsNothing())
+            return;
         QList<qint64> keys = changes.upserted();
         for (qint64 key : changes.deleted)
             if (m_sortOf.contains(key) || pendingReads() > 0)
@@ -229,19 +244,30 @@ private:
         self->readFinished();
     }
 
+    /// A source's answer as items the model can keep (on the worker).
+    static Items owned(Items items) { return items; }
+    static Items owned(QList<Item> list)
+    {
+        Items items;
+        items.reserve(size_t(list.size()));
+        for (Item& item : list)
+            items.push_back(std::make_unique<Item>(std::move(item)));
+        return items;
+    }
+
     void readPage(std::optional<SortKey> after)
     {
         const Source source = m_source;
         const int limit = m_pageSize;
-        submit<QList<Item>>([source, after, limit](CacheOperations& ops) { return source.page(ops, after, limit); },
-                            [this, limit](QList<Item> items) { applyPage(std::move(items), limit); }, true);
+        submit<Items>([source, after, limit](CacheOperations& ops) { return owned(source.page(ops, after, limit)); },
+                      [this, limit](Items items) { applyPage(std::move(items), limit); }, true);
     }
 
     void readKeys(const QList<qint64>& keys)
     {
         const Source source = m_source;
-        submit<QList<Item>>([source, keys](CacheOperations& ops) { return source.byKeys(ops, keys); },
-                            [this, keys](QList<Item> items) { applyRows(keys, std::move(items)); }, false);
+        submit<Items>([source, keys](CacheOperations& ops) { return owned(source.byKeys(ops, keys)); },
+                      [this, keys](Items items) { applyRows(keys, std::move(items)); }, false);
     }
 
     void requestItem(qint64 key)
@@ -263,35 +289,36 @@ private:
             Qt::QueuedConnection);
     }
 
-    void applyPage(QList<Item> items, int limit)
+    void applyPage(Items items, int limit)
     {
         const int before = rowCount();
         const bool first = !m_started;
         m_started = true;
         m_fetching = false;
-        if (limit <= 0 || items.size() < limit)
+        if (limit <= 0 || qsizetype(items.size()) < limit)
             m_complete = true;
-        if (!items.isEmpty())
-            m_floor = m_source.sortKey(items.last());
+        if (!items.empty())
+            m_floor = m_source.sortKey(*items.back());
         // A page continues the list: its rows go after the window's end in one insert.
         // (A row that is already shown was moved there by a change: it is updated instead.)
-        QList<Item> fresh;
-        for (Item& item : items) {
-            const qint64 key = m_source.key(item);
-            if (m_sortOf.contains(key))
+        size_t fresh = 0;
+        for (std::unique_ptr<Item>& item : items) {
+            if (m_sortOf.contains(m_source.key(*item)))
                 upsert(std::move(item));
             else
-                fresh.append(std::move(item));
+                ++fresh;
         }
-        if (!fresh.isEmpty()) {
+        if (fresh > 0) {
             const int at = int(m_rows.size());
-            beginInsertRows(QModelIndex(), at, at + int(fresh.size()) - 1);
-            for (Item& item : fresh) {
-                const qint64 key = m_source.key(item);
-                const SortKey sort = m_source.sortKey(item);
+            beginInsertRows(QModelIndex(), at, at + int(fresh) - 1);
+            for (std::unique_ptr<Item>& item : items) {
+                if (!item)
+                    continue; // shown already, updated above
+                const qint64 key = m_source.key(*item);
+                const SortKey sort = m_source.sortKey(*item);
                 m_rows.push_back(Row{key, sort});
                 m_sortOf.insert(key, sort);
-                m_values.insert(key, new Item(std::move(item)));
+                m_values.insert(key, item.release());
             }
             endInsertRows();
         }
@@ -300,15 +327,15 @@ private:
         emitCountChangedIf(before);
     }
 
-    void applyRows(const QList<qint64>& keys, QList<Item> items)
+    void applyRows(const QList<qint64>& keys, Items items)
     {
         const int before = rowCount();
         QSet<qint64> found;
-        for (Item& item : items) {
-            const qint64 key = m_source.key(item);
+        for (std::unique_ptr<Item>& item : items) {
+            const qint64 key = m_source.key(*item);
             found.insert(key);
             m_missing.remove(key);
-            if (inWindow(m_source.sortKey(item)))
+            if (inWindow(m_source.sortKey(*item)))
                 upsert(std::move(item));
             else
                 remove(key);
@@ -322,22 +349,22 @@ private:
         emitCountChangedIf(before);
     }
 
-    void upsert(Item item)
+    void upsert(std::unique_ptr<Item> item)
     {
-        const qint64 key = m_source.key(item);
-        const SortKey sort = m_source.sortKey(item);
+        const qint64 key = m_source.key(*item);
+        const SortKey sort = m_source.sortKey(*item);
         const auto known = m_sortOf.constFind(key);
         if (known == m_sortOf.constEnd()) {
             const int at = indexOf(sort);
             beginInsertRows(QModelIndex(), at, at);
             m_rows.insert(m_rows.begin() + at, Row{key, sort});
             m_sortOf.insert(key, sort);
-            m_values.insert(key, new Item(std::move(item)));
+            m_values.insert(key, item.release());
             endInsertRows();
             return;
         }
         const int from = indexOf(*known);
-        m_values.insert(key, new Item(std::move(item)));
+        m_values.insert(key, item.release());
         // Where the row goes among the others (its own place left out).
         int to = indexOf(sort);
         if (to > from)

@@ -88,6 +88,8 @@ signals:
 
 protected:
     QVariant itemData(const TimelineItem& item, int role) const override;
+    /// Without a conversation there is nothing to read.
+    bool showsNothing() const override { return conversationId() == 0; }
 
 private:
     // The neighbour roles of the rows just newer than a change are announced again.

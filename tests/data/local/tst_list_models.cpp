@@ -1,6 +1,7 @@
 #include "data/local/app_database.h"
 #include "data/local/cache_change_hub.h"
 #include "data/local/stores/cache_write_maps.h"
+#include "features/chat/data/message_cache_map.h"
 #include "features/chat/data/messages_feed.h"
 #include "screens/chat/timeline_model.h"
 #include "support/harness/test_cache.h"
@@ -100,6 +101,7 @@ private slots:
 
     // The timeline
     void timelineReadsNewestPageThenOlderByKey();
+    void timelinePagesKeepEveryMessageWhole();
     void timelineAppliesWritesRowByRow_data();
     void timelineAppliesWritesRowByRow();
     void timelineLeavesRowsPastItsWindowToLaterPages();
@@ -234,6 +236,52 @@ void TestListModels::timelineReadsNewestPageThenOlderByKey()
     QCOMPARE(m.index(0).data(TimelineModel::BodyRole).toString(), QStringLiteral("oi"));
     QCOMPARE(m.messageAt(0)->id, std::optional<qint64>(25));
     QCOMPARE(w.resets.count(), 0); // the first page and the later ones are inserts
+}
+
+void TestListModels::timelinePagesKeepEveryMessageWhole()
+{
+    // The rows of a page move into the timeline's messages, and the next page runs the same
+    // statement again: every message shown must stay what a read of its own row gives.
+    // Texts long and short, repeated and not, accented, optional columns set and not.
+    TestCache cache;
+    const QStringList senders{QStringLiteral("ana"), QStringLiteral("bruno"), QStringLiteral("çaíque")};
+    for (qint64 id = 1; id <= 13; ++id) {
+        QVariantMap m = listedMessage(id, kChat, kBase + id * 60'000,
+                                      id % 3 == 0 ? QStringLiteral("oi")
+                                                  : QStringLiteral("Mensagem número %1: combinado, nos vemos amanhã às dez").arg(id));
+        m.insert(QStringLiteral("sender"), senders[int(id % 3)]);
+        m.insert(QStringLiteral("client_nonce"), QStringLiteral("nonce-%1").arg(id));
+        if (id % 2 == 0) {
+            m.insert(QStringLiteral("caption"), QStringLiteral("legenda %1 ✓").arg(id));
+            m.insert(QStringLiteral("file_name"), QStringLiteral("foto-%1.jpg").arg(id));
+            m.insert(QStringLiteral("reply_to_id"), id - 1);
+        }
+        awaitTask(cache.db->insertMessage(CacheWriteMaps::message(m)));
+    }
+    auto model = std::make_unique<TimelineModel>();
+    model->setPageSize(5);
+    model->setConversationId(kChat);
+    Watched<TimelineModel> w(cache, std::move(model), false);
+    TimelineModel& tl = *w.model;
+    QVERIFY(settle(cache, {&tl}));
+    while (tl.canFetchMore(QModelIndex())) {
+        tl.fetchMore(QModelIndex());
+        QVERIFY(settle(cache, {&tl}));
+    }
+    QCOMPARE(tl.rowCount(), 13);
+    for (int row = 0; row < tl.rowCount(); ++row) {
+        const qint64 id = 13 - row;
+        const std::optional<MessageCacheRow> stored = awaitTask(cache.db->messageById(id));
+        QVERIFY(stored);
+        const std::optional<Message> shown = tl.messageAt(row);
+        QVERIFY(shown);
+        QCOMPARE(*shown, MessageCacheMap::_rowToDomain(*stored));
+        QCOMPARE(shown->sender, senders[int(id % 3)]);
+        QCOMPARE(shown->clientNonce, QStringLiteral("nonce-%1").arg(id));
+        QCOMPARE(shown->body.startsWith(QStringLiteral("Mensagem número %1:").arg(id)), id % 3 != 0);
+        QCOMPARE(shown->caption, id % 2 == 0 ? std::optional<QString>(QStringLiteral("legenda %1 ✓").arg(id)) : std::nullopt);
+        QCOMPARE(shown->timestamp.toMSecsSinceEpoch(), kBase + id * 60'000);
+    }
 }
 
 void TestListModels::timelineAppliesWritesRowByRow_data()

@@ -227,23 +227,54 @@ MessagesStore::Totals MessagesStore::totals()
     return totals;
 }
 
-QList<MessageCacheRow> MessagesStore::page(qint64 conversationId, int limit, std::optional<MessagePageKey> before)
+namespace {
+
+// The newest `limit` messages of a conversation (?1, ?2), or those just before (?3, ?4);
+// newest first.
+const QString& messagesStorePageSql(bool older)
 {
     static const QString newest = messagesStoreSelect() +
         QStringLiteral(" WHERE \"conversation_id\" = ?1 ORDER BY \"timestamp\" DESC, \"id\" DESC LIMIT ?2");
-    static const QString older = messagesStoreSelect() +
+    static const QString before = messagesStoreSelect() +
         QStringLiteral(" WHERE \"conversation_id\" = ?1 AND (\"timestamp\", \"id\") < (?3, ?4) "
                        "ORDER BY \"timestamp\" DESC, \"id\" DESC LIMIT ?2");
-    QList<MessageCacheRow> rows = m_ops.selectRows<MessageCacheRow>(before ? older : newest, [&](SqlStatement& st) {
-        st.bind(1, qint64(conversationId));
-        st.bind(2, qint64(std::max(limit, 0)));
-        if (before) {
-            st.bind(3, qint64(before->timestamp));
-            st.bind(4, qint64(before->id));
-        }
-    });
+    return older ? before : newest;
+}
+
+void messagesStoreBindPage(SqlStatement& st, qint64 conversationId, int limit, const std::optional<MessagePageKey>& before)
+{
+    st.bind(1, qint64(conversationId));
+    st.bind(2, qint64(std::max(limit, 0)));
+    if (before) {
+        st.bind(3, qint64(before->timestamp));
+        st.bind(4, qint64(before->id));
+    }
+}
+
+} // namespace
+
+QList<MessageCacheRow> MessagesStore::page(qint64 conversationId, int limit, std::optional<MessagePageKey> before)
+{
+    // Room for the whole page at once: a list that grows as it goes moves every row again.
+    const qsizetype expected = std::clamp(limit, 1, 1000);
+    QList<MessageCacheRow> rows = m_ops.selectRows<MessageCacheRow>(
+        messagesStorePageSql(bool(before)),
+        [&](SqlStatement& st) { messagesStoreBindPage(st, conversationId, limit, before); }, expected);
     std::reverse(rows.begin(), rows.end());
     return rows;
+}
+
+void MessagesStore::pageNewestFirst(qint64 conversationId, int limit, std::optional<MessagePageKey> before,
+                                    const std::function<void(MessageCacheRow&)>& take)
+{
+    SqlStatement& st = m_ops.statement(messagesStorePageSql(bool(before)));
+    CacheOperations::StatementScope scope{st};
+    messagesStoreBindPage(st, conversationId, limit, before);
+    MessageCacheRow row;
+    while (st.step()) {
+        row_reflection::read(st, row);
+        take(row);
+    }
 }
 
 QList<MessageCacheRow> MessagesStore::unreadMentionCandidates(const QString& me)

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 /// The queries of messages_cache, on the database worker (`ops.messages()`).
@@ -47,6 +48,10 @@ public:
     /// Up to `limit` messages of a conversation, the newest ones or those just before
     /// `before`, in ascending (timestamp, id) order.
     QList<MessageCacheRow> page(qint64 conversationId, int limit, std::optional<MessagePageKey> before);
+    /// The same page newest first, each row handed to `take` as it is read: one row object
+    /// is filled again for every row, so `take` may move its values out (no list of rows).
+    void pageNewestFirst(qint64 conversationId, int limit, std::optional<MessagePageKey> before,
+                         const std::function<void(MessageCacheRow&)>& take);
     /// Unread messages not sent by `me` whose body contains "@" + `me` (ASCII letters in
     /// any case). The caller refines the candidates.
     QList<MessageCacheRow> unreadMentionCandidates(const QString& me);

@@ -93,38 +93,38 @@ MessageWrite MessageCacheMap::outgoingWrite(
     return w;
 }
 
-Message MessageCacheMap::_rowToDomain(const MessageCacheRow& row)
+Message MessageCacheMap::_rowToDomain(MessageCacheRow row)
 {
     Message m;
     m.id = row.id;
     m.conversationId = row.conversationId;
-    m.sender = row.sender;
-    m.body = row.body.value_or(QString());
+    m.sender = std::move(row.sender);
+    m.body = std::move(row.body).value_or(QString());
     m.type = messageTypeFromName(row.msgType);
-    m.fileName = row.fileName;
-    m.fileMime = row.fileMime;
+    m.fileName = std::move(row.fileName);
+    m.fileMime = std::move(row.fileMime);
     m.fileSize = row.fileSize;
     m.audioDuration = row.audioDuration;
     m.replyToId = row.replyToId;
     m.replyMissing = row.replyMissing;
     m.replySourceConversationId = row.replySourceConversationId;
-    m.forwardedFrom = row.forwardedFrom;
-    m.forwardedFromDisplayName = row.forwardedFromDisplayName;
-    m.caption = row.caption;
+    m.forwardedFrom = std::move(row.forwardedFrom);
+    m.forwardedFromDisplayName = std::move(row.forwardedFromDisplayName);
+    m.caption = std::move(row.caption);
     m.isRead = row.isRead;
     m.audioPlayed = row.audioPlayed;
     // In the system's zone read once (see LocalTimeZone): a page of rows costs no
     // file-system call per row.
     m.timestamp = LocalTimeZone::fromMSecsSinceEpoch(std::clamp(row.timestamp, -kMaxEpochMs, kMaxEpochMs));
-    m.clientNonce = row.clientNonce.value_or(QString());
+    m.clientNonce = std::move(row.clientNonce).value_or(QString());
     m.status = messageStatusFromName(row.status);
     m.integrationPayload = Message::parseIntegrationPayload(textValue(row.integrationPayload));
     m.linkPreview = Message::parseLinkPreview(textValue(row.linkPreview));
     m.editedFromId = row.editedFromId;
-    m.myReaction = row.myReaction;
+    m.myReaction = std::move(row.myReaction);
     m.reactions = reactionsOfText(row.reactionsJson);
     m.isFavorite = row.isFavorite;
-    m.localPath = row.localPath;
+    m.localPath = std::move(row.localPath);
     return m;
 }
 

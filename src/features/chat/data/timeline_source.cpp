@@ -5,33 +5,50 @@
 
 namespace {
 
-TimelineItem toItem(const MessageCacheRow& row)
+/// The row's texts move into the item's message: nothing else holds the rows.
+void appendItem(QList<TimelineItem>& items, MessageCacheRow&& row)
 {
-    return TimelineItem{row.id, row.timestamp, MessageCacheMap::_rowToDomain(row)};
+    TimelineItem& item = items.emplaceBack();
+    item.id = row.id;
+    item.timestamp = row.timestamp;
+    item.message = MessageCacheMap::_rowToDomain(std::move(row));
 }
 
 } // namespace
 
-QList<TimelineItem> TimelineSource::page(CacheOperations& ops, const std::optional<SortKey>& after, int limit) const
+CachedItems<TimelineItem> TimelineSource::page(CacheOperations& ops, const std::optional<SortKey>& after, int limit) const
 {
-    // messagesPage gives ascending order; the list is newest first.
-    const QList<MessageCacheRow> rows =
-        limit > 0 ? ops.messages().page(conversationId, limit, after) : ops.messages().byConversation(conversationId);
-    QList<TimelineItem> items;
-    items.reserve(rows.size());
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        if (!after || before(*after, MessagePageKey{it->timestamp, it->id}))
-            items.append(toItem(*it));
+    CachedItems<TimelineItem> items;
+    const auto take = [&](MessageCacheRow& row) {
+        if (after && !before(*after, MessagePageKey{row.timestamp, row.id}))
+            return;
+        auto item = std::make_unique<TimelineItem>();
+        item->id = row.id;
+        item->timestamp = row.timestamp;
+        item->message = MessageCacheMap::_rowToDomain(std::move(row));
+        items.push_back(std::move(item));
+    };
+    if (limit > 0) {
+        items.reserve(size_t(std::min(limit, 1000)));
+        ops.messages().pageNewestFirst(conversationId, limit, after, take);
+        return items;
+    }
+    // The whole conversation: read oldest first, shown newest first.
+    QList<MessageCacheRow> rows = ops.messages().byConversation(conversationId);
+    items.reserve(size_t(rows.size()));
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        take(*it);
     return items;
 }
 
 QList<TimelineItem> TimelineSource::byKeys(CacheOperations& ops, const QList<qint64>& keys) const
 {
-    const QHash<qint64, MessageCacheRow> rows = ops.messages().byIds(keys);
+    QHash<qint64, MessageCacheRow> rows = ops.messages().byIds(keys);
     QList<TimelineItem> items;
-    for (const MessageCacheRow& row : rows)
+    items.reserve(rows.size());
+    for (MessageCacheRow& row : rows)
         if (row.conversationId == conversationId)
-            items.append(toItem(row));
+            appendItem(items, std::move(row));
     return items;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/local/cache_operations.h"
+#include "data/local/cached_items.h"
 #include "data/local/message_page_key.h"
 #include "features/chat/domain/message.h"
 
@@ -30,6 +31,7 @@ struct TimelineSource {
     }
     qint64 key(const Item& item) const { return item.id; }
     SortKey sortKey(const Item& item) const { return {item.timestamp, item.id}; }
-    QList<Item> page(CacheOperations& ops, const std::optional<SortKey>& after, int limit) const;
+    /// Built straight from the rows as they are read, newest first.
+    CachedItems<Item> page(CacheOperations& ops, const std::optional<SortKey>& after, int limit) const;
     QList<Item> byKeys(CacheOperations& ops, const QList<qint64>& keys) const;
 };
