@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QResource>
 #include <QStringList>
 
 namespace {
@@ -17,15 +18,30 @@ const char* const kFaces[] = {
 // The icon glyphs of AppIcon, registered once here instead of a font loader per icon.
 const char* const kIconFace = "MaterialIcons-Regular.ttf";
 
+// Registers a bundled face from its bytes in the program's resources. Given the file's
+// name, the font database would read the file into memory, and the font engine read it a
+// second time when the face is first drawn; given the bytes of an entry stored
+// uncompressed, neither copies it (a compressed entry is inflated once).
+bool addBundledFace(const QString& path)
+{
+    const QResource resource(path);
+    if (!resource.isValid())
+        return false;
+    const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
+        ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
+        : resource.uncompressedData();
+    return QFontDatabase::addApplicationFontFromData(bytes) >= 0;
+}
+
 bool registerFaces()
 {
     const QString iconPath = QStringLiteral(":/qt/qml/Kova/assets/fonts/") + QLatin1String(kIconFace);
-    if (QFontDatabase::addApplicationFont(iconPath) < 0)
+    if (!addBundledFace(iconPath))
         AppLogger::instance().w(QStringLiteral("[tema] fonte não carregada: ") + iconPath);
     bool any = false;
     for (const char* face : kFaces) {
         const QString path = QStringLiteral(":/qt/qml/Kova/assets/fonts/") + QLatin1String(face);
-        if (QFontDatabase::addApplicationFont(path) < 0) {
+        if (!addBundledFace(path)) {
             AppLogger::instance().w(QStringLiteral("[tema] fonte não carregada: ") + path);
             continue;
         }
