@@ -91,18 +91,12 @@ QVariantMap toMap(const Message& m)
 /// The statement the cache runs for such a map.
 std::string upsertSql()
 {
-    MessagesCacheCompanion c = MessagesCacheCompanion::insert(1, QStringLiteral("a"), QStringLiteral("text"), 1);
-    c.id = 1;
-    c.receiver = QStringLiteral("b");
-    c.body = QStringLiteral("c");
-    c.isRead = true;
-    c.clientNonce = QStringLiteral("n");
-    c.integrationPayload = nullptr;
-    c.editedFromId = nullptr;
-    c.status = QStringLiteral("delivered");
-    c.myReaction = nullptr;
-    c.reactionsJson = nullptr;
-    return MessagesCache::instance().insertSql(row_reflection::writesOf(c), InsertMode::OnConflictUpdate).toStdString();
+    return rawMessageUpsertSql([](MessagesCacheCompanion& c) {
+        c.integrationPayload = nullptr;
+        c.editedFromId = nullptr;
+        c.myReaction = nullptr;
+        c.reactionsJson = nullptr;
+    });
 }
 
 /// Binds a message in the statement's column order: id, conversation_id, sender, receiver,

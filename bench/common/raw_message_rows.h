@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -18,8 +19,9 @@ inline void checkSqlite(int rc, sqlite3* db, const char* what)
         throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
-/// The cache's own upsert of a message row, with every column rawMessageBind binds.
-inline std::string rawMessageUpsertSql()
+/// The cache's own upsert of a message row, with every column rawMessageBind binds, and
+/// the columns `more` sets besides.
+inline std::string rawMessageUpsertSql(const std::function<void(MessagesCacheCompanion&)>& more = {})
 {
     MessagesCacheCompanion c = MessagesCacheCompanion::insert(1, QStringLiteral("a"), QStringLiteral("text"), 1);
     c.id = 1;
@@ -28,6 +30,8 @@ inline std::string rawMessageUpsertSql()
     c.isRead = true;
     c.clientNonce = QStringLiteral("n");
     c.status = QStringLiteral("delivered");
+    if (more)
+        more(c);
     return MessagesCache::instance().insertSql(row_reflection::writesOf(c), InsertMode::OnConflictUpdate).toStdString();
 }
 

@@ -84,29 +84,26 @@ void NavigationHost::setRouter(std::shared_ptr<Router> router)
             connect(m_router.get(), &Router::sessionStateChanged, this, [this] { followSession(); });
     }
     rebuild();
+    setUserExpected(userExpectedNow());
+}
+
+bool NavigationHost::userExpectedNow() const
+{
     const RouterSessionState session = m_router ? m_router->sessionState() : RouterSessionState::Anonymous;
-    setUserExpected(session == RouterSessionState::Authenticated
-                    || (session == RouterSessionState::Unknown && m_sessionStoredAtStart));
+    return session == RouterSessionState::Authenticated
+        || (session == RouterSessionState::Unknown && m_sessionStoredAtStart);
 }
 
 void NavigationHost::followSession()
 {
-    const RouterSessionState session = m_router ? m_router->sessionState() : RouterSessionState::Anonymous;
-    if (session == RouterSessionState::Unknown) {
-        setUserExpected(m_sessionStoredAtStart);
+    if (m_userExpected || !userExpectedNow()) {
+        setUserExpected(userExpectedNow());
         return;
     }
-    if (session != RouterSessionState::Authenticated) {
-        setUserExpected(false);
-        return;
-    }
-    // The router hears of the sign-in from the session's own signal, before the signal's
+    // A sign-in: the router hears of it from the session's own signal, before the signal's
     // other listeners (the provider container learns the user's name there). The user's
     // screens are built once they all have, so they read the signed-in user's services.
-    QMetaObject::invokeMethod(
-        this,
-        [this] { setUserExpected(m_router && m_router->sessionState() == RouterSessionState::Authenticated); },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { setUserExpected(userExpectedNow()); }, Qt::QueuedConnection);
 }
 
 void NavigationHost::setUserExpected(bool expected)

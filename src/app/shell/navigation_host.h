@@ -72,6 +72,8 @@ signals:
 
 private:
     void rebuild();
+    /// What `userExpected` follows, read from the router's session and the hint.
+    bool userExpectedNow() const;
     void followSession();
     void setUserExpected(bool expected);
 

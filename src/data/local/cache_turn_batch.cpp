@@ -87,8 +87,7 @@ CacheTurnBatch::Joined CacheTurnBatch::join(std::optional<MessageGroup> group, P
 
 void CacheTurnBatch::flush()
 {
-    std::shared_ptr<Batch> batch = std::move(m_open);
-    m_open.reset();
+    std::shared_ptr<Batch> batch = std::exchange(m_open, nullptr);
     if (!batch)
         return;
     // Runs on; every failure reaches the waiting writes through the batch.

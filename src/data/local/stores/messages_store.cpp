@@ -241,25 +241,14 @@ const QString& messagesStorePageSql(bool older)
     return older ? before : newest;
 }
 
-void messagesStoreBindPage(SqlStatement& st, qint64 conversationId, int limit, const std::optional<MessagePageKey>& before)
-{
-    st.bind(1, qint64(conversationId));
-    st.bind(2, qint64(std::max(limit, 0)));
-    if (before) {
-        st.bind(3, qint64(before->timestamp));
-        st.bind(4, qint64(before->id));
-    }
-}
-
 } // namespace
 
 QList<MessageCacheRow> MessagesStore::page(qint64 conversationId, int limit, std::optional<MessagePageKey> before)
 {
+    QList<MessageCacheRow> rows;
     // Room for the whole page at once: a list that grows as it goes moves every row again.
-    const qsizetype expected = std::clamp(limit, 1, 1000);
-    QList<MessageCacheRow> rows = m_ops.selectRows<MessageCacheRow>(
-        messagesStorePageSql(bool(before)),
-        [&](SqlStatement& st) { messagesStoreBindPage(st, conversationId, limit, before); }, expected);
+    rows.reserve(std::clamp(limit, 1, 1000));
+    pageNewestFirst(conversationId, limit, before, [&rows](MessageCacheRow& row) { rows.append(std::move(row)); });
     std::reverse(rows.begin(), rows.end());
     return rows;
 }
@@ -269,7 +258,12 @@ void MessagesStore::pageNewestFirst(qint64 conversationId, int limit, std::optio
 {
     SqlStatement& st = m_ops.statement(messagesStorePageSql(bool(before)));
     CacheOperations::StatementScope scope{st};
-    messagesStoreBindPage(st, conversationId, limit, before);
+    st.bind(1, qint64(conversationId));
+    st.bind(2, qint64(std::max(limit, 0)));
+    if (before) {
+        st.bind(3, qint64(before->timestamp));
+        st.bind(4, qint64(before->id));
+    }
     MessageCacheRow row;
     while (st.step()) {
         row_reflection::read(st, row);

@@ -264,7 +264,10 @@ std::optional<MessageEventIntake::Incoming> MessageEventIntake::read(const QStri
     return incoming;
 }
 
-QCoro::Task<> MessageEventIntake::store(std::shared_ptr<Running> running, Incoming incoming, std::shared_ptr<void> owner)
+// `owner` is only held: the coroutine's frame keeps what this intake belongs to alive until
+// the write ends.
+QCoro::Task<> MessageEventIntake::store(std::shared_ptr<Running> running, Incoming incoming,
+                                        [[maybe_unused]] std::shared_ptr<void> owner)
 {
     std::exception_ptr failure;
     try {

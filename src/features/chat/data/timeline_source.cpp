@@ -6,12 +6,11 @@
 namespace {
 
 /// The row's texts move into the item's message: nothing else holds the rows.
-void appendItem(QList<TimelineItem>& items, MessageCacheRow&& row)
+TimelineItem itemOf(MessageCacheRow&& row)
 {
-    TimelineItem& item = items.emplaceBack();
-    item.id = row.id;
-    item.timestamp = row.timestamp;
-    item.message = MessageCacheMap::_rowToDomain(std::move(row));
+    const qint64 id = row.id;
+    const qint64 timestamp = row.timestamp;
+    return TimelineItem{id, timestamp, MessageCacheMap::_rowToDomain(std::move(row))};
 }
 
 } // namespace
@@ -22,11 +21,7 @@ CachedItems<TimelineItem> TimelineSource::page(CacheOperations& ops, const std::
     const auto take = [&](MessageCacheRow& row) {
         if (after && !before(*after, MessagePageKey{row.timestamp, row.id}))
             return;
-        auto item = std::make_unique<TimelineItem>();
-        item->id = row.id;
-        item->timestamp = row.timestamp;
-        item->message = MessageCacheMap::_rowToDomain(std::move(row));
-        items.push_back(std::move(item));
+        items.push_back(std::make_unique<TimelineItem>(itemOf(std::move(row))));
     };
     if (limit > 0) {
         items.reserve(size_t(std::min(limit, 1000)));
@@ -48,7 +43,7 @@ QList<TimelineItem> TimelineSource::byKeys(CacheOperations& ops, const QList<qin
     items.reserve(rows.size());
     for (MessageCacheRow& row : rows)
         if (row.conversationId == conversationId)
-            appendItem(items, std::move(row));
+            items.append(itemOf(std::move(row)));
     return items;
 }
 
