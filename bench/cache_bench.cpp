@@ -178,68 +178,89 @@ void rawIngest(sqlite3* db, const std::vector<Message>& messages)
     sqlite3_finalize(st);
 }
 
-void runRawIngest(benchmark::State& state, bool normalSync, const char* name)
+/// Seconds for one raw ingest into a fresh file.
+double rawIngestSeconds(const std::vector<Message>& messages, bool normalSync = true)
+{
+    Folder folder;
+    sqlite3* db = openRaw(folder.rawPath(), normalSync);
+    QElapsedTimer timer;
+    timer.start();
+    rawIngest(db, messages);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    sqlite3_close(db);
+    return seconds;
+}
+
+/// The typed write records the application's paths build (the raw side too gets its values
+/// ready-made); the server-shaped maps are read into them before any clock runs.
+std::vector<QList<MessageWrite>> cacheIngestPages(const std::vector<Message>& messages)
+{
+    std::vector<QList<MessageWrite>> pages;
+    for (size_t start = 0; start < messages.size(); start += kPageSize) {
+        QList<MessageWrite> page;
+        for (size_t i = start; i < std::min(messages.size(), start + kPageSize); ++i)
+            page.append(CacheWriteMaps::message(toMap(messages[i])));
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+/// Seconds for one ingest through the cache into a fresh file, each page's transaction
+/// awaited as the application awaits it (the worker hand-off is part of the figure).
+double cacheIngestSeconds(const std::vector<QList<MessageWrite>>& pages)
+{
+    Folder folder;
+    auto db = abrirBancoDoApp(folder.folders, std::make_shared<SystemClock>());
+    awaitTask(db->getSyncState()); // opens and creates the file
+    QElapsedTimer timer;
+    timer.start();
+    for (const QList<MessageWrite>& page : pages) {
+        awaitTask(db->transaction([page](CacheOperations& ops) {
+            for (const MessageWrite& m : page)
+                ops.messages().insert(m);
+        }));
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    db.reset();
+    return seconds;
+}
+
+void BM_IngestRawDefaultSync(benchmark::State& state)
 {
     const std::vector<Message> messages = ingestInput();
     double seconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Folder folder;
-        sqlite3* db = openRaw(folder.rawPath(), normalSync);
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        rawIngest(db, messages);
-        seconds += timer.nsecsElapsed() / 1e9;
-        state.PauseTiming();
-        sqlite3_close(db);
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        seconds += rawIngestSeconds(messages, false);
     const double rate = double(kIngestMessages) * double(state.iterations()) / seconds;
     state.counters["messages/s"] = rate;
-    g_results[name] = rate;
+    g_results["ingest raw, synchronous FULL"] = rate;
 }
 
-void BM_IngestRaw(benchmark::State& state) { runRawIngest(state, true, "ingest raw"); }
-void BM_IngestRawDefaultSync(benchmark::State& state) { runRawIngest(state, false, "ingest raw, synchronous FULL"); }
-
-void BM_IngestCache(benchmark::State& state)
+// Each iteration ingests once raw and once through the cache, and the side that goes first
+// alternates: the disk's flushes and the machine's load then weigh on both alike, where
+// runs of one side after the other's would each meet a different moment.
+void BM_Ingest(benchmark::State& state)
 {
-    // The typed write records the application's paths build (the raw side too gets its
-    // values ready-made); the server-shaped maps are read into them before the clock runs.
-    std::vector<QList<MessageWrite>> pages;
-    {
-        const std::vector<Message> messages = ingestInput();
-        for (size_t start = 0; start < messages.size(); start += kPageSize) {
-            QList<MessageWrite> page;
-            for (size_t i = start; i < std::min(messages.size(), start + kPageSize); ++i)
-                page.append(CacheWriteMaps::message(toMap(messages[i])));
-            pages.push_back(page);
-        }
-    }
-    double seconds = 0;
+    const std::vector<Message> messages = ingestInput();
+    const std::vector<QList<MessageWrite>> pages = cacheIngestPages(messages);
+    double raw = 0;
+    double cache = 0;
+    bool rawFirst = true;
     for (auto _ : state) {
-        state.PauseTiming();
-        Folder folder;
-        auto db = abrirBancoDoApp(folder.folders, std::make_shared<SystemClock>());
-        awaitTask(db->getSyncState()); // opens and creates the file
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        for (const QList<MessageWrite>& page : pages) {
-            awaitTask(db->transaction([page](CacheOperations& ops) {
-                for (const MessageWrite& m : page)
-                    ops.messages().insert(m);
-            }));
+        if (rawFirst) {
+            raw += rawIngestSeconds(messages);
+            cache += cacheIngestSeconds(pages);
+        } else {
+            cache += cacheIngestSeconds(pages);
+            raw += rawIngestSeconds(messages);
         }
-        seconds += timer.nsecsElapsed() / 1e9;
-        state.PauseTiming();
-        db.reset();
-        state.ResumeTiming();
+        rawFirst = !rawFirst;
     }
-    const double rate = double(kIngestMessages) * double(state.iterations()) / seconds;
-    state.counters["messages/s"] = rate;
-    g_results["ingest cache"] = rate;
+    const double total = double(kIngestMessages) * double(state.iterations());
+    state.counters["raw messages/s"] = total / raw;
+    state.counters["cache messages/s"] = total / cache;
+    g_results["ingest raw"] = total / raw;
+    g_results["ingest cache"] = total / cache;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -443,8 +464,7 @@ void BM_WatchCache(benchmark::State& state)
 }
 
 BENCHMARK(BM_IngestRawDefaultSync)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IngestRaw)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IngestCache)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ingest)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewestPageRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewestPageCache)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OlderPageRaw)->Unit(benchmark::kMicrosecond);

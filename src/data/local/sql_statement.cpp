@@ -5,6 +5,8 @@
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 
+#include <QStringEncoder>
+
 #include <string_view>
 
 SqlStatement::SqlStatement(SQLite::Database& db, const QString& sql)
@@ -35,8 +37,16 @@ void SqlStatement::bind(int index, double value) { check(sqlite3_bind_double(m_s
 
 void SqlStatement::bindText(int index, const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    check(sqlite3_bind_text64(m_statement, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
+    // The text is encoded once, straight into a buffer that SQLite takes over and frees
+    // itself, instead of into a temporary that SQLite would copy again.
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const qsizetype room = encoder.requiredSpace(text.size());
+    char* buffer = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(room) + 1));
+    if (!buffer)
+        throw DatabaseException(QStringLiteral("out of memory"), SQLITE_NOMEM);
+    char* end = encoder.appendToBuffer(buffer, text);
+    // sqlite3_bind_text64 frees the buffer itself when it fails.
+    check(sqlite3_bind_text64(m_statement, index, buffer, sqlite3_uint64(end - buffer), sqlite3_free, SQLITE_UTF8));
 }
 
 void SqlStatement::bindNull(int index) { check(sqlite3_bind_null(m_statement, index)); }

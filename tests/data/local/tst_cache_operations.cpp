@@ -168,6 +168,16 @@ void TestCacheOperations::insertMessage_data()
                               << QJsonObject{{"conversationId", 7}, {"sender", "ana"}, {"body", "oi"}, {"isRead", true},
                                              {"reactionsJson", "[{\"emoji\":\"👍\",\"count\":1}]"},
                                              {"integrationPayload", "{\"a\":1}"}, {"status", "delivered"}};
+    // Texts are stored as written: empty is not null; accents, emoji and long texts whole; a
+    // lone surrogate (not valid UTF-16) becomes the replacement character.
+    const auto body = [](const QString& text) { return message(1, {{"message", text}}); };
+    const QString longText = QStringLiteral("çã🙂 ").repeated(3000);
+    QTest::newRow("empty text") << none << body(QString("")) << QJsonObject{{"body", ""}};
+    QTest::newRow("accents and emoji") << none << body("Olá, coração 👍🏽 日本")
+                                       << QJsonObject{{"body", "Olá, coração 👍🏽 日本"}};
+    QTest::newRow("long text") << none << body(longText) << QJsonObject{{"body", longText}};
+    QTest::newRow("lone surrogate") << none << body(QStringLiteral("a") + QChar(0xd83d) + QStringLiteral("b"))
+                                    << QJsonObject{{"body", QStringLiteral("a") + QChar(0xfffd) + QStringLiteral("b")}};
     Map noConversation = message(1);
     noConversation.remove("conversation_id");
     noConversation.remove("sender");
