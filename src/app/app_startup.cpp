@@ -28,6 +28,8 @@
 #include "features/auth/data/auth_providers.h"
 #include "l10n/app_localizations.h"
 #include "platform/notifications/desktop_notifier.h"
+#include "platform/connectivity/connectivity_source_provider.h"
+#include "platform/connectivity/qt_connectivity_source.h"
 #include "platform/notifications/desktop_notifier_provider.h"
 #include "platform/tray/status_notifier_tray.h"
 #include "platform/window/quick_window_controller.h"
@@ -48,10 +50,12 @@
 #include <QScreen>
 #include <QSslSocket>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <QCoro/QCoroSignal>
 
 #include <cstdio>
+#include <utility>
 
 AppStartup::AppStartup(QQuickWindow* window, QQmlEngine* engine, QString assetsDir, QObject* parent)
     : QObject(parent)
@@ -99,6 +103,12 @@ void AppStartup::prepare()
     if (m_prepared || !m_window)
         return;
     m_prepared = true;
+    // The session's services that a saved session builds for its first frame listen to the
+    // network; the platform's network backend (plugins, the system bus) loads a moment after
+    // that frame is drawn. Until then the network counts as up, as before the backend answers.
+    m_heldConnectivity = std::dynamic_pointer_cast<QtConnectivitySource>(m_container->read(connectivitySourceProvider));
+    if (m_heldConnectivity)
+        m_heldConnectivity->hold();
     prepareWindow();
     startTray();
     setUpNotifications();
@@ -226,6 +236,10 @@ QCoro::Task<> AppStartup::startInterface()
             if (m_window)
                 m_window->requestActivate();
             m_preloads.clear(); // what they loaded is in use or cached by the engine
+            // A saved session's rows come in the frames right after this one.
+            if (m_heldConnectivity)
+                QTimer::singleShot(kConnectivityDelayMs, this,
+                                   [this] { std::exchange(m_heldConnectivity, nullptr)->release(); });
             m_controller->onFirstFrame();
             // Start-up measurements watch for this line.
             if (qEnvironmentVariableIsSet("KOVA_STARTUP_PROBE"))

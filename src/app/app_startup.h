@@ -20,6 +20,7 @@ class QQmlComponent;
 class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
+class QtConnectivitySource;
 class QuickWindowController;
 class SystemColorScheme;
 class TrayService;
@@ -35,6 +36,8 @@ public:
     static constexpr int kHeight = 720;
     static constexpr int kMinimumWidth = 800;
     static constexpr int kMinimumHeight = 600;
+    /// How long after the first frame the platform's network backend may load.
+    static constexpr int kConnectivityDelayMs = 250;
 
     AppStartup(QQuickWindow* window, QQmlEngine* engine, QString assetsDir, QObject* parent = nullptr);
     ~AppStartup() override;
@@ -81,6 +84,7 @@ private:
     std::shared_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<AppController> m_controller;
     std::vector<std::unique_ptr<QQmlComponent>> m_preloads;
+    std::shared_ptr<QtConnectivitySource> m_heldConnectivity;
     QPointer<QQuickItem> m_rootView;
     bool m_prepared = false;
 };
