@@ -8,6 +8,7 @@
 #include "app/router/follow_session.h"
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
+#include "app/shell/screen_registry.h"
 #include "app/shell/stored_session_hint.h"
 #include "app/startup_probe.h"
 #include "app/theme_mode_provider.h"
@@ -16,6 +17,8 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/qml_services.h"
 #include "data/http/cookie_jar_provider.h"
+#include "data/local/app_database.h"
+#include "data/local/app_database_provider.h"
 #include "data/media/avatar_pictures.h"
 #include "data/settings/font_scale_provider.h"
 #include "data/storage/secure_storage_service.h"
@@ -25,6 +28,8 @@
 #include "features/auth/data/auth_providers.h"
 #include "l10n/app_localizations.h"
 #include "platform/notifications/desktop_notifier.h"
+#include "platform/connectivity/connectivity_source_provider.h"
+#include "platform/connectivity/qt_connectivity_source.h"
 #include "platform/notifications/desktop_notifier_provider.h"
 #include "platform/tray/status_notifier_tray.h"
 #include "platform/window/quick_window_controller.h"
@@ -38,14 +43,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSslSocket>
 #include <QThreadPool>
+#include <QTimer>
+
+#include <QCoro/QCoroSignal>
 
 #include <cstdio>
+#include <utility>
 
 AppStartup::AppStartup(QQuickWindow* window, QQmlEngine* engine, QString assetsDir, QObject* parent)
     : QObject(parent)
@@ -60,6 +70,7 @@ AppStartup::AppStartup(QQuickWindow* window, QQmlEngine* engine, QString assetsD
 
 AppStartup::~AppStartup()
 {
+    m_preloads.clear();
     m_controller.reset();
     m_tray.reset();
     if (m_container)
@@ -68,6 +79,12 @@ AppStartup::~AppStartup()
 
 void AppStartup::attachToEngine()
 {
+    // Every start draws the root view and the shell first. Their types (and the modules
+    // they import) load on the engine's loader thread from here on, while this thread
+    // registers the fonts, builds the window's services and waits for the cookie jar;
+    // the root view then finds them ready instead of loading them itself.
+    preloadView(QUrl(QStringLiteral("qrc:/qt/qml/Kova/app/qml/AppRoot.qml")));
+    preloadView(ScreenRegistry::viewFor(QStringLiteral("AdaptiveShell")));
     loadAppFonts();
     QmlServices::attach(m_engine, m_container.get());
     AppTheme::attachTo(m_engine, m_theme.get());
@@ -76,15 +93,35 @@ void AppStartup::attachToEngine()
     installAvatarPictureProvider(m_engine, m_container.get());
 }
 
+void AppStartup::preloadView(const QUrl& view)
+{
+    m_preloads.push_back(std::make_unique<QQmlComponent>(m_engine, view, QQmlComponent::Asynchronous));
+}
+
+void AppStartup::prepare()
+{
+    if (m_prepared || !m_window)
+        return;
+    m_prepared = true;
+    // The session's services that a saved session builds for its first frame listen to the
+    // network; the platform's network backend (plugins, the system bus) loads a moment after
+    // that frame is drawn. Until then the network counts as up, as before the backend answers.
+    m_heldConnectivity = std::dynamic_pointer_cast<QtConnectivitySource>(m_container->read(connectivitySourceProvider));
+    if (m_heldConnectivity)
+        m_heldConnectivity->hold();
+    prepareWindow();
+    startTray();
+    setUpNotifications();
+    detached(startInterface(), QStringLiteral("[startup] interface start"));
+}
+
 bool AppStartup::start(QQuickItem* rootView)
 {
     if (!m_window || !rootView)
         return false;
-    warmUpTls();
-    prepareWindow();
-    startTray();
-    setUpNotifications();
-    detached(startInterface(rootView), QStringLiteral("[startup] interface start"));
+    prepare();
+    m_rootView = rootView;
+    emit rootViewGiven();
     return true;
 }
 
@@ -149,20 +186,35 @@ QCoro::Task<bool> sessionStored(std::shared_ptr<SecureStorageService> storage)
 
 } // namespace
 
-QCoro::Task<> AppStartup::startInterface(QPointer<QQuickItem> rootView)
+QCoro::Task<> AppStartup::startInterface()
 {
     QPointer<AppStartup> self(this);
     // Both read their files on workers, side by side.
     QCoro::Task<bool> storedReading = sessionStored(m_container->read(secureStorageServiceProvider));
+    auto jarBuilding = buildCookieJar(*m_container);
+    // Only once both reads have their threads: loading the TLS libraries holds the dynamic
+    // loader's lock, which every new thread takes, so the reads would wait for it.
+    warmUpTls();
+    const bool stored = co_await storedReading;
+    // A saved session's first frame shows the conversation list: its types load while the
+    // cookie jar is still being read.
+    if (stored && self) {
+        preloadView(ScreenRegistry::viewFor(QStringLiteral("ConversationsList")));
+        // The list's first read then finds the cache open: its worker opens the file now.
+        detached(m_container->read(appDatabaseProvider)->read([](CacheOperations&) {}),
+                 QStringLiteral("[startup] cache open"));
+    }
     std::shared_ptr<PersistentCookieJar> jar;
     try {
-        jar = co_await buildCookieJar(*m_container);
+        jar = co_await jarBuilding;
     } catch (const std::exception& error) {
         AppLogger::instance().e(QStringLiteral("[startup] cookie jar failed"), error);
     }
-    const bool stored = co_await storedReading;
-    if (!jar || !self || !rootView)
+    if (self && !m_rootView)
+        co_await qCoro(this, &AppStartup::rootViewGiven);
+    if (!jar || !self || !m_rootView)
         co_return;
+    const QPointer<QQuickItem> rootView = m_rootView;
     m_container->overrideWithValue(cookieJarProvider, jar);
     m_container->overrideWithValue(storedSessionHintProvider, std::make_shared<StoredSessionHint>(StoredSessionHint{stored}));
 
@@ -183,6 +235,11 @@ QCoro::Task<> AppStartup::startInterface(QPointer<QQuickItem> rootView)
         [this] {
             if (m_window)
                 m_window->requestActivate();
+            m_preloads.clear(); // what they loaded is in use or cached by the engine
+            // A saved session's rows come in the frames right after this one.
+            if (m_heldConnectivity)
+                QTimer::singleShot(kConnectivityDelayMs, this,
+                                   [this] { std::exchange(m_heldConnectivity, nullptr)->release(); });
             m_controller->onFirstFrame();
             // Start-up measurements watch for this line.
             if (qEnvironmentVariableIsSet("KOVA_STARTUP_PROBE"))

@@ -110,6 +110,8 @@ KOVA_MODULE_EXPORT int kova_module_run(KovaModule* module)
     if (!module || !module->window || module->rootView)
         return 1;
 
+    // What needs no view runs while the engine loads the root view's types.
+    module->startup->prepare();
     QQmlComponent component(module->engine.get(), kRootViewUrl);
     if (component.isError()) {
         reportQmlErrors(component.errors());

@@ -1,5 +1,9 @@
 #include "platform/connectivity/qt_connectivity_source.h"
 
+#include <QPointer>
+
+#include <QCoro/QCoroSignal>
+
 #include <stdexcept>
 
 QNetworkInformation* QtConnectivitySource::backend()
@@ -14,6 +18,10 @@ QNetworkInformation* QtConnectivitySource::backend()
 
 void QtConnectivitySource::listen()
 {
+    if (m_held) {
+        m_listenWanted = true;
+        return;
+    }
     QNetworkInformation* info = backend();
     if (m_listening)
         return;
@@ -24,7 +32,34 @@ void QtConnectivitySource::listen()
 
 QCoro::Task<QStringList> QtConnectivitySource::check()
 {
+    if (m_held) {
+        QPointer<QtConnectivitySource> self(this);
+        co_await qCoro(this, &QtConnectivitySource::released);
+        if (!self)
+            throw std::runtime_error("the connectivity source was closed");
+    }
     co_return currentKinds();
+}
+
+void QtConnectivitySource::hold()
+{
+    m_held = true;
+}
+
+void QtConnectivitySource::release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    emit released();
+    if (!m_listenWanted)
+        return;
+    m_listenWanted = false;
+    try {
+        listen();
+    } catch (const std::exception& error) {
+        emit failed(QString::fromUtf8(error.what()));
+    }
 }
 
 QStringList QtConnectivitySource::currentKinds()

@@ -2,6 +2,8 @@
 #include "support/harness/await_task.h"
 #include "support/harness/test_main.h"
 
+#include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 using R = QNetworkInformation::Reachability;
@@ -43,6 +45,38 @@ private slots:
             QCOMPARE(kinds.size(), 1);
         } catch (const std::runtime_error&) {
             QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(source.check()));
+        }
+    }
+
+    void heldUntilReleased()
+    {
+        // Held, the source loads nothing: a listen is remembered and a check waits. Once
+        // released, the check answers and the remembered listen runs: without a backend
+        // its listeners hear of the failure instead of the caller catching it.
+        QtConnectivitySource source;
+        QSignalSpy failures(&source, &ConnectivitySource::failed);
+        source.hold();
+        source.listen();
+        bool answered = false;
+        bool threw = false;
+        QStringList kinds;
+        QCoro::Task<> checking = [](QtConnectivitySource& held, bool& done, bool& failed, QStringList& out) -> QCoro::Task<> {
+            try {
+                out = co_await held.check();
+            } catch (const std::runtime_error&) {
+                failed = true;
+            }
+            done = true;
+        }(source, answered, threw, kinds);
+        QCoreApplication::processEvents();
+        QVERIFY(!answered);
+        source.release();
+        QTRY_VERIFY(answered);
+        if (threw) {
+            QCOMPARE(failures.count(), 1);
+        } else {
+            QCOMPARE(kinds.size(), 1);
+            QCOMPARE(failures.count(), 0);
         }
     }
 };

@@ -38,6 +38,8 @@ bool ProgramRun::launch(const std::function<void(ProviderContainer&)>& prepare)
     if (prepare)
         prepare(startup->container());
     startup->attachToEngine();
+    // As the host does: what needs no view starts before the root view is made.
+    startup->prepare();
 
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Kova/app/qml/Main.qml")));
     root.reset(qobject_cast<QQuickItem*>(component.create()));
