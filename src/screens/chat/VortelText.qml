@@ -35,7 +35,10 @@ Item {
         width: !root.fitsWidth ? root.width : root.maxWidth > 0 ? Math.min(Math.ceil(implicitWidth), root.maxWidth) : Math.ceil(implicitWidth)
         text: content.plain ? content.plainText : content.richText
         textFormat: content.plain ? Text.PlainText : Text.RichText
-        wrapMode: Text.Wrap
+        // A fitting text of one paragraph that fits lays itself out unwrapped: the width it
+        // then takes costs no second layout. (A text with line breaks keeps wrapping: its
+        // natural width is then measured as one line.)
+        wrapMode: root.fitsWidth && !content.breaksLines && implicitWidth <= root.maxWidth ? Text.NoWrap : Text.Wrap
         elide: content.plain && root.maxLines > 0 ? Text.ElideRight : Text.ElideNone
         font: root.font
         color: root.color
