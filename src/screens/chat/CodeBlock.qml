@@ -75,7 +75,18 @@ Rectangle {
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            // The scroll bar, for code wider than the block (it shows only while that code
+            // scrolls): made only once the code is wider, as most code in a chat never is.
+            readonly property bool overflows: contentWidth > width && width > 0
+            onOverflowsChanged: {
+                if (overflows && !ScrollBar.horizontal)
+                    ScrollBar.horizontal = scrollBar.createObject(scroller)
+            }
+            Component {
+                id: scrollBar
+                ScrollBar { policy: ScrollBar.AsNeeded }
+            }
 
             Text {
                 id: codeText

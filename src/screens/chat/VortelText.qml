@@ -16,6 +16,12 @@ Item {
     // on a bubble of the theme's primary colour, a link takes the text's colour
     property color linkColor: AppTheme.primary
     property int maxLines: 0
+    // On: the text keeps its natural width up to `maxWidth` (when above zero) and wraps past
+    // it, whatever the item's own width: a chat bubble's text, which the bubble sizes itself
+    // by. The text is then laid out once for most messages, not again as the widths around
+    // it settle.
+    property bool fitsWidth: false
+    property real maxWidth: 0
     readonly property alias content: content
     signal mentionTapped(string username)
     signal notice(string text)
@@ -26,10 +32,13 @@ Item {
     Text {
         id: label
         objectName: "vortelText.label"
-        width: root.width
+        width: !root.fitsWidth ? root.width : root.maxWidth > 0 ? Math.min(Math.ceil(implicitWidth), root.maxWidth) : Math.ceil(implicitWidth)
         text: content.plain ? content.plainText : content.richText
         textFormat: content.plain ? Text.PlainText : Text.RichText
-        wrapMode: Text.Wrap
+        // A fitting text of one paragraph that fits lays itself out unwrapped: the width it
+        // then takes costs no second layout. (A text with line breaks keeps wrapping: its
+        // natural width is then measured as one line.)
+        wrapMode: root.fitsWidth && !content.breaksLines && implicitWidth <= root.maxWidth ? Text.NoWrap : Text.Wrap
         elide: content.plain && root.maxLines > 0 ? Text.ElideRight : Text.ElideNone
         font: root.font
         color: root.color

@@ -1,60 +1,14 @@
 #include "bubble_background.h"
 
-#include <QHash>
-#include <QMutex>
+#include "shared/images/window_textures.h"
+
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-
-namespace {
-
-// The nine-patch textures of one window, by look. They belong to the window's scene graph
-// and go with it (sceneGraphInvalidated), or with the window.
-struct BubblePatchTextures {
-    QMutex mutex;
-    QHash<QQuickWindow*, QHash<QString, QSGTexture*>> byWindow;
-    QSet<QQuickWindow*> watched;
-
-    void drop(QQuickWindow* window)
-    {
-        QMutexLocker lock(&mutex);
-        const QHash<QString, QSGTexture*> textures = byWindow.take(window);
-        qDeleteAll(textures);
-    }
-
-    QSGTexture* texture(QQuickWindow* window, const QString& key, const std::function<QImage()>& paint)
-    {
-        QMutexLocker lock(&mutex);
-        if (!watched.contains(window)) {
-            watched.insert(window);
-            QObject::connect(window, &QQuickWindow::sceneGraphInvalidated, window, [this, window] { drop(window); },
-                             Qt::DirectConnection);
-            QObject::connect(window, &QObject::destroyed, [this, window] {
-                drop(window);
-                QMutexLocker unwatch(&mutex);
-                watched.remove(window);
-            });
-        }
-        QSGTexture*& texture = byWindow[window][key];
-        if (!texture)
-            texture = window->createTextureFromImage(paint(), QQuickWindow::TextureHasAlphaChannel);
-        return texture;
-    }
-};
-
-BubblePatchTextures& bubblePatchTextures()
-{
-    static BubblePatchTextures textures;
-    return textures;
-}
-
-} // namespace
 
 BubbleBackground::BubbleBackground(QQuickItem* parent)
     : QQuickItem(parent)
@@ -206,7 +160,7 @@ QSGNode* BubbleBackground::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         return nullptr;
     }
     const qreal dpr = w->effectiveDevicePixelRatio();
-    QSGTexture* texture = bubblePatchTextures().texture(w, lookKey(dpr), [this, dpr] { return patchImage(dpr); });
+    QSGTexture* texture = WindowTextures::texture(w, lookKey(dpr), [this, dpr] { return patchImage(dpr); });
 
     QSGNode* node = old;
     if (!node) {

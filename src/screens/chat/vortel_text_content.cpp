@@ -43,6 +43,7 @@ struct VortelRendered {
     QString richText;
     bool plain = true;
     QString plainText;
+    bool breaksLines = false;
 };
 
 bool isPlainRun(const MarkupRun& run)
@@ -162,6 +163,7 @@ const VortelTextContent::Built& VortelTextContent::built() const
         m_built.richText = rendered.richText;
         m_built.plain = rendered.plain;
         m_built.plainText = rendered.plainText;
+        m_built.breaksLines = rendered.breaksLines;
     };
     if (const VortelRendered* kept = cache.object(key)) {
         show(*kept);
@@ -175,6 +177,10 @@ const VortelTextContent::Built& VortelTextContent::built() const
         if (made->plain)
             for (const MarkupRun& run : std::as_const(made->runs))
                 made->plainText += run.text;
+        made->breaksLines = std::any_of(made->runs.cbegin(), made->runs.cend(), [](const MarkupRun& run) {
+            return run.text.contains(QLatin1Char('\n')) || run.text.contains(QLatin1Char('\r'))
+                   || run.text.contains(QChar::LineSeparator) || run.text.contains(QChar::ParagraphSeparator);
+        });
         show(*made);
         cache.insert(key, made.release());
     }

@@ -36,6 +36,8 @@ class VortelTextContent : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString richText READ richText NOTIFY changed)
     Q_PROPERTY(bool plain READ plain NOTIFY changed)
     Q_PROPERTY(QString plainText READ plainText NOTIFY changed)
+    /// Whether the text drawn holds a line break.
+    Q_PROPERTY(bool breaksLines READ breaksLines NOTIFY changed)
 
 public:
     explicit VortelTextContent(QObject* parent = nullptr);
@@ -60,6 +62,7 @@ public:
     bool plain() const { return built().plain; }
     /// The text drawn, when `plain`; empty otherwise.
     QString plainText() const { return built().plainText; }
+    bool breaksLines() const { return built().breaksLines; }
 
     /// The runs drawn now.
     const QList<MarkupRun>& runs() const { return built().runs; }
@@ -82,6 +85,7 @@ private:
         QString richText;
         bool plain = true;
         QString plainText;
+        bool breaksLines = false;
     };
     const Built& built() const;
     void inputWasSet();

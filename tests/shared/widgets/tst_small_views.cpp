@@ -92,12 +92,12 @@ private slots:
         QString quoted = name;
         quoted.replace(QLatin1Char('"'), QStringLiteral("\\\""));
         QVERIFY(show(QStringLiteral("Avatar { objectName: \"avatar\"; name: \"%1\" }").arg(quoted)));
+        // The initials are drawn by the avatar itself, from its plain initials.
         QQuickItem* avatar = harness->find(QStringLiteral("avatar"));
-        QQuickItem* text = harness->find(QStringLiteral("avatarInitials"));
-        QVERIFY(avatar && text);
-        QCOMPARE(text->property("text").toString(), initials);
-        QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
-        QVERIFY(text->isVisible());
+        QVERIFY(avatar);
+        QCOMPARE(avatar->property("initials").toString(), initials);
+        QVERIFY(avatar->property("initialsShown").toBool());
+        QVERIFY(avatar->isVisible());
         if (!first.isEmpty())
             QCOMPARE(avatar->property("firstColor").value<QColor>().name(), first);
         QCOMPARE(avatar->width(), 44.0);
@@ -109,7 +109,7 @@ private slots:
         QQuickItem* avatar = harness->find(QStringLiteral("avatar"));
         QCOMPARE(avatar->width(), 50.0);
         QCOMPARE(avatar->height(), 50.0);
-        QCOMPARE(harness->find(QStringLiteral("avatarInitials"))->property("font").value<QFont>().pixelSize(), 20);
+        QCOMPARE(avatar->property("initialsFont").value<QFont>().pixelSize(), 20);
     }
 
     void avatarWithoutPictureStartsNoLoad()
@@ -118,7 +118,7 @@ private slots:
         QQuickItem* avatar = harness->find(QStringLiteral("avatar"));
         QCOMPARE(avatar->width(), 32.0);
         QCOMPARE(avatar->property("showsPicture").toBool(), false);
-        QVERIFY(harness->find(QStringLiteral("avatarInitials"))->isVisible());
+        QVERIFY(avatar->property("initialsShown").toBool());
     }
 
     // A picture that cannot be had ends in an error at once (the avatar then keeps its

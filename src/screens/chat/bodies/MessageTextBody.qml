@@ -27,6 +27,8 @@ Item {
         objectName: "messageBody.text"
         visible: root.whole
         width: root.width
+        fitsWidth: true
+        maxWidth: root.maxWidth
         // A text with code shows its pieces below instead, and this lays nothing out.
         text: root.whole ? root.text : ""
         linkify: true
