@@ -34,19 +34,6 @@ std::optional<QString> bubbleFrameOptionalText(const QString& text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-// The theme the last frame was given, which the next frame QML makes starts with.
-struct BubbleFrameLastTheme {
-    bool known = false;
-    BubbleLook::Theme theme;
-    QColor primary;
-};
-
-BubbleFrameLastTheme& bubbleFrameLastTheme()
-{
-    static BubbleFrameLastTheme last;
-    return last;
-}
-
 } // namespace
 
 BubbleFrame::BubbleFrame(QObject* parent)
@@ -183,38 +170,23 @@ void BubbleFrame::setCanRetry(bool can)
     KOVA_BUBBLE_FRAME_SET(m_canRetry, can);
 }
 
-void BubbleFrame::classBegin()
-{
-    const BubbleFrameLastTheme& last = bubbleFrameLastTheme();
-    if (!last.known)
-        return;
-    m_theme = last.theme;
-    m_primary = last.primary;
-}
-
 void BubbleFrame::setDark(bool dark)
 {
-    bubbleFrameLastTheme().theme.dark = dark;
     KOVA_BUBBLE_FRAME_SET_LOOK(m_theme.dark, dark);
 }
 
 void BubbleFrame::setSurfaceContainerHighest(const QColor& colour)
 {
-    bubbleFrameLastTheme().theme.surfaceContainerHighest = colour;
     KOVA_BUBBLE_FRAME_SET_LOOK(m_theme.surfaceContainerHighest, colour);
 }
 
 void BubbleFrame::setOnSurface(const QColor& colour)
 {
-    bubbleFrameLastTheme().theme.onSurface = colour;
     KOVA_BUBBLE_FRAME_SET_LOOK(m_theme.onSurface, colour);
 }
 
 void BubbleFrame::setPrimary(const QColor& colour)
 {
-    BubbleFrameLastTheme& last = bubbleFrameLastTheme();
-    last.primary = colour;
-    last.known = true;
     KOVA_BUBBLE_FRAME_SET_LOOK(m_primary, colour);
 }
 

@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QDateTime>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -15,10 +14,9 @@
 /// What `MessageBubble` draws around a body, worked out from the message's fields (named as
 /// the timeline model's roles) and the bubble's place: colours and corners, margins, the
 /// forwarded label, the sender line, the footer with its delivery label, and the keys.
-class BubbleFrame : public QObject, public QQmlParserStatus {
+class BubbleFrame : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
 
     // The message.
     Q_PROPERTY(QVariant messageId READ messageId WRITE setMessageId NOTIFY messageIdChanged)
@@ -129,12 +127,6 @@ public:
     void setOnSurface(const QColor& colour);
     QColor primary() const { return m_primary; }
     void setPrimary(const QColor& colour);
-
-    /// A frame made by QML starts with the theme the frames before it were given: the
-    /// theme is the same for every bubble, and a bubble's parts may read its look before
-    /// QML has set the theme inputs, which would then make them all read it again.
-    void classBegin() override;
-    void componentComplete() override {}
 
     /// The message as the frame reads it (the fields it was given).
     const Message& message() const { return m_message; }
