@@ -7,6 +7,8 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 SqlStatement::SqlStatement(SQLite::Database& db, const QString& sql)
@@ -96,6 +98,8 @@ QString SqlStatement::text(int column) const
     return textOf(column, data, sqlite3_value_bytes(value));
 }
 
+// One call into SQLite per value fetches it (the calls that follow only look at the value):
+// a page of messages reads some thirty columns per row.
 bool SqlStatement::readInt64(int column, qint64& out) const
 {
     sqlite3_value* value = sqlite3_column_value(m_statement, column);
@@ -123,14 +127,27 @@ QString SqlStatement::textOf(int column, const char* data, int size) const
         m_recent.resize(size_t(column) + 1);
     std::vector<Recent>& recent = m_recent[size_t(column)];
     const std::string_view bytes(data, size_t(size));
+    const quint64 key = quickKey(bytes);
     for (const Recent& r : recent) {
-        if (r.bytes == bytes)
+        if (r.key == key && r.bytes == bytes)
             return r.text;
     }
     QString text = QString::fromUtf8(data, size);
     if (recent.size() < kRecentPerColumn)
-        recent.push_back(Recent{std::string(bytes), text});
+        recent.push_back(Recent{key, std::string(bytes), text});
     return text;
+}
+
+quint64 SqlStatement::quickKey(std::string_view bytes)
+{
+    // The length with the first and the last (up to) eight bytes: values of one column that
+    // differ (ids, nonces) mostly differ there, and most are told apart without comparing.
+    quint64 head = 0;
+    quint64 tail = 0;
+    const size_t n = std::min<size_t>(bytes.size(), sizeof head);
+    std::memcpy(&head, bytes.data(), n);
+    std::memcpy(&tail, bytes.data() + bytes.size() - n, n);
+    return (head ^ (tail * 0x9e3779b97f4a7c15ULL)) + bytes.size();
 }
 
 QByteArray SqlStatement::blob(int column) const

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -53,6 +54,7 @@ public:
 
 private:
     struct Recent {
+        quint64 key; // quickKey of the bytes
         std::string bytes;
         QString text;
     };
@@ -60,6 +62,7 @@ private:
     static constexpr size_t kRecentPerColumn = 8;
 
     QString textOf(int column, const char* data, int size) const;
+    static quint64 quickKey(std::string_view bytes);
     [[noreturn]] void fail() const;
     void check(int rc) const;
 
