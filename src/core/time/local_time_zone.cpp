@@ -1,5 +1,6 @@
 #include "core/time/local_time_zone.h"
 
+
 namespace LocalTimeZone {
 
 namespace {
@@ -7,7 +8,14 @@ namespace {
 struct ThreadCopy {
     QTimeZone zone = QTimeZone::systemTimeZone();
     qint64 readAtMs = steadyNowMs();
+    quint64 generation = 0; // counts the reads of the zone
 };
+
+ThreadCopy& threadCopy()
+{
+    thread_local ThreadCopy copy;
+    return copy;
+}
 
 // The years whose rules a zone file holds (1900 to 2200); times outside them, and a zone
 // the system could not name, go through the C library's local time.
@@ -24,11 +32,12 @@ qint64 steadyNowMs()
 
 const QTimeZone& zoneAsOf(qint64 steadyMs)
 {
-    thread_local ThreadCopy copy;
+    ThreadCopy& copy = threadCopy();
     // A time before the copy's own (another caller's clock) counts as stale too.
     if (steadyMs - copy.readAtMs >= kMaxAge.count() || steadyMs < copy.readAtMs) {
         copy.zone = QTimeZone::systemTimeZone();
         copy.readAtMs = steadyMs;
+        ++copy.generation;
     }
     return copy.zone;
 }
@@ -43,6 +52,51 @@ QDateTime fromMSecsSinceEpoch(qint64 msecs)
     return QDateTime::fromMSecsSinceEpoch(msecs, local);
 }
 
-QDate dateOf(qint64 msecs) { return fromMSecsSinceEpoch(msecs).date(); }
+QDate dateOf(qint64 msecs)
+{
+    const QTimeZone& local = zone();
+    // Before the epoch a zoned time takes the zone's standard offset (no daylight time),
+    // which the spans between transitions do not follow: such times are made whole.
+    if (!local.isValid() || msecs < 0 || msecs > kLatest)
+        return fromMSecsSinceEpoch(msecs).date();
+    // The zone's offset holds from one transition to the next: the span of the last time
+    // asked serves every time inside it, without asking the zone again.
+    struct Span {
+        quint64 generation = 0;
+        OffsetSpan span;
+        bool known = false;
+    };
+    thread_local Span last;
+    const quint64 generation = threadCopy().generation;
+    if (!last.known || last.generation != generation || !last.span.contains(msecs)) {
+        last.span = offsetSpanAt(local, msecs);
+        last.generation = generation;
+        last.known = true;
+    }
+    constexpr qint64 kMsecsPerDay = 86'400'000;
+    constexpr qint64 kJulianDayOfEpoch = 2'440'588;
+    const qint64 localMs = msecs + qint64(last.span.offsetSeconds) * 1000;
+    const qint64 days = localMs >= 0 ? localMs / kMsecsPerDay : -((-localMs - 1) / kMsecsPerDay) - 1;
+    return QDate::fromJulianDay(kJulianDayOfEpoch + days);
+}
+
+OffsetSpan offsetSpanAt(const QTimeZone& zone, qint64 msecs)
+{
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    OffsetSpan span;
+    span.offsetSeconds = zone.offsetFromUtc(at);
+    const QTimeZone::OffsetData previous = zone.previousTransition(at.addMSecs(1));
+    if (previous.atUtc.isValid())
+        span.from = previous.atUtc.toMSecsSinceEpoch();
+    const QTimeZone::OffsetData next = zone.nextTransition(at);
+    if (next.atUtc.isValid())
+        span.until = next.atUtc.toMSecsSinceEpoch();
+    // Only the instant asked is sure when the zone's transitions disagree with its offsets.
+    if (span.from > msecs || span.until <= msecs) {
+        span.from = msecs;
+        span.until = msecs + 1;
+    }
+    return span;
+}
 
 } // namespace LocalTimeZone

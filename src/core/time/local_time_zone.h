@@ -5,6 +5,7 @@
 #include <QTimeZone>
 
 #include <chrono>
+#include <limits>
 
 /// The system's time zone, read once per thread and again when that copy is a minute old,
 /// for turning many stored times into local ones. A `Qt::LocalTime` conversion asks the C
@@ -29,7 +30,19 @@ const QTimeZone& zoneAsOf(qint64 steadyMs);
 qint64 steadyNowMs();
 /// The time at these epoch milliseconds in the system's zone.
 QDateTime fromMSecsSinceEpoch(qint64 msecs);
-/// The calendar day of these epoch milliseconds in the system's zone.
+/// The calendar day of these epoch milliseconds in the system's zone. Many calls in a row
+/// (a list's day separators) cost one question to the zone per offset span met.
 QDate dateOf(qint64 msecs);
+
+/// Where a zone keeps one offset from UTC: from a transition (`from`, inclusive) to the
+/// next (`until`, exclusive), in epoch milliseconds.
+struct OffsetSpan {
+    qint64 from = std::numeric_limits<qint64>::min();
+    qint64 until = std::numeric_limits<qint64>::max();
+    int offsetSeconds = 0;
+    bool contains(qint64 msecs) const { return msecs >= from && msecs < until; }
+};
+/// The span of `zone`'s offset around `msecs`, as the zone's own transitions give it.
+OffsetSpan offsetSpanAt(const QTimeZone& zone, qint64 msecs);
 
 } // namespace LocalTimeZone

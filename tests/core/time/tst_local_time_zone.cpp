@@ -67,6 +67,77 @@ private slots:
         QCOMPARE(mine.time(), local.time());
         QCOMPARE(mine.date(), local.date());
     }
+
+    // The day of a time comes from the offset span the zone gives around it; the spans are
+    // asked of the zone itself, so every time in one (the ends included) has the zone's own
+    // offset, and the days agree with the C library's local time on both sides of each
+    // transition, walked forwards and back (the span of the last time serves the next).
+    void daysFollowTheZoneAcrossItsTransitions_data()
+    {
+        QTest::addColumn<QByteArray>("zoneId");
+        QTest::addColumn<qint64>("transition"); // epoch milliseconds of a change of offset
+        QTest::newRow("Berlin, into summer time") << QByteArray("Europe/Berlin") << qint64(1'679'792'400'000LL);
+        QTest::newRow("Berlin, out of summer time") << QByteArray("Europe/Berlin") << qint64(1'698'541'200'000LL);
+        QTest::newRow("New York, into daylight time") << QByteArray("America/New_York") << qint64(1'710'054'000'000LL);
+        QTest::newRow("New York, out of daylight time") << QByteArray("America/New_York") << qint64(1'730'613'600'000LL);
+        QTest::newRow("Sao Paulo, its last summer time (at midnight)") << QByteArray("America/Sao_Paulo")
+                                                                          << qint64(1'541'300'400'000LL);
+        QTest::newRow("Lord Howe, half an hour") << QByteArray("Australia/Lord_Howe") << qint64(1'696'087'800'000LL);
+        QTest::newRow("Chatham, quarter hours") << QByteArray("Pacific/Chatham") << qint64(1'695'477'600'000LL);
+        QTest::newRow("Kolkata, no transition") << QByteArray("Asia/Kolkata") << qint64(1'700'000'000'000LL);
+        QTest::newRow("Berlin, far beyond the listed transitions") << QByteArray("Europe/Berlin")
+                                                                    << qint64(4'109'878'800'000LL);
+    }
+    void daysFollowTheZoneAcrossItsTransitions()
+    {
+        QFETCH(QByteArray, zoneId);
+        QFETCH(qint64, transition);
+        const QByteArray before = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        const auto restore = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", before);
+            else
+                qunsetenv("TZ");
+            LocalTimeZone::zoneAsOf(LocalTimeZone::steadyNowMs() + 3 * LocalTimeZone::kMaxAge.count());
+        });
+        qputenv("TZ", zoneId);
+        // Read the zone again, and keep that copy for the rest of the test.
+        LocalTimeZone::zoneAsOf(LocalTimeZone::steadyNowMs() + 3 * LocalTimeZone::kMaxAge.count());
+        QCOMPARE(LocalTimeZone::zoneAsOf(LocalTimeZone::steadyNowMs()).id(), zoneId);
+        const QTimeZone zone(zoneId);
+        QVERIFY(zone.isValid());
+
+        constexpr qint64 kHour = 3'600'000;
+        const qint64 step = 7 * 60'000 + 13;
+        QList<qint64> times;
+        for (qint64 t = transition - 50 * kHour; t <= transition + 50 * kHour; t += step)
+            times << t;
+        for (qint64 around : {transition - 1, transition, transition + 1})
+            times << around;
+        QList<qint64> backwards(times.rbegin(), times.rend());
+        for (const QList<qint64>& walk : {times, backwards}) {
+            for (qint64 t : walk) {
+                const QDateTime local = QDateTime::fromMSecsSinceEpoch(t, Qt::LocalTime);
+                QCOMPARE(LocalTimeZone::dateOf(t), local.date());
+                QCOMPARE(LocalTimeZone::fromMSecsSinceEpoch(t).date(), local.date());
+
+                const LocalTimeZone::OffsetSpan span = LocalTimeZone::offsetSpanAt(zone, t);
+                QVERIFY(span.contains(t));
+                QCOMPARE(span.offsetSeconds, zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(t, Qt::UTC)));
+                for (qint64 inside : {span.from, span.until - 1}) {
+                    if (inside < transition - 400 * kHour || inside > transition + 400 * kHour)
+                        continue; // an open end, or a span reaching far from this one
+                    QCOMPARE(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(inside, Qt::UTC)), span.offsetSeconds);
+                }
+            }
+        }
+        if (zoneId != "Asia/Kolkata") {
+            // The transition starts a span of its own.
+            QCOMPARE(LocalTimeZone::offsetSpanAt(zone, transition).from, transition);
+            QCOMPARE(LocalTimeZone::offsetSpanAt(zone, transition - 1).until, transition);
+        }
+    }
 };
 
 KOVA_TEST_GUILESS_MAIN(TestLocalTimeZone)
