@@ -145,6 +145,8 @@ quint64 SqlStatement::quickKey(std::string_view bytes)
     quint64 head = 0;
     quint64 tail = 0;
     const size_t n = std::min<size_t>(bytes.size(), sizeof head);
+    if (n == 0)
+        return 0; // an empty text (or a null one, whose bytes are no address)
     std::memcpy(&head, bytes.data(), n);
     std::memcpy(&tail, bytes.data() + bytes.size() - n, n);
     return (head ^ (tail * 0x9e3779b97f4a7c15ULL)) + bytes.size();
