@@ -4,6 +4,24 @@
 #include <QScopeGuard>
 #include <QTest>
 
+namespace {
+
+/// Gives the process its zone (TZ) back when the test ends, and has the thread read it again.
+auto restoreTheZoneAfter()
+{
+    const QByteArray before = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    return qScopeGuard([before, hadZone] {
+        if (hadZone)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        LocalTimeZone::zoneAsOf(LocalTimeZone::steadyNowMs() + 3 * LocalTimeZone::kMaxAge.count());
+    });
+}
+
+} // namespace
+
 // Times turned local through the zone read once stand for the same instants, days and
 // clock times as the C library's local time, the far past and future included.
 class TestLocalTimeZone : public QObject {
@@ -38,15 +56,7 @@ private slots:
     // is a minute old, and not before (the steady time is passed in, nothing waits).
     void followsAChangeOfTheSystemZone()
     {
-        const QByteArray before = qgetenv("TZ");
-        const bool hadZone = qEnvironmentVariableIsSet("TZ");
-        const auto restore = qScopeGuard([&] {
-            if (hadZone)
-                qputenv("TZ", before);
-            else
-                qunsetenv("TZ");
-            LocalTimeZone::zoneAsOf(LocalTimeZone::steadyNowMs() + 3 * LocalTimeZone::kMaxAge.count());
-        });
+        const auto restore = restoreTheZoneAfter();
         const qint64 msecs = 1'700'000'000'123LL;
         // A minute past any copy this thread holds already.
         const qint64 start = LocalTimeZone::steadyNowMs() + LocalTimeZone::kMaxAge.count();
@@ -92,15 +102,7 @@ private slots:
     {
         QFETCH(QByteArray, zoneId);
         QFETCH(qint64, transition);
-        const QByteArray before = qgetenv("TZ");
-        const bool hadZone = qEnvironmentVariableIsSet("TZ");
-        const auto restore = qScopeGuard([&] {
-            if (hadZone)
-                qputenv("TZ", before);
-            else
-                qunsetenv("TZ");
-            LocalTimeZone::zoneAsOf(LocalTimeZone::steadyNowMs() + 3 * LocalTimeZone::kMaxAge.count());
-        });
+        const auto restore = restoreTheZoneAfter();
         qputenv("TZ", zoneId);
         // Read the zone again, and keep that copy for the rest of the test.
         LocalTimeZone::zoneAsOf(LocalTimeZone::steadyNowMs() + 3 * LocalTimeZone::kMaxAge.count());
