@@ -1,6 +1,5 @@
 #include "core/time/local_time_zone.h"
 
-
 namespace LocalTimeZone {
 
 namespace {
@@ -63,21 +62,16 @@ QDate dateOf(qint64 msecs)
     // asked serves every time inside it, without asking the zone again.
     struct Span {
         quint64 generation = 0;
-        OffsetSpan span;
-        bool known = false;
+        OffsetSpan span{0, 0, 0}; // holds no time until asked
     };
     thread_local Span last;
     const quint64 generation = threadCopy().generation;
-    if (!last.known || last.generation != generation || !last.span.contains(msecs)) {
+    if (last.generation != generation || !last.span.contains(msecs)) {
         last.span = offsetSpanAt(local, msecs);
         last.generation = generation;
-        last.known = true;
     }
-    constexpr qint64 kMsecsPerDay = 86'400'000;
-    constexpr qint64 kJulianDayOfEpoch = 2'440'588;
     const qint64 localMs = msecs + qint64(last.span.offsetSeconds) * 1000;
-    const qint64 days = localMs >= 0 ? localMs / kMsecsPerDay : -((-localMs - 1) / kMsecsPerDay) - 1;
-    return QDate::fromJulianDay(kJulianDayOfEpoch + days);
+    return QDateTime::fromMSecsSinceEpoch(localMs, Qt::UTC).date();
 }
 
 OffsetSpan offsetSpanAt(const QTimeZone& zone, qint64 msecs)
