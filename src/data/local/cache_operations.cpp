@@ -28,7 +28,7 @@ void bindSql(SqlStatement& st, int index, const SqlValue& value)
 {
     if (const auto* i = std::get_if<qint64>(&value))
         st.bind(index, *i);
-    else if (const auto* s = std::get_if<QString>(&value))
+    else if (const auto* s = std::get_if<QStringView>(&value))
         st.bindText(index, *s);
     else
         st.bindNull(index);

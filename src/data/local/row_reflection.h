@@ -69,7 +69,7 @@ QJsonValue jsonOf(const std::optional<T>& v)
 
 inline SqlValue sqlOf(qint64 v) { return v; }
 inline SqlValue sqlOf(bool v) { return qint64(v ? 1 : 0); }
-inline SqlValue sqlOf(const QString& v) { return v; }
+inline SqlValue sqlOf(const QString& v) { return QStringView(v); }
 
 [[noreturn]] inline void throwNullColumn(const char* name)
 {

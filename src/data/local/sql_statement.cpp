@@ -18,6 +18,7 @@ SqlStatement::SqlStatement(SQLite::Database& db, const QString& sql)
     if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) !=
         SQLITE_OK)
         fail();
+    m_boundTexts.resize(size_t(sqlite3_bind_parameter_count(m_statement)));
 }
 
 SqlStatement::~SqlStatement() { sqlite3_finalize(m_statement); }
@@ -37,18 +38,31 @@ void SqlStatement::bind(int index, qint64 value) { check(sqlite3_bind_int64(m_st
 
 void SqlStatement::bind(int index, double value) { check(sqlite3_bind_double(m_statement, index, value)); }
 
-void SqlStatement::bindText(int index, const QString& text)
+void SqlStatement::bindText(int index, QStringView text)
 {
-    // The text is encoded once, straight into a buffer that SQLite takes over and frees
-    // itself, instead of into a temporary that SQLite would copy again.
+    // The text is encoded into the parameter's own buffer, which the statement keeps from
+    // run to run, and SQLite reads it in place: no copy of it, and no allocation once the
+    // buffer is big enough. The buffer outlives the binding: a parameter's buffer changes
+    // only when the parameter is bound again, and the statement is finalized before its
+    // buffers go.
+    if (index < 1 || size_t(index) > m_boundTexts.size()) {
+        check(sqlite3_bind_null(m_statement, index)); // reports the index out of range
+        return;
+    }
+    if (sqlite3_stmt_busy(m_statement))
+        throw DatabaseException(QStringLiteral("A text was bound to a statement that is running"), SQLITE_MISUSE);
+    if (text.isEmpty()) {
+        check(sqlite3_bind_text64(m_statement, index, "", 0, SQLITE_STATIC, SQLITE_UTF8)); // empty, not null
+        return;
+    }
+    QByteArray& buffer = m_boundTexts[size_t(index - 1)];
     QStringEncoder encoder(QStringEncoder::Utf8);
     const qsizetype room = encoder.requiredSpace(text.size());
-    char* buffer = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(room) + 1));
-    if (!buffer)
-        throw DatabaseException(QStringLiteral("out of memory"), SQLITE_NOMEM);
-    char* end = encoder.appendToBuffer(buffer, text);
-    // sqlite3_bind_text64 frees the buffer itself when it fails.
-    check(sqlite3_bind_text64(m_statement, index, buffer, sqlite3_uint64(end - buffer), sqlite3_free, SQLITE_UTF8));
+    if (buffer.size() < room)
+        buffer.resize(room);
+    char* start = buffer.data();
+    char* end = encoder.appendToBuffer(start, text);
+    check(sqlite3_bind_text64(m_statement, index, start, sqlite3_uint64(end - start), SQLITE_STATIC, SQLITE_UTF8));
 }
 
 void SqlStatement::bindNull(int index) { check(sqlite3_bind_null(m_statement, index)); }

@@ -26,7 +26,7 @@ public:
 
     void bind(int index, qint64 value);
     void bind(int index, double value);
-    void bindText(int index, const QString& text);
+    void bindText(int index, QStringView text);
     void bindNull(int index);
 
     /// Advances to the next result row: true on a row, false when done; throws on failure.
@@ -68,5 +68,6 @@ private:
 
     sqlite3* m_db;
     sqlite3_stmt* m_statement = nullptr;
+    std::vector<QByteArray> m_boundTexts; // per parameter, read by SQLite in place
     mutable std::vector<std::vector<Recent>> m_recent; // per column
 };

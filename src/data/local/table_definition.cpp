@@ -19,7 +19,17 @@ TableDefinition::TableDefinition(CacheTable id, const char* name, std::vector<Co
     , m_columns(std::move(columns))
     , m_primaryKey(primaryKey)
     , m_writableRowid(writableRowid)
+    , m_columnMasks(m_columns.size() <= 64)
 {
+    if (!m_columnMasks)
+        return;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const quint64 bit = quint64(1) << i;
+        if (isRequired(int(i)))
+            m_requiredColumns |= bit;
+        if (!m_columns[i].nullable)
+            m_notNullColumns |= bit;
+    }
 }
 
 int TableDefinition::columnIndex(const QString& name) const
@@ -80,6 +90,23 @@ QStringList TableDefinition::validate(const ColumnWrites& writes, bool inserting
 
 void TableDefinition::requireValid(const ColumnWrites& writes, bool inserting) const
 {
+    if (m_columnMasks) {
+        quint64 present = 0;
+        quint64 nulls = 0;
+        bool foreign = false;
+        for (const ColumnWrite& w : writes) {
+            if (w.column >= int(m_columns.size())) {
+                foreign = foreign || !m_writableRowid;
+                continue;
+            }
+            const quint64 bit = quint64(1) << w.column;
+            present |= bit;
+            if (std::holds_alternative<std::monostate>(w.value))
+                nulls |= bit;
+        }
+        if (!foreign && !(nulls & m_notNullColumns) && (!inserting || !(m_requiredColumns & ~present)))
+            return;
+    }
     const QStringList problems = validate(writes, inserting);
     if (!problems.isEmpty()) {
         throw InvalidDataException(QStringLiteral("Invalid data for %1: %2").arg(name(), problems.join(QStringLiteral("; "))));

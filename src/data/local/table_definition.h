@@ -40,7 +40,8 @@ public:
 
     /// The problems of a write, each as "<field>: <reason>"; empty when the write is valid.
     QStringList validate(const ColumnWrites& writes, bool inserting) const;
-    /// Throws InvalidDataException naming every problem of the write.
+    /// Throws InvalidDataException naming every problem of the write. A valid write is told
+    /// apart on bit masks of its columns, without building anything.
     void requireValid(const ColumnWrites& writes, bool inserting) const;
 
     /// CREATE TABLE IF NOT EXISTS with every column in column order and the table-level key.
@@ -68,4 +69,8 @@ private:
     std::vector<ColumnDefinition> m_columns;
     const char* m_primaryKey;
     bool m_writableRowid;
+    // One bit per column, for tables of up to 64 columns (the quick check of a write).
+    bool m_columnMasks = false;
+    quint64 m_requiredColumns = 0;
+    quint64 m_notNullColumns = 0;
 };

@@ -176,6 +176,7 @@ void TestCacheOperations::insertMessage_data()
     QTest::newRow("accents and emoji") << none << body("Olá, coração 👍🏽 日本")
                                        << QJsonObject{{"body", "Olá, coração 👍🏽 日本"}};
     QTest::newRow("long text") << none << body(longText) << QJsonObject{{"body", longText}};
+    QTest::newRow("short text over a long one") << body(longText) << body("oi") << QJsonObject{{"body", "oi"}};
     QTest::newRow("lone surrogate") << none << body(QStringLiteral("a") + QChar(0xd83d) + QStringLiteral("b"))
                                     << QJsonObject{{"body", QStringLiteral("a") + QChar(0xfffd) + QStringLiteral("b")}};
     Map noConversation = message(1);

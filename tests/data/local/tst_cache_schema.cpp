@@ -245,6 +245,7 @@ private slots:
     void platformWithoutLegacyFolderLeavesDocumentsAlone();
     void providerBuildsOneDatabase();
     void writeObjectsAreValidated();
+    void quickCheckPassesExactlyTheValidWrites();
     void absentAndNullMembersDiffer();
     void rowsCompareByValue();
     void rowTextAndJsonForms();
@@ -699,6 +700,51 @@ void TestCacheSchema::writeObjectsAreValidated()
     const auto sync = awaitTask(cache.db->getSyncState());
     QVERIFY(sync);
     QVERIFY(*sync == SyncStateData{QStringLiteral("global")});
+}
+
+// A write is let through on its column masks alone; it must fail exactly when the full
+// check finds a problem.
+void TestCacheSchema::quickCheckPassesExactlyTheValidWrites()
+{
+    const auto throws = [](const TableDefinition& table, const ColumnWrites& writes, bool inserting) {
+        try {
+            table.requireValid(writes, inserting);
+            return false;
+        } catch (const InvalidDataException&) {
+            return true;
+        }
+    };
+    const auto agree = [&](const auto& companion, bool inserting, bool valid) {
+        const TableDefinition& table = std::decay_t<decltype(companion)>::table();
+        const ColumnWrites writes = row_reflection::writesOf(companion);
+        QCOMPARE(table.validate(writes, inserting).isEmpty(), valid);
+        QCOMPARE(throws(table, writes, inserting), !valid);
+    };
+
+    const auto message = MessagesCacheCompanion::insert(7, QStringLiteral("ana"), QStringLiteral("text"), 5);
+    agree(message, true, true);
+    auto nullSender = message;
+    nullSender.sender = nullptr;
+    agree(nullSender, true, false);
+    agree(nullSender, false, false);
+    auto noType = message;
+    noType.msgType = Value<QString>();
+    agree(noType, true, false);
+    agree(noType, false, true); // an update leaves the stored type
+    auto nullCaption = message;
+    nullCaption.caption = nullptr; // a column that takes null
+    agree(nullCaption, true, true);
+
+    ConversationsCacheCompanion conversation;
+    conversation.title = nullptr;
+    agree(conversation, false, false);
+
+    // sync_state's row id is a member beyond its columns, and may be written.
+    auto sync = SyncStateCompanion::insert(QStringLiteral("global"));
+    sync.rowid = 3;
+    agree(sync, true, true);
+    sync.key = nullptr;
+    agree(sync, true, false);
 }
 
 void TestCacheSchema::absentAndNullMembersDiffer()
