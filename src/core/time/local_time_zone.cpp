@@ -43,9 +43,43 @@ const QTimeZone& zoneAsOf(qint64 steadyMs)
 
 const QTimeZone& zone() { return zoneAsOf(steadyNowMs()); }
 
+namespace {
+
+// The offset span of the last time asked on this thread, with a zone of that fixed offset:
+// every time inside the span is made from it without asking the system's zone again.
+struct SpanZone {
+    quint64 generation = 0;
+    OffsetSpan span{0, 0, 0}; // holds no time until asked
+    QTimeZone fixed;
+};
+
+// The span around `msecs` in `local` (this thread's copy of the system's zone), or null when
+// the time is one the spans do not serve: before the epoch a zoned time takes the zone's
+// standard offset (no daylight time), which the spans between transitions do not follow,
+// and after the zone file's last year the C library decides.
+const SpanZone* spanZoneAt(const QTimeZone& local, qint64 msecs)
+{
+    if (!local.isValid() || msecs < 0 || msecs > kLatest)
+        return nullptr;
+    thread_local SpanZone last;
+    const quint64 generation = threadCopy().generation;
+    if (last.generation != generation || !last.span.contains(msecs)) {
+        const OffsetSpan span = offsetSpanAt(local, msecs);
+        if (last.generation != generation || span.offsetSeconds != last.span.offsetSeconds || !last.fixed.isValid())
+            last.fixed = QTimeZone(span.offsetSeconds);
+        last.span = span;
+        last.generation = generation;
+    }
+    return last.fixed.isValid() ? &last : nullptr;
+}
+
+} // namespace
+
 QDateTime fromMSecsSinceEpoch(qint64 msecs)
 {
     const QTimeZone& local = zone();
+    if (const SpanZone* span = spanZoneAt(local, msecs))
+        return QDateTime::fromMSecsSinceEpoch(msecs, span->fixed);
     if (!local.isValid() || msecs < kEarliest || msecs > kLatest)
         return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
     return QDateTime::fromMSecsSinceEpoch(msecs, local);
@@ -53,24 +87,10 @@ QDateTime fromMSecsSinceEpoch(qint64 msecs)
 
 QDate dateOf(qint64 msecs)
 {
-    const QTimeZone& local = zone();
-    // Before the epoch a zoned time takes the zone's standard offset (no daylight time),
-    // which the spans between transitions do not follow: such times are made whole.
-    if (!local.isValid() || msecs < 0 || msecs > kLatest)
+    const SpanZone* span = spanZoneAt(zone(), msecs);
+    if (!span)
         return fromMSecsSinceEpoch(msecs).date();
-    // The zone's offset holds from one transition to the next: the span of the last time
-    // asked serves every time inside it, without asking the zone again.
-    struct Span {
-        quint64 generation = 0;
-        OffsetSpan span{0, 0, 0}; // holds no time until asked
-    };
-    thread_local Span last;
-    const quint64 generation = threadCopy().generation;
-    if (last.generation != generation || !last.span.contains(msecs)) {
-        last.span = offsetSpanAt(local, msecs);
-        last.generation = generation;
-    }
-    const qint64 localMs = msecs + qint64(last.span.offsetSeconds) * 1000;
+    const qint64 localMs = msecs + qint64(span->span.offsetSeconds) * 1000;
     return QDateTime::fromMSecsSinceEpoch(localMs, Qt::UTC).date();
 }
 

@@ -11,11 +11,19 @@
 /// for turning many stored times into local ones. A `Qt::LocalTime` conversion asks the C
 /// library to look for a changed zone file every time (a file-system call per value, which
 /// dominates reading a page of messages); this one reads the zone's rules once a minute at
-/// most, so a change of the system's zone shows within that minute. Values made here carry
-/// the zone by name: they compare, convert and give dates and clock times like local times,
-/// but `toString()` with `Qt::ISODate` (or a QVariant's or QJsonValue's text) adds an offset
-/// a local time leaves out, so text meant for the server or for storage is made from
-/// `toLocalTime()` or the epoch milliseconds.
+/// most, so a change of the system's zone shows within that minute.
+///
+/// The times made here (since 1970) carry, as their zone, the fixed offset the system's zone
+/// has at that instant (`Qt::TimeZone`, a zone like "UTC+01:00"): the zone keeps one offset
+/// from one transition to the next, and a time inside the span of the time before is made
+/// without asking the zone again (Qt 6.4 works a named zone's time out afresh for every
+/// value, some microseconds each). They stand for the same instant, date, clock time and
+/// offset as the local time, compare and convert like it, but:
+/// - `toString()` with `Qt::ISODate` (or a QVariant's or QJsonValue's text) adds the offset a
+///   local time leaves out, so text meant for the server or for storage is made from
+///   `toLocalTime()` or the epoch milliseconds;
+/// - calendar arithmetic (`addDays`, `addMonths`, a "now" taken into the value's `timeZone()`)
+///   keeps the offset across a change of daylight time: take `toLocalTime()` first.
 namespace LocalTimeZone {
 
 /// How old this thread's copy of the zone may get before it is read again.
@@ -28,7 +36,8 @@ const QTimeZone& zone();
 const QTimeZone& zoneAsOf(qint64 steadyMs);
 /// Milliseconds of the steady clock, the time `zone()` passes to `zoneAsOf`.
 qint64 steadyNowMs();
-/// The time at these epoch milliseconds in the system's zone.
+/// The time at these epoch milliseconds in the system's zone (see above). Many calls in a
+/// row cost one question to the zone per offset span met.
 QDateTime fromMSecsSinceEpoch(qint64 msecs);
 /// The calendar day of these epoch milliseconds in the system's zone. Many calls in a row
 /// (a list's day separators) cost one question to the zone per offset span met.

@@ -137,18 +137,33 @@ QString SqlStatement::textOf(int column, const char* data, int size) const
 {
     if (size > kRecentLength || column < 0)
         return QString::fromUtf8(data, size);
-    if (m_recent.size() <= size_t(column))
-        m_recent.resize(size_t(column) + 1);
-    std::vector<Recent>& recent = m_recent[size_t(column)];
+    if (m_columns.size() <= size_t(column))
+        m_columns.resize(size_t(column) + 1);
+    Column& c = m_columns[size_t(column)];
+    if (c.skip > 0) {
+        --c.skip;
+        return QString::fromUtf8(data, size);
+    }
     const std::string_view bytes(data, size_t(size));
     const quint64 key = quickKey(bytes);
-    for (const Recent& r : recent) {
-        if (r.key == key && r.bytes == bytes)
+    ++c.lookups;
+    for (const Recent& r : c.recent) {
+        if (r.key == key && r.bytes == bytes) {
+            ++c.hits;
             return r.text;
+        }
     }
     QString text = QString::fromUtf8(data, size);
-    if (recent.size() < kRecentPerColumn)
-        recent.push_back(Recent{key, std::string(bytes), text});
+    if (c.recent.size() < kRecentPerColumn) {
+        c.recent.push_back(Recent{key, std::string(bytes), text});
+    } else if (c.lookups >= kJudgedAfter) {
+        // Full, and at most one value in four served from it: the column's values are read
+        // straight for a while, then judged afresh (a page of another conversation, say).
+        if (c.hits * 4 < c.lookups)
+            c.skip = kStraightFor;
+        c.lookups = 0;
+        c.hits = 0;
+    }
     return text;
 }
 

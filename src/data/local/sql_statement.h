@@ -58,8 +58,18 @@ private:
         std::string bytes;
         QString text;
     };
+    /// The recent texts of one column, and how often they served lately.
+    struct Column {
+        std::vector<Recent> recent;
+        quint32 lookups = 0;
+        quint32 hits = 0;
+        quint32 skip = 0; // values read straight, without a lookup, before looking again
+    };
     static constexpr int kRecentLength = 32;
     static constexpr size_t kRecentPerColumn = 8;
+    // A column whose values seldom repeat (ids, nonces) is read straight for a while.
+    static constexpr quint32 kJudgedAfter = 64;
+    static constexpr quint32 kStraightFor = 1024;
 
     QString textOf(int column, const char* data, int size) const;
     static quint64 quickKey(std::string_view bytes);
@@ -69,5 +79,5 @@ private:
     sqlite3* m_db;
     sqlite3_stmt* m_statement = nullptr;
     std::vector<QByteArray> m_boundTexts; // per parameter, read by SQLite in place
-    mutable std::vector<std::vector<Recent>> m_recent; // per column
+    mutable std::vector<Column> m_columns; // per column
 };

@@ -49,6 +49,7 @@ private slots:
         QCOMPARE(mine.date(), local.date());
         QCOMPARE(mine.time(), local.time());
         QCOMPARE(LocalTimeZone::dateOf(msecs), local.date());
+        QCOMPARE(mine.offsetFromUtc(), local.offsetFromUtc());
         QVERIFY(mine.timeSpec() != Qt::UTC);
     }
 
@@ -78,11 +79,34 @@ private slots:
         QCOMPARE(mine.date(), local.date());
     }
 
-    // The day of a time comes from the offset span the zone gives around it; the spans are
-    // asked of the zone itself, so every time in one (the ends included) has the zone's own
-    // offset, and the days agree with the C library's local time on both sides of each
-    // transition, walked forwards and back (the span of the last time serves the next).
-    void daysFollowTheZoneAcrossItsTransitions_data()
+    // Times made one after another in the same offset span follow a change of the system's
+    // zone as soon as the thread reads the zone again.
+    void timesFollowAChangeOfTheSystemZone()
+    {
+        const auto restore = restoreTheZoneAfter();
+        const qint64 msecs = 1'700'000'000'123LL;
+        qputenv("TZ", "America/Sao_Paulo");
+        LocalTimeZone::zoneAsOf(LocalTimeZone::steadyNowMs() + 3 * LocalTimeZone::kMaxAge.count());
+        LocalTimeZone::zoneAsOf(LocalTimeZone::steadyNowMs()); // read now: kept for a minute
+        QCOMPARE(LocalTimeZone::fromMSecsSinceEpoch(msecs).time(), QTime(19, 13, 20, 123));
+        QCOMPARE(LocalTimeZone::fromMSecsSinceEpoch(msecs + 1000).time(), QTime(19, 13, 21, 123));
+        QCOMPARE(LocalTimeZone::dateOf(msecs), QDate(2023, 11, 14));
+
+        qputenv("TZ", "Asia/Tokyo");
+        LocalTimeZone::zoneAsOf(LocalTimeZone::steadyNowMs() + 3 * LocalTimeZone::kMaxAge.count());
+        LocalTimeZone::zoneAsOf(LocalTimeZone::steadyNowMs());
+        const QDateTime tokyo = LocalTimeZone::fromMSecsSinceEpoch(msecs + 2000);
+        QCOMPARE(tokyo.time(), QTime(7, 13, 22, 123));
+        QCOMPARE(tokyo.offsetFromUtc(), 9 * 3600);
+        QCOMPARE(LocalTimeZone::dateOf(msecs), QDate(2023, 11, 15));
+    }
+
+    // The day and the time of a time come from the offset span the zone gives around it; the
+    // spans are asked of the zone itself, so every time in one (the ends included) has the
+    // zone's own offset, and the days, clock times and offsets agree with the C library's
+    // local time on both sides of each transition, walked forwards and back (the span of the
+    // last time serves the next).
+    void timesFollowTheZoneAcrossItsTransitions_data()
     {
         QTest::addColumn<QByteArray>("zoneId");
         QTest::addColumn<qint64>("transition"); // epoch milliseconds of a change of offset
@@ -98,7 +122,7 @@ private slots:
         QTest::newRow("Berlin, far beyond the listed transitions") << QByteArray("Europe/Berlin")
                                                                     << qint64(4'109'878'800'000LL);
     }
-    void daysFollowTheZoneAcrossItsTransitions()
+    void timesFollowTheZoneAcrossItsTransitions()
     {
         QFETCH(QByteArray, zoneId);
         QFETCH(qint64, transition);
@@ -122,7 +146,14 @@ private slots:
             for (qint64 t : walk) {
                 const QDateTime local = QDateTime::fromMSecsSinceEpoch(t, Qt::LocalTime);
                 QCOMPARE(LocalTimeZone::dateOf(t), local.date());
-                QCOMPARE(LocalTimeZone::fromMSecsSinceEpoch(t).date(), local.date());
+                const QDateTime mine = LocalTimeZone::fromMSecsSinceEpoch(t);
+                QCOMPARE(mine.toMSecsSinceEpoch(), t);
+                QCOMPARE(mine, local);
+                QCOMPARE(mine.date(), local.date());
+                QCOMPARE(mine.time(), local.time());
+                QCOMPARE(mine.offsetFromUtc(), local.offsetFromUtc());
+                QCOMPARE(mine.timeSpec(), Qt::TimeZone);
+                QCOMPARE(mine.toLocalTime().toString(Qt::ISODateWithMs), local.toString(Qt::ISODateWithMs));
 
                 const LocalTimeZone::OffsetSpan span = LocalTimeZone::offsetSpanAt(zone, t);
                 QVERIFY(span.contains(t));

@@ -90,6 +90,8 @@ private slots:
     void queuedMessagesAndDeletes();
     void messagesByIds();
     void messagesPagesByKey();
+    void messagesPagesOfEverySize();
+    void pageTextsWhateverRepeats();
     void mentionCandidates();
     void contagemDeEnvios();
     void dmPeerForConversation();
@@ -411,6 +413,78 @@ void TestCacheOperations::messagesPagesByKey()
     QCOMPARE(oldest.first().id, 1);
     // Same timestamp (ids 40 and 41 share one): the key's id splits them.
     QCOMPARE(awaitTask(cache.db->messagesPage(7, 1, MessagePageKey{20'000'020'000LL, 41})).first().id, 40);
+}
+
+// A page holds the same rows, in the same ascending order, as the conversation read whole:
+// pages larger than the room made at first, shorter than asked, empty and of no rows at all.
+void TestCacheOperations::messagesPagesOfEverySize()
+{
+    TestCache cache;
+    constexpr int kRows = 2'500;
+    awaitTask(cache.db->transaction([](CacheOperations& ops) {
+        for (int i = 1; i <= kRows; ++i)
+            ops.messages().insert(CacheWriteMaps::message(message(
+                i, {{"conversation_id", 9}, {"timestamp", 20'000'000'000LL + (i / 3) * 1000}, {"message", QString("m%1").arg(i)}})));
+    }));
+    const QList<MessageCacheRow> whole = awaitTask(cache.db->transaction([](CacheOperations& ops) {
+        return ops.messages().byConversation(9);
+    }));
+    QCOMPARE(whole.size(), kRows);
+    for (int limit : {1, 50, 999, 1000, 1001, 2'000, 2'499, 2'500, 3'000}) {
+        const QList<MessageCacheRow> page = awaitTask(cache.db->messagesPage(9, limit));
+        QCOMPARE(page.size(), std::min(limit, kRows));
+        QCOMPARE(page, whole.mid(kRows - page.size()));
+    }
+    // Before the 1,200th row: the 1,199 older ones, asked in a page of 1,500.
+    const MessagePageKey key{whole[1'199].timestamp, whole[1'199].id};
+    QCOMPARE(awaitTask(cache.db->messagesPage(9, 1'500, key)), whole.mid(0, 1'199));
+    QCOMPARE(awaitTask(cache.db->messagesPage(9, 1'000, key)), whole.mid(199, 1'000));
+    QVERIFY(awaitTask(cache.db->messagesPage(9, 0)).isEmpty());
+    QVERIFY(awaitTask(cache.db->messagesPage(9, -4)).isEmpty());
+    QVERIFY(awaitTask(cache.db->messagesPage(10, 50)).isEmpty());
+    QVERIFY(awaitTask(cache.db->messagesPage(9, 50, MessagePageKey{whole[0].timestamp, whole[0].id})).isEmpty());
+}
+
+// Short texts are read right whether a column's values keep repeating, never repeat, or
+// change from one to the other between reads of the same statement.
+void TestCacheOperations::pageTextsWhateverRepeats()
+{
+    TestCache cache;
+    constexpr int kRows = 3'000;
+    const auto nonceOf = [](int i) { return i <= 2'000 ? QString("n-%1").arg(i) : QString("n-%1").arg(i % 3); };
+    const auto senderOf = [](int i) { return i <= 1'000 ? QString("u%1").arg(i % 40) : QString("u%1").arg(i % 2); };
+    awaitTask(cache.db->transaction([&](CacheOperations& ops) {
+        for (int i = 1; i <= kRows; ++i)
+            ops.messages().insert(CacheWriteMaps::message(message(
+                i, {{"conversation_id", 11}, {"timestamp", 30'000'000'000LL + i * 1000}, {"sender", senderOf(i)},
+                    {"client_nonce", nonceOf(i)}, {"status", i % 5 == 0 ? "read" : "delivered"}})));
+    }));
+    std::optional<MessagePageKey> before;
+    int read = 0;
+    for (;;) {
+        const QList<MessageCacheRow> page = awaitTask(cache.db->messagesPage(11, 70, before));
+        if (page.isEmpty())
+            break;
+        for (const MessageCacheRow& row : page) {
+            const int i = int(row.id);
+            QCOMPARE(row.sender, senderOf(i));
+            QCOMPARE(row.clientNonce, std::optional<QString>(nonceOf(i)));
+            QCOMPARE(row.status, QString(i % 5 == 0 ? "read" : "delivered"));
+            QCOMPARE(row.msgType, QString("text"));
+        }
+        read += int(page.size());
+        before = MessagePageKey{page.first().timestamp, page.first().id};
+    }
+    QCOMPARE(read, kRows);
+    // Oldest first: the values that never repeat come before those that do.
+    const QList<MessageCacheRow> whole = awaitTask(cache.db->transaction([](CacheOperations& ops) {
+        return ops.messages().byConversation(11);
+    }));
+    QCOMPARE(whole.size(), kRows);
+    for (const MessageCacheRow& row : whole) {
+        QCOMPARE(row.sender, senderOf(int(row.id)));
+        QCOMPARE(row.clientNonce, std::optional<QString>(nonceOf(int(row.id))));
+    }
 }
 
 void TestCacheOperations::mentionCandidates()

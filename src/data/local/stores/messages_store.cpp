@@ -241,15 +241,40 @@ const QString& messagesStorePageSql(bool older)
     return older ? before : newest;
 }
 
+void messagesStoreBindPage(SqlStatement& st, qint64 conversationId, int limit, const std::optional<MessagePageKey>& before)
+{
+    st.bind(1, qint64(conversationId));
+    st.bind(2, qint64(std::max(limit, 0)));
+    if (before) {
+        st.bind(3, qint64(before->timestamp));
+        st.bind(4, qint64(before->id));
+    }
+}
+
 } // namespace
 
 QList<MessageCacheRow> MessagesStore::page(qint64 conversationId, int limit, std::optional<MessagePageKey> before)
 {
     QList<MessageCacheRow> rows;
-    // Room for the whole page at once: a list that grows as it goes moves every row again.
-    rows.reserve(std::clamp(limit, 1, 1000));
-    pageNewestFirst(conversationId, limit, before, [&rows](MessageCacheRow& row) { rows.append(std::move(row)); });
-    std::reverse(rows.begin(), rows.end());
+    if (limit <= 0)
+        return rows;
+    SqlStatement& st = m_ops.statement(messagesStorePageSql(bool(before)));
+    CacheOperations::StatementScope scope{st};
+    messagesStoreBindPage(st, conversationId, limit, before);
+    // The statement gives the newest first and the list holds the oldest first: each row is
+    // read straight into its place, filled from the end of room made for the whole page (no
+    // row is moved or reversed afterwards); the room left at the front is dropped at the end.
+    qsizetype room = std::min(limit, 1000);
+    rows.resize(room);
+    while (st.step()) {
+        if (room == 0) {
+            const qsizetype more = std::min<qsizetype>(qsizetype(limit) - rows.size(), rows.size());
+            rows.insert(0, more, MessageCacheRow());
+            room = more;
+        }
+        row_reflection::read(st, rows[--room]);
+    }
+    rows.remove(0, room);
     return rows;
 }
 
@@ -258,12 +283,7 @@ void MessagesStore::pageNewestFirst(qint64 conversationId, int limit, std::optio
 {
     SqlStatement& st = m_ops.statement(messagesStorePageSql(bool(before)));
     CacheOperations::StatementScope scope{st};
-    st.bind(1, qint64(conversationId));
-    st.bind(2, qint64(std::max(limit, 0)));
-    if (before) {
-        st.bind(3, qint64(before->timestamp));
-        st.bind(4, qint64(before->id));
-    }
+    messagesStoreBindPage(st, conversationId, limit, before);
     MessageCacheRow row;
     while (st.step()) {
         row_reflection::read(st, row);

@@ -93,13 +93,18 @@ MessageWrite MessageCacheMap::outgoingWrite(
     return w;
 }
 
-Message MessageCacheMap::_rowToDomain(MessageCacheRow row)
+namespace {
+
+// A const row gives copies of its texts (shared, no bytes copied); a row handed over gives them up.
+template <typename Row>
+Message messageOfRow(Row&& row)
 {
     Message m;
     m.id = row.id;
     m.conversationId = row.conversationId;
     m.sender = std::move(row.sender);
-    m.body = std::move(row.body).value_or(QString());
+    if (row.body)
+        m.body = std::move(*row.body);
     m.type = messageTypeFromName(row.msgType);
     m.fileName = std::move(row.fileName);
     m.fileMime = std::move(row.fileMime);
@@ -114,12 +119,16 @@ Message MessageCacheMap::_rowToDomain(MessageCacheRow row)
     m.isRead = row.isRead;
     m.audioPlayed = row.audioPlayed;
     // In the system's zone read once (see LocalTimeZone): a page of rows costs no
-    // file-system call per row.
+    // file-system call per row, and one question to the zone per offset span.
     m.timestamp = LocalTimeZone::fromMSecsSinceEpoch(std::clamp(row.timestamp, -kMaxEpochMs, kMaxEpochMs));
-    m.clientNonce = std::move(row.clientNonce).value_or(QString());
+    if (row.clientNonce)
+        m.clientNonce = std::move(*row.clientNonce);
     m.status = messageStatusFromName(row.status);
-    m.integrationPayload = Message::parseIntegrationPayload(textValue(row.integrationPayload));
-    m.linkPreview = Message::parseLinkPreview(textValue(row.linkPreview));
+    // No text is no object (nothing to parse).
+    if (row.integrationPayload)
+        m.integrationPayload = Message::parseIntegrationPayload(textValue(row.integrationPayload));
+    if (row.linkPreview)
+        m.linkPreview = Message::parseLinkPreview(textValue(row.linkPreview));
     m.editedFromId = row.editedFromId;
     m.myReaction = std::move(row.myReaction);
     m.reactions = reactionsOfText(row.reactionsJson);
@@ -127,6 +136,12 @@ Message MessageCacheMap::_rowToDomain(MessageCacheRow row)
     m.localPath = std::move(row.localPath);
     return m;
 }
+
+} // namespace
+
+Message MessageCacheMap::_rowToDomain(const MessageCacheRow& row) { return messageOfRow(row); }
+
+Message MessageCacheMap::_rowToDomain(MessageCacheRow&& row) { return messageOfRow(std::move(row)); }
 
 std::optional<QDateTime> MessageCacheMap::_parseTs(const QJsonValue& value)
 {

@@ -27,7 +27,8 @@ public:
 
     /// The message a cached row holds. A row handed over (std::move) gives up its texts
     /// to the message instead of sharing them.
-    static Message _rowToDomain(MessageCacheRow row);
+    static Message _rowToDomain(const MessageCacheRow& row);
+    static Message _rowToDomain(MessageCacheRow&& row);
 
     /// A time of the server's replies: a whole number above 1,000,000,000,000 is epoch
     /// milliseconds, any other whole number epoch seconds, both as local time; anything

@@ -13,6 +13,14 @@ TimelineItem itemOf(MessageCacheRow&& row)
     return TimelineItem{id, timestamp, MessageCacheMap::_rowToDomain(std::move(row))};
 }
 
+/// The same item made straight in its own allocation (the message is not moved again).
+std::unique_ptr<TimelineItem> ownedItemOf(MessageCacheRow&& row)
+{
+    const qint64 id = row.id;
+    const qint64 timestamp = row.timestamp;
+    return std::unique_ptr<TimelineItem>(new TimelineItem{id, timestamp, MessageCacheMap::_rowToDomain(std::move(row))});
+}
+
 } // namespace
 
 CachedItems<TimelineItem> TimelineSource::page(CacheOperations& ops, const std::optional<SortKey>& after, int limit) const
@@ -21,7 +29,7 @@ CachedItems<TimelineItem> TimelineSource::page(CacheOperations& ops, const std::
     const auto take = [&](MessageCacheRow& row) {
         if (after && !before(*after, MessagePageKey{row.timestamp, row.id}))
             return;
-        items.push_back(std::make_unique<TimelineItem>(itemOf(std::move(row))));
+        items.push_back(ownedItemOf(std::move(row)));
     };
     if (limit > 0) {
         items.reserve(size_t(std::min(limit, 1000)));

@@ -20,20 +20,24 @@ QString textForm(MessageStatus status)
 
 MessageStatus messageStatusFromName(QStringView name)
 {
-    if (name == u"queued")
+    static constexpr QStringView queued = u"queued";
+    if (name == queued)
         return MessageStatus::queued;
     return messageStatusFromServer(name);
 }
 
 MessageStatus messageStatusFromServer(QStringView name)
 {
-    if (name == u"sending")
+    // The names' lengths are known when compiling: a name of another length is told apart at
+    // once (a page of cached messages reads one per row).
+    static constexpr QStringView sending = u"sending", failed = u"failed", delivered = u"delivered", read = u"read";
+    if (name == sending)
         return MessageStatus::sending;
-    if (name == u"failed")
+    if (name == failed)
         return MessageStatus::failed;
-    if (name == u"delivered")
+    if (name == delivered)
         return MessageStatus::delivered;
-    if (name == u"read")
+    if (name == read)
         return MessageStatus::read;
     return MessageStatus::sent;
 }

@@ -19,13 +19,16 @@ QString textForm(MessageType type)
 
 MessageType messageTypeFromName(QStringView name)
 {
-    if (name == u"image")
+    // The names' lengths are known when compiling: a name of another length is told apart at
+    // once (a page of cached messages reads one per row).
+    static constexpr QStringView image = u"image", audio = u"audio", file = u"file", html = u"html";
+    if (name == image)
         return MessageType::image;
-    if (name == u"audio")
+    if (name == audio)
         return MessageType::audio;
-    if (name == u"file")
+    if (name == file)
         return MessageType::file;
-    if (name == u"html")
+    if (name == html)
         return MessageType::html;
     return MessageType::text;
 }
