@@ -275,9 +275,7 @@ Item {
                                     text: frame.forwardedFirstLine
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
-                                    font.family: AppTheme.caption.family
-                                    font.pixelSize: AppTheme.caption.pixelSize
-                                    font.italic: true
+                                    font: AppTheme.captionItalic
                                     color: frame.softForeground
                                 }
                                 Text {
@@ -289,9 +287,7 @@ Item {
                                     text: frame.forwardedGroupLine
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
-                                    font.family: AppTheme.caption.family
-                                    font.pixelSize: AppTheme.caption.pixelSize
-                                    font.italic: true
+                                    font: AppTheme.captionItalic
                                     color: frame.softForeground
                                 }
                             }
@@ -308,9 +304,7 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         bottomPadding: 2
-                        font.family: AppTheme.caption.family
-                        font.pixelSize: AppTheme.caption.pixelSize
-                        font.weight: Font.DemiBold
+                        font: AppTheme.captionDemiBold
                         color: AppTheme.primary
                     }
 
@@ -357,9 +351,7 @@ Item {
                                 textFormat: Text.PlainText
                                 text: "editada"
                                 leftPadding: frame.showStar ? 4 : 0
-                                font.family: AppTheme.caption.family
-                                font.pixelSize: AppTheme.caption.pixelSize
-                                font.italic: true
+                                font: AppTheme.captionItalic
                                 color: frame.faintForeground
                             }
                         }
