@@ -331,28 +331,30 @@ Item {
                     Row {
                         id: footer
                         objectName: "bubble.footer"
+                        // The star and the edited mark, made only for a bubble that shows either.
                         Loader {
-                            active: frame.showStar
+                            active: frame.showStar || frame.showEdited
                             visible: active
                             anchors.verticalCenter: parent.verticalCenter
-                            sourceComponent: AppIcon {
-                                objectName: "bubble.star"
-                                size: 13
-                                glyph: "\ue838" // star
-                                color: frame.softForeground
-                            }
-                        }
-                        Loader {
-                            active: frame.showEdited
-                            visible: active
-                            anchors.verticalCenter: parent.verticalCenter
-                            sourceComponent: Text {
-                                objectName: "bubble.edited"
-                                textFormat: Text.PlainText
-                                text: "editada"
-                                leftPadding: frame.showStar ? 4 : 0
-                                font: AppTheme.captionItalic
-                                color: frame.faintForeground
+                            sourceComponent: Row {
+                                AppIcon {
+                                    objectName: "bubble.star"
+                                    visible: frame.showStar
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    size: 13
+                                    glyph: "\ue838" // star
+                                    color: frame.softForeground
+                                }
+                                Text {
+                                    objectName: "bubble.edited"
+                                    visible: frame.showEdited
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    textFormat: Text.PlainText
+                                    text: "editada"
+                                    leftPadding: frame.showStar ? 4 : 0
+                                    font: AppTheme.captionItalic
+                                    color: frame.faintForeground
+                                }
                             }
                         }
                         Text {
