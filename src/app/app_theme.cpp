@@ -109,6 +109,27 @@ QFont AppTheme::font(int size, int weight) const
     return f;
 }
 
+QFont AppTheme::captionItalic() const
+{
+    QFont f = textStyle(m_data.captionSize);
+    f.setItalic(true);
+    return f;
+}
+
+QFont AppTheme::captionDemiBold() const
+{
+    QFont f = textStyle(m_data.captionSize);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+QFont AppTheme::captionBold() const
+{
+    QFont f = textStyle(m_data.captionSize);
+    f.setWeight(QFont::Bold);
+    return f;
+}
+
 QFont AppTheme::textStyle(int size) const
 {
     QFont f;

@@ -73,6 +73,11 @@ class AppTheme : public QObject {
     Q_PROPERTY(QFont label READ label NOTIFY changed)                 // 12: field labels and hints
     Q_PROPERTY(QFont caption READ caption NOTIFY changed)             // 11: navigation labels, status
     Q_PROPERTY(QFont captionSmall READ captionSmall NOTIFY changed)   // 10: footnotes
+    /// The caption with a weight or in italics, whole: one `font:` binding where a list or a
+    /// chat makes many such texts (the sender line, delivery labels, marks).
+    Q_PROPERTY(QFont captionItalic READ captionItalic NOTIFY changed)
+    Q_PROPERTY(QFont captionDemiBold READ captionDemiBold NOTIFY changed)
+    Q_PROPERTY(QFont captionBold READ captionBold NOTIFY changed)
 
 public:
     // No default argument: Qt 6.4 would then build the QML singleton with the default
@@ -126,6 +131,9 @@ public:
     QFont label() const { return textStyle(m_data.labelSize); }
     QFont caption() const { return textStyle(m_data.captionSize); }
     QFont captionSmall() const { return textStyle(m_data.captionSmallSize); }
+    QFont captionItalic() const;
+    QFont captionDemiBold() const;
+    QFont captionBold() const;
 
     /// The family at `size` logical pixels times the font scale, with the given weight.
     QFont font(int size, int weight = QFont::Normal) const;

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Kova
 
 // A block of code inside a message: always dark, the language (or "CODE") over the code,
@@ -17,10 +16,11 @@ Rectangle {
 
     radius: 8
     color: content.backgroundColor
-    implicitWidth: Math.max(header.implicitWidth, codeText.implicitWidth) + 24
-    implicitHeight: column.implicitHeight + 16
-
-    AppIcons { id: icons }
+    // The header's row (the language, 5 px, the 32 px button) and the code, 12 px from the
+    // left and 12 px from the right in all, the code 8 px short of the button's right edge;
+    // sizes in whole pixels, as a layout would give them.
+    implicitWidth: Math.max(language.implicitWidth + 37, codeText.implicitWidth) + 24
+    implicitHeight: 32 + 4 + Math.ceil(codeText.implicitHeight) + 16
 
     CodeBlockContent {
         id: content
@@ -29,47 +29,44 @@ Rectangle {
         onNotice: text => root.notice(text)
     }
 
-    ColumnLayout {
+    // A chat makes many code blocks: the parts are placed by hand, without layouts.
+    Item {
         id: column
-        anchors.fill: parent
-        anchors.margins: 8
-        anchors.leftMargin: 12
-        anchors.rightMargin: 4
-        spacing: 4
+        x: 12
+        y: 8
+        width: root.width - 16
+        height: root.height - 16
 
-        RowLayout {
-            id: header
-            Layout.fillWidth: true
-            Text {
-                objectName: "codeBlock.language"
-                Layout.fillWidth: true
-                text: content.header
-                textFormat: Text.PlainText
+        Text {
+            id: language
+            objectName: "codeBlock.language"
+            width: Math.max(0, column.width - 37)
+            y: (32 - height) / 2
+            text: content.header
+            textFormat: Text.PlainText
+            color: "#9aa0aa"
+            font: AppTheme.captionBold
+        }
+        ToolButton {
+            id: copyButton
+            objectName: "codeBlock.copy"
+            x: column.width - 32
+            width: 32
+            height: 32
+            contentItem: AppIcon {
+                glyph: "\ue14d" // content copy
+                size: 16 * AppTheme.fontScale
                 color: "#9aa0aa"
-                font.family: AppTheme.caption.family
-                font.pixelSize: AppTheme.caption.pixelSize
-                font.weight: Font.Bold
             }
-            ToolButton {
-                id: copyButton
-                objectName: "codeBlock.copy"
-                implicitWidth: 32
-                implicitHeight: 32
-                contentItem: AppIcon {
-                    glyph: icons.contentCopy
-                    size: 16 * AppTheme.fontScale
-                    color: "#9aa0aa"
-                }
-                onClicked: content.copy()
-            }
+            onClicked: content.copy()
         }
 
         Flickable {
             id: scroller
             objectName: "codeBlock.scroll"
-            Layout.fillWidth: true
-            Layout.rightMargin: 8
-            implicitHeight: codeText.implicitHeight
+            y: 36
+            width: Math.max(0, column.width - 8)
+            height: Math.ceil(codeText.implicitHeight)
             contentWidth: codeText.implicitWidth
             contentHeight: codeText.implicitHeight
             flickableDirection: Flickable.HorizontalFlick

@@ -275,9 +275,7 @@ Item {
                                     text: frame.forwardedFirstLine
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
-                                    font.family: AppTheme.caption.family
-                                    font.pixelSize: AppTheme.caption.pixelSize
-                                    font.italic: true
+                                    font: AppTheme.captionItalic
                                     color: frame.softForeground
                                 }
                                 Text {
@@ -289,9 +287,7 @@ Item {
                                     text: frame.forwardedGroupLine
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
-                                    font.family: AppTheme.caption.family
-                                    font.pixelSize: AppTheme.caption.pixelSize
-                                    font.italic: true
+                                    font: AppTheme.captionItalic
                                     color: frame.softForeground
                                 }
                             }
@@ -308,9 +304,7 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         bottomPadding: 2
-                        font.family: AppTheme.caption.family
-                        font.pixelSize: AppTheme.caption.pixelSize
-                        font.weight: Font.DemiBold
+                        font: AppTheme.captionDemiBold
                         color: AppTheme.primary
                     }
 
@@ -337,30 +331,30 @@ Item {
                     Row {
                         id: footer
                         objectName: "bubble.footer"
+                        // The star and the edited mark, made only for a bubble that shows either.
                         Loader {
-                            active: frame.showStar
+                            active: frame.showStar || frame.showEdited
                             visible: active
                             anchors.verticalCenter: parent.verticalCenter
-                            sourceComponent: AppIcon {
-                                objectName: "bubble.star"
-                                size: 13
-                                glyph: "\ue838" // star
-                                color: frame.softForeground
-                            }
-                        }
-                        Loader {
-                            active: frame.showEdited
-                            visible: active
-                            anchors.verticalCenter: parent.verticalCenter
-                            sourceComponent: Text {
-                                objectName: "bubble.edited"
-                                textFormat: Text.PlainText
-                                text: "editada"
-                                leftPadding: frame.showStar ? 4 : 0
-                                font.family: AppTheme.caption.family
-                                font.pixelSize: AppTheme.caption.pixelSize
-                                font.italic: true
-                                color: frame.faintForeground
+                            sourceComponent: Row {
+                                AppIcon {
+                                    objectName: "bubble.star"
+                                    visible: frame.showStar
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    size: 13
+                                    glyph: "\ue838" // star
+                                    color: frame.softForeground
+                                }
+                                Text {
+                                    objectName: "bubble.edited"
+                                    visible: frame.showEdited
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    textFormat: Text.PlainText
+                                    text: "editada"
+                                    leftPadding: frame.showStar ? 4 : 0
+                                    font: AppTheme.captionItalic
+                                    color: frame.faintForeground
+                                }
                             }
                         }
                         Text {

@@ -6,6 +6,9 @@ import Kova
 // the error colour when failed. A change of status cross-fades the words over 180 ms; the
 // first status shows at once, and so does the status after `showAtOnce()` (a reused row
 // that takes another message calls it, so no word of the message before fades out).
+//
+// A chat makes many labels and few of them ever change: the word that fades out, and its
+// fade, are made at the first change.
 Item {
     id: ticks
     property string status: ""
@@ -20,8 +23,8 @@ Item {
     Component.onCompleted: current = status
 
     function showAtOnce() {
-        fade.stop()
-        leaving.opacity = 0
+        if (before.item)
+            before.item.hide()
         label.opacity = 1
         shownBefore = ""
         current = status
@@ -29,22 +32,40 @@ Item {
     onStatusChanged: {
         if (current !== "" && current !== status) {
             shownBefore = current
-            fade.restart()
+            before.active = true
+            before.item.fade()
         }
         current = status
     }
 
-    Text {
-        id: leaving
-        objectName: "statusTicks.leaving"
-        textFormat: Text.PlainText
-        text: TickLook.label(ticks.shownBefore)
-        color: TickLook.colour(ticks.shownBefore, ticks.baseColor, AppTheme.error)
-        font.family: AppTheme.caption.family
-        font.pixelSize: AppTheme.caption.pixelSize
-        font.weight: TickLook.weight(ticks.shownBefore)
-        opacity: 0
-        visible: opacity > 0
+    // The word before, under the new one while they cross-fade.
+    Loader {
+        id: before
+        active: false
+        sourceComponent: Text {
+            id: leaving
+            objectName: "statusTicks.leaving"
+            textFormat: Text.PlainText
+            text: TickLook.label(ticks.shownBefore)
+            color: TickLook.colour(ticks.shownBefore, ticks.baseColor, AppTheme.error)
+            font: TickLook.weight(ticks.shownBefore) === Font.Bold ? AppTheme.captionBold : AppTheme.captionDemiBold
+            opacity: 0
+            visible: opacity > 0
+
+            function fade() {
+                crossFade.restart()
+            }
+            function hide() {
+                crossFade.stop()
+                opacity = 0
+            }
+
+            ParallelAnimation {
+                id: crossFade
+                NumberAnimation { target: leaving; property: "opacity"; from: 1; to: 0; duration: 180 }
+                NumberAnimation { target: label; property: "opacity"; from: 0; to: 1; duration: 180 }
+            }
+        }
     }
 
     Text {
@@ -53,15 +74,7 @@ Item {
         textFormat: Text.PlainText
         text: TickLook.label(ticks.status)
         color: TickLook.colour(ticks.status, ticks.baseColor, AppTheme.error)
-        font.family: AppTheme.caption.family
-        font.pixelSize: AppTheme.caption.pixelSize
-        font.weight: TickLook.weight(ticks.status)
+        font: TickLook.weight(ticks.status) === Font.Bold ? AppTheme.captionBold : AppTheme.captionDemiBold
         Accessible.name: text
-    }
-
-    ParallelAnimation {
-        id: fade
-        NumberAnimation { target: leaving; property: "opacity"; from: 1; to: 0; duration: 180 }
-        NumberAnimation { target: label; property: "opacity"; from: 0; to: 1; duration: 180 }
     }
 }

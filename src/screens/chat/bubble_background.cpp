@@ -136,20 +136,26 @@ QImage BubbleBackground::patchImage(qreal devicePixelRatio) const
     return image;
 }
 
+// The look's fields as they are, packed into the characters of the key: every bubble asks
+// for its texture by this key, so it is made without formatting numbers.
 QString BubbleBackground::lookKey(qreal devicePixelRatio) const
 {
-    return QStringLiteral("%1|%2|%3|%4,%5,%6,%7|%8|%9|%10|%11")
-        .arg(m_color.rgba())
-        .arg(m_borderColor.rgba())
-        .arg(m_borderWidth)
-        .arg(m_radii[0])
-        .arg(m_radii[1])
-        .arg(m_radii[2])
-        .arg(m_radii[3])
-        .arg(m_shadowColor.rgba())
-        .arg(m_shadowOffsetY)
-        .arg(m_shadowBlur)
-        .arg(devicePixelRatio);
+    struct Fields {
+        quint32 colours[4];
+        qreal values[8];
+    } fields{};
+    fields.colours[0] = m_color.rgba();
+    fields.colours[1] = m_borderColor.rgba();
+    fields.colours[2] = m_shadowColor.rgba();
+    fields.values[0] = m_borderWidth;
+    std::copy(m_radii, m_radii + 4, fields.values + 1);
+    fields.values[5] = m_shadowOffsetY;
+    fields.values[6] = m_shadowBlur;
+    fields.values[7] = devicePixelRatio;
+    static_assert(sizeof(Fields) % sizeof(QChar) == 0);
+    QString key = QStringLiteral("bubble|");
+    key.append(reinterpret_cast<const QChar*>(&fields), qsizetype(sizeof(Fields) / sizeof(QChar)));
+    return key;
 }
 
 QSGNode* BubbleBackground::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)

@@ -6,6 +6,8 @@
 #include "data/http/server_base_url.h"
 #include "forwarded_label.h"
 
+#include <QQmlEngine>
+
 namespace {
 
 // A message id as QML hands it over: null or undefined for none, a whole number otherwise.
@@ -60,6 +62,22 @@ BubbleFrame::BubbleFrame(QObject* parent)
         (field) = (value);                       \
         inputWasSet(true, false);                \
     } while (false)
+
+void BubbleFrame::classBegin()
+{
+    QQmlEngine* engine = qmlEngine(this);
+    if (!engine)
+        return;
+    static const int themeType = qmlTypeId("Kova", 1, 0, "AppTheme");
+    const QObject* theme = themeType >= 0 ? engine->singletonInstance<QObject*>(themeType) : nullptr;
+    if (!theme)
+        return;
+    m_theme.dark = theme->property("isDark").toBool();
+    m_theme.surfaceContainerHighest = theme->property("surfaceContainerHighest").value<QColor>();
+    m_theme.onSurface = theme->property("onSurface").value<QColor>();
+    m_primary = theme->property("primary").value<QColor>();
+    m_stale = true;
+}
 
 QVariant BubbleFrame::messageId() const
 {

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -14,9 +15,14 @@
 /// What `MessageBubble` draws around a body, worked out from the message's fields (named as
 /// the timeline model's roles) and the bubble's place: colours and corners, margins, the
 /// forwarded label, the sender line, the footer with its delivery label, and the keys.
-class BubbleFrame : public QObject {
+///
+/// Made by QML, it starts from the theme of its engine (the `AppTheme` singleton), which its
+/// theme inputs then follow: a body's bindings ask for the bubble's colours before QML has
+/// set the frame's own inputs, and the look they read is then already the theme's.
+class BubbleFrame : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
 
     // The message.
     Q_PROPERTY(QVariant messageId READ messageId WRITE setMessageId NOTIFY messageIdChanged)
@@ -128,6 +134,9 @@ public:
     QColor primary() const { return m_primary; }
     void setPrimary(const QColor& colour);
 
+    void classBegin() override;
+    void componentComplete() override {}
+
     /// The message as the frame reads it (the fields it was given).
     const Message& message() const { return m_message; }
 
@@ -150,11 +159,12 @@ public:
     qreal marginTop() const { return look().look.margins.top(); }
     qreal marginRight() const { return look().look.margins.right(); }
     qreal marginBottom() const { return look().look.margins.bottom(); }
-    qreal paddingLeft() const { return look().look.padding.left(); }
-    qreal paddingTop() const { return look().look.padding.top(); }
-    qreal paddingRight() const { return look().look.padding.right(); }
-    qreal paddingBottom() const { return look().look.padding.bottom(); }
-    qreal maxWidth() const { return look().look.maxWidth; }
+    // Constant: reading them asks to hear of no change.
+    qreal paddingLeft() const { return worked().look.padding.left(); }
+    qreal paddingTop() const { return worked().look.padding.top(); }
+    qreal paddingRight() const { return worked().look.padding.right(); }
+    qreal paddingBottom() const { return worked().look.padding.bottom(); }
+    qreal maxWidth() const { return worked().look.maxWidth; }
     bool showForwarded() const { return !shown().forwardedFirstLine.isEmpty(); }
     QString forwardedFirstLine() const { return shown().forwardedFirstLine; }
     QString forwardedGroupLine() const { return shown().forwardedGroupLine; }

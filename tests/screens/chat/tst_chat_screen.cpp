@@ -509,7 +509,9 @@ private slots:
                     ++reusedWithAnotherWord;
                 // the word shows at once: nothing of the message before fades out
                 QCOMPARE(ticks->property("shownBefore").toString(), QString());
-                QCOMPARE(QmlHarness::findUnder(ticks, u"statusTicks.leaving"_qs)->property("opacity").toDouble(), 0.0);
+                // (the fading word exists only once a row's status changed)
+                if (QQuickItem* leaving = QmlHarness::findUnder(ticks, u"statusTicks.leaving"_qs))
+                    QCOMPARE(leaving->property("opacity").toDouble(), 0.0);
                 QCOMPARE(QmlHarness::findUnder(ticks, u"statusTicks.label"_qs)->property("opacity").toDouble(), 1.0);
             }
         }

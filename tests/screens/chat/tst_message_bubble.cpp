@@ -397,10 +397,15 @@ private slots:
         QVERIFY(bubble);
         QQuickItem* ticks = item(QStringLiteral("bubble.ticks"));
         auto* label = ticks->findChild<QQuickItem*>(QStringLiteral("statusTicks.label"));
-        auto* leaving = ticks->findChild<QQuickItem*>(QStringLiteral("statusTicks.leaving"));
-        QTRY_VERIFY(!leaving->isVisible()); // the status the bubble was given settles first
+        // the status the bubble was given settles first (the fading word is made only at a
+        // change of status)
+        QTRY_VERIFY(label->opacity() == 1.0);
+        if (auto* before = ticks->findChild<QQuickItem*>(QStringLiteral("statusTicks.leaving")))
+            QTRY_VERIFY(!before->isVisible());
         const QColor faded = label->property("color").value<QColor>();
         bubble->setProperty("isRead", true);
+        auto* leaving = ticks->findChild<QQuickItem*>(QStringLiteral("statusTicks.leaving"));
+        QVERIFY(leaving);
         QCOMPARE(label->property("text").toString(), QStringLiteral("Lida"));
         QCOMPARE(label->property("color").value<QColor>(), QColor::fromRgba(0xFF9BE0FF));
         QCOMPARE(leaving->property("text").toString(), QStringLiteral("Entregue"));
@@ -419,7 +424,8 @@ private slots:
         auto* label = ticks->findChild<QQuickItem*>(QStringLiteral("statusTicks.label"));
         QCOMPARE(label->property("text").toString(), QStringLiteral("Reproduzido"));
         QCOMPARE(label->opacity(), 1.0);
-        QVERIFY(!ticks->findChild<QQuickItem*>(QStringLiteral("statusTicks.leaving"))->isVisible());
+        auto* leaving = ticks->findChild<QQuickItem*>(QStringLiteral("statusTicks.leaving"));
+        QVERIFY(!leaving || !leaving->isVisible());
     }
 
     void menuArrowOnDesktopShowsOnHover()

@@ -3,7 +3,7 @@ import Kova
 
 // The body of one message inside its bubble. The kind is chosen in C++
 // (MessageBodyContent.kind): a text (the kind most messages are) is drawn by the body's own
-// MessageTextBody; one Loader shows the body of any other kind from the table below.
+// MessageTextBody; one Loader shows the body of any other kind from its table of kinds.
 // The properties mirror the timeline model's roles; `outgoing` is the user's own message,
 // `foreground` the bubble's text colour. In `selectionMode` no control of the body reacts
 // (the row around it takes the taps). Texts for the snack bar come out as `notice`; the
@@ -79,18 +79,21 @@ Column {
     onHtmlReportRequested: (html, title) => { if (root.host) root.host.openHtmlReport(html, title) }
     onVideoRequested: (path, id, size, name) => { if (root.host) root.host.openVideo(path, id, size, name) }
 
-    // The body component for a kind; null for a text (and any kind unknown here).
-    function bodyFor(kind) {
+    // Whether the kind has a body of its own (a text, and any kind unknown here, is drawn by
+    // the text body).
+    function hasKindBody(kind) {
         switch (kind) {
-        case "image": return imageBody
+        case "image":
         case "file":
-        case "video": return fileBody
-        case "html": return htmlBody
-        case "voice": return voiceBody
-        default: return null
+        case "video":
+        case "html":
+        case "voice":
+            return true
+        default:
+            return false
         }
     }
-    readonly property Component kindBody: bodyFor(chooser.kind)
+    readonly property bool kindBody: hasKindBody(chooser.kind)
 
     // A text message's link preview, when the server attached one with something to show:
     // the card above the text; a tap on the card opens the address.
@@ -115,9 +118,9 @@ Column {
     // A text; empty (and hidden) for a message of another kind.
     MessageTextBody {
         id: textBody
-        visible: root.kindBody === null
+        visible: !root.kindBody
         maxWidth: root.maxWidth
-        text: root.kindBody === null ? root.body : ""
+        text: !root.kindBody ? root.body : ""
         color: root.foreground
         // the theme's link colour is the own bubble's own colour
         linkColor: root.outgoing ? root.foreground : AppTheme.primary
@@ -126,11 +129,86 @@ Column {
         onMentionTapped: username => root.mentionTapped(username)
     }
 
+    // The body of a kind other than text. Its table of kinds is made only for such a
+    // message: a chat's bodies are mostly texts.
     Loader {
         id: loader
         objectName: "messageBody.loader"
-        active: root.kindBody !== null
-        sourceComponent: root.kindBody
+        active: root.kindBody
+        sourceComponent: Loader {
+            sourceComponent: {
+                switch (chooser.kind) {
+                case "image": return imageBody
+                case "file":
+                case "video": return fileBody
+                case "html": return htmlBody
+                case "voice": return voiceBody
+                default: return null
+                }
+            }
+
+            Component {
+                id: imageBody
+                ImageBody {
+                    maxWidth: root.maxWidth
+                    backdrop: root.backdrop
+                    info: chooser
+                    foreground: root.foreground
+                    mentions: root.mentions
+                    onNotice: text => root.tell(text, 0)
+                    onOpened: (url, caption) => root.imageRequested(url, caption)
+                }
+            }
+
+            Component {
+                id: fileBody
+                FileBody {
+                    maxWidth: root.maxWidth
+                    backdrop: root.backdrop
+                    info: chooser
+                    foreground: root.foreground
+                    mentions: root.mentions
+                    messageId: root.messageId
+                    fileName: root.fileName
+                    fileMime: root.fileMime
+                    fileSize: root.fileSize
+                    videoPlayerEnabled: root.videoPlayerEnabled
+                    onNotice: text => root.tell(text, 0)
+                    onPdfRequested: (path, title) => root.pdfRequested(path, title)
+                    onHtmlRequested: (html, title) => root.htmlReportRequested(html, title)
+                    onVideoRequested: (path, id, size, name) => root.videoRequested(path, id, size, name)
+                }
+            }
+
+            Component {
+                id: htmlBody
+                HtmlReportEntry {
+                    maxWidth: root.maxWidth
+                    info: chooser
+                    foreground: root.foreground
+                }
+            }
+
+            Component {
+                id: voiceBody
+                VoiceBodySlot {
+                    maxWidth: root.maxWidth
+                    messageId: root.messageId
+                    conversationId: root.conversationId
+                    sender: root.sender
+                    status: root.status
+                    fileName: root.fileName
+                    body: root.body
+                    audioDuration: root.audioDuration
+                    audioPlayed: root.audioPlayed
+                    outgoing: root.outgoing
+                    isDirect: root.isDirect
+                    senderLabel: root.senderLabel
+                    chatTitle: root.chatTitle
+                    foreground: root.foreground
+                }
+            }
+        }
     }
 
     // Made only for a text that carries a payload: few messages have buttons.
@@ -144,68 +222,6 @@ Column {
             payload: root.integrationPayload
             messageId: root.messageId
             onNotice: text => root.tell(text, 0)
-        }
-    }
-
-    Component {
-        id: imageBody
-        ImageBody {
-            maxWidth: root.maxWidth
-            backdrop: root.backdrop
-            info: chooser
-            foreground: root.foreground
-            mentions: root.mentions
-            onNotice: text => root.tell(text, 0)
-            onOpened: (url, caption) => root.imageRequested(url, caption)
-        }
-    }
-
-    Component {
-        id: fileBody
-        FileBody {
-            maxWidth: root.maxWidth
-            backdrop: root.backdrop
-            info: chooser
-            foreground: root.foreground
-            mentions: root.mentions
-            messageId: root.messageId
-            fileName: root.fileName
-            fileMime: root.fileMime
-            fileSize: root.fileSize
-            videoPlayerEnabled: root.videoPlayerEnabled
-            onNotice: text => root.tell(text, 0)
-            onPdfRequested: (path, title) => root.pdfRequested(path, title)
-            onHtmlRequested: (html, title) => root.htmlReportRequested(html, title)
-            onVideoRequested: (path, id, size, name) => root.videoRequested(path, id, size, name)
-        }
-    }
-
-    Component {
-        id: htmlBody
-        HtmlReportEntry {
-            maxWidth: root.maxWidth
-            info: chooser
-            foreground: root.foreground
-        }
-    }
-
-    Component {
-        id: voiceBody
-        VoiceBodySlot {
-            maxWidth: root.maxWidth
-            messageId: root.messageId
-            conversationId: root.conversationId
-            sender: root.sender
-            status: root.status
-            fileName: root.fileName
-            body: root.body
-            audioDuration: root.audioDuration
-            audioPlayed: root.audioPlayed
-            outgoing: root.outgoing
-            isDirect: root.isDirect
-            senderLabel: root.senderLabel
-            chatTitle: root.chatTitle
-            foreground: root.foreground
         }
     }
 
