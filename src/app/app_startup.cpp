@@ -36,6 +36,7 @@
 #include "platform/window/system_color_scheme.h"
 #include "platform/window/window_controller_provider.h"
 #include "services/push/push_register_controller_provider.h"
+#include "services/session/session_providers.h"
 #include "services/session/session_scope_provider.h"
 #include "services/sync/offline_sync_providers.h"
 #include "services/ws/ws_event_router_provider.h"
@@ -217,6 +218,12 @@ QCoro::Task<> AppStartup::startInterface()
     const QPointer<QQuickItem> rootView = m_rootView;
     m_container->overrideWithValue(cookieJarProvider, jar);
     m_container->overrideWithValue(storedSessionHintProvider, std::make_shared<StoredSessionHint>(StoredSessionHint{stored}));
+    // A saved session's first frame shows the conversation list with its rows. The sidebar
+    // (the session's services it stands on need the cookie jar) is followed from here, so
+    // its first rows are read on the cache's worker while the interface is built, and the
+    // list finds them when it binds instead of asking for them then, a frame late.
+    if (stored)
+        m_container->read(conversationsStreamProvider);
 
     m_theme->follow(m_container->read(themeModeProvider).get(), m_container->read(fontScaleProvider).get());
     m_colorScheme = std::make_unique<SystemColorScheme>();
