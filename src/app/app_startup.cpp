@@ -26,6 +26,7 @@
 #include "data/ws/ws_client_provider.h"
 #include "features/auth/data/auth_image_loader_provider.h"
 #include "features/auth/data/auth_providers.h"
+#include "features/conversations/data/conversations_providers.h"
 #include "l10n/app_localizations.h"
 #include "platform/notifications/desktop_notifier.h"
 #include "platform/connectivity/connectivity_source_provider.h"
@@ -36,7 +37,6 @@
 #include "platform/window/system_color_scheme.h"
 #include "platform/window/window_controller_provider.h"
 #include "services/push/push_register_controller_provider.h"
-#include "services/session/session_providers.h"
 #include "services/session/session_scope_provider.h"
 #include "services/sync/offline_sync_providers.h"
 #include "services/ws/ws_event_router_provider.h"
@@ -201,9 +201,9 @@ QCoro::Task<> AppStartup::startInterface()
     // cookie jar is still being read.
     if (stored && self) {
         preloadView(ScreenRegistry::viewFor(QStringLiteral("ConversationsList")));
-        // The list's first read then finds the cache open: its worker opens the file now.
-        detached(m_container->read(appDatabaseProvider)->read([](CacheOperations&) {}),
-                 QStringLiteral("[startup] cache open"));
+        // Its first rows are read now, on the cache's worker (which opens the file first):
+        // the list, built much later, takes them and draws them in its first frame.
+        m_container->read(sidebarFirstPageProvider)->start();
     }
     std::shared_ptr<PersistentCookieJar> jar;
     try {
@@ -218,12 +218,6 @@ QCoro::Task<> AppStartup::startInterface()
     const QPointer<QQuickItem> rootView = m_rootView;
     m_container->overrideWithValue(cookieJarProvider, jar);
     m_container->overrideWithValue(storedSessionHintProvider, std::make_shared<StoredSessionHint>(StoredSessionHint{stored}));
-    // A saved session's first frame shows the conversation list with its rows. The sidebar
-    // (the session's services it stands on need the cookie jar) is followed from here, so
-    // its first rows are read on the cache's worker while the interface is built, and the
-    // list finds them when it binds instead of asking for them then, a frame late.
-    if (stored)
-        m_container->read(conversationsStreamProvider);
 
     m_theme->follow(m_container->read(themeModeProvider).get(), m_container->read(fontScaleProvider).get());
     m_colorScheme = std::make_unique<SystemColorScheme>();

@@ -7,6 +7,7 @@
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/stores/cache_write_maps.h"
+#include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_stream.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/chat/data/messages_repository_provider.h"
@@ -111,9 +112,10 @@ private slots:
         root->setSize(window.contentItem()->size());
 
         // Restore finds nobody signed in: the sign-in screen. With no session saved on this
-        // device the shell at "/" was drawn without a conversation list, and nobody's
-        // sidebar was read for it.
+        // device the shell at "/" was drawn without a conversation list, and no sidebar rows
+        // were read ahead for it.
         QTRY_VERIFY(firstFrame.count() == 1);
+        QVERIFY(!startup->container().exists(sidebarFirstPageProvider));
         QVERIFY(!startup->container().exists(conversationsStreamProvider));
         QTRY_VERIFY_WITH_TIMEOUT(find(window.contentItem(), QStringLiteral("loginScreen")), 10000);
         disconnect(countFrames);
@@ -147,7 +149,7 @@ private slots:
         startup.reset();
     }
 
-    void aSavedSessionsSidebarIsReadWhileItsInterfaceIsBuilt()
+    void aSavedSessionsListIsReadAheadAtStart()
     {
         constexpr qint64 kConversation = 990001;
         {
@@ -172,18 +174,20 @@ private slots:
             }));
         }
 
-        // The next start: the sidebar is followed (its first rows asked of the cache) before
-        // the interface that shows it is started, and the list shows the cached row.
+        // The next start reads the list's first rows ahead, before the list is built, and
+        // the list shows the cached row.
         ProgramRun run;
-        std::optional<bool> interfaceStartedWhenFollowed;
-        QVERIFY(run.launch([&run, &interfaceStartedWhenFollowed](ProviderContainer& container) {
-            container.overrideWithFactory(conversationsStreamProvider, [&run, &interfaceStartedWhenFollowed](Ref& ref) {
-                interfaceStartedWhenFollowed = run.root && run.root->property("started").toBool();
+        bool readAheadStartedBeforeTheList = false;
+        QVERIFY(run.launch([&readAheadStartedBeforeTheList](ProviderContainer& container) {
+            ProviderContainer* built = &container;
+            container.overrideWithFactory(conversationsStreamProvider, [&readAheadStartedBeforeTheList, built](Ref& ref) {
+                readAheadStartedBeforeTheList =
+                    built->exists(sidebarFirstPageProvider) && built->read(sidebarFirstPageProvider)->started();
                 return std::make_shared<ConversationsStream>(ref.watch(conversationsRepositoryProvider));
             });
         }));
         QTRY_VERIFY(run.firstFrame->count() == 1);
-        QCOMPARE(interfaceStartedWhenFollowed, std::optional<bool>(false));
+        QVERIFY(readAheadStartedBeforeTheList);
         QVERIFY(run.find(QStringLiteral("conversationsList")));
         QTRY_VERIFY(run.find(QStringLiteral("conversationTile:%1").arg(kConversation)));
         QCoro::waitFor(run.container().read(sessionControllerProvider)->logout());
