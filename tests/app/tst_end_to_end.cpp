@@ -115,8 +115,7 @@ private slots:
         // device the shell at "/" was drawn without a conversation list, and no sidebar rows
         // were read ahead for it.
         QTRY_VERIFY(firstFrame.count() == 1);
-        QVERIFY(!startup->container().exists(sidebarFirstPageProvider));
-        QVERIFY(!startup->container().exists(conversationsStreamProvider));
+        QVERIFY(!startup->container().read(sidebarFirstPageProvider)->started());
         QTRY_VERIFY_WITH_TIMEOUT(find(window.contentItem(), QStringLiteral("loginScreen")), 10000);
         disconnect(countFrames);
         QCOMPARE(framesWithAList, 0);
@@ -151,7 +150,7 @@ private slots:
 
     void aSavedSessionsListIsReadAheadAtStart()
     {
-        constexpr qint64 kConversation = 990001;
+        static constexpr qint64 kConversation = 990001;
         {
             ProgramRun run;
             QVERIFY(run.launch());

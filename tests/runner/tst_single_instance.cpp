@@ -101,9 +101,9 @@ private slots:
         left.close();
         QCOMPARE(guard.acquire(), InstanceStatus::First);
 
-        // Released, the file stays for the next start, which locks it again.
+        // Released, the file is gone; the next start makes it again.
         guard.release();
-        QVERIFY(QFile::exists(guard.lockFilePath()));
+        QVERIFY(!QFile::exists(guard.lockFilePath()));
         SingleInstanceGuard next(m_runtime.path(), QStringLiteral("s1"));
         QCOMPARE(next.acquire(), InstanceStatus::First);
         QCOMPARE(guard.acquire(), InstanceStatus::AlreadyRunning);

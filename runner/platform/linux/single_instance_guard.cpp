@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
@@ -114,20 +115,31 @@ InstanceStatus SingleInstanceGuard::acquire()
     if (m_runtimeDir.isEmpty() || !QDir(m_runtimeDir).exists())
         return InstanceStatus::Unguarded;
     const QByteArray path = QFile::encodeName(lockFilePath());
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return InstanceStatus::Unguarded;
-    int locked;
-    do {
-        locked = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    if (locked == 0) {
-        m_lockFd = fd;
-        return InstanceStatus::First;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return InstanceStatus::Unguarded;
+        int locked;
+        do {
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(fd);
+            return held ? InstanceStatus::AlreadyRunning : InstanceStatus::Unguarded;
+        }
+        // An instance that was ending may have removed the file after it was opened here:
+        // a lock on a removed file guards nothing, so the file is opened again.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino) {
+            m_lockFd = fd;
+            return InstanceStatus::First;
+        }
+        ::close(fd);
     }
-    const bool held = errno == EWOULDBLOCK;
-    ::close(fd);
-    return held ? InstanceStatus::AlreadyRunning : InstanceStatus::Unguarded;
+    return InstanceStatus::Unguarded;
 }
 
 bool SingleInstanceGuard::listen()
@@ -200,7 +212,9 @@ void SingleInstanceGuard::release()
 {
     stopListening();
     if (m_lockFd >= 0) {
-        // Closing the only descriptor of the open file drops the lock.
+        // Removed while still locked (a start that opened it meanwhile sees it gone and
+        // opens a new one); closing the only descriptor of the open file drops the lock.
+        ::unlink(QFile::encodeName(lockFilePath()).constData());
         ::close(m_lockFd);
         m_lockFd = -1;
     }

@@ -18,7 +18,8 @@ namespace kova::host {
 /// The lock is a kernel file lock (flock) on that file, held for as long as the instance
 /// runs: the kernel drops it when the process ends however it ends, so a file left behind by
 /// a killed instance is simply locked again. Nothing is written into the file and it is never
-/// synced or removed (removing it could let two instances lock two different files).
+/// synced. The instance removes the file as it ends, while still holding the lock; a start
+/// that locked the file just as it was removed finds it gone and opens a new one.
 /// The socket accepts exactly one fixed request and nothing else: no arguments, paths or
 /// commands travel between the instances.
 class SingleInstanceGuard : public QObject {
