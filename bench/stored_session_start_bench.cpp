@@ -15,6 +15,8 @@
 //     stored_session_start_bench [--benchmark_filter=...]
 //     KOVA_BARE_FORM=/path/baseline-login.qml   (default: /work/shared/bench/startup/)
 //     KOVA_QML_TOOL=/usr/lib/qt6/bin/qml
+//     KOVA_BENCH_HOME=/path/folder   (prepare the stored session there and keep it, to run the
+//                                     program on it by hand: perf, strace; an empty folder)
 
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
@@ -52,7 +54,7 @@ constexpr qint64 kBaseTime = 1'700'000'000'000LL;
 constexpr int kRuns = 5;
 
 /// The prepared home of the stored session (made once, shared by every run).
-QTemporaryDir* g_home = nullptr;
+QString g_home;
 std::map<std::string, double> g_medians;
 
 /// HOME and the XDG folders of a home folder, as environment entries.
@@ -82,7 +84,7 @@ void makeHomeFolders(const QString& home)
 /// under the host's identity) and fills the user's cache.
 bool prepareStoredSession(QString* failure)
 {
-    const QString home = g_home->path();
+    const QString home = g_home;
     makeHomeFolders(home);
     const QProcessEnvironment env = homeEnvironment(home);
     for (const QString& key : {QStringLiteral("HOME"), QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_DATA_HOME"),
@@ -187,7 +189,7 @@ void timeStarts(benchmark::State& state, const std::string& label, const QString
 void StoredSessionToFirstRows(benchmark::State& state)
 {
     const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../tembrix_chat_app"));
-    QProcessEnvironment env = homeEnvironment(g_home->path());
+    QProcessEnvironment env = homeEnvironment(g_home);
     env.insert(QStringLiteral("KOVA_STARTUP_PROBE"), QStringLiteral("1"));
     // A closed port: the session opens offline, from the cache.
     env.insert(QStringLiteral("KOVA_SERVER_URL"), QStringLiteral("http://127.0.0.1:9"));
@@ -225,7 +227,14 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Kova Messenger"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QTemporaryDir home;
-    g_home = &home;
+    g_home = home.path();
+    if (qEnvironmentVariableIsSet("KOVA_BENCH_HOME")) {
+        g_home = QDir(qEnvironmentVariable("KOVA_BENCH_HOME")).absolutePath();
+        if (!QDir().mkpath(g_home) || !QDir(g_home).isEmpty()) {
+            std::fprintf(stderr, "stored_session_start_bench: KOVA_BENCH_HOME must name an empty folder\n");
+            return 1;
+        }
+    }
     QString failure;
     if (!prepareStoredSession(&failure)) {
         std::fprintf(stderr, "stored_session_start_bench: %s\n", qPrintable(failure));

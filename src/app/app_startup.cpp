@@ -26,6 +26,7 @@
 #include "data/ws/ws_client_provider.h"
 #include "features/auth/data/auth_image_loader_provider.h"
 #include "features/auth/data/auth_providers.h"
+#include "features/conversations/data/conversations_providers.h"
 #include "l10n/app_localizations.h"
 #include "platform/notifications/desktop_notifier.h"
 #include "platform/connectivity/connectivity_source_provider.h"
@@ -200,9 +201,9 @@ QCoro::Task<> AppStartup::startInterface()
     // cookie jar is still being read.
     if (stored && self) {
         preloadView(ScreenRegistry::viewFor(QStringLiteral("ConversationsList")));
-        // The list's first read then finds the cache open: its worker opens the file now.
-        detached(m_container->read(appDatabaseProvider)->read([](CacheOperations&) {}),
-                 QStringLiteral("[startup] cache open"));
+        // Its first rows are read now, on the cache's worker (which opens the file first):
+        // the list, built much later, takes them and draws them in its first frame.
+        m_container->read(sidebarFirstPageProvider)->start();
     }
     std::shared_ptr<PersistentCookieJar> jar;
     try {

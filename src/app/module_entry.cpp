@@ -33,6 +33,7 @@ struct KovaModule {
     QString icuDataFile;
     QPointer<QQuickWindow> window;
     std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQmlComponent> rootComponent; // the root view's type, loaded in create
     std::unique_ptr<AppStartup> startup;
     std::unique_ptr<QQuickItem> rootView;
     QStringList registeredServices;
@@ -87,6 +88,10 @@ KOVA_MODULE_EXPORT KovaModule* kova_module_create(const KovaModuleHostInfo* info
     module->engine = std::make_unique<QQmlEngine>();
     module->engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     module->engine->addImportPath(engineModulesImportPath(module->assetsDir));
+    // The root view's type loads first, before start-up queues the interface's types on the
+    // engine's loader thread: it imports only QtQuick, and run() then makes it at once
+    // instead of waiting behind those loads, so this thread reaches its event loop sooner.
+    module->rootComponent = std::make_unique<QQmlComponent>(module->engine.get(), kRootViewUrl);
     module->startup = std::make_unique<AppStartup>(window, module->engine.get(), module->assetsDir);
     module->startup->attachToEngine();
     return module.release();
@@ -110,9 +115,9 @@ KOVA_MODULE_EXPORT int kova_module_run(KovaModule* module)
     if (!module || !module->window || module->rootView)
         return 1;
 
-    // What needs no view runs while the engine loads the root view's types.
+    // What needs no view runs while the engine loads the interface's types.
     module->startup->prepare();
-    QQmlComponent component(module->engine.get(), kRootViewUrl);
+    QQmlComponent& component = *module->rootComponent;
     if (component.isError()) {
         reportQmlErrors(component.errors());
         return 1;
@@ -143,6 +148,7 @@ KOVA_MODULE_EXPORT void kova_module_destroy(KovaModule* module)
         return;
     // The root view goes before the services it uses, and those before the engine.
     module->rootView.reset();
+    module->rootComponent.reset();
     module->startup.reset();
     module->engine.reset();
     delete module;

@@ -7,6 +7,8 @@
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/stores/cache_write_maps.h"
+#include "features/conversations/data/conversations_providers.h"
+#include "features/conversations/data/conversations_stream.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/chat/data/temp_id_for_nonce.h"
@@ -110,8 +112,10 @@ private slots:
         root->setSize(window.contentItem()->size());
 
         // Restore finds nobody signed in: the sign-in screen. With no session saved on this
-        // device the shell at "/" was drawn without a conversation list.
+        // device the shell at "/" was drawn without a conversation list, and no sidebar rows
+        // were read ahead for it.
         QTRY_VERIFY(firstFrame.count() == 1);
+        QVERIFY(!startup->container().read(sidebarFirstPageProvider)->started());
         QTRY_VERIFY_WITH_TIMEOUT(find(window.contentItem(), QStringLiteral("loginScreen")), 10000);
         disconnect(countFrames);
         QCOMPARE(framesWithAList, 0);
@@ -142,6 +146,50 @@ private slots:
 
         root.reset();
         startup.reset();
+    }
+
+    void aSavedSessionsListIsReadAheadAtStart()
+    {
+        static constexpr qint64 kConversation = 990001;
+        {
+            ProgramRun run;
+            QVERIFY(run.launch());
+            QTRY_VERIFY(run.firstFrame->count() == 1);
+            QTRY_VERIFY_WITH_TIMEOUT(run.container().read(sessionControllerProvider)->status() ==
+                                         SessionController::Status::Anonymous,
+                                     10000);
+            QVERIFY(awaitTask(run.container().read(sessionControllerProvider)->login("demo", "demo1234")).isOk());
+            awaitTask(run.container().read(appDatabaseProvider)->transaction([](CacheOperations& ops) {
+                ops.conversations().upsert(CacheWriteMaps::conversation({{"id", kConversation},
+                                                                         {"type", "group"},
+                                                                         {"title", "Guardada"},
+                                                                         {"last_msg_ts", 1'700'000'000'000LL}}));
+                ops.messages().insert(CacheWriteMaps::message({{"id", kConversation},
+                                                               {"conversation_id", kConversation},
+                                                               {"sender", "ana"},
+                                                               {"msg_type", "text"},
+                                                               {"timestamp", 1'700'000'000'000LL},
+                                                               {"message", "olá"}}));
+            }));
+        }
+
+        // The next start reads the list's first rows ahead, before the list is built, and
+        // the list shows the cached row.
+        ProgramRun run;
+        bool readAheadStartedBeforeTheList = false;
+        QVERIFY(run.launch([&readAheadStartedBeforeTheList](ProviderContainer& container) {
+            ProviderContainer* built = &container;
+            container.overrideWithFactory(conversationsStreamProvider, [&readAheadStartedBeforeTheList, built](Ref& ref) {
+                readAheadStartedBeforeTheList =
+                    built->exists(sidebarFirstPageProvider) && built->read(sidebarFirstPageProvider)->started();
+                return std::make_shared<ConversationsStream>(ref.watch(conversationsRepositoryProvider));
+            });
+        }));
+        QTRY_VERIFY(run.firstFrame->count() == 1);
+        QVERIFY(readAheadStartedBeforeTheList);
+        QVERIFY(run.find(QStringLiteral("conversationsList")));
+        QTRY_VERIFY(run.find(QStringLiteral("conversationTile:%1").arg(kConversation)));
+        QCoro::waitFor(run.container().read(sessionControllerProvider)->logout());
     }
 
     void aSendCutOffByTheEndOfARunIsResentOnceAtTheNextStart()

@@ -91,6 +91,34 @@ private slots:
         QCOMPARE(second.acquire(), InstanceStatus::First);
     }
 
+    void lockLeftByAGoneInstanceIsTakenOver()
+    {
+        // What a killed instance leaves: the file, with whatever it held, but no lock.
+        SingleInstanceGuard guard(m_runtime.path(), QStringLiteral("s1"));
+        QFile left(guard.lockFilePath());
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write("12345\nkova\nhost\n");
+        left.close();
+        QCOMPARE(guard.acquire(), InstanceStatus::First);
+
+        // Released, the file is gone; the next start makes it again.
+        guard.release();
+        QVERIFY(!QFile::exists(guard.lockFilePath()));
+        SingleInstanceGuard next(m_runtime.path(), QStringLiteral("s1"));
+        QCOMPARE(next.acquire(), InstanceStatus::First);
+        QCOMPARE(guard.acquire(), InstanceStatus::AlreadyRunning);
+    }
+
+    void guardLeavingScopeReleasesTheLock()
+    {
+        {
+            SingleInstanceGuard first(m_runtime.path(), QStringLiteral("s1"));
+            QCOMPARE(first.acquire(), InstanceStatus::First);
+        }
+        SingleInstanceGuard second(m_runtime.path(), QStringLiteral("s1"));
+        QCOMPARE(second.acquire(), InstanceStatus::First);
+    }
+
     void sessionsAreSeparate()
     {
         SingleInstanceGuard one(m_runtime.path(), QStringLiteral("s1"));
@@ -145,6 +173,8 @@ private slots:
         QVERIFY(!(permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
         QVERIFY(first.socketPath().startsWith(m_runtime.path()));
         QVERIFY(first.lockFilePath().startsWith(m_runtime.path()));
+        const QFile::Permissions lockPermissions = QFileInfo(first.lockFilePath()).permissions();
+        QVERIFY(!(lockPermissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
     }
 
     void requestWithNobodyListeningGivesUp()

@@ -3,14 +3,16 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
@@ -78,7 +80,7 @@ SingleInstanceGuard::SingleInstanceGuard(QString runtimeDir, QString sessionKey,
 
 SingleInstanceGuard::~SingleInstanceGuard()
 {
-    stopListening();
+    release();
 }
 
 QString SingleInstanceGuard::defaultRuntimeDir()
@@ -108,26 +110,43 @@ QString SingleInstanceGuard::socketPath() const
 
 InstanceStatus SingleInstanceGuard::acquire()
 {
-    if (m_lock && m_lock->isLocked())
+    if (m_lockFd >= 0)
         return InstanceStatus::First;
     if (m_runtimeDir.isEmpty() || !QDir(m_runtimeDir).exists())
         return InstanceStatus::Unguarded;
-    m_lock = std::make_unique<QLockFile>(lockFilePath());
-    // The first instance holds the lock for as long as it runs: never treat it as stale by
-    // age. A lock whose owner died is still recognised and taken over.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
-        return InstanceStatus::First;
-    const QLockFile::LockError error = m_lock->error();
-    m_lock.reset();
-    return error == QLockFile::LockFailedError ? InstanceStatus::AlreadyRunning : InstanceStatus::Unguarded;
+    const QByteArray path = QFile::encodeName(lockFilePath());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return InstanceStatus::Unguarded;
+        int locked;
+        do {
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(fd);
+            return held ? InstanceStatus::AlreadyRunning : InstanceStatus::Unguarded;
+        }
+        // An instance that was ending may have removed the file after it was opened here:
+        // a lock on a removed file guards nothing, so the file is opened again.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino) {
+            m_lockFd = fd;
+            return InstanceStatus::First;
+        }
+        ::close(fd);
+    }
+    return InstanceStatus::Unguarded;
 }
 
 bool SingleInstanceGuard::listen()
 {
     if (m_server)
         return true;
-    if (!m_lock || !m_lock->isLocked())
+    if (m_lockFd < 0)
         return false;
     // Holding the lock, any socket file left here belongs to an instance that is gone.
     QLocalServer::removeServer(socketPath());
@@ -192,9 +211,12 @@ bool SingleInstanceGuard::requestActivation(std::chrono::milliseconds timeout)
 void SingleInstanceGuard::release()
 {
     stopListening();
-    if (m_lock) {
-        m_lock->unlock();
-        m_lock.reset();
+    if (m_lockFd >= 0) {
+        // Removed while still locked (a start that opened it meanwhile sees it gone and
+        // opens a new one); closing the only descriptor of the open file drops the lock.
+        ::unlink(QFile::encodeName(lockFilePath()).constData());
+        ::close(m_lockFd);
+        m_lockFd = -1;
     }
 }
 

@@ -6,10 +6,8 @@
 #include <QString>
 
 #include <chrono>
-#include <memory>
 
 class QLocalServer;
-class QLockFile;
 
 namespace kova::host {
 
@@ -17,7 +15,11 @@ namespace kova::host {
 /// user's private runtime folder and listens on a local socket beside it; a later start
 /// finds the lock held and asks the first, over that socket, to come forward.
 ///
-/// The lock is a kernel file lock, so one left behind by a killed instance is taken over.
+/// The lock is a kernel file lock (flock) on that file, held for as long as the instance
+/// runs: the kernel drops it when the process ends however it ends, so a file left behind by
+/// a killed instance is simply locked again. Nothing is written into the file and it is never
+/// synced. The instance removes the file as it ends, while still holding the lock; a start
+/// that locked the file just as it was removed finds it gone and opens a new one.
 /// The socket accepts exactly one fixed request and nothing else: no arguments, paths or
 /// commands travel between the instances.
 class SingleInstanceGuard : public QObject {
@@ -55,7 +57,7 @@ private:
 
     QString m_runtimeDir;
     QString m_sessionKey;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1; // open and locked while this instance is the first
     QLocalServer* m_server = nullptr;
 };
 

@@ -142,6 +142,24 @@ public:
     }
 
 protected:
+    /// As setDatabase, with the first page already read on `database`'s worker by someone
+    /// who read it ahead (this source, from the top, `pageSize()` rows): the list has those
+    /// rows at once and asks for no first read. The caller makes sure that no change made
+    /// after that read has been reported yet (those reported from now on reach this model).
+    void setDatabaseWithFirstPage(std::shared_ptr<AppDatabase> database, Items firstPage)
+    {
+        m_firstPageGiven = true;
+        setDatabase(std::move(database));
+        m_firstPageGiven = false;
+        if (!this->database() || m_started)
+            return;
+        readStarted();
+        setError(QString());
+        applyPage(std::move(firstPage), m_pageSize);
+        readApplied(true);
+        readFinished();
+    }
+
     /// A role's value for a parsed item.
     virtual QVariant itemData(const Item& item, int role) const = 0;
     /// The answer of one read was applied, every signal of it sent: a page (`page`), or the
@@ -169,7 +187,7 @@ protected:
             m_complete = true;
         }
         setLoading(bool(database()) && !m_started);
-        if (database() && !m_started)
+        if (database() && !m_started && !m_firstPageGiven)
             readPage(std::nullopt);
     }
 
@@ -407,4 +425,5 @@ private:
     bool m_started = false;
     bool m_complete = false;
     bool m_fetching = false;
+    bool m_firstPageGiven = false; // setDatabaseWithFirstPage: the first page needs no read
 };

@@ -50,6 +50,7 @@ const std::shared_ptr<ConversationsRepository>& SessionScope::sidebar()
 {
     if (!m_sidebar) {
         m_sidebar = std::make_shared<ConversationsRepository>(m_inputs.conversationsApi, m_username, m_inputs.database);
+        m_sidebar->setFirstPageReadAhead(std::exchange(m_inputs.sidebarFirstPage, nullptr));
         if (m_closed)
             stopSidebar();
     }

@@ -17,6 +17,7 @@ class ConversationsRepository;
 class CreateGroupDraftNotifier;
 class InterruptedSendsClaim;
 class MessagesApi;
+class SidebarFirstPage;
 class UnreadMentionConversationIds;
 class WsClientPresence;
 
@@ -48,6 +49,8 @@ public:
         std::shared_ptr<InterruptedSendsClaim> recovery;
         /// The call engine's collaborators.
         MeshWebrtcCallService::Dependencies calls;
+        /// The sidebar's first rows read ahead at start-up; none: the sidebar reads them.
+        std::shared_ptr<SidebarFirstPage> sidebarFirstPage;
     };
 
     explicit SessionScope(Inputs inputs);

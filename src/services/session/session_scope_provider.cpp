@@ -32,6 +32,7 @@ const Provider<SessionScope> sessionScopeProvider("sessionScopeProvider", [](Ref
     // The session's end reaches the scope even when the user name is read as unchanged.
     ref.invalidateOn(ref.read(sessionSourcesProvider).get(), &SessionSources::stopping);
     inputs.recovery = ref.read(interruptedSendsClaimProvider);
+    inputs.sidebarFirstPage = ref.read(sidebarFirstPageProvider);
     auto scope = std::make_shared<SessionScope>(std::move(inputs));
     ref.onDispose([s = scope.get()] { s->close(); });
     return scope;

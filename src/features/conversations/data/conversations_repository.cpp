@@ -145,6 +145,11 @@ QCoro::Task<> ConversationsRepository::refresh()
     }
 }
 
+void ConversationsRepository::setFirstPageReadAhead(std::shared_ptr<SidebarFirstPage> readAhead)
+{
+    m_rows->setFirstPageReadAhead(std::move(readAhead));
+}
+
 QList<Conversation> ConversationsRepository::watch()
 {
     m_rows->follow();

@@ -21,6 +21,7 @@ class ConversationReadMarker;
 class ConversationsApi;
 class CustomListRequests;
 class SidebarActions;
+class SidebarFirstPage;
 class SidebarCustomLists;
 class SidebarFlagOverrides;
 class SidebarListPublisher;
@@ -88,6 +89,9 @@ public:
     /// the cache has answered. After a failed first read (`readFailure`) it reads the cache
     /// again.
     QList<Conversation> watch();
+    /// The sidebar's first rows read ahead at start-up, for the first `watch` (see
+    /// SidebarFirstPage). Before `watch`; later it does nothing.
+    void setFirstPageReadAhead(std::shared_ptr<SidebarFirstPage> readAhead);
     /// True once a read of the cache gave the sidebar, an empty one too: from then on the
     /// list is known, whatever the network does.
     bool hasValue() const;

@@ -2,6 +2,7 @@
 
 #include "core/logger/app_logger.h"
 #include "data/local/app_database.h"
+#include "features/conversations/data/sidebar_first_page.h"
 
 SidebarRowsModel::SidebarRowsModel(std::shared_ptr<AppDatabase> db, QObject* parent)
     : CachedListModel(SidebarRowsSource{}, parent)
@@ -41,7 +42,14 @@ void SidebarRowsModel::follow()
         return;
     if (!m_following) {
         m_following = true;
-        setDatabase(m_db); // the first read: the top of the sidebar, shown at once
+        // The top of the sidebar, shown at once: read ahead when it could be, else read now.
+        if (m_readAhead) {
+            if (std::optional<SidebarFirstPage::Rows> rows = std::exchange(m_readAhead, nullptr)->take(m_db)) {
+                setDatabaseWithFirstPage(m_db, std::move(*rows));
+                return;
+            }
+        }
+        setDatabase(m_db);
         return;
     }
     if (m_readFailure) {
@@ -49,6 +57,12 @@ void SidebarRowsModel::follow()
         m_readFailure.reset();
         readFromTheTop(kFirstPageRows);
     }
+}
+
+void SidebarRowsModel::setFirstPageReadAhead(std::shared_ptr<SidebarFirstPage> readAhead)
+{
+    if (!m_following)
+        m_readAhead = std::move(readAhead);
 }
 
 void SidebarRowsModel::stop()

@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppDatabase;
+class SidebarFirstPage;
 
 /// The sidebar's rows over the conversations cache, for one session: every row, in the
 /// sidebar's order by the cached flags, kept current from the cache's change hub.
@@ -37,6 +38,9 @@ public:
     /// Starts following the cache, once. After a failed first read (`readFailure`) it reads
     /// the cache again.
     void follow();
+    /// The first rows read ahead at start-up: `follow` takes them, when they can be taken,
+    /// instead of reading the first rows itself (then they are in when it returns).
+    void setFirstPageReadAhead(std::shared_ptr<SidebarFirstPage> readAhead);
     /// Stops following the cache; reads under way apply nothing. Final.
     void stop();
 
@@ -67,6 +71,7 @@ private:
     void readFromTheTop(int pageSize);
 
     std::shared_ptr<AppDatabase> m_db;
+    std::shared_ptr<SidebarFirstPage> m_readAhead;
     bool m_following = false;
     bool m_stopped = false;
     bool m_hasValue = false;
