@@ -116,19 +116,9 @@ QFont AppTheme::captionItalic() const
     return f;
 }
 
-QFont AppTheme::captionDemiBold() const
-{
-    QFont f = textStyle(m_data.captionSize);
-    f.setWeight(QFont::DemiBold);
-    return f;
-}
+QFont AppTheme::captionDemiBold() const { return font(m_data.captionSize, QFont::DemiBold); }
 
-QFont AppTheme::captionBold() const
-{
-    QFont f = textStyle(m_data.captionSize);
-    f.setWeight(QFont::Bold);
-    return f;
-}
+QFont AppTheme::captionBold() const { return font(m_data.captionSize, QFont::Bold); }
 
 QFont AppTheme::textStyle(int size) const
 {

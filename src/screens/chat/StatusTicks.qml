@@ -22,6 +22,10 @@ Item {
 
     Component.onCompleted: current = status
 
+    function fontFor(status) {
+        return TickLook.weight(status) === Font.Bold ? AppTheme.captionBold : AppTheme.captionDemiBold
+    }
+
     function showAtOnce() {
         if (before.item)
             before.item.hide()
@@ -48,7 +52,7 @@ Item {
             textFormat: Text.PlainText
             text: TickLook.label(ticks.shownBefore)
             color: TickLook.colour(ticks.shownBefore, ticks.baseColor, AppTheme.error)
-            font: TickLook.weight(ticks.shownBefore) === Font.Bold ? AppTheme.captionBold : AppTheme.captionDemiBold
+            font: ticks.fontFor(ticks.shownBefore)
             opacity: 0
             visible: opacity > 0
 
@@ -74,7 +78,7 @@ Item {
         textFormat: Text.PlainText
         text: TickLook.label(ticks.status)
         color: TickLook.colour(ticks.status, ticks.baseColor, AppTheme.error)
-        font: TickLook.weight(ticks.status) === Font.Bold ? AppTheme.captionBold : AppTheme.captionDemiBold
+        font: ticks.fontFor(ticks.status)
         Accessible.name: text
     }
 }

@@ -13,12 +13,11 @@ TimelineItem itemOf(MessageCacheRow&& row)
     return TimelineItem{id, timestamp, MessageCacheMap::_rowToDomain(std::move(row))};
 }
 
-/// The same item made straight in its own allocation (the message is not moved again).
+/// The same item made straight in its own allocation (initialised from the returned item
+/// itself, so the message is not moved again).
 std::unique_ptr<TimelineItem> ownedItemOf(MessageCacheRow&& row)
 {
-    const qint64 id = row.id;
-    const qint64 timestamp = row.timestamp;
-    return std::unique_ptr<TimelineItem>(new TimelineItem{id, timestamp, MessageCacheMap::_rowToDomain(std::move(row))});
+    return std::unique_ptr<TimelineItem>(new TimelineItem(itemOf(std::move(row))));
 }
 
 } // namespace

@@ -79,21 +79,8 @@ Column {
     onHtmlReportRequested: (html, title) => { if (root.host) root.host.openHtmlReport(html, title) }
     onVideoRequested: (path, id, size, name) => { if (root.host) root.host.openVideo(path, id, size, name) }
 
-    // Whether the kind has a body of its own (a text, and any kind unknown here, is drawn by
-    // the text body).
-    function hasKindBody(kind) {
-        switch (kind) {
-        case "image":
-        case "file":
-        case "video":
-        case "html":
-        case "voice":
-            return true
-        default:
-            return false
-        }
-    }
-    readonly property bool kindBody: hasKindBody(chooser.kind)
+    // Every kind other than text has a body of its own (the table in the Loader below).
+    readonly property bool kindBody: chooser.kind !== "text"
 
     // A text message's link preview, when the server attached one with something to show:
     // the card above the text; a tap on the card opens the address.
