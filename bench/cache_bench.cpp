@@ -205,8 +205,21 @@ std::vector<QList<MessageWrite>> cacheIngestPages(const std::vector<Message>& me
     return pages;
 }
 
-/// Seconds for one ingest through the cache into a fresh file, each page's transaction
-/// awaited as the application awaits it (the worker hand-off is part of the figure).
+/// Writes the pages one transaction after another, each awaited before the next leaves, as
+/// the history pager's coroutine awaits each page it stores.
+QCoro::Task<> ingestPages(AppDatabase& db, const std::vector<QList<MessageWrite>>& pages)
+{
+    for (const QList<MessageWrite>& page : pages) {
+        auto writing = db.transaction([page](CacheOperations& ops) {
+            for (const MessageWrite& m : page)
+                ops.messages().insert(m);
+        });
+        co_await writing;
+    }
+}
+
+/// Seconds for one ingest through the cache into a fresh file (the worker hand-off of every
+/// page is part of the figure).
 double cacheIngestSeconds(const std::vector<QList<MessageWrite>>& pages)
 {
     Folder folder;
@@ -214,12 +227,7 @@ double cacheIngestSeconds(const std::vector<QList<MessageWrite>>& pages)
     awaitTask(db->getSyncState()); // opens and creates the file
     QElapsedTimer timer;
     timer.start();
-    for (const QList<MessageWrite>& page : pages) {
-        awaitTask(db->transaction([page](CacheOperations& ops) {
-            for (const MessageWrite& m : page)
-                ops.messages().insert(m);
-        }));
-    }
+    awaitTask(ingestPages(*db, pages));
     const double seconds = timer.nsecsElapsed() / 1e9;
     db.reset();
     return seconds;

@@ -152,12 +152,12 @@ std::exception_ptr AppDatabase::closedError()
     return std::make_exception_ptr(DatabaseException(QStringLiteral("The cache database is closed")));
 }
 
-void AppDatabase::runOnWorker(SQLite::Database* db, std::exception_ptr openError,
-                              const std::function<void(CacheOperations&)>& job, std::exception_ptr& error)
+CacheChangeSet AppDatabase::runOnWorker(SQLite::Database* db, std::exception_ptr openError,
+                                        const std::function<void(CacheOperations&)>& job, std::exception_ptr& error)
 {
     if (openError) {
         error = openError;
-        return;
+        return {};
     }
     if (!m_operations)
         m_operations = std::make_unique<CacheOperations>(*db, m_clock);
@@ -172,9 +172,7 @@ void AppDatabase::runOnWorker(SQLite::Database* db, std::exception_ptr openError
     app_database_detail::noteJobOutcome(*db, error, bool(touched));
     if (touched)
         m_watches.markDirty(touched);
-    const CacheChangeSet rows = m_operations->takeRowChanges();
-    if (!rows.isEmpty())
-        m_changes->post(rows);
+    return m_operations->takeRowChanges();
 }
 
 void AppDatabase::registerWatch(CacheTables tables, std::shared_ptr<CacheWatchLink> link, WatchRegistry::Refresh refresh)
@@ -182,7 +180,8 @@ void AppDatabase::registerWatch(CacheTables tables, std::shared_ptr<CacheWatchLi
     const bool queued = m_connection->submit(
         [this, tables, link, refresh](SQLite::Database* db, std::exception_ptr openError) {
             std::exception_ptr error;
-            runOnWorker(db, openError, [&](CacheOperations& ops) { m_watches.add(tables, link, refresh, ops); }, error);
+            m_changes->post(
+                runOnWorker(db, openError, [&](CacheOperations& ops) { m_watches.add(tables, link, refresh, ops); }, error));
             if (error) {
                 try {
                     std::rethrow_exception(error);

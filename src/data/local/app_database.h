@@ -230,9 +230,10 @@ private:
     }
     static QCoro::Task<QHash<qint64, MessageCacheRow>> emptyIds() { co_return {}; }
 
-    /// Worker side: runs a job over the open connection, or hands over the open failure.
-    void runOnWorker(SQLite::Database* db, std::exception_ptr openError, const std::function<void(CacheOperations&)>& job,
-                     std::exception_ptr& error);
+    /// Worker side: runs a job over the open connection, or hands over the open failure;
+    /// returns the rows it changed, for the hub.
+    CacheChangeSet runOnWorker(SQLite::Database* db, std::exception_ptr openError,
+                               const std::function<void(CacheOperations&)>& job, std::exception_ptr& error);
     void registerWatch(CacheTables tables, std::shared_ptr<CacheWatchLink> link, WatchRegistry::Refresh refresh);
     static std::exception_ptr closedError();
 
@@ -268,7 +269,7 @@ public:
         QObject* resumer = callbackContextForCurrentThread();
         const bool queued = db->m_connection->submit(
             [db, resumer, awaiting, state = m_state, job = std::move(m_job)](SQLite::Database* sql, std::exception_ptr openError) {
-                db->runOnWorker(
+                const CacheChangeSet changes = db->runOnWorker(
                     sql, openError,
                     [&](CacheOperations& ops) {
                         if constexpr (std::is_void_v<R>)
@@ -277,7 +278,8 @@ public:
                             state->value.emplace(job(ops));
                     },
                     state->error);
-                QMetaObject::invokeMethod(resumer, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+                // The job's notifications are emitted before its caller resumes.
+                db->m_changes->post(changes, resumer, [awaiting] { awaiting.resume(); });
             },
             m_kind);
         if (!queued) {

@@ -29,27 +29,54 @@ CacheChangeHub::~CacheChangeHub()
     m_shared->pending = CacheChangeSet();
 }
 
-void CacheChangeHub::post(const CacheChangeSet& changes)
+bool CacheChangeHub::merge(Shared& shared, const CacheChangeSet& changes)
 {
     if (changes.isEmpty())
+        return false;
+    QMutexLocker lock(&shared.mutex);
+    shared.pending.merge(changes);
+    if (shared.scheduled)
+        return false; // the delivery already posted takes these too
+    shared.scheduled = true;
+    return true;
+}
+
+void CacheChangeHub::deliverFrom(Shared& shared)
+{
+    CacheChangeHub* hub = nullptr;
+    {
+        QMutexLocker lock(&shared.mutex);
+        hub = shared.hub;
+    }
+    if (hub)
+        hub->deliver();
+}
+
+// The deliveries are posted after the lock is let go (the hub's thread wakes at once and
+// takes it), and through the thread's context rather than the hub, so that a receiver may
+// destroy the database (and the hub) while it handles a notification.
+
+void CacheChangeHub::post(const CacheChangeSet& changes)
+{
+    if (merge(*m_shared, changes))
+        QMetaObject::invokeMethod(m_shared->context, [shared = m_shared] { deliverFrom(*shared); }, Qt::QueuedConnection);
+}
+
+void CacheChangeHub::post(const CacheChangeSet& changes, QObject* context, std::function<void()> then)
+{
+    if (context != m_shared->context) {
+        post(changes);
+        QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
         return;
-    QMutexLocker lock(&m_shared->mutex);
-    m_shared->pending.merge(changes);
-    if (m_shared->scheduled)
-        return;
-    m_shared->scheduled = true;
-    // Through the thread's context rather than the hub, so that a receiver may destroy
-    // the database (and the hub) while it handles a notification.
+    }
+    // A delivery posted earlier runs before this one and takes whatever is pending then;
+    // this one delivers the rest (nothing, or changes merged since).
+    merge(*m_shared, changes);
     QMetaObject::invokeMethod(
-        m_shared->context,
-        [shared = m_shared] {
-            CacheChangeHub* hub = nullptr;
-            {
-                QMutexLocker lock(&shared->mutex);
-                hub = shared->hub;
-            }
-            if (hub)
-                hub->deliver();
+        context,
+        [shared = m_shared, then = std::move(then)] {
+            deliverFrom(*shared);
+            then();
         },
         Qt::QueuedConnection);
 }

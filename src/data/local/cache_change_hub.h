@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 /// Row-level change notifications of one cache database.
@@ -24,6 +25,10 @@ public:
 
     /// Any thread: adds the changes of one committed job to the pending turn.
     void post(const CacheChangeSet& changes);
+    /// Any thread: adds the changes of one committed job, then runs `then` on the thread of
+    /// `context` once they are delivered. When that is the hub's own thread, both go in one
+    /// hand-off, so the thread wakes once for them.
+    void post(const CacheChangeSet& changes, QObject* context, std::function<void()> then);
 
 signals:
     /// One table's changes of one turn. Emitted in table order (conversations, messages,
@@ -34,6 +39,9 @@ signals:
 
 private:
     struct Shared;
+    /// Adds the changes; true when a delivery must be posted for them.
+    static bool merge(Shared& shared, const CacheChangeSet& changes);
+    static void deliverFrom(Shared& shared);
     void deliver();
 
     std::shared_ptr<Shared> m_shared;

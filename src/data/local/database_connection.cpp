@@ -9,7 +9,7 @@
 #include <chrono>
 
 namespace {
-constexpr std::chrono::microseconds kLinger(50);
+constexpr std::chrono::microseconds kLinger(150);
 }
 
 DatabaseConnection::DatabaseConnection(Opener opener)
@@ -62,7 +62,8 @@ void DatabaseConnection::workerLoop()
         {
             // Operations often come in bursts (a chat opening reads a page, the conversation,
             // the peer...): look for the next one for a moment before sleeping, which spares
-            // the wake-up of a sleeping thread. The loop yields its core to anyone waiting.
+            // the wake-up of a sleeping thread; a caller that awaits one job and then sends
+            // the next is back within 30-60 µs. The loop yields its core to anyone waiting.
             const auto until = std::chrono::steady_clock::now() + kLinger;
             while (m_queued.load(std::memory_order_acquire) == 0 && !m_closingFlag.load(std::memory_order_acquire) &&
                    std::chrono::steady_clock::now() < until)

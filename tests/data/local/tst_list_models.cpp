@@ -14,6 +14,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -98,6 +99,7 @@ private slots:
     void hubReportsRowsOnceATurn();
     void hubDropsRolledBackWrites();
     void hubReportsAnEmptiedTableAsReset();
+    void hubReportsAJobBeforeItsCallerResumes();
 
     // The timeline
     void timelineReadsNewestPageThenOlderByKey();
@@ -195,6 +197,31 @@ void TestListModels::hubReportsAnEmptiedTableAsReset()
     QCOMPARE(tables.count(), 1);
     const auto changes = tables.at(0).at(1).value<CacheTableChanges>();
     QVERIFY(changes.reset || changes.deleted == QList<qint64>{1});
+}
+
+void TestListModels::hubReportsAJobBeforeItsCallerResumes()
+{
+    TestCache cache;
+    QSignalSpy tables(cache.db->changes(), &CacheChangeHub::tableChanged);
+    auto reported = [&](qint64 id) {
+        for (const QList<QVariant>& signal : tables)
+            if (signal.at(1).value<CacheTableChanges>().inserted.contains(id))
+                return true;
+        return false;
+    };
+    // What the caller sees the moment it resumes, before its thread turns again. Writes
+    // that leave together may find a delivery already queued by the one before.
+    auto write = [&](qint64 id) -> QCoro::Task<bool> {
+        auto inserting = cache.db->insertMessage(CacheWriteMaps::message(listedMessage(id, kChat, kBase + id)));
+        co_await inserting;
+        co_return reported(id);
+    };
+    QVERIFY(awaitTask(write(1)));
+    std::vector<QCoro::Task<bool>> burst;
+    for (qint64 id = 2; id <= 6; ++id)
+        burst.push_back(write(id));
+    for (QCoro::Task<bool>& task : burst)
+        QVERIFY(awaitTask(std::move(task)));
 }
 
 // ---------------------------------------------------------------------------------------
