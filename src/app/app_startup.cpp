@@ -130,8 +130,10 @@ void AppStartup::warmUpTls()
 {
 #if QT_CONFIG(ssl)
     // The first WebSocket or HTTPS client made loads the TLS backend (a plugin and the
-    // library under it); a signed-in start makes one right before its first rows. Loaded
-    // here on a worker, it is ready by then and the window's thread never waits for it.
+    // library under it); a signed-in start makes one once the session is restored, after
+    // the first frame. It is loaded here on a worker once that frame is drawn: loading
+    // libraries holds the dynamic loader's lock, and before the frame the engine's loader
+    // thread needs it for the interface's modules, which the first frame waits for.
     QThreadPool::globalInstance()->start([] { QSslSocket::supportsSsl(); });
 #endif
 }
@@ -193,9 +195,6 @@ QCoro::Task<> AppStartup::startInterface()
     // Both read their files on workers, side by side.
     QCoro::Task<bool> storedReading = sessionStored(m_container->read(secureStorageServiceProvider));
     auto jarBuilding = buildCookieJar(*m_container);
-    // Only once both reads have their threads: loading the TLS libraries holds the dynamic
-    // loader's lock, which every new thread takes, so the reads would wait for it.
-    warmUpTls();
     const bool stored = co_await storedReading;
     // A saved session's first frame shows the conversation list: its types load while the
     // cookie jar is still being read.
@@ -237,6 +236,7 @@ QCoro::Task<> AppStartup::startInterface()
             if (m_window)
                 m_window->requestActivate();
             m_preloads.clear(); // what they loaded is in use or cached by the engine
+            warmUpTls(); // see there: not before this frame
             // A saved session's rows come in the frames right after this one.
             if (m_heldConnectivity)
                 QTimer::singleShot(kConnectivityDelayMs, this,

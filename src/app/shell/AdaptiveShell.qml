@@ -40,12 +40,17 @@ RoutedScreen {
             navigation: shellRoot.navigation
         }
 
-        NarrowShell {
+        // Made only while the window is narrow (a wide window never builds it) and let go
+        // when it widens; the routed stack stays, so the open page is kept.
+        Loader {
             id: narrowFrame
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: !shellRoot.desktop
-            shell: shell
+            active: !shellRoot.desktop
+            visible: active
+            // By its file, so that a wide window's start does not load its types either.
+            source: "NarrowShell.qml"
+            onLoaded: item.shell = shell
         }
     }
 
@@ -53,7 +58,7 @@ RoutedScreen {
         id: routedStack
         objectName: "shellStack"
         parent: shellRoot.desktop ? (shell.routedScreenInMainPane ? desktopFrame.mainSlot : desktopFrame.sidebarSlot)
-                                  : narrowFrame.bodySlot
+                                  : (narrowFrame.item ? narrowFrame.item.bodySlot : null)
         anchors.fill: parent
         navigation: shellRoot.navigation
         shellStack: true

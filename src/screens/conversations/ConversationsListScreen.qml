@@ -200,7 +200,14 @@ RoutedScreen {
                 model: vm.rows
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds
-                cacheBuffer: 360
+                // The rows beyond the view are made once a frame showing rows is on screen, so
+                // the list's first frame makes only the rows it shows.
+                cacheBuffer: 0
+                Connections {
+                    target: rows.Window.window
+                    enabled: rows.cacheBuffer === 0 && rows.visible && rows.count > 0
+                    function onFrameSwapped() { rows.cacheBuffer = 360 }
+                }
                 onDragEnded: if (verticalOvershoot < -64) vm.refresh()
                 header: Column {
                     width: rows.width

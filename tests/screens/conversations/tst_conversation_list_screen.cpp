@@ -76,6 +76,14 @@ private slots:
         m_sidebar.reset();
     }
 
+    void rowsBelowTheViewFollowTheFirstFrame()
+    {
+        // The first frame makes only the rows it shows; once it is drawn, the list keeps
+        // rows made ahead below the view again.
+        QTRY_COMPARE(rows()->property("cacheBuffer").toInt(), 360);
+        QCOMPARE(tiles().size(), 4);
+    }
+
     void typingNarrowsTheList()
     {
         m_harness->type(item("conversationSearch"), "equ");
