@@ -47,18 +47,26 @@ Rectangle {
             color: "#9aa0aa"
             font: AppTheme.captionBold
         }
-        ToolButton {
+        // The copy button: a glyph that takes clicks, placed as a 32 px tool button would
+        // place it (20 px inside 6 px of padding). A chat makes many code blocks, and a
+        // styled control costs far more to make.
+        MouseArea {
             id: copyButton
             objectName: "codeBlock.copy"
             x: column.width - 32
             width: 32
             height: 32
-            contentItem: AppIcon {
+            onClicked: content.copy()
+
+            AppIcon {
+                x: 6
+                y: 6
+                width: 20
+                height: 20
                 glyph: "\ue14d" // content copy
                 size: 16 * AppTheme.fontScale
                 color: "#9aa0aa"
             }
-            onClicked: content.copy()
         }
 
         Flickable {

@@ -37,8 +37,11 @@ Item {
     property alias forwardedFromDisplayName: frame.forwardedFromDisplayName
     property alias clientNonce: frame.clientNonce
 
-    // Its place in the list.
-    property alias isMine: frame.isMine
+    // Its place in the list. Whose message it is decides the look; a body's bindings run
+    // before the bubble's own and read the look early, so the bindings a body reads
+    // (`foreground`, `fill`, `bodyMaxWidth`) read `frame.isMine` first: QML then sets it from
+    // the screen's binding at once, and the look is worked out once, for the right side.
+    property bool isMine: false
     property alias startsRun: frame.startsRun
     property alias senderName: frame.senderName
     // The picture beside other people's messages: the sender's, unless the screen gives another.
@@ -58,10 +61,10 @@ Item {
     default property alias content: body.data
     property alias replyQuote: quoteSlot.data
     property alias reactions: reactionSlot.data
-    readonly property color foreground: frame.foreground
+    readonly property color foreground: frame.isMine, frame.foreground
     // The bubble's fill, and the widest the body may grow (the box less its padding).
-    readonly property color fill: frame.fill
-    readonly property real bodyMaxWidth: Math.max(0, Math.min(frame.maxWidth, box.room) - frame.paddingLeft - frame.paddingRight)
+    readonly property color fill: frame.isMine, frame.fill
+    readonly property real bodyMaxWidth: frame.isMine, Math.max(0, Math.min(frame.maxWidth, box.room) - frame.paddingLeft - frame.paddingRight)
     readonly property alias frame: frame
 
     // Positions are in the window's coordinates (where the action panel is placed).
@@ -203,10 +206,7 @@ Item {
                 id: box
                 objectName: "bubbleContentBox"
                 readonly property real room: row.width - frame.marginLeft - frame.marginRight - (bubble.isMine ? 0 : 40)
-                readonly property real contentWidth: Math.max(forwarded.implicitWidth, senderLine.implicitWidth,
-                                                              quoteSlot.implicitWidth, body.implicitWidth,
-                                                              footer.implicitWidth, reactionSlot.implicitWidth)
-                width: Math.max(0, Math.min(frame.maxWidth, room, contentWidth + frame.paddingLeft + frame.paddingRight))
+                width: Math.max(0, Math.min(frame.maxWidth, room, column.implicitWidth + frame.paddingLeft + frame.paddingRight))
                 height: column.height + frame.paddingTop + frame.paddingBottom
                 x: bubble.isMine ? row.width - frame.marginRight - width : frame.marginLeft + 40
                 y: frame.marginTop
@@ -231,8 +231,10 @@ Item {
                     enabled: bubble.desktop && bubble.menuEnabled
                 }
 
-                Column {
+                // The lines, one under another; its implicit width is the widest line's.
+                BubbleSlot {
                     id: column
+                    arrangement: BubbleSlot.Column
                     x: frame.paddingLeft
                     y: frame.paddingTop
                     width: box.width - frame.paddingLeft - frame.paddingRight
@@ -326,16 +328,17 @@ Item {
                         fillWidth: true
                     }
 
-                    Item { width: 1; height: 4 }
+                    Item { height: 4 }
 
-                    Row {
+                    BubbleSlot {
                         id: footer
                         objectName: "bubble.footer"
+                        // Side by side, each centred across the row.
+                        arrangement: BubbleSlot.Row
                         // The star and the edited mark, made only for a bubble that shows either.
                         Loader {
                             active: frame.showStar || frame.showEdited
                             visible: active
-                            anchors.verticalCenter: parent.verticalCenter
                             sourceComponent: Row {
                                 AppIcon {
                                     objectName: "bubble.star"
@@ -366,13 +369,11 @@ Item {
                             rightPadding: frame.showDelivery ? 4 : 0
                             font: AppTheme.caption
                             color: frame.softForeground
-                            anchors.verticalCenter: parent.verticalCenter
                         }
                         Loader {
                             id: ticksSlot
                             active: frame.showDelivery && !frame.showRetry
                             visible: active
-                            anchors.verticalCenter: parent.verticalCenter
                             sourceComponent: StatusTicks {
                                 objectName: "bubble.ticks"
                                 status: frame.tickStatus
@@ -383,7 +384,6 @@ Item {
                         Loader {
                             active: frame.showRetry
                             visible: active
-                            anchors.verticalCenter: parent.verticalCenter
                             sourceComponent: Item {
                                 objectName: "bubble.retry"
                                 implicitWidth: retryRow.implicitWidth + 12
@@ -491,6 +491,7 @@ Item {
     // Declared last: QML sets its inputs before the parts above read what it works out.
     BubbleFrame {
         id: frame
+        isMine: bubble.isMine
         canRetry: bubble.retryEnabled
         dark: AppTheme.isDark
         surfaceContainerHighest: AppTheme.surfaceContainerHighest

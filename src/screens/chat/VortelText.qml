@@ -47,21 +47,18 @@ Item {
         clip: root.maxLines > 0 && !content.plain
         onLinkActivated: link => content.activate(link)
 
-        HoverHandler {
-            cursorShape: label.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
+        // Declared last: QML sets its inputs before the label reads what it built. Inside the
+        // label, it gives a rich text the hover events and the pointing hand over links.
+        VortelTextContent {
+            id: content
+            text: root.text
+            mentions: root.mentions
+            mentionsTappable: root.mentionsTappable
+            linkify: root.linkify
+            linkColor: root.linkColor
+            mentionColor: root.color
+            onMentionTapped: username => root.mentionTapped(username)
+            onNotice: text => root.notice(text)
         }
-    }
-
-    // Declared last: QML sets its inputs before the label reads what it built.
-    VortelTextContent {
-        id: content
-        text: root.text
-        mentions: root.mentions
-        mentionsTappable: root.mentionsTappable
-        linkify: root.linkify
-        linkColor: root.linkColor
-        mentionColor: root.color
-        onMentionTapped: username => root.mentionTapped(username)
-        onNotice: text => root.notice(text)
     }
 }

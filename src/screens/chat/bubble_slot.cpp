@@ -2,6 +2,18 @@
 
 #include <algorithm>
 
+namespace {
+
+// Half a height as a centre anchor takes it: an odd whole part rounds the centre down to a
+// whole pixel, so a centred child sits where it did under anchors.
+qreal bubbleSlotCentreOf(qreal height)
+{
+    const int whole = int(height);
+    return whole % 2 != 0 ? (height + 1) / 2 : height / 2;
+}
+
+} // namespace
+
 BubbleSlot::BubbleSlot(QQuickItem* parent) : QQuickItem(parent) {}
 
 void BubbleSlot::setFillWidth(bool fill)
@@ -26,15 +38,39 @@ void BubbleSlot::setGap(qreal gap)
     emit gapChanged();
 }
 
+void BubbleSlot::setArrangement(Arrangement arrangement)
+{
+    if (arrangement == m_arrangement)
+        return;
+    m_arrangement = arrangement;
+    measure();
+    emit arrangementChanged();
+}
+
 void BubbleSlot::itemChange(ItemChange change, const ItemChangeData& data)
 {
     QQuickItem::itemChange(change, data);
     if (change == ItemChildAddedChange) {
         QQuickItem* child = data.item;
+        // Qt starts every Text observing the viewport and stops only when its text is set to
+        // another one: a line that stays empty (the sender line of an own message) would have
+        // every move and resize of the bubble walk all its items. (A text set later to one
+        // long enough to be drawn in parts observes again.)
+        if (child->flags().testFlag(ItemObservesViewport) && child->inherits("QQuickText")
+            && child->property("text").toString().isEmpty())
+            child->setFlag(ItemObservesViewport, false);
         connect(child, &QQuickItem::implicitWidthChanged, this, &BubbleSlot::measure);
         connect(child, &QQuickItem::visibleChanged, this, &BubbleSlot::measure);
-        connect(child, &QQuickItem::yChanged, this, &BubbleSlot::measure);
         connect(child, &QQuickItem::heightChanged, this, &BubbleSlot::measure);
+        // A slot that places its children sets their y itself; a row follows their widths.
+        connect(child, &QQuickItem::yChanged, this, [this] {
+            if (m_arrangement == Free)
+                measure();
+        });
+        connect(child, &QQuickItem::widthChanged, this, [this] {
+            if (m_arrangement == Row)
+                measure();
+        });
         fill(child);
         measure();
     } else if (change == ItemChildRemovedChange) {
@@ -51,12 +87,23 @@ void BubbleSlot::geometryChange(const QRectF& newGeometry, const QRectF& oldGeom
         for (QQuickItem* child : children)
             fill(child);
     }
+    if (m_arrangement == Row && newGeometry.height() != oldGeometry.height())
+        polish();
 }
 
 void BubbleSlot::componentComplete()
 {
     QQuickItem::componentComplete();
-    measure();
+    if (m_arrangement == Free)
+        measure();
+    else
+        arrange();
+}
+
+void BubbleSlot::updatePolish()
+{
+    if (m_arrangement != Free)
+        arrange();
 }
 
 void BubbleSlot::fill(QQuickItem* child)
@@ -67,6 +114,14 @@ void BubbleSlot::fill(QQuickItem* child)
 
 void BubbleSlot::measure()
 {
+    // A slot that places its children does so once they settled (as Qt's positioners do):
+    // laid out at each change of a child, a bubble being made would lay its lines out
+    // again and again.
+    if (m_arrangement != Free) {
+        if (isComponentComplete())
+            polish();
+        return;
+    }
     qreal widest = 0;
     qreal lowest = 0;
     const QList<QQuickItem*> children = childItems();
@@ -78,4 +133,45 @@ void BubbleSlot::measure()
     }
     setImplicitWidth(widest);
     setImplicitHeight(lowest > 0 ? lowest + m_gap : 0);
+}
+
+void BubbleSlot::arrange()
+{
+    if (m_arrangement == Row) {
+        arrangeRow();
+        return;
+    }
+    qreal widest = 0;
+    qreal lowest = 0;
+    const QList<QQuickItem*> children = childItems();
+    for (QQuickItem* child : children) {
+        if (!child->isVisible())
+            continue;
+        widest = std::max(widest, child->implicitWidth());
+        child->setY(lowest);
+        lowest += child->height();
+    }
+    setImplicitWidth(widest);
+    setImplicitHeight(lowest > 0 ? lowest + m_gap : 0);
+}
+
+void BubbleSlot::arrangeRow()
+{
+    qreal across = 0;
+    qreal tallest = 0;
+    const QList<QQuickItem*> children = childItems();
+    for (QQuickItem* child : children) {
+        if (!child->isVisible())
+            continue;
+        child->setX(across);
+        across += child->width();
+        tallest = std::max(tallest, child->height());
+    }
+    setImplicitWidth(across);
+    setImplicitHeight(tallest);
+    const qreal centre = bubbleSlotCentreOf(height());
+    for (QQuickItem* child : children) {
+        if (child->isVisible())
+            child->setY(centre - bubbleSlotCentreOf(child->height()));
+    }
 }

@@ -184,7 +184,32 @@ const VortelTextContent::Built& VortelTextContent::built() const
         show(*made);
         cache.insert(key, made.release());
     }
+    followPointer();
     return m_built;
+}
+
+void VortelTextContent::followPointer() const
+{
+    auto* label = qobject_cast<QQuickItem*>(parent());
+    const bool wanted = !m_built.plain;
+    if (!label || label->acceptHoverEvents() == wanted)
+        return;
+    label->setAcceptHoverEvents(wanted);
+    if (wanted && !m_pointerFollowed) {
+        m_pointerFollowed = true;
+        QObject::connect(label, SIGNAL(linkHovered(QString)), this, SLOT(pointAt(QString)));
+    }
+}
+
+void VortelTextContent::pointAt(const QString& link)
+{
+    auto* label = qobject_cast<QQuickItem*>(parent());
+    if (!label)
+        return;
+    if (link.isEmpty())
+        label->unsetCursor();
+    else
+        label->setCursor(Qt::PointingHandCursor);
 }
 
 void VortelTextContent::activate(const QString& anchor)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QQmlParserStatus>
+#include <QQuickItem>
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -20,6 +21,11 @@ class LinkOpener;
 /// mention; a link that cannot be opened comes back as `notice` with the text to show.
 /// A text without any markup, mention or link is `plain`: it is drawn from `plainText`,
 /// without a rich-text document (which costs far more to lay out, in long lists above all).
+///
+/// Declared inside the `Text` that draws it, it also gives that Text the pointer: a rich
+/// text takes hover events (for its `hoveredLink`) and shows the pointing hand over a link;
+/// a plain one takes none, so the window's hover delivery never walks down to it (a chat
+/// draws many texts, most of them plain).
 class VortelTextContent : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -79,6 +85,9 @@ signals:
     void mentionTapped(const QString& username);
     void notice(const QString& text);
 
+private slots:
+    void pointAt(const QString& link);
+
 private:
     struct Built {
         QList<MarkupRun> runs;
@@ -89,6 +98,7 @@ private:
     };
     const Built& built() const;
     void inputWasSet();
+    void followPointer() const;
 
     std::shared_ptr<LinkOpener> m_opener;
     QString m_text;
@@ -100,4 +110,5 @@ private:
     mutable Built m_built;
     mutable bool m_stale = true;
     mutable bool m_read = false;
+    mutable bool m_pointerFollowed = false;
 };
