@@ -56,6 +56,7 @@ Rectangle {
             x: column.width - 32
             width: 32
             height: 32
+            cursorShape: Qt.PointingHandCursor
             onClicked: content.copy()
 
             AppIcon {
