@@ -277,7 +277,7 @@ public:
                             state->value.emplace(job(ops));
                     },
                     state->error);
-                QMetaObject::invokeMethod(resumer, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+                resumeInContext(resumer, awaiting);
             },
             m_kind);
         if (!queued) {

@@ -9,7 +9,11 @@
 #include <chrono>
 
 namespace {
-constexpr std::chrono::microseconds kLinger(50);
+// Long enough to cover a caller's own wake-up and turn between two operations (the caller
+// sleeps in its event loop while the worker runs a job; waking a sleeping thread costs some
+// 10-40 µs in a virtual machine, and more under load): the next page a list asks for right
+// after the last one arrived finds the worker still looking.
+constexpr std::chrono::microseconds kLinger(400);
 }
 
 DatabaseConnection::DatabaseConnection(Opener opener)
