@@ -279,7 +279,7 @@ public:
                     },
                     state->error);
                 // The job's notifications are emitted before its caller resumes.
-                db->m_changes->post(changes, resumer, [awaiting] { awaiting.resume(); });
+                db->m_changes->postThenResume(changes, resumer, awaiting);
             },
             m_kind);
         if (!queued) {

@@ -62,11 +62,13 @@ void CacheChangeHub::post(const CacheChangeSet& changes)
         QMetaObject::invokeMethod(m_shared->context, [shared = m_shared] { deliverFrom(*shared); }, Qt::QueuedConnection);
 }
 
-void CacheChangeHub::post(const CacheChangeSet& changes, QObject* context, std::function<void()> then)
+void CacheChangeHub::postThenResume(const CacheChangeSet& changes, QObject* context, std::coroutine_handle<> awaiting)
 {
-    if (context != m_shared->context) {
+    if (changes.isEmpty() || context != m_shared->context) {
+        // A delivery already posted to this thread runs first: the thread's posted calls
+        // and events run in the order they were posted.
         post(changes);
-        QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
+        resumeInContext(context, awaiting);
         return;
     }
     // A delivery posted earlier runs before this one and takes whatever is pending then;
@@ -74,9 +76,9 @@ void CacheChangeHub::post(const CacheChangeSet& changes, QObject* context, std::
     merge(*m_shared, changes);
     QMetaObject::invokeMethod(
         context,
-        [shared = m_shared, then = std::move(then)] {
+        [shared = m_shared, awaiting] {
             deliverFrom(*shared);
-            then();
+            awaiting.resume();
         },
         Qt::QueuedConnection);
 }

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include <functional>
+#include <coroutine>
 #include <memory>
 
 /// Row-level change notifications of one cache database.
@@ -25,10 +25,10 @@ public:
 
     /// Any thread: adds the changes of one committed job to the pending turn.
     void post(const CacheChangeSet& changes);
-    /// Any thread: adds the changes of one committed job, then runs `then` on the thread of
-    /// `context` once they are delivered. When that is the hub's own thread, both go in one
-    /// hand-off, so the thread wakes once for them.
-    void post(const CacheChangeSet& changes, QObject* context, std::function<void()> then);
+    /// Any thread: adds the changes of one committed job, then resumes `awaiting` in the
+    /// thread of `context` (see callbackContextForCurrentThread) once they are delivered.
+    /// When that is the hub's own thread, both go in one hand-off, so it wakes once for them.
+    void postThenResume(const CacheChangeSet& changes, QObject* context, std::coroutine_handle<> awaiting);
 
 signals:
     /// One table's changes of one turn. Emitted in table order (conversations, messages,

@@ -319,15 +319,22 @@ private:
             m_floor = m_source.sortKey(*items.back());
         // A page continues the list: its rows go after the window's end in one insert.
         // (A row that is already shown was moved there by a change: it is updated instead.)
-        size_t fresh = 0;
-        for (std::unique_ptr<Item>& item : items) {
-            if (m_sortOf.contains(m_source.key(*item)))
-                upsert(std::move(item));
-            else
-                ++fresh;
+        size_t fresh = items.size();
+        if (!m_sortOf.isEmpty()) {
+            fresh = 0;
+            for (std::unique_ptr<Item>& item : items) {
+                if (m_sortOf.contains(m_source.key(*item)))
+                    upsert(std::move(item));
+                else
+                    ++fresh;
+            }
         }
         if (fresh > 0) {
             const int at = int(m_rows.size());
+            // Room for the page at once, growing as a vector grows (pages keep coming).
+            const size_t needed = m_rows.size() + fresh;
+            if (m_rows.capacity() < needed)
+                m_rows.reserve(std::max(needed, 2 * m_rows.capacity()));
             beginInsertRows(QModelIndex(), at, at + int(fresh) - 1);
             for (std::unique_ptr<Item>& item : items) {
                 if (!item)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <coroutine>
+
 class QObject;
 
 /// An object of the calling thread through which the database worker hands results back
@@ -7,3 +9,8 @@ class QObject;
 /// long as the thread, so a result can be delivered even after the database or watch it
 /// came from is gone, and a receiver may delete that database or watch while handling it.
 QObject* callbackContextForCurrentThread();
+
+/// Resumes `awaiting` in the thread of `context` (an object from
+/// callbackContextForCurrentThread), after what was queued to that thread before: one
+/// event, with nothing else allocated on the way. Callable from any thread.
+void resumeInContext(QObject* context, std::coroutine_handle<> awaiting);

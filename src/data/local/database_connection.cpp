@@ -9,7 +9,11 @@
 #include <chrono>
 
 namespace {
-constexpr std::chrono::microseconds kLinger(150);
+// Long enough to cover a caller's own wake-up and turn between two operations (the caller
+// sleeps in its event loop while the worker runs a job; waking a sleeping thread costs some
+// 10-40 µs in a virtual machine, and more under load): the next page a list asks for right
+// after the last one arrived finds the worker still looking.
+constexpr std::chrono::microseconds kLinger(400);
 }
 
 DatabaseConnection::DatabaseConnection(Opener opener)
@@ -62,8 +66,7 @@ void DatabaseConnection::workerLoop()
         {
             // Operations often come in bursts (a chat opening reads a page, the conversation,
             // the peer...): look for the next one for a moment before sleeping, which spares
-            // the wake-up of a sleeping thread; a caller that awaits one job and then sends
-            // the next is back within 30-60 µs. The loop yields its core to anyone waiting.
+            // the wake-up of a sleeping thread. The loop yields its core to anyone waiting.
             const auto until = std::chrono::steady_clock::now() + kLinger;
             while (m_queued.load(std::memory_order_acquire) == 0 && !m_closingFlag.load(std::memory_order_acquire) &&
                    std::chrono::steady_clock::now() < until)

@@ -103,10 +103,10 @@ inline void readColumn(const SqlStatement& st, int i, const char*, std::optional
 }
 inline void readColumn(const SqlStatement& st, int i, const char*, std::optional<QString>& out)
 {
-    QString value;
-    if (st.readText(i, value))
-        out = std::move(value);
-    else
+    // Read in place (a row object refilled row after row keeps its optionals engaged).
+    if (!out)
+        out.emplace();
+    if (!st.readText(i, *out))
         out.reset();
 }
 

@@ -112,27 +112,6 @@ QString SqlStatement::text(int column) const
     return textOf(column, data, sqlite3_value_bytes(value));
 }
 
-// One call into SQLite per value fetches it (the calls that follow only look at the value):
-// a page of messages reads some thirty columns per row.
-bool SqlStatement::readInt64(int column, qint64& out) const
-{
-    sqlite3_value* value = sqlite3_column_value(m_statement, column);
-    if (sqlite3_value_type(value) == SQLITE_NULL)
-        return false;
-    out = sqlite3_value_int64(value);
-    return true;
-}
-
-bool SqlStatement::readText(int column, QString& out) const
-{
-    sqlite3_value* value = sqlite3_column_value(m_statement, column);
-    if (sqlite3_value_type(value) == SQLITE_NULL)
-        return false;
-    const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    out = textOf(column, data, sqlite3_value_bytes(value));
-    return true;
-}
-
 QString SqlStatement::textOf(int column, const char* data, int size) const
 {
     if (size > kRecentLength || column < 0)

@@ -3,12 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sqlite3.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace SQLite {
 class Database;
@@ -48,9 +47,26 @@ public:
     /// come back as shared copies of the value read before, sparing an allocation each.
     QString text(int column) const;
     QByteArray blob(int column) const;
-    /// The column's value into `out`; false (and `out` untouched) when it is null.
-    bool readInt64(int column, qint64& out) const;
-    bool readText(int column, QString& out) const;
+    /// The column's value into `out`; false (and `out` untouched) when it is null. Inline:
+    /// a page of messages reads some thirty columns a row through these.
+    bool readInt64(int column, qint64& out) const
+    {
+        // One call into SQLite fetches the value; the calls that follow only look at it.
+        sqlite3_value* value = sqlite3_column_value(m_statement, column);
+        if (sqlite3_value_type(value) == SQLITE_NULL)
+            return false;
+        out = sqlite3_value_int64(value);
+        return true;
+    }
+    bool readText(int column, QString& out) const
+    {
+        sqlite3_value* value = sqlite3_column_value(m_statement, column);
+        if (sqlite3_value_type(value) == SQLITE_NULL)
+            return false;
+        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        out = textOf(column, data, sqlite3_value_bytes(value));
+        return true;
+    }
 
 private:
     struct Recent {
