@@ -65,8 +65,8 @@ void CacheChangeHub::post(const CacheChangeSet& changes)
 void CacheChangeHub::postThenResume(const CacheChangeSet& changes, QObject* context, std::coroutine_handle<> awaiting)
 {
     if (changes.isEmpty() || context != m_shared->context) {
-        // A delivery already posted to this thread runs first: the thread's posted calls
-        // and events run in the order they were posted.
+        // On the hub's thread, a delivery posted before runs first: a thread's posted
+        // calls and events run in the order they were posted.
         post(changes);
         resumeInContext(context, awaiting);
         return;
