@@ -52,13 +52,6 @@ void BubbleSlot::itemChange(ItemChange change, const ItemChangeData& data)
     QQuickItem::itemChange(change, data);
     if (change == ItemChildAddedChange) {
         QQuickItem* child = data.item;
-        // Qt starts every Text observing the viewport and stops only when its text is set to
-        // another one: a line that stays empty (the sender line of an own message) would have
-        // every move and resize of the bubble walk all its items. (A text set later to one
-        // long enough to be drawn in parts observes again.)
-        if (child->flags().testFlag(ItemObservesViewport) && child->inherits("QQuickText")
-            && child->property("text").toString().isEmpty())
-            child->setFlag(ItemObservesViewport, false);
         connect(child, &QQuickItem::implicitWidthChanged, this, &BubbleSlot::measure);
         connect(child, &QQuickItem::visibleChanged, this, &BubbleSlot::measure);
         connect(child, &QQuickItem::heightChanged, this, &BubbleSlot::measure);
