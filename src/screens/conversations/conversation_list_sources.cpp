@@ -9,6 +9,8 @@
 #include "features/conversations/data/conversations_providers.h"
 #include "services/session/session_providers.h"
 
+#include <utility>
+
 ConversationListSources::ConversationListSources(QObject* parent)
     : QObject(parent)
 {
@@ -74,7 +76,13 @@ void ConversationListSources::bind()
 
     m_lists = m_listsStream->lists();
     m_activeListId = m_activeStream->value();
-    m_conversations = m_stream->conversations();
+    const std::optional<QString> failure = m_stream->failure();
+    // A stream built again (the session scope rebuilt once the saved session is confirmed,
+    // a retry) reads the cache anew; the rows shown stay until that read lands, so the
+    // list never empties and fills again.
+    m_awaitingFirstRead = !m_conversations.isEmpty() && !m_stream->hasValue() && !failure;
+    if (!m_awaitingFirstRead)
+        m_conversations = m_stream->conversations();
     m_connections << connect(m_listsStream.get(), &CustomListsStream::listsChanged, this, [this](const QList<CustomList>& lists) {
         m_lists = lists;
         emit listsChanged();
@@ -95,6 +103,10 @@ void ConversationListSources::bind()
                              });
     m_connections << connect(m_names.get(), &ContactNames::changed, this, [this] { emit rowsStale(); });
     m_connections << connect(m_stream.get(), &ConversationsStream::failed, this, [this](const QString& failure) {
+        if (std::exchange(m_awaitingFirstRead, false)) {
+            m_conversations = m_stream->conversations();
+            emit conversationsUpdated(ConversationsDelta::everything());
+        }
         setFailure(sanitizeForText(failure));
         setLoading(false);
     });
@@ -102,16 +114,20 @@ void ConversationListSources::bind()
     // cache, an empty sidebar too, whether the refresh reaches the server or not.
     m_connections << connect(m_stream.get(), &ConversationsStream::conversationsUpdated, this,
                              [this](const QList<Conversation>& conversations, const ConversationsDelta& delta) {
+                                 if (m_awaitingFirstRead && !m_stream->hasValue())
+                                     return; // the first read brings these along
                                  m_conversations = conversations;
                                  if (m_stream->hasValue()) {
                                      setFailure(std::nullopt);
                                      setLoading(false);
                                  }
-                                 emit conversationsUpdated(delta);
+                                 // The earlier rows give way to the read's as a whole list.
+                                 emit conversationsUpdated(std::exchange(m_awaitingFirstRead, false)
+                                                               ? ConversationsDelta::everything()
+                                                               : delta);
                              });
-    const std::optional<QString> failure = m_stream->failure();
     setFailure(failure ? std::optional<QString>(sanitizeForText(*failure)) : std::nullopt);
-    setLoading(!m_stream->hasValue() && !failure);
+    setLoading(!m_stream->hasValue() && !failure && !m_awaitingFirstRead);
     emit bound();
 }
 

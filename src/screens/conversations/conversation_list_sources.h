@@ -26,8 +26,9 @@ class UnreadMentionConversationIds;
 /// What the conversation list shows, as the sidebar's providers give it: the published
 /// conversations, the custom lists, the active list, the unread mentions and the nicknames,
 /// followed live and read again (on the next turn) whenever one of those providers is
-/// rebuilt. Keeps the last values while unbound. Loading lasts until the sidebar's first
-/// read of the cache; a stream that cannot read the cache leaves its failure's text.
+/// rebuilt. Keeps the last values while unbound, and the conversations shown until a
+/// rebuilt stream's first read of the cache. Loading lasts until the sidebar's first read
+/// of the cache; a stream that cannot read the cache leaves its failure's text.
 class ConversationListSources : public QObject {
     Q_OBJECT
 public:
@@ -93,6 +94,7 @@ private:
     QList<CustomList> m_lists;
     std::optional<qint64> m_activeListId;
     QSet<qint64> m_mentionIds; // the mention set the rows were last built with
+    bool m_awaitingFirstRead = false; // the conversations shown are an earlier stream's
     bool m_loading = true;
     std::optional<QString> m_failure;
 };

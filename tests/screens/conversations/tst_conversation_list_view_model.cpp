@@ -4,6 +4,7 @@
 #include "screens/conversations/conversation_list_view_model.h"
 #include "features/auth/data/auth_providers.h"
 #include "services/session/session_providers.h"
+#include "services/session/session_scope_provider.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/queued_turns.h"
@@ -159,6 +160,26 @@ private slots:
         QCOMPARE(inserted.count(), inserts);
         QCOMPARE(removed.count(), removes);
         QCOMPARE(reset.count(), 0);
+    }
+
+    // The session's objects built again (as when the server confirms a saved session): the
+    // rows shown stay until the new sidebar's first read, which then changes only what
+    // changed: no row leaves, and the list never empties nor shows its loading state.
+    void rebuiltSessionKeepsTheRowsUntilItsFirstRead()
+    {
+        ConversationRowsModel* rows = m_vm->rows();
+        QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+        QSignalSpy loading(m_vm.get(), &ConversationListViewModel::loadingChanged);
+        const std::shared_ptr<ConversationsRepository> before = m_rig->container->read(conversationsRepositoryProvider);
+        // Only the new sidebar's refresh from the server brings Caio in.
+        sidebar().addDm("caio", "Caio Dias", QDateTime::currentMSecsSinceEpoch());
+        m_rig->container->invalidate(sessionScopeProvider);
+        QTRY_COMPARE(listViewModelNames(*m_vm), (QStringList{"Caio Dias", "Ana Souza", "Bia Lima", "Equipe"}));
+        QVERIFY(m_rig->container->read(conversationsRepositoryProvider) != before);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(loading.count(), 0);
     }
 
     void searchAndEmptyStates()
