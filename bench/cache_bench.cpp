@@ -14,6 +14,7 @@
 #include "support/platform/fake_clock.h"
 #include "support/platform/fake_known_folders.h"
 
+#include "common/await_each_iteration.h"
 #include "common/raw_message_rows.h"
 
 #include <benchmark/benchmark.h>
@@ -355,12 +356,19 @@ std::string pageSql(bool older)
                  : select + " WHERE \"conversation_id\" = ?1 ORDER BY \"timestamp\" DESC, \"id\" DESC LIMIT ?2";
 }
 
+/// A page figure: its mean under its name, its median under the name and " median".
+void recordPage(const std::string& name, const Samples& samples)
+{
+    g_results[name] = samples.mean();
+    g_results[name + " median"] = samples.median();
+}
+
 void runRawPage(benchmark::State& state, bool older, int limit, const char* name)
 {
     sqlite3* db = openRaw(g_history->path);
     sqlite3_stmt* st = nullptr;
     checkSqlite(sqlite3_prepare_v2(db, pageSql(older).c_str(), -1, &st, nullptr), db, "prepare");
-    double micros = 0;
+    Samples samples;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -372,28 +380,28 @@ void runRawPage(benchmark::State& state, bool older, int limit, const char* name
         }
         if (readRawPage(st) != limit)
             state.SkipWithError("short page");
-        micros += timer.nsecsElapsed() / 1e3;
+        samples.add(timer.nsecsElapsed() / 1e3);
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
-    g_results[name] = micros / double(state.iterations());
+    recordPage(name, samples);
 }
 
+// The cache's pages are awaited one after another in one coroutine, as the history pager
+// awaits them: each figure runs from the call to the coroutine's resumption with the rows
+// (the hand-off to the worker, the query, the rows made and the wake-up of the awaiting
+// thread), against the raw loop's bind, steps and reset on the calling thread. Neither side
+// counts the freeing of what it read: the raw side reads in place and keeps nothing.
 void runCachePage(benchmark::State& state, bool older, int limit, const char* name)
 {
     auto db = abrirBancoDoApp(g_history->folder.folders, std::make_shared<SystemClock>());
     awaitTask(db->messagesPage(kBigConversation, limit)); // opened, statements prepared
-    double micros = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const auto rows = awaitTask(db->messagesPage(kBigConversation, limit,
-                                                     older ? std::optional<MessagePageKey>(g_history->middle) : std::nullopt));
-        micros += timer.nsecsElapsed() / 1e3;
-        if (rows.size() != limit)
-            state.SkipWithError("short page");
-    }
-    g_results[name] = micros / double(state.iterations());
+    const std::optional<MessagePageKey> before = older ? std::optional<MessagePageKey>(g_history->middle) : std::nullopt;
+    Samples samples;
+    awaitTask(awaitEachIteration(
+        state, [&] { return db->messagesPage(kBigConversation, limit, before); },
+        [&](const QList<MessageCacheRow>& rows) { return rows.size() == limit; }, "short page", samples));
+    recordPage(name, samples);
 }
 
 void BM_NewestPageRaw(benchmark::State& state) { runRawPage(state, false, 50, "newest page of 50 raw"); }
@@ -491,7 +499,9 @@ void printSummary()
     const Pair pairs[] = {
         {"ingest, pages of 50 in transactions (messages/s)", "ingest cache", "ingest raw", true},
         {"newest page of 50 (us)", "newest page of 50 cache", "newest page of 50 raw", false},
+        {"newest page of 50, median (us)", "newest page of 50 cache median", "newest page of 50 raw median", false},
         {"older page of 30 (us)", "older page of 30 cache", "older page of 30 raw", false},
+        {"older page of 30, median (us)", "older page of 30 cache median", "older page of 30 raw median", false},
         {"write to watch result (us)", "write to watch result cache", "write to watch result raw", false},
     };
     std::printf("\n%-52s %14s %14s %8s\n", "figure", "cache", "raw sqlite3", "ratio");

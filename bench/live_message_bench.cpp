@@ -8,7 +8,8 @@
 //
 // Figures, per size:
 //   - Open: from setting the timeline model's conversation to its first page of rows;
-//   - NewestPage / OlderPage: the cache's page reads (50 newest, 30 from the middle);
+//   - NewestPage / OlderPage: the cache's page reads (50 newest, 30 from the middle),
+//     awaited one after another in one coroutine;
 //   - Incoming: the sidebar's rows (`SidebarRowsModel`, all 5,000 conversations, kept
 //     current from the change hub as the conversations repository follows them) and the 100,000-message chat are open; one
 //     live message event goes in as the connection hands it over (the messages engine
@@ -30,7 +31,9 @@
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 
+#include "common/await_each_iteration.h"
 #include "common/raw_message_rows.h"
+#include "common/samples.h"
 #include "common/spin_until.h"
 
 #include <benchmark/benchmark.h>
@@ -39,8 +42,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -136,38 +141,59 @@ void record(const char* figure, benchmark::State& state, double micros)
 // ---------------------------------------------------------------------------------------
 // Figures
 
+/// A figure at the benchmark's size: its mean, and its median under "<figure> median".
+void recordSamples(const char* figure, benchmark::State& state, const Samples& samples)
+{
+    record(figure, state, samples.mean());
+    record((std::string(figure) + " median").c_str(), state, samples.median());
+}
+
+/// From setting the model's conversation to its rows inserted: the thread sleeps in its event
+/// loop meanwhile and wakes once for the page, as the application's does; the clock stops as
+/// the model announces the rows (leaving the bench's nested loop afterwards is not counted).
+double openMicros(Scene& scene)
+{
+    TimelineModel model;
+    model.setDatabase(scene.db);
+    QEventLoop loop;
+    QElapsedTimer timer;
+    qint64 insertedNs = -1;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &loop, [&] {
+        insertedNs = timer.nsecsElapsed();
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    timer.start();
+    model.setConversationId(kChat);
+    loop.exec();
+    return insertedNs < 0 ? -1 : double(insertedNs) / 1e3;
+}
+
 void BM_Open(benchmark::State& state)
 {
     Scene& scene = sceneOf(int(state.range(0)));
-    double micros = 0;
+    Samples samples;
     for (auto _ : state) {
-        TimelineModel model;
-        model.setDatabase(scene.db);
-        QElapsedTimer timer;
-        timer.start();
-        model.setConversationId(kChat);
-        if (!spinUntil([&] { return model.rowCount() > 0; }, 10000, true)) {
+        const double open = openMicros(scene);
+        if (open < 0) {
             state.SkipWithError("no first page");
             return;
         }
-        micros += timer.nsecsElapsed() / 1e3;
+        samples.add(open);
     }
-    record("open", state, micros / double(state.iterations()));
+    recordSamples("open", state, samples);
 }
 
+/// The pages are awaited one after another in one coroutine, as the history pager awaits
+/// them; each is timed from the call to the coroutine's resumption with the rows.
 void runPage(benchmark::State& state, const char* figure, int limit, std::optional<MessagePageKey> before)
 {
     Scene& scene = sceneOf(int(state.range(0)));
-    double micros = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const auto rows = awaitTask(scene.db->messagesPage(kChat, limit, before));
-        micros += timer.nsecsElapsed() / 1e3;
-        if (rows.size() != limit)
-            state.SkipWithError("short page");
-    }
-    record(figure, state, micros / double(state.iterations()));
+    Samples samples;
+    awaitTask(awaitEachIteration(
+        state, [&] { return scene.db->messagesPage(kChat, limit, before); },
+        [&](const QList<MessageCacheRow>& rows) { return rows.size() == limit; }, "short page", samples));
+    recordSamples(figure, state, samples);
 }
 
 void BM_NewestPage(benchmark::State& state) { runPage(state, "newest page", 50, std::nullopt); }
@@ -263,7 +289,8 @@ BENCHMARK(BM_Incoming)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Iteration
 
 void printSummary()
 {
-    const char* figures[] = {"open", "newest page", "older page", "incoming median", "incoming p95"};
+    const char* figures[] = {"open",        "open median",        "newest page",     "newest page median",
+                             "older page",  "older page median",  "incoming median", "incoming p95"};
     std::printf("\n%-28s %14s %14s %8s\n", "figure (us)", "100,000", "1,000,000", "growth");
     for (const char* figure : figures) {
         const std::string small = std::string(figure) + " 100000";

@@ -4,7 +4,9 @@
 // figures, each beside its raw counterpart in the same run:
 //   - opening the big conversation: from setting the model's conversation to its first
 //     page of rows inserted (the newest 50, parsed into messages), against stepping the
-//     same page query with sqlite3;
+//     same page query with sqlite3. The clock stops as the model announces the rows: the
+//     thread sleeps in its event loop meanwhile and wakes once for the page, as the
+//     application's does, and leaving the bench's own nested loop afterwards is not counted;
 //   - one incoming message: from the write to the model's row insert (through the change
 //     hub and a read by key), against writing the row and reading it back by id with sqlite3.
 
@@ -19,6 +21,7 @@
 #include "support/platform/fake_known_folders.h"
 
 #include "common/raw_message_rows.h"
+#include "common/samples.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -134,6 +137,13 @@ int readAll(sqlite3_stmt* st)
 // ---------------------------------------------------------------------------------------
 // Opening the conversation
 
+/// The open figure of one side: its mean, and its median under "open median".
+void recordOpen(const std::string& side, const Samples& samples)
+{
+    g_micros["open " + side] = samples.mean();
+    g_micros["open median " + side] = samples.median();
+}
+
 void BM_OpenRaw(benchmark::State& state)
 {
     sqlite3* db = openRaw();
@@ -141,7 +151,7 @@ void BM_OpenRaw(benchmark::State& state)
                             " WHERE \"conversation_id\" = ?1 ORDER BY \"timestamp\" DESC, \"id\" DESC LIMIT ?2";
     sqlite3_stmt* st = nullptr;
     checkSqlite(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
-    double micros = 0;
+    Samples samples;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -149,32 +159,36 @@ void BM_OpenRaw(benchmark::State& state)
         sqlite3_bind_int(st, 2, kPage);
         if (readAll(st) != kPage)
             state.SkipWithError("short page");
-        micros += timer.nsecsElapsed() / 1e3;
+        samples.add(timer.nsecsElapsed() / 1e3);
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
-    g_micros["open raw"] = micros / double(state.iterations());
+    recordOpen("raw", samples);
 }
 
 void BM_OpenModel(benchmark::State& state)
 {
     auto db = std::shared_ptr<AppDatabase>(abrirBancoDoApp(g_history->folders, std::make_shared<SystemClock>()));
     awaitTask(db->messagesPage(kBig, kPage)); // opened, statements prepared
-    double micros = 0;
+    Samples samples;
     for (auto _ : state) {
         TimelineModel model;
         model.setDatabase(db);
         QEventLoop loop;
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &loop, &QEventLoop::quit);
         QElapsedTimer timer;
+        qint64 insertedNs = 0;
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &loop, [&] {
+            insertedNs = timer.nsecsElapsed();
+            loop.quit();
+        });
         timer.start();
         model.setConversationId(kBig);
         loop.exec();
-        micros += timer.nsecsElapsed() / 1e3;
+        samples.add(double(insertedNs) / 1e3);
         if (model.rowCount() != kPage)
             state.SkipWithError("short page");
     }
-    g_micros["open model"] = micros / double(state.iterations());
+    recordOpen("model", samples);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -240,6 +254,7 @@ BENCHMARK(BM_IncomingModel)->Unit(benchmark::kMicrosecond);
 void printSummary()
 {
     const std::pair<const char*, const char*> pairs[] = {{"open", "open a 100,000-message conversation to its first page (us)"},
+                                                         {"open median", "the same open, median (us)"},
                                                          {"incoming", "one incoming message to its row (us)"}};
     std::printf("\n%-62s %10s %12s %8s\n", "figure", "model", "raw sqlite3", "ratio");
     for (const auto& [key, title] : pairs) {
