@@ -12,60 +12,58 @@ Item {
 
     function openRowMenu(conversationId, anchor) {
         const menu = tileMenu.made()
-        menu.conversationId = conversationId
+        tileMenu.conversationId = conversationId
         menu.anchor = anchor
         menu.entries = listViewModel.sheetEntries(conversationId)
         menu.open()
     }
     function openListsMenu(conversationId, anchor) {
         const menu = listsMenu.made()
-        menu.conversationId = conversationId
+        listsMenu.conversationId = conversationId
         menu.anchor = anchor
         menu.entries = listViewModel.listsMenuPopup(conversationId)
         menu.open()
     }
     function askNewList(forConversation) {
         const dialog = newListDialog.made()
-        dialog.forConversation = forConversation
+        newListDialog.forConversation = forConversation
         dialog.open()
     }
 
     OnDemand {
         id: tileMenu
-        sourceComponent: ListMenuPopup {
-            id: menu
-            objectName: "tileMenu"
-            property var conversationId: 0
-            onChosen: value => {
+        property var conversationId: 0
+        source: "ListMenuPopup.qml"
+        onLoaded: {
+            item.objectName = "tileMenu"
+            item.chosen.connect(value => {
                 if (value === "listas")
-                    menus.openListsMenu(menu.conversationId, menu.anchor)
+                    menus.openListsMenu(tileMenu.conversationId, tileMenu.item.anchor)
                 else
-                    menus.listViewModel.runAction(menu.conversationId, value)
-            }
+                    menus.listViewModel.runAction(tileMenu.conversationId, value)
+            })
         }
     }
     OnDemand {
         id: listsMenu
-        sourceComponent: ListMenuPopup {
-            id: menu
-            objectName: "listsMenu"
-            property var conversationId: 0
-            onChosen: value => {
+        property var conversationId: 0
+        source: "ListMenuPopup.qml"
+        onLoaded: {
+            item.objectName = "listsMenu"
+            item.chosen.connect(value => {
                 if (value === "action:newList") {
-                    menus.askNewList(menu.conversationId)
+                    menus.askNewList(listsMenu.conversationId)
                     return
                 }
                 const parts = value.split(":")
-                menus.listViewModel.toggleList(menu.conversationId, Number(parts[1]), parts[2] !== "1")
-            }
+                menus.listViewModel.toggleList(listsMenu.conversationId, Number(parts[1]), parts[2] !== "1")
+            })
         }
     }
     OnDemand {
         id: newListDialog
-        sourceComponent: NewListDialog {
-            id: dialog
-            property var forConversation: 0
-            onNamed: name => menus.newListNamed(dialog.forConversation, name)
-        }
+        property var forConversation: 0
+        source: "NewListDialog.qml"
+        onLoaded: item.named.connect(name => menus.newListNamed(newListDialog.forConversation, name))
     }
 }

@@ -38,7 +38,7 @@ RoutedScreen {
         if (!data.listId)
             return
         const dialog = addDialog.made()
-        dialog.listId = data.listId
+        addDialog.listId = data.listId
         dialog.listTitle = data.title
         dialog.candidates = data.candidates
         dialog.open()
@@ -368,9 +368,10 @@ RoutedScreen {
     // The screen's own menus and dialogs, made the first time they open.
     OnDemand {
         id: filtersMenu
-        sourceComponent: ListMenuPopup {
-            objectName: "filtersMenu"
-            onChosen: value => {
+        source: "ListMenuPopup.qml"
+        onLoaded: {
+            item.objectName = "filtersMenu"
+            item.chosen.connect(value => {
                 const dialog = vm.chooseMenuValue(value)
                 if (dialog === "newList") {
                     rowMenus.askNewList(0)
@@ -379,21 +380,18 @@ RoutedScreen {
                     manage.lists = vm.customLists
                     manage.open()
                 }
-            }
+            })
         }
     }
     OnDemand {
         id: manageDialog
-        sourceComponent: ManageListsDialog {
-            onDeleteRequested: id => vm.deleteList(id)
-        }
+        source: "ManageListsDialog.qml"
+        onLoaded: item.deleteRequested.connect(id => vm.deleteList(id))
     }
     OnDemand {
         id: addDialog
-        sourceComponent: AddToListDialog {
-            id: dialog
-            property var listId: 0
-            onChosenKeys: keys => vm.finishAddToList(dialog.listId, keys)
-        }
+        property var listId: 0
+        source: "AddToListDialog.qml"
+        onLoaded: item.chosenKeys.connect(keys => vm.finishAddToList(addDialog.listId, keys))
     }
 }
