@@ -95,9 +95,10 @@ Item {
     // In selection mode: the row's background when selected, and its check mark. (The parts
     // a bubble seldom shows are made only when shown: a chat builds many bubbles.)
     Loader {
-        anchors.fill: parent
         active: bubble.selectionMode
         sourceComponent: Item {
+            width: bubble.width
+            height: bubble.height
             Rectangle {
                 anchors.fill: parent
                 visible: bubble.selected
@@ -126,9 +127,10 @@ Item {
         Loader {
             id: swipeSign
             active: row.x !== 0
-            anchors.fill: parent
             sourceComponent: Item {
                 readonly property alias slideBack: slideBack
+                width: swipeArea.width
+                height: swipeArea.height
                 NumberAnimation {
                     id: slideBack
                     target: row
@@ -444,14 +446,13 @@ Item {
                     // Whether the arrow shows at all (kept while it fades out).
                     property bool seen: false
                     active: bubble.menuEnabled && !bubble.selectionMode && (!bubble.desktop || hover.hovered || seen)
-                    anchors.top: parent.top
-                    anchors.right: parent.right
                     sourceComponent: AppIcon {
                         id: menuArrow
                         objectName: "bubble.menuArrow"
                         readonly property bool shown: !bubble.desktop || hover.hovered
                         enabled: shown
-                        // The glyph centred in a 22 px square.
+                        // The glyph centred in a 22 px square, at the box's right edge.
+                        x: box.width - width
                         width: 22
                         height: 22
                         size: 18
@@ -475,10 +476,11 @@ Item {
 
     // Selection mode: one tap anywhere toggles the selection; nothing below sees the press.
     Loader {
-        anchors.fill: parent
         active: bubble.selectionMode
         sourceComponent: MouseArea {
             objectName: "bubble.selectionTap"
+            width: bubble.width
+            height: bubble.height
             hoverEnabled: true
             acceptedButtons: Qt.AllButtons
             onClicked: mouse => {

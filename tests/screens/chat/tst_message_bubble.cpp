@@ -301,6 +301,69 @@ private slots:
         QVERIFY(!shown(QStringLiteral("bubble.forwarded")));
     }
 
+    // A name that fits takes its own width and is not cut; one wider than the widest box
+    // is cut with an ellipsis at the box's inner width, also after the window narrows.
+    void senderLineIsCutOnlyPastTheWidestBox_data()
+    {
+        QTest::addColumn<QString>("senderName");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short name") << "Bia" << false;
+        QTest::newRow("name wider than any box") << QString(QStringLiteral("Bia Lima ")).repeated(20) << true;
+    }
+    void senderLineIsCutOnlyPastTheWidestBox()
+    {
+        QFETCH(QString, senderName);
+        QFETCH(bool, cut);
+        QObject* bubble = load({{QStringLiteral("senderName"), senderName}}, {1000, 400});
+        QVERIFY(bubble);
+        QQuickItem* sender = item(QStringLiteral("bubble.sender"));
+        QVERIFY(sender && sender->isVisible());
+        const auto checkWidth = [&] {
+            const qreal widest = bubble->property("bodyMaxWidth").toReal();
+            QCOMPARE(sender->property("truncated").toBool(), cut);
+            QCOMPARE(sender->width(), cut ? widest : sender->implicitWidth());
+            QVERIFY(sender->width() <= sender->parentItem()->width());
+        };
+        checkWidth();
+        harness->view()->resize(360, 400);
+        QTRY_COMPARE(qobject_cast<QQuickItem*>(bubble)->width(), 360.0);
+        harness->settle();
+        checkWidth();
+    }
+
+    // The menu arrow stays in the box's top-right corner as the box's width changes.
+    void menuArrowSitsInTheBoxsTopRightCorner()
+    {
+        QVERIFY(load({{QStringLiteral("menuEnabled"), true}}, {400, 400}));
+        QQuickItem* box = item(QStringLiteral("bubbleContentBox"));
+        const auto checkCorner = [&] {
+            QQuickItem* arrow = item(QStringLiteral("bubble.menuArrow"));
+            QVERIFY(arrow && arrow->isVisible());
+            const QPointF topRight = arrow->mapToItem(box, QPointF(arrow->width(), 0));
+            QCOMPARE(topRight, QPointF(box->width(), 0));
+        };
+        checkCorner();
+        harness->find(QStringLiteral("body.text"))->setProperty("text", QStringLiteral("https://host.com/a/longer/address"));
+        harness->settle();
+        QVERIFY(box->width() > 0);
+        checkCorner();
+    }
+
+    // In selection mode the row's background and the tap area cover the whole bubble.
+    void selectionPartsCoverTheBubble()
+    {
+        QObject* bubble = load({{QStringLiteral("selectionMode"), true}, {QStringLiteral("selected"), true}});
+        QVERIFY(bubble);
+        auto* whole = qobject_cast<QQuickItem*>(bubble);
+        QQuickItem* tap = item(QStringLiteral("bubble.selectionTap"));
+        QVERIFY(tap);
+        QCOMPARE(tap->mapRectToItem(whole, tap->boundingRect()), whole->boundingRect());
+        QQuickItem* mark = item(QStringLiteral("bubble.selectionMark"));
+        QVERIFY(mark);
+        QQuickItem* background = mark->parentItem();
+        QCOMPARE(background->mapRectToItem(whole, background->boundingRect()), whole->boundingRect());
+    }
+
     // Other people's messages carry the sender's picture from the server, whoever builds
     // the bubble (the chat, the favourites); own ones show no avatar at all.
     void avatarIsTheSendersPicture_data()
