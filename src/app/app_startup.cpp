@@ -38,6 +38,7 @@
 #include "platform/window/window_controller_provider.h"
 #include "services/push/push_register_controller_provider.h"
 #include "services/session/session_scope_provider.h"
+#include "shared/images/asset_image_provider.h"
 #include "services/sync/offline_sync_providers.h"
 #include "services/ws/ws_event_router_provider.h"
 
@@ -92,6 +93,7 @@ void AppStartup::attachToEngine()
     AppLocalizations::attachTo(m_engine, m_texts.get());
     installAuthImageProvider(m_engine, m_container.get());
     installAvatarPictureProvider(m_engine, m_container.get());
+    AssetImages::install(m_engine);
 }
 
 void AppStartup::preloadView(const QUrl& view)

@@ -12,9 +12,9 @@
 #include <QTest>
 
 // The heavy engines stay out of the program until first use: signed out, with the sign-in
-// screen drawn, the process has mapped neither the web engine nor the modules that hold the
-// engines (QtPdf only through Qt's own PDF image plugin); opening a PDF brings its module with
-// QtPdf, and the report's web view module the web engine.
+// screen drawn, the process has mapped neither the web engine, nor QtPdf, nor the modules that
+// hold the engines; opening a PDF brings its module with QtPdf, and the report's web view
+// module the web engine.
 class TestEngineModules : public QObject {
     Q_OBJECT
 
@@ -83,12 +83,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(run->find(QStringLiteral("loginScreen")), 20000);
         QVERIFY(QTest::qWaitForWindowExposed(&run->window));
         QVERIFY2(mappedMatching(kWebEngine).isEmpty(), qPrintable(mappedMatching(kWebEngine).join(u' ')));
-        // Qt Quick's image reader lists every image plugin, QtPdf's among them, which brings
-        // QtPdf: mapped at all, it comes with that plugin, never with the module
-        const QStringList pdfAtStart = mappedMatching(kPdf);
-        QVERIFY2(!pdfAtStart.contains(QStringLiteral("libkova_pdf.so")), qPrintable(pdfAtStart.join(u' ')));
-        QVERIFY2(pdfAtStart.isEmpty() || mappedLibraries().contains(QStringLiteral("libqpdf.so")),
-                 qPrintable(pdfAtStart.join(u' ')));
+        // The brand icon is read without asking every image plugin (QtPdf's among them).
+        const QStringList pdfAtStart = mappedMatching(kPdf + QStringList{QStringLiteral("libqpdf")});
+        QVERIFY2(pdfAtStart.isEmpty(), qPrintable(pdfAtStart.join(u' ')));
 
         // A PDF opens in its viewer: QtPdf comes with it, the web engine does not.
         const QString path = home.filePath(QStringLiteral("dois.pdf"));

@@ -22,7 +22,7 @@ Rectangle {
         anchors.bottomMargin: 8
         spacing: 10
         RoundedImage {
-            source: "qrc:/qt/qml/Kova/assets/images/kova_icon.png"
+            source: "image://asset/kova_icon.png"
             size: 38
             radius: 10
         }

@@ -9,7 +9,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         spacing: 12
         RoundedImage {
-            source: "qrc:/qt/qml/Kova/assets/images/kova_icon.png"
+            source: "image://asset/kova_icon.png"
             size: 48
             radius: 12
         }

@@ -57,7 +57,7 @@ RoutedScreen {
             Layout.bottomMargin: 4
             spacing: 10
             RoundedImage {
-                source: "qrc:/qt/qml/Kova/assets/images/kova_icon.png"
+                source: "image://asset/kova_icon.png"
                 size: 32
                 radius: 8
             }

@@ -15,7 +15,7 @@ Rectangle {
 
     Image {
         anchors.fill: parent
-        source: "qrc:/qt/qml/Kova/assets/images/profile_cover_default.png"
+        source: "image://asset/profile_cover_default.png"
         fillMode: Image.PreserveAspectCrop
         visible: !picture.item || picture.item.status !== Image.Ready
     }

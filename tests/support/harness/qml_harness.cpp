@@ -7,6 +7,7 @@
 #include "data/media/avatar_pictures.h"
 #include "features/auth/data/auth_image_loader_provider.h"
 #include "l10n/app_localizations_delegate.h"
+#include "shared/images/asset_image_provider.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,6 +65,7 @@ QQuickItem* QmlHarness::load(const QString& moduleFile, const QVariantMap& initi
     AppLocalizations::attachTo(engine, catalogue.get());
     installAuthImageProvider(engine, &container);
     installAvatarPictureProvider(engine, &container);
+    AssetImages::install(engine);
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->resize(size);
     m_view->setInitialProperties(initialProperties);
