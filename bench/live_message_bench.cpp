@@ -35,6 +35,7 @@
 #include "common/raw_message_rows.h"
 #include "common/samples.h"
 #include "common/spin_until.h"
+#include "common/timeline_open.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -42,10 +43,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -148,38 +147,17 @@ void recordSamples(const char* figure, benchmark::State& state, const Samples& s
     record((std::string(figure) + " median").c_str(), state, samples.median());
 }
 
-/// From setting the model's conversation to its rows inserted: the thread sleeps in its event
-/// loop meanwhile and wakes once for the page, as the application's does; the clock stops as
-/// the model announces the rows (leaving the bench's nested loop afterwards is not counted).
-double openMicros(Scene& scene)
-{
-    TimelineModel model;
-    model.setDatabase(scene.db);
-    QEventLoop loop;
-    QElapsedTimer timer;
-    qint64 insertedNs = -1;
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &loop, [&] {
-        insertedNs = timer.nsecsElapsed();
-        loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    timer.start();
-    model.setConversationId(kChat);
-    loop.exec();
-    return insertedNs < 0 ? -1 : double(insertedNs) / 1e3;
-}
-
 void BM_Open(benchmark::State& state)
 {
     Scene& scene = sceneOf(int(state.range(0)));
     Samples samples;
     for (auto _ : state) {
-        const double open = openMicros(scene);
-        if (open < 0) {
+        const std::optional<TimelineOpen> open = openTimeline(scene.db, kChat);
+        if (!open) {
             state.SkipWithError("no first page");
             return;
         }
-        samples.add(open);
+        samples.add(open->micros);
     }
     recordSamples("open", state, samples);
 }

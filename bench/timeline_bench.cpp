@@ -22,6 +22,7 @@
 
 #include "common/raw_message_rows.h"
 #include "common/samples.h"
+#include "common/timeline_open.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -172,20 +173,13 @@ void BM_OpenModel(benchmark::State& state)
     awaitTask(db->messagesPage(kBig, kPage)); // opened, statements prepared
     Samples samples;
     for (auto _ : state) {
-        TimelineModel model;
-        model.setDatabase(db);
-        QEventLoop loop;
-        QElapsedTimer timer;
-        qint64 insertedNs = 0;
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &loop, [&] {
-            insertedNs = timer.nsecsElapsed();
-            loop.quit();
-        });
-        timer.start();
-        model.setConversationId(kBig);
-        loop.exec();
-        samples.add(double(insertedNs) / 1e3);
-        if (model.rowCount() != kPage)
+        const std::optional<TimelineOpen> open = openTimeline(db, kBig);
+        if (!open) {
+            state.SkipWithError("no first page");
+            return;
+        }
+        samples.add(open->micros);
+        if (open->rows != kPage)
             state.SkipWithError("short page");
     }
     recordOpen("model", samples);
