@@ -2,11 +2,11 @@
 // grow with its size.
 //
 // A cache file holds 5,000 conversations and one chat of 100,000 messages; the other
-// conversations share the rest of the messages. The bench argument is the total: 100,000
-// (the chat alone) or 1,000,000. Each size is built once per run, in a temporary folder,
-// with raw inserts.
+// conversations share the rest of the messages. The total is 100,000 (the chat alone) or
+// 1,000,000. Each size is built once per run, in a temporary folder, with raw inserts.
 //
-// Figures, per size:
+// Figures, per size (the open and the pages take turns between the sizes, the incoming message
+// runs at one size after the other):
 //   - Open: from setting the timeline model's conversation to its first page of rows;
 //   - NewestPage / OlderPage: the cache's page reads (50 newest, 30 from the middle),
 //     awaited one after another in one coroutine;
@@ -31,7 +31,6 @@
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 
-#include "common/await_each_iteration.h"
 #include "common/raw_message_rows.h"
 #include "common/samples.h"
 #include "common/spin_until.h"
@@ -47,6 +46,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -132,50 +132,95 @@ Scene& sceneOf(int total)
     return *scene;
 }
 
+void record(const std::string& figure, int total, double micros)
+{
+    g_micros[figure + " " + std::to_string(total)] = micros;
+}
+
 void record(const char* figure, benchmark::State& state, double micros)
 {
-    g_micros[std::string(figure) + " " + std::to_string(state.range(0))] = micros;
+    record(std::string(figure), int(state.range(0)), micros);
 }
 
 // ---------------------------------------------------------------------------------------
 // Figures
 
-/// A figure at the benchmark's size: its mean, and its median under "<figure> median".
-void recordSamples(const char* figure, benchmark::State& state, const Samples& samples)
+constexpr int kSizes[] = {100'000, 1'000'000};
+
+/// A figure's samples at each size: its mean, and its median under "<figure> median".
+struct SizeSamples {
+    Samples bySize[std::size(kSizes)];
+
+    void record(const char* figure) const
+    {
+        for (size_t i = 0; i < std::size(kSizes); ++i) {
+            ::record(figure, kSizes[i], bySize[i].mean());
+            ::record(std::string(figure) + " median", kSizes[i], bySize[i].median());
+        }
+    }
+};
+
+/// The size an iteration reads at. The sizes take turns in blocks, so neither has the
+/// machine's quieter or busier minutes to itself and the growth compares like with like.
+/// Blocks rather than single reads: each size's cache has its own worker, which stays awake
+/// for a moment after a read; alternating read by read would find one worker asleep and the
+/// other still awake on a core every time, a cost the application (one cache) never pays.
+constexpr qint64 kBlock = 100;
+
+size_t sizeAt(qint64 iteration)
 {
-    record(figure, state, samples.mean());
-    record((std::string(figure) + " median").c_str(), state, samples.median());
+    return size_t(iteration / kBlock) % std::size(kSizes);
 }
 
 void BM_Open(benchmark::State& state)
 {
-    Scene& scene = sceneOf(int(state.range(0)));
-    Samples samples;
+    for (const int total : kSizes)
+        sceneOf(total);
+    SizeSamples samples;
+    qint64 iteration = 0;
     for (auto _ : state) {
-        const std::optional<TimelineOpen> open = openTimeline(scene.db, kChat);
+        const size_t size = sizeAt(iteration++);
+        const std::optional<TimelineOpen> open = openTimeline(sceneOf(kSizes[size]).db, kChat);
         if (!open) {
             state.SkipWithError("no first page");
             return;
         }
-        samples.add(open->micros);
+        samples.bySize[size].add(open->micros);
     }
-    recordSamples("open", state, samples);
+    samples.record("open");
 }
 
 /// The pages are awaited one after another in one coroutine, as the history pager awaits
 /// them; each is timed from the call to the coroutine's resumption with the rows.
-void runPage(benchmark::State& state, const char* figure, int limit, std::optional<MessagePageKey> before)
+QCoro::Task<> readPages(benchmark::State& state, int limit, bool middle, SizeSamples& samples)
 {
-    Scene& scene = sceneOf(int(state.range(0)));
-    Samples samples;
-    awaitTask(awaitEachIteration(
-        state, [&] { return scene.db->messagesPage(kChat, limit, before); },
-        [&](const QList<MessageCacheRow>& rows) { return rows.size() == limit; }, "short page", samples));
-    recordSamples(figure, state, samples);
+    qint64 iteration = 0;
+    for (auto _ : state) {
+        const size_t size = sizeAt(iteration++);
+        Scene& scene = sceneOf(kSizes[size]);
+        QElapsedTimer timer;
+        timer.start();
+        auto reading = scene.db->messagesPage(kChat, limit, middle ? std::optional(scene.middle) : std::nullopt);
+        const QList<MessageCacheRow> rows = co_await reading;
+        samples.bySize[size].add(double(timer.nsecsElapsed()) / 1e3);
+        if (rows.size() != limit) {
+            state.SkipWithError("short page");
+            co_return;
+        }
+    }
 }
 
-void BM_NewestPage(benchmark::State& state) { runPage(state, "newest page", 50, std::nullopt); }
-void BM_OlderPage(benchmark::State& state) { runPage(state, "older page", 30, sceneOf(int(state.range(0))).middle); }
+void runPage(benchmark::State& state, const char* figure, int limit, bool middle)
+{
+    for (const int total : kSizes)
+        sceneOf(total);
+    SizeSamples samples;
+    awaitTask(readPages(state, limit, middle, samples));
+    samples.record(figure);
+}
+
+void BM_NewestPage(benchmark::State& state) { runPage(state, "newest page", 50, false); }
+void BM_OlderPage(benchmark::State& state) { runPage(state, "older page", 30, true); }
 
 void BM_Incoming(benchmark::State& state)
 {
@@ -260,9 +305,10 @@ void BM_Incoming(benchmark::State& state)
     record("incoming p95", state, p95);
 }
 
-BENCHMARK(BM_Open)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NewestPage)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OlderPage)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+// The open and the pages take turns between both sizes (see sizeAt).
+BENCHMARK(BM_Open)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewestPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OlderPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Incoming)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
 
 void printSummary()
