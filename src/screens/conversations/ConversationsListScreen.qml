@@ -201,12 +201,14 @@ RoutedScreen {
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds
                 // The rows beyond the view are made once a frame showing rows is on screen, so
-                // the list's first frame makes only the rows it shows.
+                // the list's first frame makes only the rows it shows. They are made on the next
+                // turn of the event loop, not while the window still reports that frame.
                 cacheBuffer: 0
+                function keepRowsAhead() { cacheBuffer = 360 }
                 Connections {
                     target: rows.Window.window
                     enabled: rows.cacheBuffer === 0 && rows.visible && rows.count > 0
-                    function onFrameSwapped() { rows.cacheBuffer = 360 }
+                    function onFrameSwapped() { Qt.callLater(rows.keepRowsAhead) }
                 }
                 onDragEnded: if (verticalOvershoot < -64) vm.refresh()
                 header: Column {
