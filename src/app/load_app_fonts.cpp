@@ -5,8 +5,13 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QResource>
+#include <QSignalBlocker>
 #include <QStringList>
+
+#include <optional>
 
 namespace {
 
@@ -33,8 +38,29 @@ bool addBundledFace(const QString& path)
     return QFontDatabase::addApplicationFontFromData(bytes) >= 0;
 }
 
+// Whether a Qt Quick window already holds items, whose texts were laid out with the fonts
+// known before.
+bool aWindowHoldsItems()
+{
+    const QWindowList windows = QGuiApplication::allWindows();
+    for (QWindow* window : windows) {
+        const auto* quickWindow = qobject_cast<QQuickWindow*>(window);
+        if (quickWindow && !quickWindow->contentItem()->childItems().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 bool registerFaces()
 {
+    // Each face added tells the application that the font database changed. A Qt Quick
+    // window answers that at its next frame by dropping the thread's resolved fonts and
+    // laying out every text it holds again. The window that start-up gives the module is
+    // still empty here, so its first frame would lay out the whole first screen twice: while
+    // no window holds items, the faces are added without that notice.
+    std::optional<QSignalBlocker> quiet;
+    if (!aWindowHoldsItems())
+        quiet.emplace(qGuiApp);
     const QString iconPath = QStringLiteral(":/qt/qml/Kova/assets/fonts/") + QLatin1String(kIconFace);
     if (!addBundledFace(iconPath))
         AppLogger::instance().w(QStringLiteral("[tema] fonte não carregada: ") + iconPath);
@@ -47,6 +73,7 @@ bool registerFaces()
         }
         any = true;
     }
+    quiet.reset();
     if (any) {
         QFont font = QGuiApplication::font();
         font.setFamilies({QStringLiteral("Nunito")});

@@ -179,17 +179,24 @@ RoutedScreen {
                 color: screen.brand
             }
 
-            // The sidebar could not be read: the search and the chips stay usable.
-            EmptyState {
+            // The sidebar could not be read: the search and the chips stay usable. Made only
+            // while it shows, like the empty list below: a start with rows lays out neither.
+            Loader {
                 objectName: "conversationsError"
-                anchors.centerIn: parent
-                visible: vm.failed
-                icon: icons.errorOutline
-                title: "Não foi possível carregar suas conversas."
-                subtitle: vm.failureText
-                actionLabel: "Tentar de novo"
-                actionEnabled: true
-                onAction: vm.retry()
+                anchors.fill: parent
+                active: vm.failed
+                visible: active
+                sourceComponent: Item {
+                    EmptyState {
+                        anchors.centerIn: parent
+                        icon: icons.errorOutline
+                        title: "Não foi possível carregar suas conversas."
+                        subtitle: vm.failureText
+                        actionLabel: "Tentar de novo"
+                        actionEnabled: true
+                        onAction: vm.retry()
+                    }
+                }
             }
 
             ListView {
@@ -198,15 +205,21 @@ RoutedScreen {
                 anchors.fill: parent
                 visible: !vm.loading && !vm.failed
                 model: vm.rows
+                // False until the view has counted its model's rows: an empty count before that
+                // says nothing about the list.
+                property bool counted: false
+                Component.onCompleted: counted = true
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds
                 // The rows beyond the view are made once a frame showing rows is on screen, so
-                // the list's first frame makes only the rows it shows.
+                // the list's first frame makes only the rows it shows. They are made on the next
+                // turn of the event loop, not while the window still reports that frame.
                 cacheBuffer: 0
+                function keepRowsAhead() { cacheBuffer = 360 }
                 Connections {
                     target: rows.Window.window
                     enabled: rows.cacheBuffer === 0 && rows.visible && rows.count > 0
-                    function onFrameSwapped() { rows.cacheBuffer = 360 }
+                    function onFrameSwapped() { Qt.callLater(rows.keepRowsAhead) }
                 }
                 onDragEnded: if (verticalOvershoot < -64) vm.refresh()
                 header: Column {
@@ -243,13 +256,16 @@ RoutedScreen {
                 }
                 footer: Item {
                     width: rows.width
-                    height: vm.listActive && rows.count > 0 ? footerButton.implicitHeight + 16 : 0
-                    ListFooterButton {
+                    height: footerButton.active ? footerButton.implicitHeight + 16 : 0
+                    // Made while a custom list with rows is chosen.
+                    Loader {
                         id: footerButton
                         anchors.centerIn: parent
-                        visible: vm.listActive && rows.count > 0
-                        enabled: !vm.busy
-                        onClicked: screen.startAddToList()
+                        active: vm.listActive && rows.count > 0
+                        sourceComponent: ListFooterButton {
+                            enabled: !vm.busy
+                            onClicked: screen.startAddToList()
+                        }
                     }
                 }
             }
@@ -274,23 +290,29 @@ RoutedScreen {
                 }
             }
 
-            Column {
+            Loader {
                 objectName: "conversationsEmpty"
-                anchors.centerIn: parent
-                width: parent.width
-                spacing: 16
-                visible: rows.visible && rows.count === 0
-                EmptyState {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    icon: icons[vm.emptyIcon] || icons.chatBubbleOutline
-                    title: vm.emptyTitle
-                    subtitle: vm.emptySubtitle
-                }
-                ListFooterButton {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    visible: vm.listActive
-                    enabled: !vm.busy
-                    onClicked: screen.startAddToList()
+                anchors.fill: parent
+                active: rows.counted && rows.visible && rows.count === 0
+                visible: active
+                sourceComponent: Item {
+                    Column {
+                        anchors.centerIn: parent
+                        width: parent.width
+                        spacing: 16
+                        EmptyState {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            icon: icons[vm.emptyIcon] || icons.chatBubbleOutline
+                            title: vm.emptyTitle
+                            subtitle: vm.emptySubtitle
+                        }
+                        ListFooterButton {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            visible: vm.listActive
+                            enabled: !vm.busy
+                            onClicked: screen.startAddToList()
+                        }
+                    }
                 }
             }
         }
