@@ -32,7 +32,13 @@ inline std::optional<TimelineOpen> openTimeline(const std::shared_ptr<AppDatabas
         insertedNs = timer.nsecsElapsed();
         loop.quit();
     });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    // A timer of this scope: it is gone when the open returns. (A single-shot timer made by
+    // QTimer::singleShot would be deleted later, in the next open's loop, where its removal
+    // from the thread's timers (a list that grows with the timers not yet deleted) was timed.)
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(timeoutMs);
     timer.start();
     model.setConversationId(conversationId);
     loop.exec();

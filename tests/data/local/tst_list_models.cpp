@@ -104,6 +104,8 @@ private slots:
     // The timeline
     void timelineReadsNewestPageThenOlderByKey();
     void timelinePagesKeepEveryMessageWhole();
+    void timelinePagesHoldEveryKindOfText_data();
+    void timelinePagesHoldEveryKindOfText();
     void timelineAppliesWritesRowByRow_data();
     void timelineAppliesWritesRowByRow();
     void timelineLeavesRowsPastItsWindowToLaterPages();
@@ -308,6 +310,76 @@ void TestListModels::timelinePagesKeepEveryMessageWhole()
         QCOMPARE(shown->body.startsWith(QStringLiteral("Mensagem número %1:").arg(id)), id % 3 != 0);
         QCOMPARE(shown->caption, id % 2 == 0 ? std::optional<QString>(QStringLiteral("legenda %1 ✓").arg(id)) : std::nullopt);
         QCOMPARE(shown->timestamp.toMSecsSinceEpoch(), kBase + id * 60'000);
+    }
+}
+
+void TestListModels::timelinePagesHoldEveryKindOfText_data()
+{
+    QTest::addColumn<QVariant>("body");
+    QTest::addColumn<QVariant>("caption");
+    const QVariant null = QVariant::fromValue(nullptr);
+    QString large;
+    while (large.size() < 100'000)
+        large += QStringLiteral("Parágrafo longo, com acentuação e emoji 🎉, repetido até passar de cem mil. ");
+    QTest::newRow("null body and caption") << null << null;
+    QTest::newRow("empty body and caption") << QVariant(QString()) << QVariant(QStringLiteral(""));
+    QTest::newRow("large body") << QVariant(large) << null;
+    QTest::newRow("non-ASCII") << QVariant(QStringLiteral("Ação às 10h — 日本語 ✓ 🎉")) << QVariant(QStringLiteral("çãõ"));
+    QTest::newRow("ASCII") << QVariant(QStringLiteral("ok")) << QVariant(QStringLiteral("a caption"));
+}
+
+void TestListModels::timelinePagesHoldEveryKindOfText()
+{
+    // Every page, the timeline's and the cache's own, read by key after the first, must hold
+    // exactly what a read of each row gives, whatever the texts are (null, empty, long,
+    // accented and beyond the Basic Multilingual Plane).
+    QFETCH(QVariant, body);
+    QFETCH(QVariant, caption);
+    TestCache cache;
+    constexpr qint64 kCount = 9;
+    for (qint64 id = 1; id <= kCount; ++id) {
+        QVariantMap m = listedMessage(id, kChat, kBase + id * 60'000);
+        m.insert(QStringLiteral("message"), body);
+        m.insert(QStringLiteral("caption"), caption);
+        m.insert(QStringLiteral("client_nonce"), id % 2 ? QVariant(QStringLiteral("nonce-%1").arg(id)) : QVariant::fromValue(nullptr));
+        awaitTask(cache.db->insertMessage(CacheWriteMaps::message(m)));
+    }
+    auto model = std::make_unique<TimelineModel>();
+    model->setPageSize(2);
+    model->setConversationId(kChat);
+    Watched<TimelineModel> w(cache, std::move(model), false);
+    TimelineModel& tl = *w.model;
+    QVERIFY(settle(cache, {&tl}));
+    while (tl.canFetchMore(QModelIndex())) {
+        tl.fetchMore(QModelIndex());
+        QVERIFY(settle(cache, {&tl}));
+    }
+    QCOMPARE(tl.rowCount(), int(kCount));
+    for (int row = 0; row < tl.rowCount(); ++row) {
+        const qint64 id = kCount - row;
+        const std::optional<MessageCacheRow> stored = awaitTask(cache.db->messageById(id));
+        QVERIFY(stored);
+        const std::optional<Message> shown = tl.messageAt(row);
+        QVERIFY(shown);
+        QCOMPARE(*shown, MessageCacheMap::_rowToDomain(*stored));
+        QCOMPARE(shown->id, std::optional<qint64>(id));
+        QCOMPARE(shown->body, body.isNull() ? QString() : body.toString());
+        QCOMPARE(shown->caption, caption.isNull() ? std::nullopt : std::optional<QString>(caption.toString()));
+        QCOMPARE(shown->clientNonce, id % 2 ? QStringLiteral("nonce-%1").arg(id) : QString());
+        QCOMPARE(shown->timestamp.toMSecsSinceEpoch(), kBase + id * 60'000);
+        QCOMPARE(tl.index(row).data(TimelineModel::IdRole).toLongLong(), id);
+    }
+    // The cache's own pages hold their rows oldest first.
+    std::optional<MessagePageKey> before;
+    for (qint64 newest = kCount; newest > 0; newest -= 3) {
+        const QList<MessageCacheRow> page = awaitTask(cache.db->messagesPage(kChat, 3, before));
+        QCOMPARE(page.size(), 3);
+        for (int i = 0; i < page.size(); ++i) {
+            const qint64 id = newest - 2 + i;
+            QCOMPARE(page[i].id, id);
+            QCOMPARE(std::optional<MessageCacheRow>(page[i]), awaitTask(cache.db->messageById(id)));
+        }
+        before = MessagePageKey{page.first().timestamp, page.first().id};
     }
 }
 
