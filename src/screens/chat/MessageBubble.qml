@@ -216,16 +216,7 @@ Item {
                 BubbleBackground {
                     anchors.fill: parent
                     anchors.margins: -spread
-                    color: frame.fill
-                    borderColor: frame.borderColor
-                    borderWidth: frame.borderWidth
-                    radiusTopLeft: frame.radiusTopLeft
-                    radiusTopRight: frame.radiusTopRight
-                    radiusBottomRight: frame.radiusBottomRight
-                    radiusBottomLeft: frame.radiusBottomLeft
-                    shadowColor: frame.shadowColor
-                    shadowOffsetY: frame.shadowOffsetY
-                    shadowBlur: frame.shadowBlur
+                    look: frame
                 }
 
                 HoverHandler {
