@@ -75,8 +75,8 @@ Item {
     signal retry()
     signal replyQuoteTapped()
 
+    // The height follows it unless the screen sets one.
     implicitHeight: row.height
-    height: implicitHeight
 
     // The row now shows another message (a list that reuses its rows): what the message
     // before set moving ends at once (the delivery label's cross-fade, a swipe sliding back).
