@@ -293,7 +293,10 @@ Item {
                         id: senderLine
                         objectName: "bubble.sender"
                         visible: frame.showSender
-                        width: Math.min(implicitWidth, column.width)
+                        // Its natural width up to the widest the lines may grow (the column
+                        // is at least as wide as the name, up to that): known before the box
+                        // settles, so the name is laid out at its width once.
+                        width: Math.min(implicitWidth, bubble.bodyMaxWidth)
                         textFormat: Text.PlainText
                         text: frame.senderText
                         elide: Text.ElideRight
