@@ -8,8 +8,8 @@ import Kova
 // for `noticeDuration` ms (1 s).
 Rectangle {
     id: root
-    property string code: ""
-    property string language: ""
+    property string code
+    property string language
     readonly property alias content: content
     readonly property int noticeDuration: 1000
     signal notice(string text)

@@ -6,7 +6,7 @@ import Kova
 // `notice` gives the snack bar's text and how long it shows, in ms (0: the bar's usual time).
 Item {
     id: root
-    property string text: ""
+    property string text
     property color color: AppTheme.onSurface
     property color linkColor: AppTheme.primary
     property var mentions: ({})
