@@ -8,8 +8,8 @@ import Kova
 // for `noticeDuration` ms (1 s).
 Rectangle {
     id: root
-    property string code: ""
-    property string language: ""
+    property string code
+    property string language
     readonly property alias content: content
     readonly property int noticeDuration: 1000
     signal notice(string text)
@@ -20,7 +20,7 @@ Rectangle {
     // left and 12 px from the right in all, the code 8 px short of the button's right edge;
     // sizes in whole pixels, as a layout would give them.
     implicitWidth: Math.max(language.implicitWidth + 37, codeText.implicitWidth) + 24
-    implicitHeight: 32 + 4 + Math.ceil(codeText.implicitHeight) + 16
+    implicitHeight: 32 + 4 + Math.ceil(codeText.contentHeight) + 16
 
     CodeBlockContent {
         id: content
@@ -75,9 +75,9 @@ Rectangle {
             objectName: "codeBlock.scroll"
             y: 36
             width: Math.max(0, column.width - 8)
-            height: Math.ceil(codeText.implicitHeight)
+            height: Math.ceil(codeText.contentHeight)
             contentWidth: codeText.implicitWidth
-            contentHeight: codeText.implicitHeight
+            contentHeight: codeText.contentHeight
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
@@ -94,9 +94,13 @@ Rectangle {
                 ScrollBar { policy: ScrollBar.AsNeeded }
             }
 
+            // The code's width is set to its natural width: laid out at a width it takes of
+            // itself, Qt lays a rich text out twice over. Its height is read as
+            // `contentHeight`, which counts the line height the same either way.
             Text {
                 id: codeText
                 objectName: "codeBlock.code"
+                width: implicitWidth
                 text: content.richText
                 textFormat: Text.RichText
                 wrapMode: Text.NoWrap

@@ -75,8 +75,8 @@ Item {
     signal retry()
     signal replyQuoteTapped()
 
+    // The height follows it unless the screen sets one.
     implicitHeight: row.height
-    height: implicitHeight
 
     // The row now shows another message (a list that reuses its rows): what the message
     // before set moving ends at once (the delivery label's cross-fade, a swipe sliding back).
@@ -216,16 +216,7 @@ Item {
                 BubbleBackground {
                     anchors.fill: parent
                     anchors.margins: -spread
-                    color: frame.fill
-                    borderColor: frame.borderColor
-                    borderWidth: frame.borderWidth
-                    radiusTopLeft: frame.radiusTopLeft
-                    radiusTopRight: frame.radiusTopRight
-                    radiusBottomRight: frame.radiusBottomRight
-                    radiusBottomLeft: frame.radiusBottomLeft
-                    shadowColor: frame.shadowColor
-                    shadowOffsetY: frame.shadowOffsetY
-                    shadowBlur: frame.shadowBlur
+                    look: frame
                 }
 
                 HoverHandler {
@@ -302,7 +293,10 @@ Item {
                         id: senderLine
                         objectName: "bubble.sender"
                         visible: frame.showSender
-                        width: Math.min(implicitWidth, column.width)
+                        // Its natural width up to the widest the lines may grow (the column
+                        // is at least as wide as the name, up to that): known before the box
+                        // settles, so the name is laid out at its width once.
+                        width: Math.min(implicitWidth, bubble.bodyMaxWidth)
                         textFormat: Text.PlainText
                         text: frame.senderText
                         elide: Text.ElideRight

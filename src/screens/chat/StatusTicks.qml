@@ -11,11 +11,11 @@ import Kova
 // fade, are made at the first change.
 Item {
     id: ticks
-    property string status: ""
+    property string status
     property color baseColor: AppTheme.onSurface
 
-    property string shownBefore: ""
-    property string current: ""
+    property string shownBefore
+    property string current
 
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight

@@ -7,7 +7,7 @@ import Kova
 // carries a text for the snack bar (a link that could not be opened).
 Item {
     id: root
-    property string text: ""
+    property string text
     property var mentions: ({})
     property bool mentionsTappable: false
     required property bool linkify

@@ -85,6 +85,46 @@ void BubbleBackground::setShadowBlur(qreal blur)
     emit changed();
 }
 
+void BubbleBackground::setLook(BubbleFrame* look)
+{
+    if (look == m_look)
+        return;
+    if (m_look)
+        disconnect(m_look, nullptr, this, nullptr);
+    m_look = look;
+    if (m_look) {
+        connect(m_look, &BubbleFrame::lookChanged, this, &BubbleBackground::takeLook);
+        takeLook();
+    }
+    emit lookChanged();
+}
+
+// The frame's look, taken whole: those who follow the background hear of it once.
+void BubbleBackground::takeLook()
+{
+    const BubbleFrame& look = *m_look;
+    const QColor color = look.fill();
+    const QColor borderColor = look.borderColor();
+    const qreal borderWidth = std::max<qreal>(0, look.borderWidth());
+    const qreal radii[4] = {std::max<qreal>(0, look.radiusTopLeft()), std::max<qreal>(0, look.radiusTopRight()),
+                            std::max<qreal>(0, look.radiusBottomRight()), std::max<qreal>(0, look.radiusBottomLeft())};
+    const QColor shadowColor = look.shadowColor();
+    const qreal shadowOffsetY = look.shadowOffsetY();
+    const qreal shadowBlur = std::max<qreal>(0, look.shadowBlur());
+    if (color == m_color && borderColor == m_borderColor && borderWidth == m_borderWidth
+        && std::equal(radii, radii + 4, m_radii) && shadowColor == m_shadowColor
+        && shadowOffsetY == m_shadowOffsetY && shadowBlur == m_shadowBlur)
+        return;
+    m_color = color;
+    m_borderColor = borderColor;
+    m_borderWidth = borderWidth;
+    std::copy(radii, radii + 4, m_radii);
+    m_shadowColor = shadowColor;
+    m_shadowOffsetY = shadowOffsetY;
+    m_shadowBlur = shadowBlur;
+    emit changed();
+}
+
 qreal BubbleBackground::spread() const
 {
     if (m_shadowColor.alpha() == 0)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "bubble_frame.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>
+#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -29,6 +32,10 @@ class BubbleBackground : public QQuickItem {
     Q_PROPERTY(qreal shadowOffsetY READ shadowOffsetY WRITE setShadowOffsetY NOTIFY changed)
     Q_PROPERTY(qreal shadowBlur READ shadowBlur WRITE setShadowBlur NOTIFY changed)
     Q_PROPERTY(qreal spread READ spread NOTIFY changed)
+    /// The bubble frame whose look (fill, border, corners, shadow) the background takes and
+    /// follows, in place of setting each of those one by one: a chat makes many bubbles,
+    /// and one link costs less to make than eleven bindings.
+    Q_PROPERTY(BubbleFrame* look READ look WRITE setLook NOTIFY lookChanged)
 
 public:
     explicit BubbleBackground(QQuickItem* parent = nullptr);
@@ -55,8 +62,9 @@ public:
     qreal shadowBlur() const { return m_shadowBlur; }
     void setShadowBlur(qreal blur);
 
-    /// The outline of a box `rect` with the radii top-left, top-right, bottom-right and
-    /// bottom-left, each limited to half the box's shorter side.
+    BubbleFrame* look() const { return m_look; }
+    void setLook(BubbleFrame* look);
+
     /// How far the shadow reaches past the box: the blur and the offset, rounded up; 0 for
     /// no shadow.
     qreal spread() const;
@@ -78,9 +86,11 @@ protected:
 
 signals:
     void changed();
+    void lookChanged();
 
 private:
     void setRadius(int corner, qreal radius);
+    void takeLook();
     void paintBox(QPainter* painter, const QRectF& box) const;
     QString lookKey(qreal devicePixelRatio) const;
 
@@ -91,4 +101,5 @@ private:
     QColor m_shadowColor = Qt::transparent;
     qreal m_shadowOffsetY = 0;
     qreal m_shadowBlur = 0;
+    QPointer<BubbleFrame> m_look;
 };

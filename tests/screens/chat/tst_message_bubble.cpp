@@ -1,4 +1,5 @@
 #include "screens/chat/bubble_background.h"
+#include "screens/chat/bubble_frame.h"
 #include "platform/links/url_opener_provider.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/queued_turns.h"
@@ -577,6 +578,50 @@ private slots:
         QVERIFY(colourAt(far, far).alpha() > 0); // sharp bottom-right
         QCOMPARE(colourAt(edge / 2, edge / 2), QColor(0x20, 0xA0, 0x78));
         QCOMPARE(colourAt(edge / 2, 0), QColor(0x20, 0xA0, 0x78)); // straight edges reach the rim
+    }
+
+    // The background takes the frame's look whole, and takes it again when the bubble's side,
+    // its place in a run or the theme change.
+    void backgroundFollowsTheFramesLook_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("own message") << QByteArray("isMine") << QVariant(true);
+        QTest::newRow("later in a run") << QByteArray("startsRun") << QVariant(false);
+        QTest::newRow("dark theme") << QByteArray("dark") << QVariant(true);
+    }
+    void backgroundFollowsTheFramesLook()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, value);
+        QObject* bubble = load({});
+        QVERIFY(bubble);
+        auto* frame = bubble->property("frame").value<BubbleFrame*>();
+        QVERIFY(frame);
+        const QList<BubbleBackground*> backs = bubble->findChildren<BubbleBackground*>();
+        QCOMPARE(backs.size(), 1);
+        const BubbleBackground& back = *backs.front();
+        const auto matches = [&] {
+            return back.color() == frame->fill() && back.borderColor() == frame->borderColor()
+                   && back.borderWidth() == frame->borderWidth() && back.radiusTopLeft() == frame->radiusTopLeft()
+                   && back.radiusTopRight() == frame->radiusTopRight()
+                   && back.radiusBottomRight() == frame->radiusBottomRight()
+                   && back.radiusBottomLeft() == frame->radiusBottomLeft()
+                   && back.shadowColor() == frame->shadowColor() && back.shadowOffsetY() == frame->shadowOffsetY()
+                   && back.shadowBlur() == frame->shadowBlur();
+        };
+        QVERIFY(matches());
+        const QColor fillBefore = back.color();
+        const qreal cornerBefore = back.radiusTopLeft() + back.radiusTopRight() + back.radiusBottomRight() + back.radiusBottomLeft();
+        // The frame's own input: the bubble's alias would be set again by the bubble's binding.
+        if (property == "isMine")
+            bubble->setProperty(property.constData(), value);
+        else
+            frame->setProperty(property.constData(), value);
+        QVERIFY(matches());
+        // The change shows: another fill or other corners.
+        QVERIFY(back.color() != fillBefore
+                || back.radiusTopLeft() + back.radiusTopRight() + back.radiusBottomRight() + back.radiusBottomLeft() != cornerBefore);
     }
 
     void backgroundShadowReachesPastTheBox()

@@ -18,14 +18,14 @@ Column {
 
     property var messageId
     property string msgType: "text"
-    property string body: ""
+    property string body
     property var caption
     property var fileName
     property var fileMime
     property var fileSize
     property var localPath
     property string status: "sent"
-    property string sender: ""
+    property string sender
     property var integrationPayload
     // The preview the server attached to a text message's link (the timeline's JSON map).
     property var linkPreview
@@ -37,8 +37,8 @@ Column {
     property var audioDuration
     property bool audioPlayed: false
     property bool isDirect: false
-    property string senderLabel: ""
-    property string chatTitle: ""
+    property string senderLabel
+    property string chatTitle
     property bool selectionMode: false
     property var mentions: ({})
     // The widest the body may grow (the bubble's content box less its padding).
@@ -53,7 +53,7 @@ Column {
     // The screen's MessageBodyHost, or null when the screen handles the signals itself.
     property var host: null
     // The message's history key, which the host's gallery opens at.
-    property string messageKey: ""
+    property string messageKey
 
     readonly property string kind: chooser.kind
     readonly property alias info: chooser

@@ -6,7 +6,7 @@ import Kova
 // `notice` gives the snack bar's text and how long it shows, in ms (0: the bar's usual time).
 Item {
     id: root
-    property string text: ""
+    property string text
     property color color: AppTheme.onSurface
     property color linkColor: AppTheme.primary
     property var mentions: ({})
@@ -18,9 +18,8 @@ Item {
     readonly property bool whole: !segments.hasCode || pieces.length === 0
 
     implicitWidth: whole ? Math.min(Math.ceil(single.implicitWidth), maxWidth) : maxWidth
+    // Its size is its implicit size (nothing sets another).
     implicitHeight: whole ? single.implicitHeight : parts.implicitHeight
-    width: implicitWidth
-    height: implicitHeight
 
     VortelText {
         id: single
@@ -36,7 +35,8 @@ Item {
         color: root.color
         linkColor: root.linkColor
         mentions: root.mentions
-        mentionsTappable: Object.keys(root.mentions).length > 0
+        // The message's mentions can be tapped (a text without any has none to tap).
+        mentionsTappable: true
         onNotice: text => root.notice(text, 0)
         onMentionTapped: username => root.mentionTapped(username)
     }
@@ -72,7 +72,7 @@ Item {
                             color: root.color
                             linkColor: root.linkColor
                             mentions: root.mentions
-                            mentionsTappable: Object.keys(root.mentions).length > 0
+                            mentionsTappable: true
                             onNotice: text => root.notice(text, 0)
                             onMentionTapped: username => root.mentionTapped(username)
                         }
