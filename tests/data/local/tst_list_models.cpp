@@ -81,6 +81,19 @@ bool settle(TestCache& cache, std::initializer_list<const CachedListModelBase*> 
     });
 }
 
+// Settles the timeline, then fetches its older pages one after another until none is left.
+bool fetchEveryPage(TestCache& cache, TimelineModel& tl)
+{
+    if (!settle(cache, {&tl}))
+        return false;
+    while (tl.canFetchMore(QModelIndex())) {
+        tl.fetchMore(QModelIndex());
+        if (!settle(cache, {&tl}))
+            return false;
+    }
+    return true;
+}
+
 QList<qint64> timelineIds(const TimelineModel& model)
 {
     QList<qint64> ids;
@@ -292,11 +305,7 @@ void TestListModels::timelinePagesKeepEveryMessageWhole()
     model->setConversationId(kChat);
     Watched<TimelineModel> w(cache, std::move(model), false);
     TimelineModel& tl = *w.model;
-    QVERIFY(settle(cache, {&tl}));
-    while (tl.canFetchMore(QModelIndex())) {
-        tl.fetchMore(QModelIndex());
-        QVERIFY(settle(cache, {&tl}));
-    }
+    QVERIFY(fetchEveryPage(cache, tl));
     QCOMPARE(tl.rowCount(), 13);
     for (int row = 0; row < tl.rowCount(); ++row) {
         const qint64 id = 13 - row;
@@ -349,11 +358,7 @@ void TestListModels::timelinePagesHoldEveryKindOfText()
     model->setConversationId(kChat);
     Watched<TimelineModel> w(cache, std::move(model), false);
     TimelineModel& tl = *w.model;
-    QVERIFY(settle(cache, {&tl}));
-    while (tl.canFetchMore(QModelIndex())) {
-        tl.fetchMore(QModelIndex());
-        QVERIFY(settle(cache, {&tl}));
-    }
+    QVERIFY(fetchEveryPage(cache, tl));
     QCOMPARE(tl.rowCount(), int(kCount));
     for (int row = 0; row < tl.rowCount(); ++row) {
         const qint64 id = kCount - row;
