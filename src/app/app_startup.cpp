@@ -38,9 +38,9 @@
 #include "platform/window/window_controller_provider.h"
 #include "services/push/push_register_controller_provider.h"
 #include "services/session/session_scope_provider.h"
-#include "shared/images/asset_image_provider.h"
 #include "services/sync/offline_sync_providers.h"
 #include "services/ws/ws_event_router_provider.h"
+#include "shared/images/asset_image_provider.h"
 
 #include <QCoreApplication>
 #include <QDir>

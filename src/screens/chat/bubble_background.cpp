@@ -26,63 +26,70 @@ void BubbleBackground::geometryChange(const QRectF& newGeometry, const QRectF& o
         update();
 }
 
+namespace {
+
+// Each stores a value of the look and says whether it changed, so that a setter and the
+// frame's look taken whole report a change the same way.
+bool assignColor(QColor& to, const QColor& value)
+{
+    if (to == value)
+        return false;
+    to = value;
+    return true;
+}
+
+bool assignLength(qreal& to, qreal value)
+{
+    if (qFuzzyCompare(to + 1, value + 1))
+        return false;
+    to = value;
+    return true;
+}
+
+qreal atLeastZero(qreal value) { return std::max<qreal>(0, value); }
+
+} // namespace
+
 void BubbleBackground::setColor(const QColor& color)
 {
-    if (m_color == color)
-        return;
-    m_color = color;
-    emit changed();
+    if (assignColor(m_color, color))
+        emit changed();
 }
 
 void BubbleBackground::setBorderColor(const QColor& color)
 {
-    if (m_borderColor == color)
-        return;
-    m_borderColor = color;
-    emit changed();
+    if (assignColor(m_borderColor, color))
+        emit changed();
 }
 
 void BubbleBackground::setBorderWidth(qreal width)
 {
-    width = std::max<qreal>(0, width);
-    if (qFuzzyCompare(m_borderWidth + 1, width + 1))
-        return;
-    m_borderWidth = width;
-    emit changed();
+    if (assignLength(m_borderWidth, atLeastZero(width)))
+        emit changed();
 }
 
 void BubbleBackground::setRadius(int corner, qreal radius)
 {
-    radius = std::max<qreal>(0, radius);
-    if (qFuzzyCompare(m_radii[corner] + 1, radius + 1))
-        return;
-    m_radii[corner] = radius;
-    emit changed();
+    if (assignLength(m_radii[corner], atLeastZero(radius)))
+        emit changed();
 }
 
 void BubbleBackground::setShadowColor(const QColor& color)
 {
-    if (m_shadowColor == color)
-        return;
-    m_shadowColor = color;
-    emit changed();
+    if (assignColor(m_shadowColor, color))
+        emit changed();
 }
 
 void BubbleBackground::setShadowOffsetY(qreal offset)
 {
-    if (qFuzzyCompare(m_shadowOffsetY + 1, offset + 1))
-        return;
-    m_shadowOffsetY = offset;
-    emit changed();
+    if (assignLength(m_shadowOffsetY, offset))
+        emit changed();
 }
 
 void BubbleBackground::setShadowBlur(qreal blur)
 {
-    blur = std::max<qreal>(0, blur);
-    if (qFuzzyCompare(m_shadowBlur + 1, blur + 1))
-        return;
-    m_shadowBlur = blur;
-    emit changed();
+    if (assignLength(m_shadowBlur, atLeastZero(blur)))
+        emit changed();
 }
 
 void BubbleBackground::setLook(BubbleFrame* look)
@@ -103,26 +110,19 @@ void BubbleBackground::setLook(BubbleFrame* look)
 void BubbleBackground::takeLook()
 {
     const BubbleFrame& look = *m_look;
-    const QColor color = look.fill();
-    const QColor borderColor = look.borderColor();
-    const qreal borderWidth = std::max<qreal>(0, look.borderWidth());
-    const qreal radii[4] = {std::max<qreal>(0, look.radiusTopLeft()), std::max<qreal>(0, look.radiusTopRight()),
-                            std::max<qreal>(0, look.radiusBottomRight()), std::max<qreal>(0, look.radiusBottomLeft())};
-    const QColor shadowColor = look.shadowColor();
-    const qreal shadowOffsetY = look.shadowOffsetY();
-    const qreal shadowBlur = std::max<qreal>(0, look.shadowBlur());
-    if (color == m_color && borderColor == m_borderColor && borderWidth == m_borderWidth
-        && std::equal(radii, radii + 4, m_radii) && shadowColor == m_shadowColor
-        && shadowOffsetY == m_shadowOffsetY && shadowBlur == m_shadowBlur)
-        return;
-    m_color = color;
-    m_borderColor = borderColor;
-    m_borderWidth = borderWidth;
-    std::copy(radii, radii + 4, m_radii);
-    m_shadowColor = shadowColor;
-    m_shadowOffsetY = shadowOffsetY;
-    m_shadowBlur = shadowBlur;
-    emit changed();
+    // Every value is stored, then one notice.
+    bool moved = assignColor(m_color, look.fill());
+    moved |= assignColor(m_borderColor, look.borderColor());
+    moved |= assignLength(m_borderWidth, atLeastZero(look.borderWidth()));
+    moved |= assignLength(m_radii[0], atLeastZero(look.radiusTopLeft()));
+    moved |= assignLength(m_radii[1], atLeastZero(look.radiusTopRight()));
+    moved |= assignLength(m_radii[2], atLeastZero(look.radiusBottomRight()));
+    moved |= assignLength(m_radii[3], atLeastZero(look.radiusBottomLeft()));
+    moved |= assignColor(m_shadowColor, look.shadowColor());
+    moved |= assignLength(m_shadowOffsetY, look.shadowOffsetY());
+    moved |= assignLength(m_shadowBlur, atLeastZero(look.shadowBlur()));
+    if (moved)
+        emit changed();
 }
 
 qreal BubbleBackground::spread() const
