@@ -189,7 +189,11 @@ private slots:
         QVERIFY(readAheadStartedBeforeTheList);
         QVERIFY(run.find(QStringLiteral("conversationsList")));
         QTRY_VERIFY(run.find(QStringLiteral("conversationTile:%1").arg(kConversation)));
-        QCoro::waitFor(run.container().read(sessionControllerProvider)->logout());
+        // The list shows before the restore has settled the session; the run ends only after
+        // it has, so no step of the restore is left to resume once this run is gone.
+        const std::shared_ptr<SessionController> session = run.container().read(sessionControllerProvider);
+        QTRY_COMPARE(session->status(), SessionController::Status::Authenticated);
+        QCoro::waitFor(session->logout());
     }
 
     void aSendCutOffByTheEndOfARunIsResentOnceAtTheNextStart()
