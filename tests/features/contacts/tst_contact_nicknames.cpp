@@ -4,39 +4,12 @@
 #include "platform/storage/key_value_store_provider.h"
 #include "support/harness/await_task.h"
 #include "support/harness/test_main.h"
+#include "support/platform/gated_key_value_store.h"
 #include "support/platform/in_memory_key_value_store.h"
 
-#include <QCoro/QCoroSignal>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
-
-namespace {
-
-// A store whose reads wait until the test opens the gate.
-class Gate : public QObject {
-    Q_OBJECT
-signals:
-    void opened();
-};
-
-class GatedStore final : public KeyValueStore {
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        auto opened = qCoro(&gate, &Gate::opened);
-        co_await std::move(opened);
-        auto reading = inner.read(key);
-        co_return co_await std::move(reading);
-    }
-    QCoro::Task<void> write(QString key, QString value) override { return inner.write(key, value); }
-    QCoro::Task<void> remove(QString key) override { return inner.remove(key); }
-
-    Gate gate;
-    InMemoryKeyValueStore inner;
-};
-
-} // namespace
 
 // Device-local nicknames: the stored map, saving, and the display override.
 class TestContactNicknames : public QObject {
@@ -173,7 +146,7 @@ private slots:
     // nicknames survive.
     void savingBeforeTheMapHasLoadedKeepsTheStoredNicknames()
     {
-        auto gated = std::make_shared<GatedStore>();
+        auto gated = std::make_shared<GatedKeyValueStore>();
         gated->inner.values.insert(StorageKeys::contactNicknames, "{\"rui\":{\"nickname\":\"R\",\"show_in_lists\":true}}");
         m_container = std::make_unique<ProviderContainer>();
         m_container->overrideWithValue<KeyValueStore>(keyValueStoreProvider, gated);
@@ -185,7 +158,7 @@ private slots:
         QVERIFY(!first.isReady());
         QCOMPARE(gated->inner.writes, 0);
 
-        emit gated->gate.opened();
+        gated->open();
         awaitTask(std::move(first));
         awaitTask(std::move(second));
         QCOMPARE(display("rui"), std::optional<QString>("R"));

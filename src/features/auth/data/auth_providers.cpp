@@ -85,8 +85,8 @@ const Provider<AuthRepository> authRepositoryProvider("authRepositoryProvider", 
 });
 
 // Read, not watched: a rebuilt HTTP client must not reset who is signed in. The sign-out
-// services are looked up when a step runs: the container owns the controller, so it
-// outlives every step.
+// services are looked up when a step runs. The container owns the controller, and a step
+// that resumes after a wait runs only while the controller (so the container) still lives.
 const Provider<SessionController> sessionControllerProvider("sessionControllerProvider", [](Ref& ref) {
     ProviderContainer* container = &ref.container();
     SessionController::Housekeeping housekeeping{

@@ -151,7 +151,7 @@ QCoro::Task<> SessionController::restore()
                 co_return;
         }
         if (user) {
-            auto adopting = adoptCache(housekeeping, storage, user->name, refusedLog);
+            auto adopting = adoptCache(self, housekeeping, storage, user->name, refusedLog);
             const bool adopted = co_await adopting;
             if (!self)
                 co_return;
@@ -185,7 +185,7 @@ QCoro::Task<> SessionController::restore()
         setState(SessionAnonymous{});
         co_return;
     }
-    auto adopting = adoptCache(housekeeping, storage, stored->name, refusedLog);
+    auto adopting = adoptCache(self, housekeeping, storage, stored->name, refusedLog);
     const bool adopted = co_await adopting;
     if (!self)
         co_return;
@@ -197,7 +197,7 @@ QCoro::Task<> SessionController::restore()
     appLog().i(QStringLiteral("[auth] sem confirmação do servidor — abrindo com a sessão local"));
 }
 
-QCoro::Task<bool> SessionController::adoptCache(Housekeeping housekeeping,
+QCoro::Task<bool> SessionController::adoptCache(QPointer<SessionController> self, Housekeeping housekeeping,
                                                 std::shared_ptr<SecureStorageService> storage, QString name,
                                                 QString failureLog)
 {
@@ -223,6 +223,10 @@ QCoro::Task<bool> SessionController::adoptCache(Housekeeping housekeeping,
             appLog().w(QStringLiteral("session: leitura local falhou"), std::current_exception());
         }
     }
+    // The reads above may end after the program has let the session go (it is closing):
+    // the services the cache is opened through went with it.
+    if (!self)
+        co_return false;
     try {
         auto opening = housekeeping.openCache(name, !sameUser);
         co_await opening;
@@ -250,7 +254,7 @@ QCoro::Task<Result<User>> SessionController::login(QString name, QString passwor
         co_return result;
     const User user = result.value();
 
-    auto adopting = adoptCache(m_housekeeping, storage, user.name, QStringLiteral("login: clearOfflineData failed"));
+    auto adopting = adoptCache(self, m_housekeeping, storage, user.name, QStringLiteral("login: clearOfflineData failed"));
     const bool adopted = co_await adopting;
     if (!self)
         co_return result;

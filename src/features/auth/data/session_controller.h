@@ -7,6 +7,7 @@
 #include "features/auth/domain/username_availability.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -122,9 +123,11 @@ private:
     /// The saved user; a failure of the store is logged and reads as none.
     static QCoro::Task<std::optional<User>> _sessaoGuardada(std::shared_ptr<SecureStorageService> storage);
     /// Hands the cache to `name`, emptied first when it holds another user's data; false
-    /// when it had to be emptied and could not be.
-    static QCoro::Task<bool> adoptCache(Housekeeping housekeeping, std::shared_ptr<SecureStorageService> storage,
-                                        QString name, QString failureLog);
+    /// when it had to be emptied and could not be, or when `self` is gone before the cache
+    /// is opened (the housekeeping's services go with the controller).
+    static QCoro::Task<bool> adoptCache(QPointer<SessionController> self, Housekeeping housekeeping,
+                                        std::shared_ptr<SecureStorageService> storage, QString name,
+                                        QString failureLog);
     /// The user to sign in for a confirmed restore: the reply's, or "last_username" when the
     /// reply carried no usable name; none when neither has one.
     static QCoro::Task<std::optional<User>> usableRestoredUser(std::shared_ptr<SecureStorageService> storage, User user);

@@ -16,6 +16,7 @@
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/test_main.h"
+#include "support/platform/gated_key_value_store.h"
 #include "support/platform/in_memory_key_value_store.h"
 
 #include <QJsonDocument>
@@ -274,6 +275,23 @@ private slots:
         awaitTask(session().restore());
         QCOMPARE(session().state(), SessionState(SessionAnonymous{}));
         QVERIFY(logged(QStringLiteral("session: leitura local falhou")));
+    }
+
+    // A restore still waiting on the device's store when the program lets the session's
+    // services go (it is closing) stops there: nothing is opened through services that are gone.
+    void aRestoreOutlivedByItsServicesGoesNoFurther()
+    {
+        auto gated = std::make_shared<GatedKeyValueStore>();
+        container().overrideWithValue<KeyValueStore>(keyValueStoreProvider, gated);
+        signedInOnTheServerEarlier();
+
+        QCoro::Task<> restoring = session().restore();
+        // The server confirmed "demo" and the new cache names no owner: the last user is asked.
+        QTRY_COMPARE(gated->reads, 1);
+        m_rig->container.reset();
+        gated->open();
+        QTRY_VERIFY(restoring.isReady());
+        QVERIFY2(!logged(QStringLiteral("session: the cache could not record its owner")), qPrintable(m_log.join('\n')));
     }
 
     void loginSignsIn()
