@@ -112,19 +112,27 @@ Rectangle {
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 spacing: 4
-                AppIcon {
-                    objectName: "tileMuted"
-                    visible: tile.muted
-                    glyph: icons.notificationsOff
-                    size: 14
-                    color: AppTheme.onSurfaceVariant
+                // The marks are made only on the rows that have them: most rows have
+                // neither, and a hidden mark would still be laid out in its font.
+                Loader {
+                    active: tile.muted
+                    visible: active
+                    sourceComponent: AppIcon {
+                        objectName: "tileMuted"
+                        glyph: icons.notificationsOff
+                        size: 14
+                        color: AppTheme.onSurfaceVariant
+                    }
                 }
-                AppIcon {
-                    objectName: "tilePinned"
-                    visible: tile.pinned
-                    glyph: icons.pin
-                    size: 14
-                    color: "#E53935"
+                Loader {
+                    active: tile.pinned
+                    visible: active
+                    sourceComponent: AppIcon {
+                        objectName: "tilePinned"
+                        glyph: icons.pin
+                        size: 14
+                        color: "#E53935"
+                    }
                 }
                 Rectangle {
                     objectName: "tileBadge"

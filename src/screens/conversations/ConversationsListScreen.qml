@@ -103,19 +103,23 @@ RoutedScreen {
                 size: 20
                 color: AppTheme.onSurfaceVariant
             }
-            ToolButton {
-                objectName: "conversationSearchClear"
+            // Made while there is a text to clear: an empty search builds no button.
+            Loader {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                visible: searchField.text.length > 0
-                implicitWidth: 36
-                implicitHeight: 36
-                contentItem: AppIcon {
-                    glyph: icons.close
-                    size: 18
-                    color: AppTheme.onSurfaceVariant
+                active: searchField.text.length > 0
+                visible: active
+                sourceComponent: ToolButton {
+                    objectName: "conversationSearchClear"
+                    implicitWidth: 36
+                    implicitHeight: 36
+                    contentItem: AppIcon {
+                        glyph: icons.close
+                        size: 18
+                        color: AppTheme.onSurfaceVariant
+                    }
+                    onClicked: searchField.clear()
                 }
-                onClicked: searchField.clear()
             }
         }
 
@@ -364,12 +368,16 @@ RoutedScreen {
                     font.pixelSize: AppTheme.bodySmall.pixelSize
                     font.weight: Font.DemiBold
                 }
-                AppIcon {
+                // Only the chip that clears a list has the cross.
+                Loader {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: !!chipButton.chipData && chipButton.chipData.kind === "clear"
-                    glyph: icons.close
-                    size: 14
-                    color: AppTheme.onSurfaceVariant
+                    active: !!chipButton.chipData && chipButton.chipData.kind === "clear"
+                    visible: active
+                    sourceComponent: AppIcon {
+                        glyph: icons.close
+                        size: 14
+                        color: AppTheme.onSurfaceVariant
+                    }
                 }
             }
         }
