@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -64,12 +65,23 @@ public:
 
     SqlStatement& bySql(const QString& sql)
     {
+        // The stores run their statements from texts made once: a text that is the very one
+        // used lately (the same data, not an equal copy) is found without hashing it (a
+        // select of every message column is some seven hundred characters, hashed at every
+        // page read otherwise).
+        for (const Recent& r : m_recent)
+            if (r.statement && r.sql.isSharedWith(sql) && r.sql.constData() == sql.constData() && r.sql.size() == sql.size())
+                return *r.statement;
         auto it = m_bySql.find(sql);
         if (it == m_bySql.end()) {
-            if (m_bySql.size() >= kLimit)
+            if (m_bySql.size() >= kLimit) {
                 m_bySql.clear();
+                m_recent = {};
+            }
             it = m_bySql.insert(sql, std::make_shared<SqlStatement>(m_db, sql));
         }
+        m_recent[m_nextRecent] = Recent{sql, it.value().get()};
+        m_nextRecent = (m_nextRecent + 1) % m_recent.size();
         return *it.value();
     }
 
@@ -85,9 +97,17 @@ public:
     }
 
 private:
+    /// A statement of m_bySql with the text it was found by (a copy sharing its data).
+    struct Recent {
+        QString sql;
+        SqlStatement* statement = nullptr;
+    };
+
     static constexpr qsizetype kLimit = 256;
     SQLite::Database& m_db;
     QHash<QString, std::shared_ptr<SqlStatement>> m_bySql;
+    std::array<Recent, 4> m_recent;
+    size_t m_nextRecent = 0;
     QHash<quint64, std::shared_ptr<SqlStatement>> m_byShape;
 };
 

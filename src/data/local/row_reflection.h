@@ -103,11 +103,16 @@ inline void readColumn(const SqlStatement& st, int i, const char*, std::optional
 }
 inline void readColumn(const SqlStatement& st, int i, const char*, std::optional<QString>& out)
 {
-    // Read in place (a row object refilled row after row keeps its optionals engaged).
+    // Most of a message's optional texts are null: those are told by the value's type
+    // alone, with no text made and dropped.
+    sqlite3_value* value = st.columnValue(i);
+    if (SqlStatement::isNullValue(value)) {
+        out.reset();
+        return;
+    }
     if (!out)
         out.emplace();
-    if (!st.readText(i, *out))
-        out.reset();
+    st.readText(i, value, *out);
 }
 
 /// Two rows are equal when every field is equal, in field order.

@@ -124,11 +124,19 @@ QString SqlStatement::textOf(int column, const char* data, int size) const
         return QString::fromUtf8(data, size);
     }
     const std::string_view bytes(data, size_t(size));
-    const quint64 key = quickKey(bytes);
     ++c.lookups;
-    for (const Recent& r : c.recent) {
+    // Many columns repeat the value of the row before (a page's type, status, receiver):
+    // the value that served last is compared first, without working out a key.
+    if (c.lastHit < c.recent.size() && c.recent[c.lastHit].bytes == bytes) {
+        ++c.hits;
+        return c.recent[c.lastHit].text;
+    }
+    const quint64 key = quickKey(bytes);
+    for (size_t i = 0; i < c.recent.size(); ++i) {
+        const Recent& r = c.recent[i];
         if (r.key == key && r.bytes == bytes) {
             ++c.hits;
+            c.lastHit = i;
             return r.text;
         }
     }

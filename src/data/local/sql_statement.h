@@ -52,20 +52,28 @@ public:
     bool readInt64(int column, qint64& out) const
     {
         // One call into SQLite fetches the value; the calls that follow only look at it.
-        sqlite3_value* value = sqlite3_column_value(m_statement, column);
-        if (sqlite3_value_type(value) == SQLITE_NULL)
+        sqlite3_value* value = columnValue(column);
+        if (isNullValue(value))
             return false;
         out = sqlite3_value_int64(value);
         return true;
     }
     bool readText(int column, QString& out) const
     {
-        sqlite3_value* value = sqlite3_column_value(m_statement, column);
-        if (sqlite3_value_type(value) == SQLITE_NULL)
+        sqlite3_value* value = columnValue(column);
+        if (isNullValue(value))
             return false;
+        readText(column, value, out);
+        return true;
+    }
+    /// The value of a column of the current row, to look at before reading it.
+    sqlite3_value* columnValue(int column) const { return sqlite3_column_value(m_statement, column); }
+    static bool isNullValue(sqlite3_value* value) { return sqlite3_value_type(value) == SQLITE_NULL; }
+    /// The text of `value`, the value of `column` (not null) that columnValue gave.
+    void readText(int column, sqlite3_value* value, QString& out) const
+    {
         const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
         out = textOf(column, data, sqlite3_value_bytes(value));
-        return true;
     }
 
 private:
@@ -80,6 +88,7 @@ private:
         quint32 lookups = 0;
         quint32 hits = 0;
         quint32 skip = 0; // values read straight, without a lookup, before looking again
+        size_t lastHit = 0; // the recent value that served last
     };
     static constexpr int kRecentLength = 32;
     static constexpr size_t kRecentPerColumn = 8;

@@ -103,6 +103,8 @@ private slots:
     void clearOfflineData();
     void transactionsAreAllOrNothing();
     void customStatements();
+    void pagesReadAfterMoreStatementsThanAreKept_data();
+    void pagesReadAfterMoreStatementsThanAreKept();
     void readDbBool_data();
     void readDbBool();
     void parseTsMillis_data();
@@ -777,6 +779,38 @@ void TestCacheOperations::customStatements()
     QCOMPARE(rows.first().value("total").toLongLong(), 42);
     QCOMPARE(rows.first().value("echo").toString(), QStringLiteral("'; DROP TABLE messages_cache; --"));
     QCOMPARE(awaitTask(cache.db->messagesByIds({1, 2})).size(), 2);
+}
+
+void TestCacheOperations::pagesReadAfterMoreStatementsThanAreKept_data()
+{
+    // Statements run before the page's: the few last used are remembered in turn, and
+    // each count meets the drop of the kept statements at another place in that turn.
+    QTest::addColumn<int>("before");
+    for (int before = 0; before < 6; ++before)
+        QTest::addRow("%d before", before) << before;
+}
+
+void TestCacheOperations::pagesReadAfterMoreStatementsThanAreKept()
+{
+    // More distinct statements than the worker keeps prepared, a page read between each
+    // two: the statements kept are dropped together while the page's is among the last
+    // used, and every read after that reads the same rows.
+    QFETCH(int, before);
+    TestCache cache;
+    for (qint64 id = 1; id <= 3; ++id)
+        awaitTask(cache.db->insertMessage(CacheWriteMaps::message(message(id, {{"timestamp", kNow + id}}))));
+    for (int i = 0; i < before; ++i)
+        awaitTask(cache.db->customSelect(QStringLiteral("SELECT %1 AS before").arg(i)));
+    const QList<MessageCacheRow> first = awaitTask(cache.db->messagesPage(7, 10));
+    QCOMPARE(first.size(), 3);
+    for (int i = 0; i < 300; ++i) {
+        const auto rows = awaitTask(cache.db->customSelect(QStringLiteral("SELECT %1 AS n").arg(i)));
+        QCOMPARE(rows.first().value("n").toInt(), i);
+        QCOMPARE(awaitTask(cache.db->messagesPage(7, 10)), first);
+    }
+    // And the page before a key, read for the first time after them.
+    const QList<MessageCacheRow> again = awaitTask(cache.db->messagesPage(7, 2, MessagePageKey{kNow + 3, 3}));
+    QCOMPARE(again, first.mid(0, 2));
 }
 
 void TestCacheOperations::readDbBool_data()
