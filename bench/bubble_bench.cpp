@@ -102,8 +102,9 @@ struct BubbleBenchView {
         return root != nullptr;
     }
 
-    // Asks for `count` bubbles and waits for the frame that lays them out.
-    void show(int count)
+    // Asks for `count` bubbles and waits for the frame that lays them out. Kept a call of
+    // its own, so that a profiler can tell its cost apart (--dump-before/--dump-after).
+    Q_NEVER_INLINE void show(int count)
     {
         QSignalSpy frame(harness.view(), &QQuickWindow::frameSwapped);
         root->setProperty("count", count);
@@ -125,7 +126,8 @@ void runBubbles(benchmark::State& state, bool withCode)
     view.root->setProperty("withCode", withCode);
     view.show(10); // warm up: types compiled, fonts loaded
     view.show(0);
-    const int count = 1000;
+    // BUBBLE_BENCH_COUNT makes fewer bubbles a round, for a run under a profiler.
+    const int count = qEnvironmentVariableIntValue("BUBBLE_BENCH_COUNT") > 0 ? qEnvironmentVariableIntValue("BUBBLE_BENCH_COUNT") : 1000;
     double total = 0;
     double objects = 0;
     for (auto _ : state) {
