@@ -323,12 +323,12 @@ Item {
                     BubbleSlot {
                         id: footer
                         objectName: "bubble.footer"
-                        // Side by side, each centred across the row.
+                        // Side by side, each centred across the row (a Loader that made
+                        // nothing takes no room).
                         arrangement: BubbleSlot.Row
                         // The star and the edited mark, made only for a bubble that shows either.
                         Loader {
                             active: frame.showStar || frame.showEdited
-                            visible: active
                             sourceComponent: Row {
                                 AppIcon {
                                     objectName: "bubble.star"
@@ -363,7 +363,6 @@ Item {
                         Loader {
                             id: ticksSlot
                             active: frame.showDelivery && !frame.showRetry
-                            visible: active
                             sourceComponent: StatusTicks {
                                 objectName: "bubble.ticks"
                                 status: frame.tickStatus
@@ -373,7 +372,6 @@ Item {
                         // A failed own message that can be resent: the label and a refresh sign.
                         Loader {
                             active: frame.showRetry
-                            visible: active
                             sourceComponent: Item {
                                 objectName: "bubble.retry"
                                 implicitWidth: retryRow.implicitWidth + 12
@@ -479,13 +477,10 @@ Item {
     }
 
     // Declared last: QML sets its inputs before the parts above read what it works out.
+    // It takes the theme's colours and follows them by itself.
     BubbleFrame {
         id: frame
         isMine: bubble.isMine
         canRetry: bubble.retryEnabled
-        dark: AppTheme.isDark
-        surfaceContainerHighest: AppTheme.surfaceContainerHighest
-        onSurface: AppTheme.onSurface
-        primary: AppTheme.primary
     }
 }

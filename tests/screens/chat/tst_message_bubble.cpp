@@ -624,6 +624,35 @@ private slots:
                 || back.radiusTopLeft() + back.radiusTopRight() + back.radiusBottomRight() + back.radiusBottomLeft() != cornerBefore);
     }
 
+    // The frame takes the app's theme and follows it, in both directions: the fill of
+    // other people's bubbles, the highlight and the background drawn from them.
+    void frameFollowsTheAppsTheme()
+    {
+        QObject* bubble = load({});
+        QVERIFY(bubble);
+        auto* frame = bubble->property("frame").value<BubbleFrame*>();
+        QVERIFY(frame);
+        const QList<BubbleBackground*> backs = bubble->findChildren<BubbleBackground*>();
+        QCOMPARE(backs.size(), 1);
+        const auto followsTheTheme = [&] {
+            const AppTheme& theme = harness->theme;
+            QCOMPARE(frame->dark(), theme.isDark());
+            const BubbleLook look = BubbleLook::of(false, true, {theme.isDark(), theme.surfaceContainerHighest(), theme.onSurface()});
+            QCOMPARE(frame->fill(), look.fill);
+            QCOMPARE(frame->foreground(), look.foreground);
+            QCOMPARE(frame->highlightColor(), BubbleLook::highlightColour(theme.primary(), theme.isDark()));
+            QCOMPARE(backs.front()->color(), look.fill);
+        };
+        harness->theme.setThemeMode(ThemeModes::ThemeMode::Light);
+        followsTheTheme();
+        const QColor lightFill = frame->fill();
+        harness->theme.setThemeMode(ThemeModes::ThemeMode::Dark);
+        followsTheTheme();
+        QVERIFY(frame->fill() != lightFill);
+        harness->theme.setThemeMode(ThemeModes::ThemeMode::Light);
+        followsTheTheme();
+    }
+
     void backgroundShadowReachesPastTheBox()
     {
         BubbleBackground back;
