@@ -8,6 +8,11 @@
 //   "objects_per_bubble" counts the objects a bubble is made of (items, loaders, handlers,
 //   animations, helpers), counted after the timing.
 // - ThousandPlainBubbles: the same with short texts only, no code block.
+//
+// For a profile, BUBBLE_BENCH_COUNT=100 makes 100 bubbles a round, and callgrind's
+// --dump-before='*BubbleBenchView::show*' gives each round (and each clearing) a dump of
+// its own: a round's dump (the round and the count of objects after it) over the count
+// gives the instructions a bubble.
 
 #include "data/http/cookie_jar_provider.h"
 #include "data/http/persistent_cookie_jar.h"
