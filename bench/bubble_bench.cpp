@@ -8,6 +8,11 @@
 //   "objects_per_bubble" counts the objects a bubble is made of (items, loaders, handlers,
 //   animations, helpers), counted after the timing.
 // - ThousandPlainBubbles: the same with short texts only, no code block.
+//
+// For a profile, BUBBLE_BENCH_COUNT=100 makes 100 bubbles a round, and callgrind's
+// --dump-before='*BubbleBenchView::show*' gives each round (and each clearing) a dump of
+// its own: a round's dump (the round and the count of objects after it) over the count
+// gives the instructions a bubble.
 
 #include "data/http/cookie_jar_provider.h"
 #include "data/http/persistent_cookie_jar.h"
@@ -102,8 +107,9 @@ struct BubbleBenchView {
         return root != nullptr;
     }
 
-    // Asks for `count` bubbles and waits for the frame that lays them out.
-    void show(int count)
+    // Asks for `count` bubbles and waits for the frame that lays them out. Kept a call of
+    // its own, so that a profiler can tell its cost apart (--dump-before/--dump-after).
+    Q_NEVER_INLINE void show(int count)
     {
         QSignalSpy frame(harness.view(), &QQuickWindow::frameSwapped);
         root->setProperty("count", count);
@@ -125,7 +131,8 @@ void runBubbles(benchmark::State& state, bool withCode)
     view.root->setProperty("withCode", withCode);
     view.show(10); // warm up: types compiled, fonts loaded
     view.show(0);
-    const int count = 1000;
+    // BUBBLE_BENCH_COUNT makes fewer bubbles a round, for a run under a profiler.
+    const int count = qEnvironmentVariableIntValue("BUBBLE_BENCH_COUNT") > 0 ? qEnvironmentVariableIntValue("BUBBLE_BENCH_COUNT") : 1000;
     double total = 0;
     double objects = 0;
     for (auto _ : state) {

@@ -14,8 +14,8 @@ import Kova
 // to 520 px and the room the row has.
 //
 // A chat makes many bubbles: the parts a message seldom has are made only when it has them,
-// and what the frame shows is worked out in C++ (BubbleFrame, BubbleSlot), not per bubble in
-// script.
+// and what the frame shows and where its parts go is worked out in C++ (BubbleFrame,
+// BubbleRow, BubbleSlot), not per bubble in script.
 //
 // Each gesture is off unless the screen asks for it (`...Enabled`). In selection mode one tap
 // anywhere toggles the selection and nothing inside the bubble reacts: the frame swallows
@@ -64,7 +64,7 @@ Item {
     readonly property color foreground: frame.isMine, frame.foreground
     // The bubble's fill, and the widest the body may grow (the box less its padding).
     readonly property color fill: frame.isMine, frame.fill
-    readonly property real bodyMaxWidth: frame.isMine, Math.max(0, Math.min(frame.maxWidth, box.room) - frame.paddingLeft - frame.paddingRight)
+    readonly property real bodyMaxWidth: frame.isMine, Math.max(0, Math.min(frame.maxWidth, row.width - frame.marginLeft - frame.marginRight - (frame.isMine ? 0 : row.avatarRoom)) - frame.paddingLeft - frame.paddingRight)
     readonly property alias frame: frame
 
     // Positions are in the window's coordinates (where the action panel is placed).
@@ -176,11 +176,15 @@ Item {
             }
         }
 
-        // The margined row on its highlight: the avatar of other people's messages and the box.
-        Item {
+        // The margined row on its highlight: the avatar of other people's messages and the box,
+        // placed by the row from the frame's measures and the content's size.
+        BubbleRow {
             id: row
             width: swipeArea.width
-            height: frame.marginTop + box.height + frame.marginBottom
+            frame: frame
+            box: box
+            content: column
+            avatar: avatar
 
             Rectangle {
                 anchors.fill: parent
@@ -194,10 +198,8 @@ Item {
             }
 
             Avatar {
+                id: avatar
                 objectName: "bubble.avatar"
-                visible: !bubble.isMine
-                x: frame.marginLeft
-                y: box.y + box.height - height
                 name: frame.avatarName
                 imageUrl: bubble.avatarUrl
                 size: AvatarSize.Medium
@@ -207,11 +209,6 @@ Item {
             Item {
                 id: box
                 objectName: "bubbleContentBox"
-                readonly property real room: row.width - frame.marginLeft - frame.marginRight - (bubble.isMine ? 0 : 40)
-                width: Math.max(0, Math.min(frame.maxWidth, room, column.implicitWidth + frame.paddingLeft + frame.paddingRight))
-                height: column.height + frame.paddingTop + frame.paddingBottom
-                x: bubble.isMine ? row.width - frame.marginRight - width : frame.marginLeft + 40
-                y: frame.marginTop
 
                 BubbleBackground {
                     anchors.fill: parent
@@ -228,9 +225,6 @@ Item {
                 BubbleSlot {
                     id: column
                     arrangement: BubbleSlot.Column
-                    x: frame.paddingLeft
-                    y: frame.paddingTop
-                    width: box.width - frame.paddingLeft - frame.paddingRight
 
                     Loader {
                         id: forwarded
@@ -329,12 +323,12 @@ Item {
                     BubbleSlot {
                         id: footer
                         objectName: "bubble.footer"
-                        // Side by side, each centred across the row.
+                        // Side by side, each centred across the row (a Loader that made
+                        // nothing takes no room).
                         arrangement: BubbleSlot.Row
                         // The star and the edited mark, made only for a bubble that shows either.
                         Loader {
                             active: frame.showStar || frame.showEdited
-                            visible: active
                             sourceComponent: Row {
                                 AppIcon {
                                     objectName: "bubble.star"
@@ -369,7 +363,6 @@ Item {
                         Loader {
                             id: ticksSlot
                             active: frame.showDelivery && !frame.showRetry
-                            visible: active
                             sourceComponent: StatusTicks {
                                 objectName: "bubble.ticks"
                                 status: frame.tickStatus
@@ -379,7 +372,6 @@ Item {
                         // A failed own message that can be resent: the label and a refresh sign.
                         Loader {
                             active: frame.showRetry
-                            visible: active
                             sourceComponent: Item {
                                 objectName: "bubble.retry"
                                 implicitWidth: retryRow.implicitWidth + 12
@@ -485,13 +477,10 @@ Item {
     }
 
     // Declared last: QML sets its inputs before the parts above read what it works out.
+    // It takes the theme's colours and follows them by itself.
     BubbleFrame {
         id: frame
         isMine: bubble.isMine
         canRetry: bubble.retryEnabled
-        dark: AppTheme.isDark
-        surfaceContainerHighest: AppTheme.surfaceContainerHighest
-        onSurface: AppTheme.onSurface
-        primary: AppTheme.primary
     }
 }

@@ -6,6 +6,7 @@
 #include "data/http/server_base_url.h"
 #include "forwarded_label.h"
 
+#include <QMetaMethod>
 #include <QQmlEngine>
 
 namespace {
@@ -69,14 +70,30 @@ void BubbleFrame::classBegin()
     if (!engine)
         return;
     static const int themeType = qmlTypeId("Kova", 1, 0, "AppTheme");
-    const QObject* theme = themeType >= 0 ? engine->singletonInstance<QObject*>(themeType) : nullptr;
+    QObject* theme = themeType >= 0 ? engine->singletonInstance<QObject*>(themeType) : nullptr;
     if (!theme)
         return;
+    m_appTheme = theme;
     m_theme.dark = theme->property("isDark").toBool();
     m_theme.surfaceContainerHighest = theme->property("surfaceContainerHighest").value<QColor>();
     m_theme.onSurface = theme->property("onSurface").value<QColor>();
     m_primary = theme->property("primary").value<QColor>();
     m_stale = true;
+    // Followed here rather than by four bindings on each bubble: a chat makes many bubbles,
+    // and the theme seldom changes.
+    static const QMetaMethod themeChanged = theme->metaObject()->method(theme->metaObject()->indexOfSignal("changed()"));
+    static const QMetaMethod follow = staticMetaObject.method(staticMetaObject.indexOfSlot("followTheme()"));
+    connect(theme, themeChanged, this, follow);
+}
+
+void BubbleFrame::followTheme()
+{
+    if (!m_appTheme)
+        return;
+    setDark(m_appTheme->property("isDark").toBool());
+    setSurfaceContainerHighest(m_appTheme->property("surfaceContainerHighest").value<QColor>());
+    setOnSurface(m_appTheme->property("onSurface").value<QColor>());
+    setPrimary(m_appTheme->property("primary").value<QColor>());
 }
 
 QVariant BubbleFrame::messageId() const

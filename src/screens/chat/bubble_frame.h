@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
 #include <QVariant>
@@ -16,9 +17,10 @@
 /// the timeline model's roles) and the bubble's place: colours and corners, margins, the
 /// forwarded label, the sender line, the footer with its delivery label, and the keys.
 ///
-/// Made by QML, it starts from the theme of its engine (the `AppTheme` singleton), which its
-/// theme inputs then follow: a body's bindings ask for the bubble's colours before QML has
-/// set the frame's own inputs, and the look they read is then already the theme's.
+/// Made by QML, it takes the theme of its engine (the `AppTheme` singleton) as it starts, so
+/// a body's bindings that ask for the bubble's colours before QML has set the frame's own
+/// inputs already read the theme's look, and follows the theme's changes. The theme inputs
+/// give another theme by hand (a frame made without an engine).
 class BubbleFrame : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -192,6 +194,10 @@ signals:
     void lookChanged();
     void changed();
 
+private slots:
+    // The engine's theme changed: its colours become the theme inputs.
+    void followTheme();
+
 private:
     // What the inputs give, worked out when first read after a change: QML sets the inputs
     // one by one while it makes a bubble, and the bubble's bindings read the results once.
@@ -215,6 +221,7 @@ private:
     // look only when the input is one it follows).
     void inputWasSet(bool lookInput, bool contentInput);
 
+    QPointer<QObject> m_appTheme;
     Message m_message;
     bool m_isMine = false;
     bool m_startsRun = true;

@@ -43,6 +43,15 @@ void BubbleSlot::setArrangement(Arrangement arrangement)
     if (arrangement == m_arrangement)
         return;
     m_arrangement = arrangement;
+    // Each arrangement hears of other changes of its children. (Made by QML, the slot hears
+    // of them from its completion on, once its arrangement is known.)
+    if (isComponentComplete()) {
+        const QList<QQuickItem*> children = childItems();
+        for (QQuickItem* child : children) {
+            disconnect(child, nullptr, this, nullptr);
+            follow(child);
+        }
+    }
     measure();
     emit arrangementChanged();
 }
@@ -51,25 +60,31 @@ void BubbleSlot::itemChange(ItemChange change, const ItemChangeData& data)
 {
     QQuickItem::itemChange(change, data);
     if (change == ItemChildAddedChange) {
-        QQuickItem* child = data.item;
-        connect(child, &QQuickItem::implicitWidthChanged, this, &BubbleSlot::measure);
-        connect(child, &QQuickItem::visibleChanged, this, &BubbleSlot::measure);
-        connect(child, &QQuickItem::heightChanged, this, &BubbleSlot::measure);
-        // A slot that places its children sets their y itself; a row follows their widths.
-        connect(child, &QQuickItem::yChanged, this, [this] {
-            if (m_arrangement == Free)
-                measure();
-        });
-        connect(child, &QQuickItem::widthChanged, this, [this] {
-            if (m_arrangement == Row)
-                measure();
-        });
-        fill(child);
+        if (isComponentComplete())
+            follow(data.item);
+        fill(data.item);
         measure();
     } else if (change == ItemChildRemovedChange) {
         disconnect(data.item, nullptr, this, nullptr);
         measure();
     }
+}
+
+void BubbleSlot::follow(QQuickItem* child)
+{
+    // Only the changes that move what the slot works out: a chat makes many slots, and each
+    // connection costs.
+    connect(child, &QQuickItem::visibleChanged, this, &BubbleSlot::measure);
+    connect(child, &QQuickItem::heightChanged, this, &BubbleSlot::measure);
+    // A row follows its children's widths; a slot that does not place its children also
+    // follows where they are.
+    if (m_arrangement == Row) {
+        connect(child, &QQuickItem::widthChanged, this, &BubbleSlot::measure);
+        return;
+    }
+    connect(child, &QQuickItem::implicitWidthChanged, this, &BubbleSlot::measure);
+    if (m_arrangement == Free)
+        connect(child, &QQuickItem::yChanged, this, &BubbleSlot::measure);
 }
 
 void BubbleSlot::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
@@ -87,6 +102,9 @@ void BubbleSlot::geometryChange(const QRectF& newGeometry, const QRectF& oldGeom
 void BubbleSlot::componentComplete()
 {
     QQuickItem::componentComplete();
+    const QList<QQuickItem*> children = childItems();
+    for (QQuickItem* child : children)
+        follow(child);
     if (m_arrangement == Free)
         measure();
     else

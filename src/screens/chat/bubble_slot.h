@@ -45,6 +45,7 @@ protected:
     void updatePolish() override;
 
 private:
+    void follow(QQuickItem* child);
     void measure();
     void arrange();
     void arrangeRow();

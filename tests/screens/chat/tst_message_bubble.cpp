@@ -624,6 +624,35 @@ private slots:
                 || back.radiusTopLeft() + back.radiusTopRight() + back.radiusBottomRight() + back.radiusBottomLeft() != cornerBefore);
     }
 
+    // The frame takes the app's theme and follows it, in both directions: the fill of
+    // other people's bubbles, the highlight and the background drawn from them.
+    void frameFollowsTheAppsTheme()
+    {
+        QObject* bubble = load({});
+        QVERIFY(bubble);
+        auto* frame = bubble->property("frame").value<BubbleFrame*>();
+        QVERIFY(frame);
+        const QList<BubbleBackground*> backs = bubble->findChildren<BubbleBackground*>();
+        QCOMPARE(backs.size(), 1);
+        const auto followsTheTheme = [&] {
+            const AppTheme& theme = harness->theme;
+            QCOMPARE(frame->dark(), theme.isDark());
+            const BubbleLook look = BubbleLook::of(false, true, {theme.isDark(), theme.surfaceContainerHighest(), theme.onSurface()});
+            QCOMPARE(frame->fill(), look.fill);
+            QCOMPARE(frame->foreground(), look.foreground);
+            QCOMPARE(frame->highlightColor(), BubbleLook::highlightColour(theme.primary(), theme.isDark()));
+            QCOMPARE(backs.front()->color(), look.fill);
+        };
+        harness->theme.setThemeMode(ThemeModes::ThemeMode::Light);
+        followsTheTheme();
+        const QColor lightFill = frame->fill();
+        harness->theme.setThemeMode(ThemeModes::ThemeMode::Dark);
+        followsTheTheme();
+        QVERIFY(frame->fill() != lightFill);
+        harness->theme.setThemeMode(ThemeModes::ThemeMode::Light);
+        followsTheTheme();
+    }
+
     void backgroundShadowReachesPastTheBox()
     {
         BubbleBackground back;
@@ -669,6 +698,60 @@ private slots:
             QVERIFY(root->width() - r.right() >= 64);
         }
         QVERIFY(box->width() <= 520);
+    }
+
+    // The row places the box from its content and the room it has, and follows both: as
+    // wide as the content and the padding up to the widest box, or the row's room when that
+    // is narrower; the content inside the padding; the avatar beside other people's boxes,
+    // level with the box's bottom; the row's height the box's with its margins.
+    void rowFollowsTheContentAndTheRoom_data()
+    {
+        QTest::addColumn<bool>("isMine");
+        QTest::newRow("own") << true;
+        QTest::newRow("other") << false;
+    }
+    void rowFollowsTheContentAndTheRoom()
+    {
+        QFETCH(bool, isMine);
+        QObject* bubble = load({{QStringLiteral("isMine"), isMine}}, {1000, 400});
+        QVERIFY(bubble);
+        auto* root = qobject_cast<QQuickItem*>(bubble);
+        QQuickItem* box = item(QStringLiteral("bubbleContentBox"));
+        QQuickItem* body = item(QStringLiteral("bubble.body"));
+        QQuickItem* avatar = item(QStringLiteral("bubble.avatar"));
+        const qreal sideMargins = 64 + 8;
+        const qreal avatarRoom = isMine ? 0 : 40;
+        const auto check = [&](qreal boxWidth) {
+            QCOMPARE(box->width(), boxWidth);
+            const QRectF r = box->mapRectToItem(root, QRectF(0, 0, box->width(), box->height()));
+            QCOMPARE(isMine ? root->width() - r.right() : r.left(), isMine ? 8.0 : 8.0 + avatarRoom);
+            QCOMPARE(root->height(), r.bottom() + 2);
+            const QRectF inner = body->mapRectToItem(box, QRectF(0, 0, body->width(), body->height()));
+            QCOMPARE(inner.left(), 13.0);
+            QCOMPARE(inner.width(), boxWidth - 26);
+            QVERIFY(inner.bottom() <= box->height() - 7);
+            QCOMPARE(avatar->isVisible(), !isMine);
+            if (!isMine) {
+                const QRectF face = avatar->mapRectToItem(root, QRectF(0, 0, avatar->width(), avatar->height()));
+                QCOMPARE(face.left(), 8.0);
+                QCOMPARE(face.bottom(), r.bottom());
+            }
+        };
+        // A short text: the box fits it.
+        QVERIFY(box->width() < 520);
+        QVERIFY(box->width() >= body->implicitWidth() + 26);
+        check(box->width());
+        const qreal shortHeight = root->height();
+        // A long one: the widest box, and a taller row.
+        harness->find(QStringLiteral("body.text"))->setProperty("text", QStringLiteral("palavra ").repeated(120));
+        harness->settle();
+        check(520);
+        QVERIFY(root->height() > shortHeight);
+        // A narrow window: the room the row has.
+        harness->view()->resize(360, 400);
+        QTRY_COMPARE(root->width(), 360.0);
+        harness->settle();
+        check(360 - sideMargins - avatarRoom);
     }
 };
 
