@@ -11,7 +11,7 @@
 // linked (src/CMakeLists.txt). A program that links the module must still meet the same
 // objects the module uses: a signal it connects to is the one the module emits, an object
 // the module made casts to the module's class here, and a type of the module has one
-// meta-type on both sides.
+// meta-type id on both sides.
 class TestModuleBoundary : public QObject {
     Q_OBJECT
 private slots:
@@ -42,8 +42,10 @@ private slots:
         AppTheme theme(nullptr);
         const QVariant mode = theme.property("themeMode"); // made by the module's meta-object code
         const QMetaType here = QMetaType::fromType<ThemeModes::ThemeMode>();
+        // One type, one id: the interface objects behind it may be one per binary (clang
+        // keeps a hidden copy in each), and Qt tells types apart by id, not by interface.
         QCOMPARE(mode.metaType(), here);
-        QCOMPARE(mode.metaType().iface(), here.iface());
+        QCOMPARE(mode.metaType().id(), here.id());
         QCOMPARE(mode.value<ThemeModes::ThemeMode>(), theme.themeMode());
     }
 };
