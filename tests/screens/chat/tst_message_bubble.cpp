@@ -89,6 +89,26 @@ Item {
         return bubble;
     }
 
+    /// A bubble with no message, its frame and its one background (none when it has
+    /// another count of them).
+    struct FramedBubble {
+        QObject* bubble = nullptr;
+        BubbleFrame* frame = nullptr;
+        BubbleBackground* back = nullptr;
+    };
+    FramedBubble framedBubble()
+    {
+        FramedBubble made;
+        made.bubble = load({});
+        if (!made.bubble)
+            return made;
+        made.frame = made.bubble->property("frame").value<BubbleFrame*>();
+        const QList<BubbleBackground*> backs = made.bubble->findChildren<BubbleBackground*>();
+        if (backs.size() == 1)
+            made.back = backs.front();
+        return made;
+    }
+
     QQuickItem* item(const QString& name) const { return harness->find(name); }
     // Whether the part is there and visible; parts a bubble seldom shows are made only then.
     bool shown(const QString& name) const
@@ -594,13 +614,11 @@ private slots:
     {
         QFETCH(QByteArray, property);
         QFETCH(QVariant, value);
-        QObject* bubble = load({});
-        QVERIFY(bubble);
-        auto* frame = bubble->property("frame").value<BubbleFrame*>();
-        QVERIFY(frame);
-        const QList<BubbleBackground*> backs = bubble->findChildren<BubbleBackground*>();
-        QCOMPARE(backs.size(), 1);
-        const BubbleBackground& back = *backs.front();
+        const FramedBubble made = framedBubble();
+        QVERIFY(made.frame && made.back);
+        QObject* bubble = made.bubble;
+        BubbleFrame* frame = made.frame;
+        const BubbleBackground& back = *made.back;
         const auto matches = [&] {
             return back.color() == frame->fill() && back.borderColor() == frame->borderColor()
                    && back.borderWidth() == frame->borderWidth() && back.radiusTopLeft() == frame->radiusTopLeft()
@@ -628,12 +646,9 @@ private slots:
     // other people's bubbles, the highlight and the background drawn from them.
     void frameFollowsTheAppsTheme()
     {
-        QObject* bubble = load({});
-        QVERIFY(bubble);
-        auto* frame = bubble->property("frame").value<BubbleFrame*>();
-        QVERIFY(frame);
-        const QList<BubbleBackground*> backs = bubble->findChildren<BubbleBackground*>();
-        QCOMPARE(backs.size(), 1);
+        const FramedBubble made = framedBubble();
+        QVERIFY(made.frame && made.back);
+        BubbleFrame* frame = made.frame;
         const auto followsTheTheme = [&] {
             const AppTheme& theme = harness->theme;
             QCOMPARE(frame->dark(), theme.isDark());
@@ -641,7 +656,7 @@ private slots:
             QCOMPARE(frame->fill(), look.fill);
             QCOMPARE(frame->foreground(), look.foreground);
             QCOMPARE(frame->highlightColor(), BubbleLook::highlightColour(theme.primary(), theme.isDark()));
-            QCOMPARE(backs.front()->color(), look.fill);
+            QCOMPARE(made.back->color(), look.fill);
         };
         harness->theme.setThemeMode(ThemeModes::ThemeMode::Light);
         followsTheTheme();
