@@ -4,59 +4,45 @@
 
 BubbleRow::BubbleRow(QQuickItem* parent) : QQuickItem(parent) {}
 
-template <typename Part>
-bool BubbleRow::replace(QPointer<Part>& slot, Part* part)
+template <typename Part, typename Follow>
+void BubbleRow::take(QPointer<Part>& slot, Part* part, Follow follow)
 {
     if (slot == part)
-        return false;
+        return;
     if (slot)
         disconnect(slot, nullptr, this, nullptr);
     slot = part;
-    return part != nullptr;
+    if (part)
+        follow(part);
+    layout();
+    emit partsChanged();
 }
 
 void BubbleRow::setFrame(BubbleFrame* frame)
 {
-    if (m_frame == frame)
-        return;
-    if (replace(m_frame, frame)) {
-        // The margins follow the look; which side, whose message it is.
-        connect(frame, &BubbleFrame::lookChanged, this, &BubbleRow::layout);
-        connect(frame, &BubbleFrame::isMineChanged, this, &BubbleRow::layout);
-    }
-    layout();
-    emit partsChanged();
+    // The margins follow the look; which side, whose message it is.
+    take(m_frame, frame, [this](BubbleFrame* f) {
+        connect(f, &BubbleFrame::lookChanged, this, &BubbleRow::layout);
+        connect(f, &BubbleFrame::isMineChanged, this, &BubbleRow::layout);
+    });
 }
 
 void BubbleRow::setBox(QQuickItem* box)
 {
-    if (m_box == box)
-        return;
-    replace(m_box, box);
-    layout();
-    emit partsChanged();
+    take(m_box, box, [](QQuickItem*) {});
 }
 
 void BubbleRow::setContent(QQuickItem* content)
 {
-    if (m_content == content)
-        return;
-    if (replace(m_content, content)) {
-        connect(content, &QQuickItem::implicitWidthChanged, this, &BubbleRow::layout);
-        connect(content, &QQuickItem::heightChanged, this, &BubbleRow::layout);
-    }
-    layout();
-    emit partsChanged();
+    take(m_content, content, [this](QQuickItem* c) {
+        connect(c, &QQuickItem::implicitWidthChanged, this, &BubbleRow::layout);
+        connect(c, &QQuickItem::heightChanged, this, &BubbleRow::layout);
+    });
 }
 
 void BubbleRow::setAvatar(QQuickItem* avatar)
 {
-    if (m_avatar == avatar)
-        return;
-    if (replace(m_avatar, avatar))
-        connect(avatar, &QQuickItem::heightChanged, this, &BubbleRow::layout);
-    layout();
-    emit partsChanged();
+    take(m_avatar, avatar, [this](QQuickItem* a) { connect(a, &QQuickItem::heightChanged, this, &BubbleRow::layout); });
 }
 
 void BubbleRow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

@@ -48,9 +48,9 @@ protected:
 
 private:
     // Takes `part` in place of the one in `slot`: the row stops hearing of the one before,
-    // and lays out again.
-    template <typename Part>
-    bool replace(QPointer<Part>& slot, Part* part);
+    // `follow` connects to what it hears of the new one, and the row lays out again.
+    template <typename Part, typename Follow>
+    void take(QPointer<Part>& slot, Part* part, Follow follow);
     void layout();
     void layoutOnce();
 
