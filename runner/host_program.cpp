@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScopeGuard>
 
 namespace kova::host {
 
@@ -49,10 +50,15 @@ int runHostProgram(HostPlatform& platform, int& argc, char** argv)
     }
     platform.attachConsole();
     platform.initializeUiThread();
+    // The first text drawn needs the system's font configuration: it loads on a worker while
+    // this thread makes the application object, loads the module and makes its engine.
+    platform.startFontWarmUp();
 
     prepareApplicationIdentity();
     prepareWebEngineStart();
     QGuiApplication app(argc, argv);
+    // The worker ends before the application object, and the font database with it, goes.
+    const auto fontWarmUpFinished = qScopeGuard([&platform] { platform.finishFontWarmUp(); });
 
     EngineProject project = buildEngineProject(QCoreApplication::applicationDirPath().toStdString(), platform);
     project.arguments = platform.commandLineArguments();

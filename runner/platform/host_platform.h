@@ -45,6 +45,13 @@ public:
     virtual void initializeUiThread() = 0;
     virtual void releaseUiThread() = 0;
 
+    /// Starts loading, on a worker thread, what the toolkit's font database reads from the
+    /// system, so that its first use on the UI thread finds it loaded. Nothing waits for it.
+    /// Before the QGuiApplication exists.
+    virtual void startFontWarmUp() = 0;
+    /// Waits for that worker to end. Before the QGuiApplication goes.
+    virtual void finishFontWarmUp() = 0;
+
     /// The arguments after the program name, UTF-8, in order. One that cannot be
     /// converted is "" and keeps its place.
     virtual std::vector<std::string> commandLineArguments() const = 0;

@@ -24,6 +24,9 @@ public:
     void attachConsole() override;
     void initializeUiThread() override;
     void releaseUiThread() override;
+    // Qt's Windows font database reads the system's fonts through DirectWrite/GDI as it goes.
+    void startFontWarmUp() override {}
+    void finishFontWarmUp() override {}
     std::vector<std::string> commandLineArguments() const override;
     std::optional<std::string> icuDataFile(const std::string& dataDir) const override;
     bool createHostWindow(const std::string& title, LogicalPoint origin, LogicalSize size, EngineView& view) override;
