@@ -55,7 +55,7 @@ Column {
     // The message's history key, which the host's gallery opens at.
     property string messageKey
 
-    readonly property string kind: chooser.kind
+    readonly property alias kind: chooser.kind
     readonly property alias info: chooser
 
     signal notice(string text)
@@ -203,8 +203,9 @@ Column {
         id: buttons
         active: root.msgType === "text" && root.integrationPayload !== undefined
                 && root.integrationPayload !== null && root.integrationPayload !== ""
-        visible: active && item !== null && item.count > 0
-        width: Math.max(preview.width, textBody.width, loader.width, Math.min(240, root.maxWidth))
+        // (An inactive Loader has no item, shows nothing and needs no width.)
+        visible: item !== null && item.count > 0
+        width: active ? Math.max(preview.width, textBody.width, loader.width, Math.min(240, root.maxWidth)) : 0
         sourceComponent: BotButtons {
             payload: root.integrationPayload
             messageId: root.messageId

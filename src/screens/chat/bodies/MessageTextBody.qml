@@ -14,8 +14,8 @@ Item {
     signal notice(string text, int duration)
     signal mentionTapped(string username)
 
-    readonly property var pieces: segments.pieces
-    readonly property bool whole: !segments.hasCode || pieces.length === 0
+    // (The pieces are read from `segments` only for a text with code: most texts have none.)
+    readonly property bool whole: !segments.hasCode || segments.pieces.length === 0
 
     implicitWidth: whole ? Math.min(Math.ceil(single.implicitWidth), maxWidth) : maxWidth
     // Its size is its implicit size (nothing sets another).
@@ -45,12 +45,11 @@ Item {
     Loader {
         id: parts
         active: !root.whole
-        visible: active
         width: root.width
         sourceComponent: Column {
             spacing: 2
             Repeater {
-                model: root.pieces
+                model: segments.pieces
                 delegate: Loader {
                     required property var modelData
                     width: parts.width
