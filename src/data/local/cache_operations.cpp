@@ -87,13 +87,21 @@ public:
 
     SqlStatement& byShape(quint64 shape, const std::function<QString()>& makeSql)
     {
-        auto it = m_byShape.find(shape);
-        if (it == m_byShape.end()) {
-            if (m_byShape.size() >= kLimit)
-                m_byShape.clear();
-            it = m_byShape.insert(shape, std::make_shared<SqlStatement>(m_db, makeSql()));
-        }
-        return *it.value();
+        SqlStatement* kept = findByShape(shape);
+        return kept ? *kept : keepByShape(shape, makeSql());
+    }
+
+    SqlStatement* findByShape(quint64 shape)
+    {
+        auto it = m_byShape.constFind(shape);
+        return it == m_byShape.cend() ? nullptr : it.value().get();
+    }
+
+    SqlStatement& keepByShape(quint64 shape, const QString& sql)
+    {
+        if (m_byShape.size() >= kLimit)
+            m_byShape.clear();
+        return *m_byShape.insert(shape, std::make_shared<SqlStatement>(m_db, sql)).value();
     }
 
 private:
@@ -207,19 +215,21 @@ QString CacheOperations::idsAsJson(const QList<qint64>& ids)
 // ---------------------------------------------------------------------------------------
 // Write objects
 
-qint64 CacheOperations::write(const TableDefinition& table, const ColumnWrites& writes, InsertMode mode)
+quint64 CacheOperations::insertShape(const TableDefinition& table, InsertMode mode, quint64 members)
 {
-    table.requireValid(writes, true);
-    quint64 mask = 0;
-    for (const ColumnWrite& w : writes)
-        mask |= quint64(1) << w.column;
-    const quint64 shape = (quint64(table.id()) << 48) | (quint64(mode) << 40) | mask;
-    SqlStatement& st = m_statements->byShape(shape, [&] { return table.insertSql(writes, mode); });
-    StatementScope scope{st};
-    for (int i = 0; i < writes.size(); ++i)
-        bindSql(st, i + 1, writes[i].value);
-    st.exec();
-    touch(table.id(), m_db.getChanges());
+    return (quint64(table.id()) << 48) | (quint64(mode) << 40) | members;
+}
+
+SqlStatement* CacheOperations::statementOfShape(quint64 shape) { return m_statements->findByShape(shape); }
+
+SqlStatement& CacheOperations::keepStatementOfShape(quint64 shape, const QString& sql)
+{
+    return m_statements->keepByShape(shape, sql);
+}
+
+qint64 CacheOperations::runInsert(SqlStatement& st, CacheTable table)
+{
+    touch(table, st.exec());
     return m_db.getLastInsertRowid();
 }
 
@@ -344,10 +354,18 @@ int CacheOperations::customStatement(const QString& sql, const QVariantList& par
 // ---------------------------------------------------------------------------------------
 // Transactions
 
+void CacheOperations::runKept(std::unique_ptr<SqlStatement>& kept, const char* sql)
+{
+    if (!kept)
+        kept = std::make_unique<SqlStatement>(m_db, QString::fromLatin1(sql));
+    StatementScope scope{*kept};
+    kept->exec();
+}
+
 void CacheOperations::begin()
 {
     if (m_transactionDepth == 0)
-        m_db.exec("BEGIN IMMEDIATE"); // the write lock at once: no deadlock with another connection
+        runKept(m_begin, "BEGIN IMMEDIATE"); // the write lock at once: no deadlock with another connection
     else
         m_db.exec(QStringLiteral("SAVEPOINT s%1").arg(m_transactionDepth).toStdString());
     ++m_transactionDepth;
@@ -357,7 +375,7 @@ void CacheOperations::begin()
 void CacheOperations::commit()
 {
     if (m_transactionDepth == 1)
-        m_db.exec("COMMIT");
+        runKept(m_commit, "COMMIT");
     else
         m_db.exec(QStringLiteral("RELEASE s%1").arg(m_transactionDepth - 1).toStdString());
     --m_transactionDepth;

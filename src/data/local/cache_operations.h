@@ -68,18 +68,18 @@ public:
     template <typename Companion>
     qint64 insert(const Companion& companion)
     {
-        return write(Companion::table(), row_reflection::writesOf(companion), InsertMode::Insert);
+        return write(companion, InsertMode::Insert);
     }
     template <typename Companion>
     void insertOrReplace(const Companion& companion)
     {
-        write(Companion::table(), row_reflection::writesOf(companion), InsertMode::InsertOrReplace);
+        write(companion, InsertMode::InsertOrReplace);
     }
     /// Inserts, or updates the stored row with the same key with the present members only.
     template <typename Companion>
     void insertOnConflictUpdate(const Companion& companion)
     {
-        write(Companion::table(), row_reflection::writesOf(companion), InsertMode::OnConflictUpdate);
+        write(companion, InsertMode::OnConflictUpdate);
     }
     /// Updates the row whose key the write object carries; gives the number of rows changed.
     template <typename Companion>
@@ -146,13 +146,42 @@ private:
 
     /// The prepared statement of this text, kept for the next use.
     SqlStatement& statement(const QString& sql);
-    qint64 write(const TableDefinition& table, const ColumnWrites& writes, InsertMode mode);
+    /// Writes the present members of a write object with one insert statement, kept per
+    /// table, mode and set of members; gives the row id. The members are bound straight
+    /// from the object: the list of its writes is made only to word a problem or to make
+    /// the statement the first time.
+    template <typename Companion>
+    qint64 write(const Companion& companion, InsertMode mode)
+    {
+        const TableDefinition& table = Companion::table();
+        const row_reflection::PresentMembers members = row_reflection::presentMembers(companion);
+        if (!table.acceptsColumns(members.present, members.nulls, true))
+            table.requireValid(row_reflection::writesOf(companion), true);
+        const quint64 shape = insertShape(table, mode, members.present);
+        SqlStatement* kept = statementOfShape(shape);
+        SqlStatement& st =
+            kept ? *kept : keepStatementOfShape(shape, table.insertSql(row_reflection::writesOf(companion), mode));
+        StatementScope scope{st};
+        row_reflection::bindPresent(st, companion);
+        return runInsert(st, table.id());
+    }
+    /// The key of the insert statements of a table, mode and set of members.
+    static quint64 insertShape(const TableDefinition& table, InsertMode mode, quint64 members);
+    /// The statement kept for a shape, or null.
+    SqlStatement* statementOfShape(quint64 shape);
+    /// Prepares and keeps the statement of a shape.
+    SqlStatement& keepStatementOfShape(quint64 shape, const QString& sql);
+    /// Runs a bound insert statement and reports its write; gives the row id.
+    qint64 runInsert(SqlStatement& st, CacheTable table);
     int updateRow(const TableDefinition& table, const ColumnWrites& writes);
     qint64 now() const;
     void touch(CacheTable table, int changes);
     void begin();
     void commit();
     void rollback();
+    /// Runs a statement of every transaction (its start, its commit), prepared at its
+    /// first use and kept, not parsed again each time.
+    void runKept(std::unique_ptr<SqlStatement>& kept, const char* sql);
 
     /// Runs a writing statement with its parameters bound by `bind` and reports it as a
     /// write of `table` when it changed rows; gives their number.
@@ -205,6 +234,8 @@ private:
     SQLite::Database& m_db;
     std::shared_ptr<Clock> m_clock;
     std::unique_ptr<StatementCache> m_statements;
+    std::unique_ptr<SqlStatement> m_begin;
+    std::unique_ptr<SqlStatement> m_commit;
     CacheTables m_touched;
     int m_transactionDepth = 0;
     CacheChangeSet m_committed;

@@ -165,25 +165,76 @@ Row read(const SqlStatement& st)
     return row;
 }
 
-/// The present members of a write object, indexed by their position in field order.
-template <typename Companion>
-ColumnWrites writesOf(const Companion& companion)
+/// Calls `f(index, member)` for every present member of a write object, in field order,
+/// with the member's index in that order.
+template <typename Companion, typename F>
+void forEachPresent(const Companion& companion, F&& f)
 {
-    ColumnWrites writes;
     int i = 0;
     std::apply(
-        [&](const auto&... f) {
+        [&](const auto&... field) {
             (
                 [&] {
-                    const auto& member = companion.*(f.member);
+                    const auto& member = companion.*(field.member);
                     if (member.present())
-                        writes.append(ColumnWrite{i, member.isNull() ? SqlValue() : sqlOf(member.value())});
+                        f(i, member);
                     ++i;
                 }(),
                 ...);
         },
         Companion::fields());
+}
+
+/// The present members of a write object, indexed by their position in field order.
+template <typename Companion>
+ColumnWrites writesOf(const Companion& companion)
+{
+    ColumnWrites writes;
+    forEachPresent(companion, [&](int i, const auto& member) {
+        writes.append(ColumnWrite{i, member.isNull() ? SqlValue() : sqlOf(member.value())});
+    });
     return writes;
+}
+
+/// The members a write object writes, one bit per member index (field order): `present`
+/// for every present member, `nulls` for those present with null.
+struct PresentMembers {
+    quint64 present = 0;
+    quint64 nulls = 0;
+};
+
+template <typename Companion>
+PresentMembers presentMembers(const Companion& companion)
+{
+    static_assert(std::tuple_size_v<decltype(Companion::fields())> <= 64, "one bit per member");
+    PresentMembers out;
+    forEachPresent(companion, [&](int i, const auto& member) {
+        const quint64 bit = quint64(1) << i;
+        out.present |= bit;
+        if (member.isNull())
+            out.nulls |= bit;
+    });
+    return out;
+}
+
+inline void bindValue(SqlStatement& st, int index, qint64 v) { st.bind(index, v); }
+inline void bindValue(SqlStatement& st, int index, bool v) { st.bind(index, qint64(v ? 1 : 0)); }
+inline void bindValue(SqlStatement& st, int index, const QString& v) { st.bindText(index, v); }
+
+/// Binds the present members of a write object to the parameters 1, 2, ... in field
+/// order, as writesOf lists them: the parameters of the statement made from writesOf.
+/// The write object's texts are read in place.
+template <typename Companion>
+void bindPresent(SqlStatement& st, const Companion& companion)
+{
+    int parameter = 1;
+    forEachPresent(companion, [&](int, const auto& member) {
+        if (member.isNull())
+            st.bindNull(parameter);
+        else
+            bindValue(st, parameter, member.value());
+        ++parameter;
+    });
 }
 
 } // namespace row_reflection

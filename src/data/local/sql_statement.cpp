@@ -56,11 +56,30 @@ void SqlStatement::bindText(int index, QStringView text)
         return;
     }
     QByteArray& buffer = m_boundTexts[size_t(index - 1)];
+    // Most texts bound are short and plain ASCII (names, types, statuses, nonces): their
+    // UTF-8 is their characters byte for byte, copied without setting up an encoder, which
+    // costs more than the copy for such short texts. Longer texts and any other character
+    // go through the encoder (its block-wise copy of ASCII wins on long texts).
+    const qsizetype size = text.size();
+    char* start = nullptr;
+    if (size <= kShortText) {
+        if (buffer.size() < size)
+            buffer.resize(size);
+        start = buffer.data();
+        const char16_t* chars = text.utf16();
+        qsizetype i = 0;
+        for (; i < size && chars[i] < 0x80; ++i)
+            start[i] = char(chars[i]);
+        if (i == size) {
+            check(sqlite3_bind_text64(m_statement, index, start, sqlite3_uint64(size), SQLITE_STATIC, SQLITE_UTF8));
+            return;
+        }
+    }
     QStringEncoder encoder(QStringEncoder::Utf8);
-    const qsizetype room = encoder.requiredSpace(text.size());
+    const qsizetype room = encoder.requiredSpace(size);
     if (buffer.size() < room)
         buffer.resize(room);
-    char* start = buffer.data();
+    start = buffer.data();
     char* end = encoder.appendToBuffer(start, text);
     check(sqlite3_bind_text64(m_statement, index, start, sqlite3_uint64(end - start), SQLITE_STATIC, SQLITE_UTF8));
 }

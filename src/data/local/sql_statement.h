@@ -90,6 +90,8 @@ private:
         quint32 skip = 0; // values read straight, without a lookup, before looking again
         size_t lastHit = 0; // the recent value that served last
     };
+    // Bound texts up to this many characters are tried as plain ASCII first.
+    static constexpr qsizetype kShortText = 64;
     static constexpr int kRecentLength = 32;
     static constexpr size_t kRecentPerColumn = 8;
     // A column whose values seldom repeat (ids, nonces) is read straight for a while.

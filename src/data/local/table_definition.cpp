@@ -90,27 +90,36 @@ QStringList TableDefinition::validate(const ColumnWrites& writes, bool inserting
 
 void TableDefinition::requireValid(const ColumnWrites& writes, bool inserting) const
 {
-    if (m_columnMasks) {
-        quint64 present = 0;
-        quint64 nulls = 0;
-        bool foreign = false;
-        for (const ColumnWrite& w : writes) {
-            if (w.column >= int(m_columns.size())) {
-                foreign = foreign || !m_writableRowid;
-                continue;
-            }
-            const quint64 bit = quint64(1) << w.column;
-            present |= bit;
-            if (std::holds_alternative<std::monostate>(w.value))
-                nulls |= bit;
+    quint64 present = 0;
+    quint64 nulls = 0;
+    bool masked = m_columnMasks;
+    for (const ColumnWrite& w : writes) {
+        if (w.column < 0 || w.column >= 64) {
+            masked = false;
+            break;
         }
-        if (!foreign && !(nulls & m_notNullColumns) && (!inserting || !(m_requiredColumns & ~present)))
-            return;
+        const quint64 bit = quint64(1) << w.column;
+        present |= bit;
+        if (std::holds_alternative<std::monostate>(w.value))
+            nulls |= bit;
     }
+    if (masked && acceptsColumns(present, nulls, inserting))
+        return;
     const QStringList problems = validate(writes, inserting);
     if (!problems.isEmpty()) {
         throw InvalidDataException(QStringLiteral("Invalid data for %1: %2").arg(name(), problems.join(QStringLiteral("; "))));
     }
+}
+
+bool TableDefinition::acceptsColumns(quint64 present, quint64 nulls, bool inserting) const
+{
+    if (!m_columnMasks)
+        return false;
+    // A member past the columns is the row id, which only sync_state's write object has.
+    const quint64 columns = m_columns.size() == 64 ? ~quint64(0) : (quint64(1) << m_columns.size()) - 1;
+    if ((present & ~columns) && !m_writableRowid)
+        return false;
+    return !(nulls & m_notNullColumns) && (!inserting || !(m_requiredColumns & ~present));
 }
 
 QString TableDefinition::createSql() const

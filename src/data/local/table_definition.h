@@ -43,6 +43,11 @@ public:
     /// Throws InvalidDataException naming every problem of the write. A valid write is told
     /// apart on bit masks of its columns, without building anything.
     void requireValid(const ColumnWrites& writes, bool inserting) const;
+    /// True when a write of these members is valid, told on bit masks alone: `present` has
+    /// a bit per present member (by member index), `nulls` one per member present with
+    /// null. False for an invalid write, and for a table too wide for the masks (whose
+    /// writes requireValid checks in full).
+    bool acceptsColumns(quint64 present, quint64 nulls, bool inserting) const;
 
     /// CREATE TABLE IF NOT EXISTS with every column in column order and the table-level key.
     QString createSql() const;

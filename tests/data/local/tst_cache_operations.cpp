@@ -102,6 +102,8 @@ private slots:
     void syncState();
     void clearOfflineData();
     void transactionsAreAllOrNothing();
+    void rowsOfEveryShapeInOneTransaction();
+    void aTransactionRefusedAtItsStartLeavesTheNextOneWorking();
     void customStatements();
     void pagesReadAfterMoreStatementsThanAreKept_data();
     void pagesReadAfterMoreStatementsThanAreKept();
@@ -183,6 +185,17 @@ void TestCacheOperations::insertMessage_data()
     QTest::newRow("short text over a long one") << body(longText) << body("oi") << QJsonObject{{"body", "oi"}};
     QTest::newRow("lone surrogate") << none << body(QStringLiteral("a") + QChar(0xd83d) + QStringLiteral("b"))
                                     << QJsonObject{{"body", QStringLiteral("a") + QChar(0xfffd) + QStringLiteral("b")}};
+    // Plain ASCII and texts with other characters, of lengths around the short texts'
+    // (each bound into the buffer the text before it used), one character off at either end.
+    for (const int length : {1, 2, 31, 63, 64, 65, 200}) {
+        const QString ascii(length, QLatin1Char('x'));
+        const QString accentLast = ascii.left(length - 1) + QStringLiteral("é");
+        const QString accentFirst = QStringLiteral("ñ") + ascii.mid(1);
+        QTest::addRow("ascii of %d", length) << body(longText) << body(ascii) << QJsonObject{{"body", ascii}};
+        QTest::addRow("accent last of %d", length) << body(ascii) << body(accentLast) << QJsonObject{{"body", accentLast}};
+        QTest::addRow("accent first of %d", length) << body(accentLast) << body(accentFirst) << QJsonObject{{"body", accentFirst}};
+        QTest::addRow("ascii of %d after accents", length) << body(accentFirst) << body(ascii) << QJsonObject{{"body", ascii}};
+    }
     Map noConversation = message(1);
     noConversation.remove("conversation_id");
     noConversation.remove("sender");
@@ -765,6 +778,68 @@ void TestCacheOperations::transactionsAreAllOrNothing()
     }));
     QCOMPARE(written, 2);
     QCOMPARE(awaitTask(cache.db->messagesByIds({1, 2, 3})).size(), 2);
+}
+
+void TestCacheOperations::rowsOfEveryShapeInOneTransaction()
+{
+    // Each set of written columns has a statement of its own, its values bound in column
+    // order: rows of different sets, written in turn in one transaction and among rows of
+    // another table, store what each stores when written alone.
+    const QList<Map> writes{fullMessage(1),
+                            message(2),
+                            message(3, {{"caption", null()}, {"message", ""}, {"reply_missing", null()}, {"file_size", 0}}),
+                            fullMessage(4),
+                            message(1, {{"message", "de novo"}, {"status", null()}, {"is_read", true}}),
+                            message(5, {{"receiver", "bia"}, {"is_favorite", true}, {"my_reaction", "👍"}}),
+                            message(2, {{"msg_type", "image"}, {"file_name", "b.png"}})};
+    TestCache together;
+    awaitTask(together.db->transaction([writes](CacheOperations& ops) {
+        qint64 conversation = 100;
+        for (const Map& m : writes) {
+            ops.messages().insert(CacheWriteMaps::message(m));
+            ops.conversations().upsert(CacheWriteMaps::conversation({{"id", ++conversation}, {"title", "Equipe"}}));
+        }
+    }));
+    TestCache apart;
+    for (const Map& m : writes)
+        awaitTask(apart.db->insertMessage(CacheWriteMaps::message(m)));
+    for (const qint64 id : {1, 2, 3, 4, 5}) {
+        const auto row = awaitTask(together.db->messageById(id));
+        QVERIFY(row);
+        QCOMPARE(row->toJson(), awaitTask(apart.db->messageById(id))->toJson());
+    }
+    // The later write of a row changed only what it names.
+    const auto first = awaitTask(together.db->messageById(1));
+    QCOMPARE(first->body, std::optional<QString>("de novo"));
+    QCOMPARE(first->status, QStringLiteral("sent"));
+    QCOMPARE(first->caption, std::optional<QString>("legenda"));
+    QCOMPARE(awaitTask(together.db->messageById(2))->fileName, std::optional<QString>("b.png"));
+    QCOMPARE(awaitTask(together.db->messageById(3))->body, std::optional<QString>(""));
+    QCOMPARE(awaitTask(together.db->conversationById(107))->title, QStringLiteral("Equipe"));
+}
+
+void TestCacheOperations::aTransactionRefusedAtItsStartLeavesTheNextOneWorking()
+{
+    // A connection that refuses writes refuses the transaction as a whole; once writes are
+    // allowed again, the next transaction starts, writes and commits as usual.
+    TestCache cache;
+    awaitTask(cache.db->execute([](CacheOperations& ops) { ops.setQueryOnly(true); }));
+    const QString refused = failureOf([&] {
+        awaitTask(cache.db->transaction([](CacheOperations& ops) { ops.messages().insert(CacheWriteMaps::message(message(1))); }));
+    });
+    QVERIFY2(refused.contains(QStringLiteral("readonly")), qPrintable(refused));
+    awaitTask(cache.db->execute([](CacheOperations& ops) { ops.setQueryOnly(false); }));
+    awaitTask(cache.db->transaction([](CacheOperations& ops) {
+        ops.messages().insert(CacheWriteMaps::message(message(2)));
+        ops.messages().insert(CacheWriteMaps::message(message(3)));
+    }));
+    QVERIFY(!awaitTask(cache.db->messageById(1)));
+    QCOMPARE(awaitTask(cache.db->messagesByIds({2, 3})).size(), 2);
+    // And another on top, from a fresh connection's view too.
+    awaitTask(cache.db->transaction([](CacheOperations& ops) { ops.messages().remove(2); }));
+    auto other = cache.open();
+    QVERIFY(!awaitTask(other->messageById(2)));
+    QVERIFY(awaitTask(other->messageById(3)));
 }
 
 void TestCacheOperations::customStatements()

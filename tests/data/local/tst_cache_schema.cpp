@@ -719,6 +719,9 @@ void TestCacheSchema::quickCheckPassesExactlyTheValidWrites()
         const ColumnWrites writes = row_reflection::writesOf(companion);
         QCOMPARE(table.validate(writes, inserting).isEmpty(), valid);
         QCOMPARE(throws(table, writes, inserting), !valid);
+        // The masks an insert takes from the write object itself tell the same.
+        const row_reflection::PresentMembers members = row_reflection::presentMembers(companion);
+        QCOMPARE(table.acceptsColumns(members.present, members.nulls, inserting), valid);
     };
 
     const auto message = MessagesCacheCompanion::insert(7, QStringLiteral("ana"), QStringLiteral("text"), 5);
@@ -738,6 +741,8 @@ void TestCacheSchema::quickCheckPassesExactlyTheValidWrites()
     ConversationsCacheCompanion conversation;
     conversation.title = nullptr;
     agree(conversation, false, false);
+    agree(ContactsCacheCompanion(), true, false);
+    agree(ContactsCacheCompanion(), false, true); // an update of nothing but what it names
 
     // sync_state's row id is a member beyond its columns, and may be written.
     auto sync = SyncStateCompanion::insert(QStringLiteral("global"));
