@@ -1,5 +1,7 @@
 #include "core/time/local_time_zone.h"
 
+#include <algorithm>
+
 namespace LocalTimeZone {
 
 namespace {
@@ -73,6 +75,14 @@ const SpanZone* spanZoneAt(const QTimeZone& local, qint64 msecs)
     return last.fixed.isValid() ? &last : nullptr;
 }
 
+// A time the spans do not serve (see spanZoneAt).
+QDateTime outsideTheSpans(const QTimeZone& local, qint64 msecs)
+{
+    if (!local.isValid() || msecs < kEarliest || msecs > kLatest)
+        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
+    return QDateTime::fromMSecsSinceEpoch(msecs, local);
+}
+
 } // namespace
 
 QDateTime fromMSecsSinceEpoch(qint64 msecs)
@@ -80,9 +90,26 @@ QDateTime fromMSecsSinceEpoch(qint64 msecs)
     const QTimeZone& local = zone();
     if (const SpanZone* span = spanZoneAt(local, msecs))
         return QDateTime::fromMSecsSinceEpoch(msecs, span->fixed);
-    if (!local.isValid() || msecs < kEarliest || msecs > kLatest)
-        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
-    return QDateTime::fromMSecsSinceEpoch(msecs, local);
+    return outsideTheSpans(local, msecs);
+}
+
+LocalTimes::LocalTimes()
+    : m_zone(zone())
+{
+}
+
+QDateTime LocalTimes::fromMSecsSinceEpoch(qint64 msecs)
+{
+    if (msecs < m_from || msecs >= m_until) {
+        const SpanZone* span = spanZoneAt(m_zone, msecs);
+        if (!span)
+            return outsideTheSpans(m_zone, msecs);
+        // Kept only over the times the spans serve.
+        m_from = std::max<qint64>(span->span.from, 0);
+        m_until = std::min<qint64>(span->span.until, kLatest + 1);
+        m_fixed = span->fixed;
+    }
+    return QDateTime::fromMSecsSinceEpoch(msecs, m_fixed);
 }
 
 QDate dateOf(qint64 msecs)

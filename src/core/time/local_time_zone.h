@@ -43,6 +43,23 @@ QDateTime fromMSecsSinceEpoch(qint64 msecs);
 /// (a list's day separators) cost one question to the zone per offset span met.
 QDate dateOf(qint64 msecs);
 
+/// The times of many instants read together (the rows of a page), as
+/// `fromMSecsSinceEpoch` makes them: this thread's copy of the zone is taken once, when the
+/// object is made, and a time inside the offset span of the time before it is made without
+/// asking the zone or the clock again. Made for one batch and dropped after it (a change of
+/// the system's zone shows in the next batch).
+class LocalTimes {
+public:
+    LocalTimes();
+    QDateTime fromMSecsSinceEpoch(qint64 msecs);
+
+private:
+    const QTimeZone& m_zone;
+    qint64 m_from = 0;  // the span the last time was in (none yet: empty)
+    qint64 m_until = 0;
+    QTimeZone m_fixed; // that span's offset as a zone
+};
+
 /// Where a zone keeps one offset from UTC: from a transition (`from`, inclusive) to the
 /// next (`until`, exclusive), in epoch milliseconds.
 struct OffsetSpan {

@@ -134,13 +134,13 @@ QString SqlStatement::text(int column) const
 QString SqlStatement::textOf(int column, const char* data, int size) const
 {
     if (size > kRecentLength || column < 0)
-        return QString::fromUtf8(data, size);
+        return m_texts.fromUtf8(data, size);
     if (m_columns.size() <= size_t(column))
         m_columns.resize(size_t(column) + 1);
     Column& c = m_columns[size_t(column)];
     if (c.skip > 0) {
         --c.skip;
-        return QString::fromUtf8(data, size);
+        return m_texts.fromUtf8(data, size);
     }
     const std::string_view bytes(data, size_t(size));
     ++c.lookups;
@@ -159,10 +159,13 @@ QString SqlStatement::textOf(int column, const char* data, int size) const
             return r.text;
         }
     }
-    QString text = QString::fromUtf8(data, size);
     if (c.recent.size() < kRecentPerColumn) {
+        // A kept value has an allocation of its own: it does not hold a block of other texts.
+        QString text = QString::fromUtf8(data, size);
         c.recent.push_back(Recent{key, std::string(bytes), text});
-    } else if (c.lookups >= kJudgedAfter) {
+        return text;
+    }
+    if (c.lookups >= kJudgedAfter) {
         // Full, and at most one value in four served from it: the column's values are read
         // straight for a while, then judged afresh (a page of another conversation, say).
         if (c.hits * 4 < c.lookups)
@@ -170,7 +173,7 @@ QString SqlStatement::textOf(int column, const char* data, int size) const
         c.lookups = 0;
         c.hits = 0;
     }
-    return text;
+    return m_texts.fromUtf8(data, size);
 }
 
 quint64 SqlStatement::quickKey(std::string_view bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/packed_texts.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -44,7 +46,9 @@ public:
     qint64 int64(int column) const;
     double real(int column) const;
     /// A text column. Short values that repeat in a column (statuses, types, user names)
-    /// come back as shared copies of the value read before, sparing an allocation each.
+    /// come back as shared copies of the value read before, sparing an allocation each;
+    /// other texts of up to some hundred bytes share blocks with the texts read before them
+    /// (see PackedTexts).
     QString text(int column) const;
     QByteArray blob(int column) const;
     /// The column's value into `out`; false (and `out` untouched) when it is null. Inline:
@@ -107,4 +111,5 @@ private:
     sqlite3_stmt* m_statement = nullptr;
     std::vector<QByteArray> m_boundTexts; // per parameter, read by SQLite in place
     mutable std::vector<Column> m_columns; // per column
+    mutable PackedTexts m_texts;
 };

@@ -43,6 +43,14 @@ private slots:
         QFETCH(qint64, msecs);
         const QDateTime local = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
         const QDateTime mine = LocalTimeZone::fromMSecsSinceEpoch(msecs);
+        // A batch that met another time first gives the same (times the spans do not serve
+        // included).
+        LocalTimeZone::LocalTimes batch;
+        batch.fromMSecsSinceEpoch(1'700'000'000'000LL);
+        const QDateTime batched = batch.fromMSecsSinceEpoch(msecs);
+        QCOMPARE(batched, mine);
+        QCOMPARE(batched.timeSpec(), mine.timeSpec());
+        QCOMPARE(batched.offsetFromUtc(), mine.offsetFromUtc());
         QVERIFY(mine.isValid());
         QCOMPARE(mine.toMSecsSinceEpoch(), msecs);
         QCOMPARE(mine, local);
@@ -97,6 +105,10 @@ private slots:
         LocalTimeZone::zoneAsOf(LocalTimeZone::steadyNowMs());
         const QDateTime tokyo = LocalTimeZone::fromMSecsSinceEpoch(msecs + 2000);
         QCOMPARE(tokyo.time(), QTime(7, 13, 22, 123));
+        // A batch made after the change has the new zone from its first time.
+        LocalTimeZone::LocalTimes batch;
+        QCOMPARE(batch.fromMSecsSinceEpoch(msecs + 2000), tokyo);
+        QCOMPARE(batch.fromMSecsSinceEpoch(msecs + 3000).time(), QTime(7, 13, 23, 123));
         QCOMPARE(tokyo.offsetFromUtc(), 9 * 3600);
         QCOMPARE(LocalTimeZone::dateOf(msecs), QDate(2023, 11, 15));
     }
@@ -163,6 +175,23 @@ private slots:
                         continue; // an open end, or a span reaching far from this one
                     QCOMPARE(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(inside, Qt::UTC)), span.offsetSeconds);
                 }
+            }
+        }
+        // The same times made as one batch (the rows of a page), walked forwards and back:
+        // one batch keeps the span of its last time, so each time on the other side of the
+        // transition must still get its own offset.
+        for (const QList<qint64>& walk : {times, backwards}) {
+            LocalTimeZone::LocalTimes batch;
+            for (qint64 t : walk) {
+                const QDateTime local = QDateTime::fromMSecsSinceEpoch(t, Qt::LocalTime);
+                const QDateTime mine = batch.fromMSecsSinceEpoch(t);
+                QCOMPARE(mine.toMSecsSinceEpoch(), t);
+                QCOMPARE(mine, local);
+                QCOMPARE(mine.date(), local.date());
+                QCOMPARE(mine.time(), local.time());
+                QCOMPARE(mine.offsetFromUtc(), local.offsetFromUtc());
+                QCOMPARE(mine.timeSpec(), Qt::TimeZone);
+                QCOMPARE(mine, LocalTimeZone::fromMSecsSinceEpoch(t));
             }
         }
         if (zoneId != "Asia/Kolkata") {

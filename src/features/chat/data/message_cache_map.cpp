@@ -97,7 +97,7 @@ namespace {
 
 // A const row gives copies of its texts (shared, no bytes copied); a row handed over gives them up.
 template <typename Row>
-Message messageOfRow(Row&& row)
+Message messageOfRow(Row&& row, LocalTimeZone::LocalTimes& times)
 {
     Message m;
     m.id = row.id;
@@ -120,7 +120,7 @@ Message messageOfRow(Row&& row)
     m.audioPlayed = row.audioPlayed;
     // In the system's zone read once (see LocalTimeZone): a page of rows costs no
     // file-system call per row, and one question to the zone per offset span.
-    m.timestamp = LocalTimeZone::fromMSecsSinceEpoch(std::clamp(row.timestamp, -kMaxEpochMs, kMaxEpochMs));
+    m.timestamp = times.fromMSecsSinceEpoch(std::clamp(row.timestamp, -kMaxEpochMs, kMaxEpochMs));
     if (row.clientNonce)
         m.clientNonce = std::move(*row.clientNonce);
     m.status = messageStatusFromName(row.status);
@@ -139,9 +139,22 @@ Message messageOfRow(Row&& row)
 
 } // namespace
 
-Message MessageCacheMap::_rowToDomain(const MessageCacheRow& row) { return messageOfRow(row); }
+Message MessageCacheMap::_rowToDomain(const MessageCacheRow& row)
+{
+    LocalTimeZone::LocalTimes times;
+    return messageOfRow(row, times);
+}
 
-Message MessageCacheMap::_rowToDomain(MessageCacheRow&& row) { return messageOfRow(std::move(row)); }
+Message MessageCacheMap::_rowToDomain(MessageCacheRow&& row)
+{
+    LocalTimeZone::LocalTimes times;
+    return messageOfRow(std::move(row), times);
+}
+
+Message MessageCacheMap::_rowToDomain(MessageCacheRow&& row, LocalTimeZone::LocalTimes& times)
+{
+    return messageOfRow(std::move(row), times);
+}
 
 std::optional<QDateTime> MessageCacheMap::_parseTs(const QJsonValue& value)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/time/local_time_zone.h"
 #include "data/local/message_cache_row.h"
 #include "data/local/stores/message_write.h"
 #include "features/chat/domain/message.h"
@@ -29,6 +30,9 @@ public:
     /// to the message instead of sharing them.
     static Message _rowToDomain(const MessageCacheRow& row);
     static Message _rowToDomain(MessageCacheRow&& row);
+    /// The same for one of many rows read together: their times are made through `times`
+    /// (one for the whole page).
+    static Message _rowToDomain(MessageCacheRow&& row, LocalTimeZone::LocalTimes& times);
 
     /// A time of the server's replies: a whole number above 1,000,000,000,000 is epoch
     /// milliseconds, any other whole number epoch seconds, both as local time; anything
