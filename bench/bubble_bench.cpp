@@ -9,12 +9,6 @@
 //   animations, helpers), counted after the timing.
 // - ThousandPlainBubbles: the same with short texts only, no code block.
 //
-// Between rounds, untimed, the bubbles go and the script engine collects their garbage.
-// Left to itself, the collector sweeps a round's 1,000 bubbles at whatever point of the next
-// round its heap fills: inside the mixed round's timing, outside the plain one's. Bubbles
-// going is not part of making them, so neither figure counts it; collections that making the
-// bubbles causes are still timed.
-//
 // For a profile, BUBBLE_BENCH_COUNT=100 makes 100 bubbles a round, and callgrind's
 // --dump-before='*BubbleBenchView::show*' gives each round (and each clearing) a dump of
 // its own: a round's dump (the round and the count of objects after it) over the count
@@ -27,12 +21,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -127,14 +119,6 @@ struct BubbleBenchView {
         if (frame.isEmpty())
             frame.wait(30000);
     }
-
-    // Removes the bubbles and collects what they leave in the script engine's heap.
-    void clear()
-    {
-        show(0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        harness.view()->engine()->collectGarbage();
-    }
 };
 
 void runBubbles(benchmark::State& state, bool withCode)
@@ -146,7 +130,7 @@ void runBubbles(benchmark::State& state, bool withCode)
     }
     view.root->setProperty("withCode", withCode);
     view.show(10); // warm up: types compiled, fonts loaded
-    view.clear();
+    view.show(0);
     // BUBBLE_BENCH_COUNT makes fewer bubbles a round, for a run under a profiler.
     const int count = qEnvironmentVariableIntValue("BUBBLE_BENCH_COUNT") > 0 ? qEnvironmentVariableIntValue("BUBBLE_BENCH_COUNT") : 1000;
     double total = 0;
@@ -167,7 +151,7 @@ void runBubbles(benchmark::State& state, bool withCode)
         for (QQuickItem* bubble : column->childItems())
             made += 1 + bubble->findChildren<QObject*>().size();
         objects = double(made) / count;
-        view.clear();
+        view.show(0);
     }
     state.counters["per_bubble_us"] = benchmark::Counter(total * 1e6 / (double(state.iterations()) * count));
     state.counters["objects_per_bubble"] = benchmark::Counter(objects);
