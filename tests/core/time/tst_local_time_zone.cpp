@@ -20,6 +20,19 @@ auto restoreTheZoneAfter()
     });
 }
 
+/// Checks that `mine`, made for the instant `t`, is the C library's local time of it:
+/// the same instant, day, clock time and offset, kept as a zoned time.
+void compareWithTheLocalTime(const QDateTime& mine, qint64 t)
+{
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(t, Qt::LocalTime);
+    QCOMPARE(mine.toMSecsSinceEpoch(), t);
+    QCOMPARE(mine, local);
+    QCOMPARE(mine.date(), local.date());
+    QCOMPARE(mine.time(), local.time());
+    QCOMPARE(mine.offsetFromUtc(), local.offsetFromUtc());
+    QCOMPARE(mine.timeSpec(), Qt::TimeZone);
+}
+
 } // namespace
 
 // Times turned local through the zone read once stand for the same instants, days and
@@ -159,12 +172,9 @@ private slots:
                 const QDateTime local = QDateTime::fromMSecsSinceEpoch(t, Qt::LocalTime);
                 QCOMPARE(LocalTimeZone::dateOf(t), local.date());
                 const QDateTime mine = LocalTimeZone::fromMSecsSinceEpoch(t);
-                QCOMPARE(mine.toMSecsSinceEpoch(), t);
-                QCOMPARE(mine, local);
-                QCOMPARE(mine.date(), local.date());
-                QCOMPARE(mine.time(), local.time());
-                QCOMPARE(mine.offsetFromUtc(), local.offsetFromUtc());
-                QCOMPARE(mine.timeSpec(), Qt::TimeZone);
+                compareWithTheLocalTime(mine, t);
+                if (QTest::currentTestFailed())
+                    return;
                 QCOMPARE(mine.toLocalTime().toString(Qt::ISODateWithMs), local.toString(Qt::ISODateWithMs));
 
                 const LocalTimeZone::OffsetSpan span = LocalTimeZone::offsetSpanAt(zone, t);
@@ -183,14 +193,10 @@ private slots:
         for (const QList<qint64>& walk : {times, backwards}) {
             LocalTimeZone::LocalTimes batch;
             for (qint64 t : walk) {
-                const QDateTime local = QDateTime::fromMSecsSinceEpoch(t, Qt::LocalTime);
                 const QDateTime mine = batch.fromMSecsSinceEpoch(t);
-                QCOMPARE(mine.toMSecsSinceEpoch(), t);
-                QCOMPARE(mine, local);
-                QCOMPARE(mine.date(), local.date());
-                QCOMPARE(mine.time(), local.time());
-                QCOMPARE(mine.offsetFromUtc(), local.offsetFromUtc());
-                QCOMPARE(mine.timeSpec(), Qt::TimeZone);
+                compareWithTheLocalTime(mine, t);
+                if (QTest::currentTestFailed())
+                    return;
                 QCOMPARE(mine, LocalTimeZone::fromMSecsSinceEpoch(t));
             }
         }
