@@ -14,8 +14,9 @@
 #include "support/platform/fake_clock.h"
 #include "support/platform/fake_known_folders.h"
 
-#include "common/await_each_iteration.h"
 #include "common/raw_message_rows.h"
+#include "common/samples.h"
+#include "common/turns.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -28,6 +29,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -363,51 +365,76 @@ void recordPage(const std::string& name, const Samples& samples)
     g_results[name + " median"] = samples.median();
 }
 
-void runRawPage(benchmark::State& state, bool older, int limit, const char* name)
+/// One page request of the comparison, both sides asking for the same rows.
+struct PageRequest {
+    bool older = false;
+    int limit = 0;
+};
+
+/// The raw side: bind, steps and reset on the calling thread, reading each value in place.
+int readRawPage(sqlite3_stmt* st, const PageRequest& request)
+{
+    sqlite3_bind_int64(st, 1, kBigConversation);
+    sqlite3_bind_int(st, 2, request.limit);
+    if (request.older) {
+        sqlite3_bind_int64(st, 3, g_history->middle.timestamp);
+        sqlite3_bind_int64(st, 4, g_history->middle.id);
+    }
+    return readRawPage(st);
+}
+
+/// Both sides of a page figure, taking turns in blocks (see turns.h). The cache's pages are
+/// awaited one after another in this one coroutine, as the history pager awaits them: each
+/// runs from the call to the coroutine's resumption with the rows (the hand-off to the
+/// worker, the query, the rows made and the wake-up of this thread), and between two reads
+/// the thread sleeps in its event loop and wakes once, for the result. Neither side counts
+/// the freeing of what it read: the raw side reads in place and keeps nothing, and the
+/// cache's rows are freed after the clock stops.
+QCoro::Task<> readPagesInTurns(benchmark::State& state, AppDatabase& db, sqlite3_stmt* raw, PageRequest request,
+                               Samples& rawSamples, Samples& cacheSamples)
+{
+    const std::optional<MessagePageKey> before =
+        request.older ? std::optional<MessagePageKey>(g_history->middle) : std::nullopt;
+    qint64 iteration = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        int rows = 0;
+        if (turnOf(iteration++, 2) == 0) {
+            timer.start();
+            rows = readRawPage(raw, request);
+            rawSamples.add(double(timer.nsecsElapsed()) / 1e3);
+        } else {
+            timer.start();
+            auto reading = db.messagesPage(kBigConversation, request.limit, before);
+            const QList<MessageCacheRow> page = co_await reading;
+            cacheSamples.add(double(timer.nsecsElapsed()) / 1e3);
+            rows = int(page.size());
+        }
+        if (rows != request.limit) {
+            state.SkipWithError("short page");
+            co_return;
+        }
+    }
+}
+
+void runPagePair(benchmark::State& state, PageRequest request, const std::string& name)
 {
     sqlite3* db = openRaw(g_history->path);
     sqlite3_stmt* st = nullptr;
-    checkSqlite(sqlite3_prepare_v2(db, pageSql(older).c_str(), -1, &st, nullptr), db, "prepare");
-    Samples samples;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        sqlite3_bind_int64(st, 1, kBigConversation);
-        sqlite3_bind_int(st, 2, limit);
-        if (older) {
-            sqlite3_bind_int64(st, 3, g_history->middle.timestamp);
-            sqlite3_bind_int64(st, 4, g_history->middle.id);
-        }
-        if (readRawPage(st) != limit)
-            state.SkipWithError("short page");
-        samples.add(timer.nsecsElapsed() / 1e3);
-    }
+    checkSqlite(sqlite3_prepare_v2(db, pageSql(request.older).c_str(), -1, &st, nullptr), db, "prepare");
+    auto cache = abrirBancoDoApp(g_history->folder.folders, std::make_shared<SystemClock>());
+    awaitTask(cache->messagesPage(kBigConversation, request.limit)); // opened, statements prepared
+    Samples raw;
+    Samples cached;
+    awaitTask(readPagesInTurns(state, *cache, st, request, raw, cached));
     sqlite3_finalize(st);
     sqlite3_close(db);
-    recordPage(name, samples);
+    recordPage(name + " raw", raw);
+    recordPage(name + " cache", cached);
 }
 
-// The cache's pages are awaited one after another in one coroutine, as the history pager
-// awaits them: each figure runs from the call to the coroutine's resumption with the rows
-// (the hand-off to the worker, the query, the rows made and the wake-up of the awaiting
-// thread), against the raw loop's bind, steps and reset on the calling thread. Neither side
-// counts the freeing of what it read: the raw side reads in place and keeps nothing.
-void runCachePage(benchmark::State& state, bool older, int limit, const char* name)
-{
-    auto db = abrirBancoDoApp(g_history->folder.folders, std::make_shared<SystemClock>());
-    awaitTask(db->messagesPage(kBigConversation, limit)); // opened, statements prepared
-    const std::optional<MessagePageKey> before = older ? std::optional<MessagePageKey>(g_history->middle) : std::nullopt;
-    Samples samples;
-    awaitTask(awaitEachIteration(
-        state, [&] { return db->messagesPage(kBigConversation, limit, before); },
-        [&](const QList<MessageCacheRow>& rows) { return rows.size() == limit; }, "short page", samples));
-    recordPage(name, samples);
-}
-
-void BM_NewestPageRaw(benchmark::State& state) { runRawPage(state, false, 50, "newest page of 50 raw"); }
-void BM_NewestPageCache(benchmark::State& state) { runCachePage(state, false, 50, "newest page of 50 cache"); }
-void BM_OlderPageRaw(benchmark::State& state) { runRawPage(state, true, 30, "older page of 30 raw"); }
-void BM_OlderPageCache(benchmark::State& state) { runCachePage(state, true, 30, "older page of 30 cache"); }
+void BM_NewestPage(benchmark::State& state) { runPagePair(state, {false, 50}, "newest page of 50"); }
+void BM_OlderPage(benchmark::State& state) { runPagePair(state, {true, 30}, "older page of 30"); }
 
 // ---------------------------------------------------------------------------------------
 // From a write to the watch's result, on a conversation of 40 messages in the same file.
@@ -481,10 +508,8 @@ void BM_WatchCache(benchmark::State& state)
 
 BENCHMARK(BM_IngestRawDefaultSync)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ingest)->Iterations(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NewestPageRaw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NewestPageCache)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OlderPageRaw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OlderPageCache)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewestPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OlderPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WatchRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WatchCache)->Unit(benchmark::kMicrosecond);
 

@@ -35,6 +35,7 @@
 #include "common/samples.h"
 #include "common/spin_until.h"
 #include "common/timeline_open.h"
+#include "common/turns.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -160,16 +161,11 @@ struct SizeSamples {
     }
 };
 
-/// The size an iteration reads at. The sizes take turns in blocks, so neither has the
+/// The size an iteration reads at: the sizes take turns in blocks, so neither has the
 /// machine's quieter or busier minutes to itself and the growth compares like with like.
-/// Blocks rather than single reads: each size's cache has its own worker, which stays awake
-/// for a moment after a read; alternating read by read would find one worker asleep and the
-/// other still awake on a core every time, a cost the application (one cache) never pays.
-constexpr qint64 kBlock = 100;
-
-size_t sizeAt(qint64 iteration)
+std::size_t sizeAt(qint64 iteration)
 {
-    return size_t(iteration / kBlock) % std::size(kSizes);
+    return turnOf(iteration, std::size(kSizes));
 }
 
 void BM_Open(benchmark::State& state)

@@ -23,6 +23,7 @@
 #include "common/raw_message_rows.h"
 #include "common/samples.h"
 #include "common/timeline_open.h"
+#include "common/turns.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -35,6 +36,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -145,44 +147,47 @@ void recordOpen(const std::string& side, const Samples& samples)
     g_micros["open median " + side] = samples.median();
 }
 
-void BM_OpenRaw(benchmark::State& state)
+/// Both sides of the open figure, taking turns in blocks (see turns.h): the raw page query
+/// on this thread, and the timeline model opening the conversation from the cache.
+void BM_Open(benchmark::State& state)
 {
     sqlite3* db = openRaw();
     const std::string sql = MessagesCache::instance().selectSql().toStdString() +
                             " WHERE \"conversation_id\" = ?1 ORDER BY \"timestamp\" DESC, \"id\" DESC LIMIT ?2";
     sqlite3_stmt* st = nullptr;
     checkSqlite(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
-    Samples samples;
+    auto cache = std::shared_ptr<AppDatabase>(abrirBancoDoApp(g_history->folders, std::make_shared<SystemClock>()));
+    awaitTask(cache->messagesPage(kBig, kPage)); // opened, statements prepared
+    Samples raw;
+    Samples model;
+    qint64 iteration = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        sqlite3_bind_int64(st, 1, kBig);
-        sqlite3_bind_int(st, 2, kPage);
-        if (readAll(st) != kPage)
+        int rows = 0;
+        if (turnOf(iteration++, 2) == 0) {
+            QElapsedTimer timer;
+            timer.start();
+            sqlite3_bind_int64(st, 1, kBig);
+            sqlite3_bind_int(st, 2, kPage);
+            rows = readAll(st);
+            raw.add(double(timer.nsecsElapsed()) / 1e3);
+        } else {
+            const std::optional<TimelineOpen> open = openTimeline(cache, kBig);
+            if (!open) {
+                state.SkipWithError("no first page");
+                break;
+            }
+            model.add(open->micros);
+            rows = open->rows;
+        }
+        if (rows != kPage) {
             state.SkipWithError("short page");
-        samples.add(timer.nsecsElapsed() / 1e3);
+            break;
+        }
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
-    recordOpen("raw", samples);
-}
-
-void BM_OpenModel(benchmark::State& state)
-{
-    auto db = std::shared_ptr<AppDatabase>(abrirBancoDoApp(g_history->folders, std::make_shared<SystemClock>()));
-    awaitTask(db->messagesPage(kBig, kPage)); // opened, statements prepared
-    Samples samples;
-    for (auto _ : state) {
-        const std::optional<TimelineOpen> open = openTimeline(db, kBig);
-        if (!open) {
-            state.SkipWithError("no first page");
-            return;
-        }
-        samples.add(open->micros);
-        if (open->rows != kPage)
-            state.SkipWithError("short page");
-    }
-    recordOpen("model", samples);
+    recordOpen("raw", raw);
+    recordOpen("model", model);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -240,8 +245,7 @@ void BM_IncomingModel(benchmark::State& state)
     g_micros["incoming model"] = micros / double(state.iterations());
 }
 
-BENCHMARK(BM_OpenRaw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenModel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Open)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IncomingRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IncomingModel)->Unit(benchmark::kMicrosecond);
 
