@@ -15,7 +15,7 @@ import Kova
 //
 // A chat makes many bubbles: the parts a message seldom has are made only when it has them,
 // and what the frame shows and where its parts go is worked out in C++ (BubbleFrame,
-// BubbleRow, BubbleSlot), not per bubble in script.
+// BubbleParts, BubbleRow, BubbleSlot), not per bubble in script.
 //
 // Each gesture is off unless the screen asks for it (`...Enabled`). In selection mode one tap
 // anywhere toggles the selection and nothing inside the bubble reacts: the frame swallows
@@ -81,38 +81,15 @@ Item {
     // The row now shows another message (a list that reuses its rows): what the message
     // before set moving ends at once (the delivery label's cross-fade, a swipe sliding back).
     function settle() {
-        if (ticksSlot.item)
-            ticksSlot.item.showAtOnce()
-        if (swipeSign.item)
-            swipeSign.item.slideBack.stop()
+        if (parts.ticks)
+            parts.ticks.showAtOnce()
+        if (parts.swipeSign)
+            parts.swipeSign.slideBack.stop()
         row.x = 0
     }
 
     function faded(colour, alpha) {
         return Qt.rgba(colour.r, colour.g, colour.b, colour.a * alpha)
-    }
-
-    // In selection mode: the row's background when selected, and its check mark. (The parts
-    // a bubble seldom shows are made only when shown: a chat builds many bubbles.)
-    Loader {
-        active: bubble.selectionMode
-        sourceComponent: Item {
-            width: bubble.width
-            height: bubble.height
-            Rectangle {
-                anchors.fill: parent
-                visible: bubble.selected
-                color: frame.selectedColor
-            }
-            AppIcon {
-                objectName: "bubble.selectionMark"
-                x: 8
-                anchors.verticalCenter: parent.verticalCenter
-                size: 22
-                glyph: bubble.selected ? "\ue86c" : "\ue836" // check circle, empty radio circle
-                color: bubble.selected ? AppTheme.primary : bubble.faded(AppTheme.onSurface, 0.4)
-            }
-        }
     }
 
     // The swipe container: the row slides sideways over the reply sign and comes back.
@@ -122,40 +99,6 @@ Item {
         x: bubble.selectionMode ? 30 : 0
         width: bubble.width - x
         height: row.height
-
-        // The reply sign, and the slide back, exist only while the row is off its place.
-        Loader {
-            id: swipeSign
-            active: row.x !== 0
-            sourceComponent: Item {
-                readonly property alias slideBack: slideBack
-                width: swipeArea.width
-                height: swipeArea.height
-                NumberAnimation {
-                    id: slideBack
-                    target: row
-                    property: "x"
-                    to: 0
-                    duration: 180
-                    easing.type: Easing.OutCubic
-                }
-                Rectangle {
-                    objectName: "bubble.swipeSign"
-                    width: 36
-                    height: 36
-                    radius: 18
-                    x: row.x > 0 ? 18 : parent.width - 18 - width
-                    anchors.verticalCenter: parent.verticalCenter
-                    color: bubble.faded(AppTheme.primary, 0.12)
-                    AppIcon {
-                        anchors.centerIn: parent
-                        size: 20
-                        glyph: "\ue15e" // reply
-                        color: AppTheme.primary
-                    }
-                }
-            }
-        }
 
         DragHandler {
             target: null
@@ -171,8 +114,8 @@ Item {
                     return
                 if (Math.abs(row.x) >= swipeArea.width * 0.25)
                     bubble.swipeReply(frame.messageKey)
-                if (swipeSign.item)
-                    swipeSign.item.slideBack.restart()
+                if (parts.swipeSign)
+                    parts.swipeSign.slideBack.restart()
             }
         }
 
@@ -226,63 +169,7 @@ Item {
                     id: column
                     arrangement: BubbleSlot.Column
 
-                    Loader {
-                        id: forwarded
-                        active: frame.showForwarded
-                        width: column.width
-                        sourceComponent: Item {
-                            objectName: "bubble.forwarded"
-                            // Measured apart from the lines, whose layout follows the box's width.
-                            implicitWidth: 17 + Math.ceil(Math.max(forwardedFirstWidth.advanceWidth,
-                                                                   forwardedGroupWidth.advanceWidth))
-                            implicitHeight: forwardedLines.height + 4
-                            TextMetrics {
-                                id: forwardedFirstWidth
-                                font: forwardedFirst.font
-                                text: frame.forwardedFirstLine
-                            }
-                            TextMetrics {
-                                id: forwardedGroupWidth
-                                font: forwardedGroup.font
-                                text: frame.forwardedGroupLine
-                            }
-                            AppIcon {
-                                size: 13
-                                glyph: "\ue15e" // reply
-                                color: frame.softForeground
-                                y: Math.max(0, (forwardedFirst.height - height) / 2)
-                            }
-                            Column {
-                                id: forwardedLines
-                                x: 17
-                                width: parent.width - 17
-                                Text {
-                                    id: forwardedFirst
-                                    objectName: "bubble.forwardedFirst"
-                                    width: parent.width
-                                    textFormat: Text.PlainText
-                                    text: frame.forwardedFirstLine
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    font: AppTheme.captionItalic
-                                    color: frame.softForeground
-                                }
-                                Text {
-                                    id: forwardedGroup
-                                    objectName: "bubble.forwardedGroup"
-                                    visible: text !== ""
-                                    width: parent.width
-                                    textFormat: Text.PlainText
-                                    text: frame.forwardedGroupLine
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    font: AppTheme.captionItalic
-                                    color: frame.softForeground
-                                }
-                            }
-                        }
-                    }
-
+                    // (BubbleParts puts the forwarded label above the sender line.)
                     Text {
                         id: senderLine
                         objectName: "bubble.sender"
@@ -323,34 +210,12 @@ Item {
                     BubbleSlot {
                         id: footer
                         objectName: "bubble.footer"
-                        // Side by side, each centred across the row (a Loader that made
-                        // nothing takes no room).
+                        // Side by side, each centred across the row.
                         arrangement: BubbleSlot.Row
-                        // The star and the edited mark, made only for a bubble that shows either.
-                        Loader {
-                            active: frame.showStar || frame.showEdited
-                            sourceComponent: Row {
-                                AppIcon {
-                                    objectName: "bubble.star"
-                                    visible: frame.showStar
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    size: 13
-                                    glyph: "\ue838" // star
-                                    color: frame.softForeground
-                                }
-                                Text {
-                                    objectName: "bubble.edited"
-                                    visible: frame.showEdited
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    textFormat: Text.PlainText
-                                    text: "editada"
-                                    leftPadding: frame.showStar ? 4 : 0
-                                    font: AppTheme.captionItalic
-                                    color: frame.faintForeground
-                                }
-                            }
-                        }
+                        // (BubbleParts puts the star and the edited mark before the time, and the
+                        // delivery or the retry label after it.)
                         Text {
+                            id: timeText
                             objectName: "bubble.time"
                             textFormat: Text.PlainText
                             text: frame.timeText
@@ -360,67 +225,12 @@ Item {
                             font: AppTheme.caption
                             color: frame.softForeground
                         }
-                        Loader {
-                            id: ticksSlot
-                            active: frame.showDelivery && !frame.showRetry
-                            sourceComponent: StatusTicks {
-                                objectName: "bubble.ticks"
-                                status: frame.tickStatus
-                                baseColor: frame.foreground
-                            }
-                        }
-                        // A failed own message that can be resent: the label and a refresh sign.
-                        Loader {
-                            active: frame.showRetry
-                            sourceComponent: Item {
-                                objectName: "bubble.retry"
-                                implicitWidth: retryRow.implicitWidth + 12
-                                implicitHeight: retryRow.implicitHeight + 16
-                                Row {
-                                    id: retryRow
-                                    x: 6
-                                    y: 8
-                                    spacing: 3
-                                    StatusTicks {
-                                        status: "failed"
-                                        baseColor: frame.foreground
-                                        anchors.verticalCenter: parent.verticalCenter
-                                    }
-                                    AppIcon {
-                                        size: 13
-                                        glyph: "\ue5d5" // refresh
-                                        color: AppTheme.error
-                                        anchors.verticalCenter: parent.verticalCenter
-                                    }
-                                }
-                                MouseArea {
-                                    anchors.fill: parent
-                                    enabled: !bubble.selectionMode
-                                    cursorShape: Qt.PointingHandCursor
-                                    onClicked: bubble.retry()
-                                }
-                            }
-                        }
                     }
 
                     BubbleSlot {
                         id: reactionSlot
                         objectName: "bubble.reactions"
                         width: column.width
-                    }
-                }
-
-                // Taps on the reply quote (made only for a quote that can be tapped).
-                Loader {
-                    active: bubble.replyQuoteTappable && !bubble.selectionMode
-                    sourceComponent: Item {
-                        x: column.x
-                        y: column.y + quoteSlot.y
-                        width: quoteSlot.width
-                        height: Math.max(0, quoteSlot.height - quoteSlot.gap)
-                        TapHandler {
-                            onTapped: bubble.replyQuoteTapped()
-                        }
                     }
                 }
 
@@ -460,20 +270,21 @@ Item {
         }
     }
 
-    // Selection mode: one tap anywhere toggles the selection; nothing below sees the press.
-    Loader {
-        active: bubble.selectionMode
-        sourceComponent: MouseArea {
-            objectName: "bubble.selectionTap"
-            width: bubble.width
-            height: bubble.height
-            hoverEnabled: true
-            acceptedButtons: Qt.AllButtons
-            onClicked: mouse => {
-                if (mouse.button === Qt.LeftButton)
-                    bubble.toggleSelected()
-            }
-        }
+    // The parts a bubble seldom shows, made only while it shows them (a chat builds many
+    // bubbles): the forwarded label, the footer's marks and labels, the reply sign under a
+    // swiped row, the tap area over a reply quote, and in selection mode the background with
+    // its check mark under the bubble and the tap area over it (one tap anywhere toggles the
+    // selection; nothing below sees the press).
+    BubbleParts {
+        id: parts
+        frame: frame
+        bubble: bubble
+        row: row
+        senderLine: senderLine
+        quoteSlot: quoteSlot
+        time: timeText
+        selectionMode: bubble.selectionMode
+        quoteTappable: bubble.replyQuoteTappable && !bubble.selectionMode
     }
 
     // Declared last: QML sets its inputs before the parts above read what it works out.

@@ -140,7 +140,7 @@ RoutedScreen {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 112
                 height: 112
-                Avatar {
+                TappableAvatar {
                     objectName: "editAvatar"
                     anchors.fill: parent
                     name: editor.effectiveName

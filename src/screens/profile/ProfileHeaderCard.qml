@@ -97,7 +97,7 @@ Rectangle {
         color: AppTheme.surface
         anchors.horizontalCenter: parent.horizontalCenter
         y: cover.height + 56 - height
-        Avatar {
+        TappableAvatar {
             objectName: "profileAvatar"
             anchors.centerIn: parent
             name: card.effectiveName

@@ -4,16 +4,14 @@ import Kova
 // The round avatar of a user or a group: the picture at `imageUrl` once it has loaded,
 // otherwise (while it loads, when it fails, when there is none) the initials of `name` on a
 // diagonal gradient derived from the name (drawn by AvatarFace, from a texture its look
-// shares with every avatar alike). `diameter` (above zero) overrides `size`. Set `tappable`
-// to take taps (`tap`).
+// shares with every avatar alike). `diameter` (above zero) overrides `size`. An avatar that
+// takes taps is a TappableAvatar.
 //
 // The picture comes from the "kova-avatar" image provider already cut to a circle, so both
 // renderers draw it as a plain image, and the engine's picture cache gives a picture that
 // was shown before at once, from the avatar's first frame.
 AvatarFace {
     id: avatar
-    property bool tappable: false
-    signal tap()
 
     readonly property bool showsPicture: picture.status === Image.Ready
 
@@ -32,27 +30,5 @@ AvatarFace {
         source: avatar.pictureSource
         sourceSize.width: Math.ceil(avatar.edge * 2)
         sourceSize.height: Math.ceil(avatar.edge * 2)
-    }
-
-    // The ink and the taps of a tappable avatar (made only for one).
-    Loader {
-        anchors.fill: parent
-        active: avatar.tappable
-        sourceComponent: Item {
-            Rectangle {
-                anchors.fill: parent
-                radius: width / 2
-                color: "black"
-                opacity: touch.pressed ? 0.18 : (touch.containsMouse ? 0.08 : 0)
-            }
-
-            MouseArea {
-                id: touch
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: avatar.tap()
-            }
-        }
     }
 }

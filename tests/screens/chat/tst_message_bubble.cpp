@@ -440,6 +440,53 @@ private slots:
         QVERIFY(left(time) < left(ticks));
     }
 
+    // The parts few messages have are made as the message comes to show them and go when
+    // it no longer does (a list reuses its rows), each in its place among the lines.
+    void partsComeAndGoWithTheMessage()
+    {
+        QObject* bubble = load({{QStringLiteral("isMine"), true}, {QStringLiteral("status"), QStringLiteral("failed")},
+                                {QStringLiteral("retryEnabled"), true}});
+        QVERIFY(bubble);
+        const auto top = [](QQuickItem* part) { return part->mapToScene(QPointF(0, 0)).y(); };
+        const auto left = [](QQuickItem* part) { return part->mapToScene(QPointF(0, 0)).x(); };
+        QQuickItem* time = item(QStringLiteral("bubble.time"));
+        QVERIFY(shown(QStringLiteral("bubble.retry")));
+        QVERIFY(!item(QStringLiteral("bubble.ticks")));
+        QVERIFY(!item(QStringLiteral("bubble.forwarded")));
+        QVERIFY(!item(QStringLiteral("bubble.star")));
+        const qreal quoteTop = top(item(QStringLiteral("quote")));
+
+        bubble->setProperty("status", QStringLiteral("read"));
+        bubble->setProperty("isFavorite", true);
+        bubble->setProperty("forwardedFrom", QStringLiteral("bia||Equipe"));
+        harness->settle();
+        QVERIFY(!item(QStringLiteral("bubble.retry")));
+        QQuickItem* ticks = item(QStringLiteral("bubble.ticks"));
+        QQuickItem* star = item(QStringLiteral("bubble.star"));
+        QQuickItem* forwarded = item(QStringLiteral("bubble.forwarded"));
+        for (QQuickItem* part : {ticks, star, forwarded})
+            QVERIFY(part && part->isVisible());
+        QCOMPARE(ticks->findChild<QQuickItem*>(QStringLiteral("statusTicks.label"))->property("text").toString(),
+                 QStringLiteral("Lida"));
+        QVERIFY(left(star) < left(time));
+        QVERIFY(left(time) < left(ticks));
+        // the label takes the top line and pushes the quote down by its height
+        QCOMPARE(top(forwarded), quoteTop);
+        QCOMPARE(top(item(QStringLiteral("quote"))), quoteTop + forwarded->height());
+        QCOMPARE(forwarded->width(), item(QStringLiteral("bubble.body"))->width());
+
+        bubble->setProperty("isFavorite", false);
+        bubble->setProperty("forwardedFrom", QString());
+        bubble->setProperty("status", QStringLiteral("failed"));
+        harness->settle();
+        QVERIFY(!item(QStringLiteral("bubble.star")));
+        QVERIFY(!item(QStringLiteral("bubble.forwarded")));
+        QVERIFY(!item(QStringLiteral("bubble.ticks")));
+        QVERIFY(shown(QStringLiteral("bubble.retry")));
+        QVERIFY(left(time) < left(item(QStringLiteral("bubble.retry"))));
+        QTRY_COMPARE(top(item(QStringLiteral("quote"))), quoteTop);
+    }
+
     void otherPeoplesMessagesShowNoDeliveryLabel()
     {
         QVERIFY(load({{QStringLiteral("isMine"), false}, {QStringLiteral("status"), QStringLiteral("failed")},

@@ -27,7 +27,7 @@ Rectangle {
                 Avatar { name: "Zé Ninguém"; size: AvatarSize.Large }
                 Avatar { name: "😀 Sorriso"; diameter: 56 }
                 Avatar { name: "🇧🇷 Brasil"; diameter: 50 }
-                Avatar { name: "<b>Bia</b>"; size: AvatarSize.Medium; tappable: true }
+                TappableAvatar { name: "<b>Bia</b>"; size: AvatarSize.Medium; tappable: true }
                 Avatar { name: "" }
                 Avatar { name: "   " }
                 Avatar { name: "Grupo de Trabalho"; imageUrl: "http://127.0.0.1:1/missing.png"; size: AvatarSize.Large }
