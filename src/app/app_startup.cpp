@@ -12,6 +12,7 @@
 #include "app/shell/stored_session_hint.h"
 #include "app/startup_probe.h"
 #include "app/theme_mode_provider.h"
+#include "app/type_loader_requests.h"
 #include "core/async/detached.h"
 #include "core/logger/app_logger.h"
 #include "core/providers/provider_container.h"
@@ -84,16 +85,19 @@ void AppStartup::attachToEngine()
     // Every start draws the root view and the shell first. Their types (and the modules
     // they import) load on the engine's loader thread from here on, while this thread
     // registers the fonts, builds the window's services and waits for the cookie jar;
-    // the root view then finds them ready instead of loading them itself.
+    // the root view then finds them ready instead of loading them itself. Between its steps
+    // this thread runs what the loader waits for (see serveTypeLoaderRequests).
     preloadView(QUrl(QStringLiteral("qrc:/qt/qml/Kova/app/qml/AppRoot.qml")));
     preloadView(ScreenRegistry::viewFor(QStringLiteral("AdaptiveShell")));
     loadAppFonts();
+    serveTypeLoaderRequests();
     QmlServices::attach(m_engine, m_container.get());
     AppTheme::attachTo(m_engine, m_theme.get());
     AppLocalizations::attachTo(m_engine, m_texts.get());
     installAuthImageProvider(m_engine, m_container.get());
     installAvatarPictureProvider(m_engine, m_container.get());
     AssetImages::install(m_engine);
+    serveTypeLoaderRequests();
 }
 
 void AppStartup::preloadView(const QUrl& view)
@@ -113,9 +117,13 @@ void AppStartup::prepare()
     if (m_heldConnectivity)
         m_heldConnectivity->hold();
     prepareWindow();
+    serveTypeLoaderRequests();
     startTray();
+    serveTypeLoaderRequests();
     setUpNotifications();
+    serveTypeLoaderRequests();
     detached(startInterface(), QStringLiteral("[startup] interface start"));
+    serveTypeLoaderRequests();
 }
 
 bool AppStartup::start(QQuickItem* rootView)

@@ -5,6 +5,7 @@
 #include "app/app_startup.h"
 #include "app/engine_modules_import_path.h"
 #include "app/prefer_qml_interpreter.h"
+#include "app/type_loader_requests.h"
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -33,7 +34,7 @@ struct KovaModule {
     QString icuDataFile;
     QPointer<QQuickWindow> window;
     std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQmlComponent> rootComponent; // the root view's type, loaded in create
+    std::unique_ptr<QQmlComponent> rootComponent; // the root view's type, its load started in create
     std::unique_ptr<AppStartup> startup;
     std::unique_ptr<QQuickItem> rootView;
     QStringList registeredServices;
@@ -88,10 +89,10 @@ KOVA_MODULE_EXPORT KovaModule* kova_module_create(const KovaModuleHostInfo* info
     module->engine = std::make_unique<QQmlEngine>();
     module->engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     module->engine->addImportPath(engineModulesImportPath(module->assetsDir));
-    // The root view's type loads first, before start-up queues the interface's types on the
-    // engine's loader thread: it imports only QtQuick, and run() then makes it at once
-    // instead of waiting behind those loads, so this thread reaches its event loop sooner.
-    module->rootComponent = std::make_unique<QQmlComponent>(module->engine.get(), kRootViewUrl);
+    // The root view's type is the first the engine's loader thread loads, ahead of the
+    // interface's types that start-up queues; meanwhile this thread goes on with start-up.
+    module->rootComponent =
+        std::make_unique<QQmlComponent>(module->engine.get(), kRootViewUrl, QQmlComponent::Asynchronous);
     module->startup = std::make_unique<AppStartup>(window, module->engine.get(), module->assetsDir);
     module->startup->attachToEngine();
     return module.release();
@@ -118,6 +119,9 @@ KOVA_MODULE_EXPORT int kova_module_run(KovaModule* module)
     // What needs no view runs while the engine loads the interface's types.
     module->startup->prepare();
     QQmlComponent& component = *module->rootComponent;
+    // Usually loaded by now; if not, the rest of its load is waited for here.
+    if (component.isLoading())
+        component.loadUrl(kRootViewUrl, QQmlComponent::PreferSynchronous);
     if (component.isError()) {
         reportQmlErrors(component.errors());
         return 1;
@@ -129,6 +133,7 @@ KOVA_MODULE_EXPORT int kova_module_run(KovaModule* module)
         delete created;
         return 1;
     }
+    serveTypeLoaderRequests();
     module->rootView.reset(root);
     // The root view fills the window's content, whatever size the window takes.
     QQuickItem* content = module->window->contentItem();
