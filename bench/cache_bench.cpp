@@ -319,37 +319,7 @@ void buildHistory()
     g_history->middle = MessagePageKey{kBaseTime + qint64(middleIndex) * 1000, middleIndex + 1};
 }
 
-/// The page query as the cache runs it, read column by column as plain values.
-struct RawPage {
-    sqlite3_stmt* newest = nullptr;
-    sqlite3_stmt* older = nullptr;
-};
-
-int readRawPage(sqlite3_stmt* st)
-{
-    int rows = 0;
-    std::int64_t sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const int columns = sqlite3_column_count(st);
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                sink += sqlite3_column_int64(st, c);
-                break;
-            case SQLITE_TEXT:
-                sink += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
-                break;
-            default:
-                break;
-            }
-        }
-        ++rows;
-    }
-    sqlite3_reset(st);
-    benchmark::DoNotOptimize(sink);
-    return rows;
-}
-
+/// The page query as the cache runs it.
 std::string pageSql(bool older)
 {
     const std::string select = MessagesCache::instance().selectSql().toStdString();
@@ -380,7 +350,7 @@ int readRawPage(sqlite3_stmt* st, const PageRequest& request)
         sqlite3_bind_int64(st, 3, g_history->middle.timestamp);
         sqlite3_bind_int64(st, 4, g_history->middle.id);
     }
-    return readRawPage(st);
+    return readRawRows(st);
 }
 
 /// Both sides of a page figure, taking turns in blocks (see turns.h). The cache's pages are

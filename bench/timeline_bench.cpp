@@ -118,25 +118,6 @@ void buildHistory()
     g_history->nextTime = kBaseTime + qint64(kBigMessages) * 1000;
 }
 
-/// Steps a statement to the end, reading every column as a plain value.
-int readAll(sqlite3_stmt* st)
-{
-    int rows = 0;
-    std::int64_t sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            if (sqlite3_column_type(st, c) == SQLITE_INTEGER)
-                sink += sqlite3_column_int64(st, c);
-            else if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                sink += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
-        }
-        ++rows;
-    }
-    sqlite3_reset(st);
-    benchmark::DoNotOptimize(sink);
-    return rows;
-}
-
 // ---------------------------------------------------------------------------------------
 // Opening the conversation
 
@@ -168,7 +149,7 @@ void BM_Open(benchmark::State& state)
             timer.start();
             sqlite3_bind_int64(st, 1, kBig);
             sqlite3_bind_int(st, 2, kPage);
-            rows = readAll(st);
+            rows = readRawRows(st);
             raw.add(double(timer.nsecsElapsed()) / 1e3);
         } else {
             const std::optional<TimelineOpen> open = openTimeline(cache, kBig);
@@ -211,7 +192,7 @@ void BM_IncomingRaw(benchmark::State& state)
         checkSqlite(sqlite3_step(write), db, "write");
         sqlite3_reset(write);
         sqlite3_bind_int64(read, 1, id);
-        if (readAll(read) != 1)
+        if (readRawRows(read) != 1)
             state.SkipWithError("row missing");
         micros += timer.nsecsElapsed() / 1e3;
     }

@@ -1,13 +1,15 @@
 #pragma once
 
 // The raw side of the benches that set the cache beside plain sqlite3: the message table's
-// upsert as the cache writes it, bound from plain values.
+// upsert as the cache writes it, bound from plain values, and its rows read in place.
 
 #include "data/local/messages_cache.h"
 #include "data/local/stores/cache_write_maps.h"
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -53,4 +55,31 @@ inline void rawMessageBind(sqlite3_stmt* st, qint64 id, qint64 conversation, qin
     sqlite3_bind_int64(st, 8, timestamp);
     sqlite3_bind_text(st, 9, nonce.data(), int(nonce.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 10, "delivered", 9, SQLITE_STATIC);
+}
+
+/// Steps a statement to its end and resets it, reading each row's values in place (each
+/// text's pointer and length), keeping nothing; gives the number of rows.
+inline int readRawRows(sqlite3_stmt* st)
+{
+    int rows = 0;
+    std::int64_t sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const int columns = sqlite3_column_count(st);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                sink += sqlite3_column_int64(st, c);
+                break;
+            case SQLITE_TEXT:
+                sink += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
+                break;
+            default:
+                break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_reset(st);
+    benchmark::DoNotOptimize(sink);
+    return rows;
 }
