@@ -6,6 +6,7 @@
 #include "core/text/sanitize.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "screens/contacts/contact_tile_text.h"
+#include "screens/contacts/contacts_refresh.h"
 #include "screens/contacts/contacts_texts.h"
 #include "l10n/app_localizations.h"
 #include "services/session/session_providers.h"
@@ -15,14 +16,13 @@ ContactRequestsViewModel::ContactRequestsViewModel(QObject* parent)
     , m_pendingRows(new ContactRowsModel(this))
     , m_receivedRows(new ContactRowsModel(this))
     , m_sentRows(new ContactRowsModel(this))
+    , m_refresh(new ContactsRefresh(this))
+    , m_follow([this] { follow(); })
 {
+    connect(m_refresh, &ContactsRefresh::refreshingChanged, this, &ContactRequestsViewModel::refreshingChanged);
 }
 
-ContactRequestsViewModel::~ContactRequestsViewModel()
-{
-    for (const QMetaObject::Connection& connection : std::as_const(m_followed))
-        disconnect(connection);
-}
+ContactRequestsViewModel::~ContactRequestsViewModel() = default;
 
 void ContactRequestsViewModel::componentComplete()
 {
@@ -30,33 +30,12 @@ void ContactRequestsViewModel::componentComplete()
     m_container = QmlServices::container(this);
     if (!m_container)
         return;
-    connect(m_container, &ProviderContainer::invalidated, this, [this](const QString& key) {
-        if (key == pendingIncomingContactsProvider.key() || key == pendingSentContactsProvider.key() ||
-            key == contactsRepositoryProvider.key() || key == contactNicknamesProvider.key())
-            scheduleFollow();
-    });
-    follow();
-}
-
-void ContactRequestsViewModel::scheduleFollow()
-{
-    if (m_followScheduled)
-        return;
-    m_followScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_followScheduled = false;
-            follow();
-        },
-        Qt::QueuedConnection);
+    m_follow.start(*m_container, {pendingIncomingContactsProvider.key(), pendingSentContactsProvider.key(),
+                                  contactsRepositoryProvider.key(), contactNicknamesProvider.key()});
 }
 
 void ContactRequestsViewModel::follow()
 {
-    for (const QMetaObject::Connection& connection : std::as_const(m_followed))
-        disconnect(connection);
-    m_followed.clear();
     if (!m_container)
         return;
     try {
@@ -78,28 +57,25 @@ void ContactRequestsViewModel::follow()
         rebuild();
         return;
     }
-    m_followed << connect(m_received.get(), &ContactListStream::changed, this, [this] {
+    m_follow.keep(connect(m_received.get(), &ContactListStream::changed, this, [this] {
         m_receivedFailed = false;
         rebuild();
-    });
-    m_followed << connect(m_received.get(), &ContactListStream::failed, this, [this](const QString& message) {
+    }));
+    m_follow.keep(connect(m_received.get(), &ContactListStream::failed, this, [this](const QString& message) {
         m_receivedFailed = true;
         m_receivedError = sanitizeForText(message);
         rebuild();
-    });
-    m_followed << connect(m_sent.get(), &AsyncValueBase::changed, this, &ContactRequestsViewModel::rebuild);
-    m_followed << connect(m_nicknames.get(), &ContactNicknamesNotifier::changed, this, &ContactRequestsViewModel::rebuild);
+    }));
+    m_follow.keep(connect(m_sent.get(), &AsyncValueBase::changed, this, &ContactRequestsViewModel::rebuild));
+    m_follow.keep(connect(m_nicknames.get(), &ContactNicknamesNotifier::changed, this, &ContactRequestsViewModel::rebuild));
     rebuild();
 }
 
 void ContactRequestsViewModel::rebuild()
 {
     const AppLocalizations& texts = *m_texts;
-    const auto nicknameOf = [this](const QString& username) -> std::optional<QString> {
-        if (!m_nicknames)
-            return std::nullopt;
-        const std::optional<ContactNickname> entry = m_nicknames->forUsername(username);
-        return entry ? entry->displayOverride() : std::nullopt;
+    const auto nicknameOf = [this](const QString& username) {
+        return m_nicknames ? m_nicknames->listedNickname(username) : std::nullopt;
     };
 
     QString receivedStatus;
@@ -174,50 +150,33 @@ void ContactRequestsViewModel::rebuild()
     }
 }
 
+bool ContactRequestsViewModel::refreshing() const
+{
+    return m_refresh->isRefreshing();
+}
+
 void ContactRequestsViewModel::refresh()
 {
     if (m_repository)
-        detached(runRefresh(false), QStringLiteral("[contatos] refresh dos pedidos"));
+        m_refresh->run(m_repository, QStringLiteral("[contatos] refresh dos pedidos"));
 }
 
 void ContactRequestsViewModel::refreshQuietly()
 {
-    if (auto repository = m_repository)
-        detached(repository->refresh(), QStringLiteral("[contatos] refresh ao abrir"));
+    if (m_repository)
+        ContactsRefresh::runQuietly(m_repository);
 }
 
 void ContactRequestsViewModel::refreshAll()
 {
     if (m_repository)
-        detached(runRefresh(true), QStringLiteral("[contatos] refresh dos pedidos"));
+        m_refresh->run(m_repository, QStringLiteral("[contatos] refresh dos pedidos"), [this] { reloadSent(); });
 }
 
 void ContactRequestsViewModel::reloadSent()
 {
     if (m_container)
         m_container->invalidate(pendingSentContactsProvider);
-}
-
-QCoro::Task<> ContactRequestsViewModel::runRefresh(bool thenSent)
-{
-    QPointer<ContactRequestsViewModel> self(this);
-    const std::shared_ptr<ContactsRepository> repository = m_repository;
-    setRefreshing(true);
-    QCoro::Task<Result<void>> refreshing = repository->refresh();
-    co_await refreshing; // a failure leaves the lists as they are
-    if (!self)
-        co_return;
-    self->setRefreshing(false);
-    if (thenSent)
-        self->reloadSent();
-}
-
-void ContactRequestsViewModel::setRefreshing(bool refreshing)
-{
-    if (refreshing == m_refreshing)
-        return;
-    m_refreshing = refreshing;
-    emit refreshingChanged();
 }
 
 void ContactRequestsViewModel::answer(qint64 id, bool accept)

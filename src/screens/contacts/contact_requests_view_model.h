@@ -4,6 +4,7 @@
 #include "core/providers/provider_container.h"
 #include "features/contacts/domain/contact.h"
 #include "screens/contacts/contact_rows_model.h"
+#include "screens/contacts/contacts_follow.h"
 
 #include <QList>
 #include <QObject>
@@ -20,6 +21,7 @@
 class AppLocalizations;
 class ContactListStream;
 class ContactNicknamesNotifier;
+class ContactsRefresh;
 class ContactsRepository;
 
 /// The contact requests waiting for an answer: those the user received (live, from the
@@ -60,7 +62,7 @@ public:
     QString receivedError() const { return m_receivedError; }
     QString sentStatus() const { return m_sentStatus; }
     QString sentError() const { return m_sentError; }
-    bool refreshing() const { return m_refreshing; }
+    bool refreshing() const;
 
     /// Reloads the contacts and the received requests (failures leave them as they are),
     /// showing that a refresh runs (pull to refresh, retry).
@@ -88,12 +90,9 @@ signals:
 
 private:
     void follow();
-    void scheduleFollow();
     void rebuild();
     void answer(qint64 id, bool accept);
     QCoro::Task<> runAnswer(qint64 id, bool accept);
-    QCoro::Task<> runRefresh(bool thenSent);
-    void setRefreshing(bool refreshing);
 
     QPointer<ProviderContainer> m_container;
     const AppLocalizations* m_texts = nullptr;
@@ -102,8 +101,6 @@ private:
     std::shared_ptr<ContactListStream> m_received;
     ProviderLease<AsyncValue<QList<Contact>>> m_sentLease;
     std::shared_ptr<AsyncValue<QList<Contact>>> m_sent;
-    QList<QMetaObject::Connection> m_followed;
-    bool m_followScheduled = false;
     /// The received stream's last event was a failure.
     bool m_receivedFailed = false;
     QSet<qint64> m_busy;
@@ -111,10 +108,11 @@ private:
     ContactRowsModel* m_pendingRows;
     ContactRowsModel* m_receivedRows;
     ContactRowsModel* m_sentRows;
+    ContactsRefresh* m_refresh;
     QString m_pendingStatus = QStringLiteral("loading");
     QString m_receivedStatus = QStringLiteral("loading");
     QString m_receivedError;
     QString m_sentStatus = QStringLiteral("loading");
     QString m_sentError;
-    bool m_refreshing = false;
+    ContactsFollow m_follow; // last: see ContactsFollow
 };

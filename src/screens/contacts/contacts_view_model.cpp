@@ -1,13 +1,14 @@
 #include "screens/contacts/contacts_view_model.h"
 
-#include "core/async/detached.h"
 #include "core/conversation/dm_conversation_id.h"
+#include "core/logger/app_logger.h"
 #include "core/providers/qml_services.h"
 #include "core/text/ecma_text.h"
 #include "core/text/sanitize.h"
 #include "core/time/clock_provider.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "screens/contacts/contact_tile_text.h"
+#include "screens/contacts/contacts_refresh.h"
 #include "screens/contacts/contacts_texts.h"
 #include "l10n/app_localizations.h"
 #include "services/session/session_providers.h"
@@ -15,14 +16,13 @@
 ContactsViewModel::ContactsViewModel(QObject* parent)
     : QObject(parent)
     , m_rows(new ContactRowsModel(this))
+    , m_refresh(new ContactsRefresh(this))
+    , m_follow([this] { follow(); })
 {
+    connect(m_refresh, &ContactsRefresh::refreshingChanged, this, &ContactsViewModel::refreshingChanged);
 }
 
-ContactsViewModel::~ContactsViewModel()
-{
-    for (const QMetaObject::Connection& connection : std::as_const(m_followed))
-        disconnect(connection);
-}
+ContactsViewModel::~ContactsViewModel() = default;
 
 void ContactsViewModel::componentComplete()
 {
@@ -33,41 +33,20 @@ void ContactsViewModel::componentComplete()
     m_debounce = m_container->read(clockProvider)->createTimer();
     m_debounce->setSingleShot(true);
     connect(m_debounce.get(), &ClockTimer::timeout, this, &ContactsViewModel::applyQuery);
-    connect(m_container, &ProviderContainer::invalidated, this, [this](const QString& key) {
-        if (key == contactsSearchResultProvider.key() || key == contactsRepositoryProvider.key() ||
-            key == contactNicknamesProvider.key() || key == contactsSearchQueryProvider.key())
-            scheduleFollow();
-    });
-    follow();
+    m_follow.start(*m_container, {contactsSearchResultProvider.key(), contactsRepositoryProvider.key(),
+                                  contactNicknamesProvider.key(), contactsSearchQueryProvider.key()});
     // The contacts and received requests are fetched once the screen is up.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (auto repository = m_repository)
-                detached(repository->refresh(), QStringLiteral("[contatos] refresh ao abrir"));
-        },
-        Qt::QueuedConnection);
-}
-
-void ContactsViewModel::scheduleFollow()
-{
-    if (m_followScheduled)
-        return;
-    m_followScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_followScheduled = false;
-            follow();
+            if (m_repository)
+                ContactsRefresh::runQuietly(m_repository);
         },
         Qt::QueuedConnection);
 }
 
 void ContactsViewModel::follow()
 {
-    for (const QMetaObject::Connection& connection : std::as_const(m_followed))
-        disconnect(connection);
-    m_followed.clear();
     if (!m_container)
         return;
     try {
@@ -86,9 +65,9 @@ void ContactsViewModel::follow()
         return;
     }
     if (m_result)
-        m_followed << connect(m_result.get(), &AsyncValueBase::changed, this, &ContactsViewModel::rebuild);
+        m_follow.keep(connect(m_result.get(), &AsyncValueBase::changed, this, &ContactsViewModel::rebuild));
     if (m_nicknames)
-        m_followed << connect(m_nicknames.get(), &ContactNicknamesNotifier::changed, this, &ContactsViewModel::rebuild);
+        m_follow.keep(connect(m_nicknames.get(), &ContactNicknamesNotifier::changed, this, &ContactsViewModel::rebuild));
     rebuild();
 }
 
@@ -136,12 +115,9 @@ void ContactsViewModel::rebuild()
             header.title = sanitizeForText(section.letter);
             rows << header;
             for (const Contact& contact : section.contacts) {
-                std::optional<ContactNickname> nickname;
-                if (m_nicknames)
-                    nickname = m_nicknames->forUsername(contact.contactName);
                 ContactRow row = ContactTileText::row(
                     contact, ContactRow::Kind::Contact, QStringLiteral("c:%1:%2").arg(contact.id).arg(contact.contactName),
-                    nickname ? nickname->displayOverride() : std::nullopt, std::nullopt, *m_texts);
+                    m_nicknames ? m_nicknames->listedNickname(contact.contactName) : std::nullopt, std::nullopt, *m_texts);
                 row.unreadBadge = ContactSections::unreadBadge(contact.unreadCount);
                 rows << row;
             }
@@ -160,30 +136,15 @@ void ContactsViewModel::rebuild()
     }
 }
 
+bool ContactsViewModel::refreshing() const
+{
+    return m_refresh->isRefreshing();
+}
+
 void ContactsViewModel::refresh()
 {
-    if (!m_repository)
-        return;
-    detached(runRefresh(), QStringLiteral("[contatos] refresh"));
-}
-
-QCoro::Task<> ContactsViewModel::runRefresh()
-{
-    QPointer<ContactsViewModel> self(this);
-    const std::shared_ptr<ContactsRepository> repository = m_repository;
-    setRefreshing(true);
-    QCoro::Task<Result<void>> refreshing = repository->refresh();
-    co_await refreshing; // a failure leaves the lists as they are
-    if (self)
-        self->setRefreshing(false);
-}
-
-void ContactsViewModel::setRefreshing(bool refreshing)
-{
-    if (refreshing == m_refreshing)
-        return;
-    m_refreshing = refreshing;
-    emit refreshingChanged();
+    if (m_repository)
+        m_refresh->run(m_repository, QStringLiteral("[contatos] refresh"));
 }
 
 QString ContactsViewModel::indexLetterAt(double y, double height)

@@ -5,6 +5,7 @@
 #include "features/contacts/domain/contact.h"
 #include "screens/contacts/contact_rows_model.h"
 #include "screens/contacts/contact_sections.h"
+#include "screens/contacts/contacts_follow.h"
 
 #include <QList>
 #include <QObject>
@@ -20,6 +21,7 @@ class AppLocalizations;
 class ClockTimer;
 class ContactNicknamesNotifier;
 class ContactsRepository;
+class ContactsRefresh;
 class ContactsSearchQuery;
 
 /// The "Aceitos" tab of the contacts screen: the accepted contacts of the cache, or the
@@ -59,7 +61,7 @@ public:
     bool searching() const { return m_searching; }
     QStringList sectionLetters() const { return m_sectionLetters; }
     QStringList indexLetters() const { return ContactSections::indexLetters(); }
-    bool refreshing() const { return m_refreshing; }
+    bool refreshing() const;
 
     /// Empties the field; the search ends 350 ms later.
     Q_INVOKABLE void clearSearch() { setSearchText(QString()); }
@@ -86,11 +88,8 @@ signals:
 
 private:
     void follow();
-    void scheduleFollow();
     void rebuild();
     void applyQuery();
-    void setRefreshing(bool refreshing);
-    QCoro::Task<> runRefresh();
 
     QPointer<ProviderContainer> m_container;
     const AppLocalizations* m_texts = nullptr;
@@ -99,16 +98,15 @@ private:
     std::shared_ptr<ContactNicknamesNotifier> m_nicknames;
     ProviderLease<AsyncValue<QList<Contact>>> m_resultLease;
     std::shared_ptr<AsyncValue<QList<Contact>>> m_result;
-    QList<QMetaObject::Connection> m_followed;
     std::unique_ptr<ClockTimer> m_debounce;
-    bool m_followScheduled = false;
 
     ContactRowsModel* m_rows;
+    ContactsRefresh* m_refresh;
     AlphabetIndexTracker m_index;
     QString m_searchText;
     QString m_status = QStringLiteral("loading");
     QString m_errorText;
     bool m_searching = false;
     QStringList m_sectionLetters;
-    bool m_refreshing = false;
+    ContactsFollow m_follow; // last: see ContactsFollow
 };

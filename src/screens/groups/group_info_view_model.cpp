@@ -9,11 +9,11 @@
 #include "features/contacts/data/contacts_providers.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
+#include "features/groups/data/followed_group.h"
 #include "features/groups/data/groups_providers.h"
 #include "features/groups/domain/group_rules.h"
 #include "features/groups/domain/member_actions.h"
 #include "services/session/session_providers.h"
-#include "shared/models/followed_async_value.h"
 #include "shared/models/keyed_map_list.h"
 
 #include <QSet>
@@ -33,8 +33,13 @@ std::optional<MemberAction> memberActionNamed(const QString& name)
 
 GroupInfoViewModel::GroupInfoViewModel(QObject* parent)
     : QObject(parent)
+    , m_followed(new FollowedGroup(this))
     , m_members(keyed_map_list::create({"key", "userName", "displayName", "avatarUrl", "isAdmin", "isPending", "actions"}, this))
 {
+    connect(m_followed, &FollowedGroup::changed, this, [this] {
+        rebuildRows();
+        emit groupChanged();
+    });
 }
 
 GroupInfoViewModel::~GroupInfoViewModel() = default;
@@ -71,40 +76,23 @@ void GroupInfoViewModel::componentComplete()
 
 void GroupInfoViewModel::follow()
 {
-    if (!m_container)
-        return;
-    delete m_followed;
-    m_followed = nullptr;
-    m_lease = m_container->lease(groupProvider(m_conversationId));
-    m_group.reset();
-    m_followed = new FollowedAsyncValue(
-        m_container, groupProvider(m_conversationId), [this]() -> std::shared_ptr<AsyncValueBase> { return m_lease.get(); }, this);
-    connect(m_followed, &FollowedAsyncValue::changed, this, &GroupInfoViewModel::readGroup);
-    readGroup();
+    if (m_container)
+        m_followed->follow(*m_container, m_conversationId);
 }
 
-void GroupInfoViewModel::readGroup()
+const Group* GroupInfoViewModel::group() const
 {
-    const auto value = m_followed ? std::static_pointer_cast<AsyncValue<Group>>(m_followed->value()) : nullptr;
-    if (value && value->hasValue())
-        m_group = *value->value();
-    else if (!value || value->hasError())
-        m_group.reset();
-    // While a reload runs the group shown so far stays.
-    rebuildRows();
-    emit groupChanged();
+    return m_followed->group();
 }
 
 bool GroupInfoViewModel::loading() const
 {
-    return !m_group && m_followed && m_followed->isLoading();
+    return m_followed->isLoading();
 }
 
 QString GroupInfoViewModel::errorText() const
 {
-    if (m_group || !m_followed || !m_followed->hasError())
-        return {};
-    return sanitizeForText(QStringLiteral("Bad state: ") + m_followed->errorMessage());
+    return m_followed->loadError();
 }
 
 QString GroupInfoViewModel::title() const
@@ -115,12 +103,12 @@ QString GroupInfoViewModel::title() const
 
 QString GroupInfoViewModel::rawTitle() const
 {
-    return m_group ? sanitizeForText(m_group->title) : QString();
+    return group() ? sanitizeForText(group()->title) : QString();
 }
 
 QString GroupInfoViewModel::summary() const
 {
-    return m_group ? sanitizeForText(GroupRules::memberSummary(*m_group)) : QString();
+    return group() ? sanitizeForText(GroupRules::memberSummary(*group())) : QString();
 }
 
 QString GroupInfoViewModel::avatarUrl() const
@@ -135,24 +123,24 @@ QString GroupInfoViewModel::coverUrl() const
 
 bool GroupInfoViewModel::canEditSettings() const
 {
-    return m_group && GroupRules::mayEditSettings(*m_group);
+    return group() && GroupRules::mayEditSettings(*group());
 }
 
 bool GroupInfoViewModel::canAddMembers() const
 {
-    return m_group && GroupRules::mayAddMembers(*m_group);
+    return group() && GroupRules::mayAddMembers(*group());
 }
 
 QVariant GroupInfoViewModel::inviteToken() const
 {
-    return m_group && m_group->inviteToken ? QVariant(*m_group->inviteToken) : QVariant();
+    return group() && group()->inviteToken ? QVariant(*group()->inviteToken) : QVariant();
 }
 
 QStringList GroupInfoViewModel::memberNames() const
 {
     QStringList names;
-    if (m_group)
-        for (const Member& member : m_group->members)
+    if (const Group* shown = group())
+        for (const Member& member : shown->members)
             if (!member.userName.trimmed().isEmpty())
                 names << member.userName;
     return names;
@@ -161,14 +149,14 @@ QStringList GroupInfoViewModel::memberNames() const
 void GroupInfoViewModel::rebuildRows()
 {
     QList<QVariantMap> rows;
-    if (m_group) {
+    if (const Group* shown = group()) {
         QSet<QString> contacts;
         if (m_accepted)
             for (const Contact& contact : m_accepted->contacts())
                 contacts.insert(contact.contactName.toLower());
-        for (const Member& member : m_group->members) {
+        for (const Member& member : shown->members) {
             QVariantList actions;
-            for (MemberAction action : memberActionsFor(*m_group, member, m_me, contacts))
+            for (MemberAction action : memberActionsFor(*shown, member, m_me, contacts))
                 actions << QVariantMap{{QStringLiteral("name"), memberActionName(action)},
                                        {QStringLiteral("label"), memberActionLabel(action)},
                                        {QStringLiteral("destructive"), memberActionIsDestructive(action)}};
@@ -186,16 +174,16 @@ void GroupInfoViewModel::rebuildRows()
 
 void GroupInfoViewModel::retry()
 {
-    if (m_followed)
-        m_followed->refresh();
+    m_followed->reload();
 }
 
 QString GroupInfoViewModel::confirmationFor(const QString& userName, const QString& action) const
 {
-    if (!m_group)
+    const Group* shown = group();
+    if (!shown)
         return {};
     QString name = userName;
-    for (const Member& member : m_group->members)
+    for (const Member& member : shown->members)
         if (member.userName == userName)
             name = member.displayName;
     if (action == QLatin1String("remove"))
@@ -207,7 +195,7 @@ QString GroupInfoViewModel::confirmationFor(const QString& userName, const QStri
 
 void GroupInfoViewModel::runMemberAction(const QString& userName, const QString& action)
 {
-    if (!m_group || !memberActionNamed(action))
+    if (!group() || !memberActionNamed(action))
         return;
     runAction(userName, action);
 }
@@ -252,13 +240,13 @@ QCoro::Task<> GroupInfoViewModel::runAction(QString userName, QString action)
         emit self->notice(sanitizeForText(done.error()));
         co_return;
     }
-    self->reloadGroup();
+    self->m_followed->reload();
     self->refreshSidebar(QStringLiteral("[group-info] refresh da sidebar falhou após ação de membro"));
 }
 
 void GroupInfoViewModel::addMembers(const QStringList& userNames)
 {
-    if (userNames.isEmpty() || !m_group)
+    if (userNames.isEmpty() || !group())
         return;
     runAdd(userNames);
 }
@@ -277,13 +265,13 @@ QCoro::Task<> GroupInfoViewModel::runAdd(QStringList userNames)
         emit self->notice(sanitizeForText(added.error()));
         co_return;
     }
-    self->reloadGroup();
+    self->m_followed->reload();
     emit self->notice(QStringLiteral("Membros adicionados."));
 }
 
 void GroupInfoViewModel::leave()
 {
-    if (!m_group)
+    if (!group())
         return;
     runLeave();
 }
@@ -304,12 +292,6 @@ QCoro::Task<> GroupInfoViewModel::runLeave()
     }
     self->refreshSidebar(QStringLiteral("[group-info] refresh da sidebar falhou após sair do grupo"));
     emit self->left();
-}
-
-void GroupInfoViewModel::reloadGroup()
-{
-    if (m_followed)
-        m_followed->refresh();
 }
 
 void GroupInfoViewModel::refreshSidebar(const QString& failureLine)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
 #include "features/groups/domain/group.h"
 
@@ -20,7 +19,7 @@
 
 class ContactListStream;
 class ContactsRepository;
-class FollowedAsyncValue;
+class FollowedGroup;
 class GroupsRepository;
 class KeyedListModelBase;
 template <typename Row, typename Key>
@@ -67,7 +66,7 @@ public:
     void setConversationId(qint64 id);
     bool loading() const;
     QString errorText() const;
-    bool hasGroup() const { return m_group.has_value(); }
+    bool hasGroup() const { return group() != nullptr; }
     QString title() const;
     QString rawTitle() const;
     QString summary() const;
@@ -103,21 +102,18 @@ signals:
     void left();
 
 private:
+    const Group* group() const;
     void follow();
-    void readGroup();
     void rebuildRows();
     QCoro::Task<> runAction(QString userName, QString action);
     QCoro::Task<> runAdd(QStringList userNames);
     QCoro::Task<> runLeave();
-    void reloadGroup();
     void refreshSidebar(const QString& failureLine);
 
     QPointer<ProviderContainer> m_container;
     qint64 m_conversationId = 0;
     bool m_complete = false;
-    ProviderLease<AsyncValue<Group>> m_lease;
-    FollowedAsyncValue* m_followed = nullptr;
-    std::optional<Group> m_group;
+    FollowedGroup* m_followed;
     QString m_me;
     std::shared_ptr<ContactListStream> m_accepted;
     std::shared_ptr<GroupsRepository> m_repository;

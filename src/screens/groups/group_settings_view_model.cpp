@@ -3,11 +3,11 @@
 #include "core/providers/qml_services.h"
 #include "core/text/sanitize.h"
 #include "data/http/server_base_url.h"
+#include "features/groups/data/followed_group.h"
 #include "features/groups/data/groups_providers.h"
 #include "features/groups/domain/data_url_de_imagem.h"
 #include "features/groups/domain/group_rules.h"
 #include "platform/media/media_platform_providers.h"
-#include "shared/models/followed_async_value.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +15,9 @@
 
 GroupSettingsViewModel::GroupSettingsViewModel(QObject* parent)
     : QObject(parent)
+    , m_followed(new FollowedGroup(this))
 {
+    connect(m_followed, &FollowedGroup::changed, this, &GroupSettingsViewModel::readGroup);
 }
 
 GroupSettingsViewModel::~GroupSettingsViewModel() = default;
@@ -50,29 +52,23 @@ void GroupSettingsViewModel::follow()
 {
     if (!m_container)
         return;
-    delete m_followed;
-    m_followed = nullptr;
     m_seeded = false;
-    m_group.reset();
-    m_lease = m_container->lease(groupProvider(m_conversationId));
-    m_followed = new FollowedAsyncValue(
-        m_container, groupProvider(m_conversationId), [this]() -> std::shared_ptr<AsyncValueBase> { return m_lease.get(); }, this);
-    connect(m_followed, &FollowedAsyncValue::changed, this, &GroupSettingsViewModel::readGroup);
-    readGroup();
+    m_followed->follow(*m_container, m_conversationId);
+}
+
+const Group* GroupSettingsViewModel::group() const
+{
+    return m_followed->group();
 }
 
 void GroupSettingsViewModel::readGroup()
 {
-    const auto value = m_followed ? std::static_pointer_cast<AsyncValue<Group>>(m_followed->value()) : nullptr;
-    if (value && value->hasValue())
-        m_group = *value->value();
-    else if (!value || value->hasError())
-        m_group.reset();
-    if (m_group && !m_seeded) {
+    const Group* shown = group();
+    if (shown && !m_seeded) {
         // The form copies the group once; later loads never overwrite the user's edits.
         m_seeded = true;
-        m_title = m_group->title;
-        m_permissions = m_group->permissions;
+        m_title = shown->title;
+        m_permissions = shown->permissions;
         emit titleChanged();
         emit permissionsChanged();
     }
@@ -82,24 +78,22 @@ void GroupSettingsViewModel::readGroup()
 
 bool GroupSettingsViewModel::loading() const
 {
-    return !m_group && m_followed && m_followed->isLoading();
+    return m_followed->isLoading();
 }
 
 QString GroupSettingsViewModel::loadError() const
 {
-    if (m_group || !m_followed || !m_followed->hasError())
-        return {};
-    return sanitizeForText(QStringLiteral("Bad state: ") + m_followed->errorMessage());
+    return m_followed->loadError();
 }
 
 bool GroupSettingsViewModel::isAdmin() const
 {
-    return m_group && m_group->myRole == MemberRole::Admin;
+    return group() && group()->myRole == MemberRole::Admin;
 }
 
 bool GroupSettingsViewModel::mayEdit() const
 {
-    return m_group && GroupRules::mayEditSettings(*m_group);
+    return group() && GroupRules::mayEditSettings(*group());
 }
 
 void GroupSettingsViewModel::setTitle(const QString& value)
@@ -231,6 +225,5 @@ QCoro::Task<> GroupSettingsViewModel::runSave()
 
 void GroupSettingsViewModel::retry()
 {
-    if (m_followed)
-        m_followed->refresh();
+    m_followed->reload();
 }

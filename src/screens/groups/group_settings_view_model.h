@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
 #include "features/groups/domain/group.h"
 
@@ -15,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class FollowedAsyncValue;
+class FollowedGroup;
 class GroupsRepository;
 class ImagePicker;
 
@@ -59,7 +58,7 @@ public:
     void setConversationId(qint64 id);
     bool loading() const;
     QString loadError() const;
-    bool hasGroup() const { return m_group.has_value(); }
+    bool hasGroup() const { return group() != nullptr; }
     bool mayEdit() const;
     bool isAdmin() const;
     QString title() const { return m_title; }
@@ -115,6 +114,7 @@ private:
         bool remove = false;
     };
 
+    const Group* group() const;
     void follow();
     void readGroup();
     QCoro::Task<> runPick(bool cover);
@@ -123,9 +123,7 @@ private:
     QPointer<ProviderContainer> m_container;
     qint64 m_conversationId = 0;
     bool m_complete = false;
-    ProviderLease<AsyncValue<Group>> m_lease;
-    FollowedAsyncValue* m_followed = nullptr;
-    std::optional<Group> m_group;
+    FollowedGroup* m_followed;
     bool m_seeded = false;
     QString m_title;
     GroupPermissions m_permissions;

@@ -1,5 +1,8 @@
+#include "features/contacts/data/contact_nicknames_notifier.h"
+#include "features/contacts/data/contacts_providers.h"
 #include "platform/storage/key_value_store_provider.h"
 #include "support/fake_server/server_test_rig.h"
+#include "support/harness/await_task.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"
@@ -292,6 +295,84 @@ private slots:
         QCOMPARE(harness->find("addContactUsername")->property("text").toString(), QStringLiteral("ninguem"));
         const FakeRequest post = rig->server->requestsTo("/api/contacts.php").last();
         QCOMPARE(post.json().value("note").toString(), QStringLiteral("olá"));
+    }
+
+    // Pulling a list down shows the refresh until the server has answered, then the list holds
+    // what the server has now; the pending list also asks for the sent requests again.
+    void pullingAListDownReadsItAgain_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("firstTile");
+        QTest::addColumn<QString>("viewModelClass");
+        QTest::addColumn<QString>("pull");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("newTile");
+        QTest::newRow("accepted") << "contactsTab.accepted" << "contactTile:ana" << "ContactsViewModel" << "refresh"
+                                  << "accepted" << "contactTile:rui";
+        QTest::newRow("pending") << "contactsTab.pending" << "requestTile:bia" << "ContactRequestsViewModel" << "refreshAll"
+                                 << "pending" << "sentTile:rui";
+    }
+    void pullingAListDownReadsItAgain()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, firstTile);
+        QFETCH(QString, viewModelClass);
+        QFETCH(QString, pull);
+        QFETCH(QString, status);
+        QFETCH(QString, newTile);
+        relation("eu", "ana", "accepted");
+        relation("bia", "eu", "pending");
+        QVERIFY(load(QStringLiteral("ContactsScreen.qml")));
+        harness->click(harness->find(tab));
+        QTRY_VERIFY(shows(firstTile)); // the opening refresh has ended
+        QObject* requests = viewModel("ContactRequestsViewModel");
+        QVERIFY(requests);
+        QTRY_COMPARE(requests->property("sentStatus").toString(), QStringLiteral("empty")); // and so has the sent list's read
+        QObject* list = viewModel(qPrintable(viewModelClass));
+        QVERIFY(list);
+
+        relation("eu", "rui", status);
+        const qsizetype before = rig->server->requestsTo(QStringLiteral("/api/contacts.php")).size();
+        rig->server->injectFault("/api/contacts.php", {.delay = 1000ms, .times = 2}); // the refresh's two reads
+        QVERIFY(QMetaObject::invokeMethod(list, qPrintable(pull)));
+        QVERIFY(list->property("refreshing").toBool());
+        QTRY_COMPARE(rig->server->requestsTo(QStringLiteral("/api/contacts.php")).size(), before + 2);
+        rig->clock->advance(999ms);
+        kova::test::runQueuedTurns();
+        QVERIFY(list->property("refreshing").toBool());
+        QVERIFY(!shows(newTile));
+        rig->clock->advance(1ms);
+        QTRY_VERIFY(!list->property("refreshing").toBool());
+        QTRY_VERIFY(shows(newTile));
+    }
+
+    // A nickname given to be shown in lists stands for the user on both tabs; one kept out of
+    // the lists does not.
+    void listedNicknamesNameTheTiles_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QString>("contactTitle");
+        QTest::addColumn<QString>("requestTitle");
+        QTest::newRow("shown in lists") << true << "Aninha" << "Biazinha";
+        QTest::newRow("kept out of lists") << false << "Ana Souza" << "Bia";
+    }
+    void listedNicknamesNameTheTiles()
+    {
+        QFETCH(bool, listed);
+        QFETCH(QString, contactTitle);
+        QFETCH(QString, requestTitle);
+        relation("eu", "ana", "accepted");
+        relation("bia", "eu", "pending");
+        QVERIFY(load(QStringLiteral("ContactsScreen.qml")));
+        QTRY_VERIFY(shows("contactTile:ana"));
+        const std::shared_ptr<ContactNicknamesNotifier> nicknames = harness->container.read(contactNicknamesProvider);
+        awaitTask(nicknames->save(QStringLiteral("ana"), QStringLiteral("Aninha"), listed));
+        awaitTask(nicknames->save(QStringLiteral("BIA"), QStringLiteral("Biazinha"), listed));
+        kova::test::runQueuedTurns();
+        QTRY_COMPARE(harness->find("contactTile:ana")->property("title").toString(), contactTitle);
+        harness->click(harness->find("contactsTab.pending"));
+        QTRY_VERIFY(shows("requestTile:bia"));
+        QTRY_COMPARE(harness->find("requestTile:bia")->property("title").toString(), requestTitle);
     }
 
     void friendRequestsListBothTabs()

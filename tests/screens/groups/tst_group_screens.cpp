@@ -335,19 +335,31 @@ private slots:
         QVERIFY(!shows("favorites.failed"));
     }
 
-    // A failed load is not kept: "Tentar novamente" reads the group again.
+    // A failed load is not kept: "Tentar novamente" reads the group again, and the settings
+    // form then takes its values from it.
+    void aFailedLoadOffersToTryAgain_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("errorView");
+        QTest::addColumn<QString>("titleView");
+        QTest::newRow("information") << "GroupInfoScreen" << "groupInfoError" << "groupTitle";
+        QTest::newRow("settings") << "GroupSettingsScreen" << "groupSettingsError" << "settingsTitleField";
+    }
     void aFailedLoadOffersToTryAgain()
     {
+        QFETCH(QString, screen);
+        QFETCH(QString, errorView);
+        QFETCH(QString, titleView);
         state().groups.insert(40, groupOf("admin"));
         rig->server->injectFault("/api/group_info.php", {.status = 503, .times = 1});
         wire();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^groups\\.get failed"));
-        QVERIFY(load("screens/groups/GroupInfoScreen.qml", {{"conversationId", 40}}));
-        QTRY_VERIFY(shows("groupInfoError"));
-        QCOMPARE(harness->find("groupInfoError")->property("subtitle").toString(), QStringLiteral("Bad state: Falha ao carregar grupo."));
+        QVERIFY(load("screens/groups/" + screen + ".qml", {{"conversationId", 40}}));
+        QTRY_VERIFY(shows(errorView));
+        QCOMPARE(harness->find(errorView)->property("subtitle").toString(), QStringLiteral("Bad state: Falha ao carregar grupo."));
         click("emptyStateAction");
-        QTRY_COMPARE(text("groupTitle"), QStringLiteral("Time de TI"));
-        QVERIFY(!shows("groupInfoError"));
+        QTRY_COMPARE(text(titleView), QStringLiteral("Time de TI"));
+        QVERIFY(!shows(errorView));
     }
 
     // A rotation shows and copies the new link, and the group itself loads again so no

@@ -17,7 +17,7 @@ class BroadcastApi;
 /// more, a malformed number) an Err with the operation's fixed text ("Falha ao listar
 /// transmissões.", "Falha ao ler lista.", "Falha ao criar lista.", "Falha ao enviar
 /// transmissão."), logged as "broadcast.<operation> failed". Nothing is retried or kept.
-class BroadcastRepository : public std::enable_shared_from_this<BroadcastRepository> {
+class BroadcastRepository {
 public:
     explicit BroadcastRepository(std::shared_ptr<BroadcastApi> api);
 

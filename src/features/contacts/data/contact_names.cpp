@@ -33,8 +33,7 @@ std::optional<QString> ContactNames::listedNickname(const QString& username) con
     const QString trimmed = username.trimmed();
     if (trimmed.isEmpty() || !m_nicknames)
         return std::nullopt;
-    const std::optional<ContactNickname> entry = m_nicknames->forUsername(trimmed);
-    return entry ? entry->displayOverride() : std::nullopt;
+    return m_nicknames->listedNickname(trimmed);
 }
 
 bool ContactNames::hasNicknames() const

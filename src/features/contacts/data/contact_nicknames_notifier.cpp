@@ -55,6 +55,12 @@ std::optional<ContactNickname> ContactNicknamesNotifier::forUsername(const QStri
     return m_map.value(EcmaText::toLowerCase(username));
 }
 
+std::optional<QString> ContactNicknamesNotifier::listedNickname(const QString& username) const
+{
+    const std::optional<ContactNickname> entry = forUsername(username);
+    return entry ? entry->displayOverride() : std::nullopt;
+}
+
 QCoro::Task<> ContactNicknamesNotifier::save(QString username, QString nickname, bool showInLists)
 {
     const auto self = shared_from_this();

@@ -42,6 +42,9 @@ public:
     /// The entry of the user (matched lower-cased); nothing while loading or after a
     /// failed load.
     std::optional<ContactNickname> forUsername(const QString& username) const;
+    /// The nickname that stands for the user in lists (`ContactNickname::displayOverride`),
+    /// matched as `forUsername`.
+    std::optional<QString> listedNickname(const QString& username) const;
 
     /// Sets the user's nickname (trimmed); an empty nickname with showInLists off removes
     /// the entry. Fails when the settings store cannot be written (the published map stays).

@@ -20,6 +20,5 @@ const ProviderFamily<std::optional<QString>, QString> nicknameDisplayProvider(
     "nicknameDisplayProvider", [](Ref& ref, const QString& username) {
         auto notifier = ref.watch(contactNicknamesProvider);
         ref.invalidateOn(notifier.get(), &ContactNicknamesNotifier::changed);
-        const std::optional<ContactNickname> entry = notifier->forUsername(username);
-        return std::make_shared<std::optional<QString>>(entry ? entry->displayOverride() : std::nullopt);
+        return std::make_shared<std::optional<QString>>(notifier->listedNickname(username));
     });

@@ -1,27 +1,12 @@
 #include "features/groups/data/groups_repository.h"
 
-#include "core/errors/app_exception.h"
 #include "core/json/json_strict.h"
-#include "core/logger/app_logger.h"
+#include "core/result/call_result.h"
 #include "core/time/clock.h"
 #include "data/local/app_database.h"
 #include "features/groups/data/groups_api.h"
 
 namespace {
-
-/// Turns a failure into an Err: an AppException's message as it is, anything else the
-/// fixed text with a warning.
-Err failure(const std::exception_ptr& error, const QString& fixedText, const QString& logText)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& e) {
-        return Err(e.message(), ErrorCause::fromException(error));
-    } catch (...) {
-    }
-    AppLogger::instance().w(logText, error);
-    return Err(fixedText, ErrorCause::fromException(error));
-}
 
 ConversationWrite newGroupRow(qint64 conversationId, const QString& title)
 {
@@ -57,44 +42,31 @@ QCoro::Task<Result<qint64>> GroupsRepository::create(QStringList usernames, Grou
     } catch (...) {
         error = std::current_exception();
     }
-    co_return failure(error, QStringLiteral("Falha ao criar grupo."), QStringLiteral("groups.create failed"));
+    co_return callFailure(error, QStringLiteral("Falha ao criar grupo."), QStringLiteral("groups.create failed"));
 }
 
 QCoro::Task<Result<Group>> GroupsRepository::get(qint64 conversationId)
 {
-    const auto self = shared_from_this();
-    std::exception_ptr error;
-    try {
-        QCoro::Task<Group> pending = m_api->get(conversationId);
-        Group group = co_await std::move(pending);
-        co_return Ok(std::move(group));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_return failure(error, QStringLiteral("Falha ao carregar grupo."), QStringLiteral("groups.get failed"));
+    return resultOfCall(m_api->get(conversationId), QStringLiteral("Falha ao carregar grupo."), QStringLiteral("groups.get failed"));
 }
 
 QCoro::Task<Result<void>> GroupsRepository::updateSettings(qint64 conversationId, std::optional<QString> avatarDataUrl,
                                                            std::optional<QString> coverDataUrl, GroupPermissions permissions,
                                                            bool removeAvatar, bool removeCover, QString title)
 {
-    const auto self = shared_from_this();
-    std::exception_ptr error;
-    try {
-        QCoro::Task<> saving = m_api->updateSettings(conversationId, avatarDataUrl, coverDataUrl, permissions, removeAvatar,
-                                                     removeCover, title);
-        co_await std::move(saving);
-        QCoro::Task<> writing = writeTitle(conversationId, title);
-        co_await std::move(writing);
-        co_return Ok();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_return failure(error, QStringLiteral("Falha ao atualizar grupo."), QStringLiteral("groups.update failed"));
+    return resultOfCall(saveSettings(conversationId, std::move(avatarDataUrl), std::move(coverDataUrl), permissions, removeAvatar,
+                                     removeCover, std::move(title)),
+                        QStringLiteral("Falha ao atualizar grupo."), QStringLiteral("groups.update failed"));
 }
 
-QCoro::Task<> GroupsRepository::writeTitle(qint64 conversationId, QString title)
+QCoro::Task<> GroupsRepository::saveSettings(qint64 conversationId, std::optional<QString> avatarDataUrl,
+                                             std::optional<QString> coverDataUrl, GroupPermissions permissions,
+                                             bool removeAvatar, bool removeCover, QString title)
 {
+    const auto self = shared_from_this(); // the title is written into the cache after the reply
+    QCoro::Task<> saving =
+        m_api->updateSettings(conversationId, avatarDataUrl, coverDataUrl, permissions, removeAvatar, removeCover, title);
+    co_await std::move(saving);
     const qint64 now = m_clock->nowMs();
     QCoro::Task<> writing = m_db->transaction([conversationId, title, now](CacheOperations& ops) {
         if (ops.conversations().setGroupTitle(conversationId, title, now) == 0)
@@ -103,20 +75,14 @@ QCoro::Task<> GroupsRepository::writeTitle(qint64 conversationId, QString title)
     co_await std::move(writing);
 }
 
+// The calls below need nothing of the repository once they have started.
+
 QCoro::Task<Result<void>> GroupsRepository::_memberAction(qint64 conversationId, QString username, QString action,
                                                           QString words)
 {
-    const auto self = shared_from_this();
-    std::exception_ptr error;
-    try {
-        QCoro::Task<> pending = m_api->memberAction(conversationId, username, action);
-        co_await std::move(pending);
-        co_return Ok();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_return failure(error, QStringLiteral("Falha ao ") + words + QLatin1Char('.'),
-                      QStringLiteral("groups.") + action + QStringLiteral(" failed"));
+    return resultOfCall(m_api->memberAction(conversationId, std::move(username), action),
+                        QStringLiteral("Falha ao ") + words + QLatin1Char('.'),
+                        QStringLiteral("groups.") + action + QStringLiteral(" failed"));
 }
 
 QCoro::Task<Result<void>> GroupsRepository::approveMember(qint64 conversationId, QString username)
@@ -141,57 +107,23 @@ QCoro::Task<Result<void>> GroupsRepository::demoteMember(qint64 conversationId, 
 
 QCoro::Task<Result<void>> GroupsRepository::removeMember(qint64 conversationId, QString username)
 {
-    const auto self = shared_from_this();
-    std::exception_ptr error;
-    try {
-        QCoro::Task<> pending = m_api->removeMember(conversationId, username);
-        co_await std::move(pending);
-        co_return Ok();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_return failure(error, QStringLiteral("Falha ao remover membro."), QStringLiteral("groups.removeMember failed"));
+    return resultOfCall(m_api->removeMember(conversationId, std::move(username)), QStringLiteral("Falha ao remover membro."),
+                        QStringLiteral("groups.removeMember failed"));
 }
 
 QCoro::Task<Result<void>> GroupsRepository::addMembers(qint64 conversationId, QStringList usernames)
 {
-    const auto self = shared_from_this();
-    std::exception_ptr error;
-    try {
-        QCoro::Task<> pending = m_api->addMembers(conversationId, usernames);
-        co_await std::move(pending);
-        co_return Ok();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_return failure(error, QStringLiteral("Falha ao adicionar membros."), QStringLiteral("groups.addMembers failed"));
+    return resultOfCall(m_api->addMembers(conversationId, std::move(usernames)), QStringLiteral("Falha ao adicionar membros."),
+                        QStringLiteral("groups.addMembers failed"));
 }
 
 QCoro::Task<Result<void>> GroupsRepository::leave(qint64 conversationId)
 {
-    const auto self = shared_from_this();
-    std::exception_ptr error;
-    try {
-        QCoro::Task<> pending = m_api->leave(conversationId);
-        co_await std::move(pending);
-        co_return Ok();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_return failure(error, QStringLiteral("Falha ao sair do grupo."), QStringLiteral("groups.leave failed"));
+    return resultOfCall(m_api->leave(conversationId), QStringLiteral("Falha ao sair do grupo."), QStringLiteral("groups.leave failed"));
 }
 
 QCoro::Task<Result<QString>> GroupsRepository::rotateInviteToken(qint64 conversationId)
 {
-    const auto self = shared_from_this();
-    std::exception_ptr error;
-    try {
-        QCoro::Task<QString> pending = m_api->rotateInviteToken(conversationId);
-        QString token = co_await std::move(pending);
-        co_return Ok(std::move(token));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_return failure(error, QStringLiteral("Falha ao gerar link de convite."),
-                      QStringLiteral("groups.rotateInviteToken failed"));
+    return resultOfCall(m_api->rotateInviteToken(conversationId), QStringLiteral("Falha ao gerar link de convite."),
+                        QStringLiteral("groups.rotateInviteToken failed"));
 }

@@ -44,9 +44,11 @@ public:
 
 private:
     QCoro::Task<Result<void>> _memberAction(qint64 conversationId, QString username, QString action, QString words);
-    /// Writes only the title and type of the group's row (other columns kept); a missing
-    /// row is created as after a create.
-    QCoro::Task<> writeTitle(qint64 conversationId, QString title);
+    /// Saves at the server, then writes only the title and type of the group's cache row
+    /// (other columns kept); a missing row is created as after a create.
+    QCoro::Task<> saveSettings(qint64 conversationId, std::optional<QString> avatarDataUrl,
+                               std::optional<QString> coverDataUrl, GroupPermissions permissions, bool removeAvatar,
+                               bool removeCover, QString title);
 
     std::shared_ptr<GroupsApi> m_api;
     std::shared_ptr<AppDatabase> m_db;
