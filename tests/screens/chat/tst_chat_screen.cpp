@@ -972,6 +972,39 @@ private slots:
         QCOMPARE(vm->names()->memberNames().value(QStringLiteral("ana")).toString(), QStringLiteral("Aninha")); // mentions too
     }
 
+    // A group's member names that arrive after the rows are drawn rename the quotes as they
+    // rename the bubbles: the quote's title and the mentions inside the quoted text.
+    void quotesFollowMemberNamesThatArriveLate()
+    {
+        groupMembers({{"bia", "Bia Lima"}, {"rui", "Rui Costa"}});
+        rig->rig.server->injectFault(QStringLiteral("/api/group_info.php"), {.delay = 10s});
+        FakeMessagesState& messages = rig->rig.server->state().messages;
+        const qint64 start = rig->rig.clock->nowMs() - 600'000;
+        messages.messages << chatScreenServerMessage(1, QStringLiteral("bia"), QStringLiteral("@rui viu o relatório?"), start);
+        QJsonObject reply = chatScreenServerMessage(2, QStringLiteral("ana"), QStringLiteral("vi sim"), start + 1000);
+        reply.insert("reply_to_id", 1);
+        messages.messages << reply;
+        seed(0);
+        messages.nextMessageId = 3;
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 2, kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(textUnder(QStringLiteral("msg-id-2"), QStringLiteral("replyQuoted.title")),
+                                  QStringLiteral("bia"), kChatScreenWaitMs);
+        QCOMPARE(textUnder(QStringLiteral("msg-id-2"), QStringLiteral("replyQuoted.text")),
+                 QStringLiteral("@rui viu o relatório?"));
+        QCOMPARE(textUnder(QStringLiteral("msg-id-1"), QStringLiteral("bubble.sender")), QStringLiteral("bia"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(rig->requests(QStringLiteral("/api/group_info.php")) > 0, kChatScreenWaitMs);
+        rig->rig.server->clearFault(QStringLiteral("/api/group_info.php"));
+        rig->rig.clock->advance(10s); // the members arrive
+        QTRY_COMPARE_WITH_TIMEOUT(textUnder(QStringLiteral("msg-id-1"), QStringLiteral("bubble.sender")),
+                                  QStringLiteral("Bia Lima"), kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(textUnder(QStringLiteral("msg-id-2"), QStringLiteral("replyQuoted.title")),
+                                  QStringLiteral("Bia Lima"), kChatScreenWaitMs);
+        QCOMPARE(textUnder(QStringLiteral("msg-id-2"), QStringLiteral("replyQuoted.text")),
+                 QStringLiteral("@Rui Costa viu o relatório?"));
+    }
+
     // A direct conversation is titled by the nickname given to its peer, even one kept out
     // of the lists.
     void directConversationIsTitledByThePeersNickname()
