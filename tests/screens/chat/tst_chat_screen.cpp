@@ -1005,6 +1005,38 @@ private slots:
                  QStringLiteral("@Rui Costa viu o relatório?"));
     }
 
+    // A group's events are lines without a picture: opening the chat asks the server for
+    // the pictures of the people who wrote, never for one of the system sender.
+    void systemLinesAskForNoPicture()
+    {
+        FakeMessagesState& messages = rig->rig.server->state().messages;
+        const qint64 start = rig->rig.clock->nowMs() - 600'000;
+        messages.messages << chatScreenServerMessage(1, QStringLiteral("ana"), QStringLiteral("bem-vinda!"), start)
+                          << chatScreenServerMessage(2, QStringLiteral("__system__"),
+                                                     QStringLiteral("__SYS:member_added|Lia entrou no grupo"), start + 1000)
+                          << chatScreenServerMessage(3, QStringLiteral("__system__"),
+                                                     QStringLiteral(R"(__SYS:call_log|{"modo":"voz","est":"encerrada","dur":"75","ini":"ana","tipo":"grupo"})"),
+                                                     start + 2000);
+        seed(0);
+        messages.nextMessageId = 4;
+        const auto picturesAskedFor = [&](const QString& user) {
+            int count = 0;
+            for (const FakeRequest& request : rig->rig.server->requestsTo(QStringLiteral("/api/serve_avatar.php")))
+                count += request.query.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded) == user ? 1 : 0;
+            return count;
+        };
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 3, kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(harness->shows(QStringLiteral("systemChipBubble")), kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(harness->shows(QStringLiteral("callLogBubble")), kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(picturesAskedFor(QStringLiteral("ana")) > 0, kChatScreenWaitMs);
+        for (const char* key : {"msg-id-2", "msg-id-3"}) {
+            QQuickItem* picture = QmlHarness::findUnder(row(QString::fromLatin1(key)), QStringLiteral("avatarPicture"));
+            QVERIFY2(!picture || picture->property("source").toUrl().isEmpty(), key);
+        }
+        QCOMPARE(picturesAskedFor(QStringLiteral("__system__")), 0);
+    }
+
     // A direct conversation is titled by the nickname given to its peer, even one kept out
     // of the lists.
     void directConversationIsTitledByThePeersNickname()
