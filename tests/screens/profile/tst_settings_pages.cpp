@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QTest>
+#include <QWindow>
 
 Q_DECLARE_METATYPE(std::optional<PermissionStatus>)
 
@@ -231,6 +232,50 @@ private slots:
         QTRY_COMPARE(text("permissionChip.camera"), QStringLiteral("Solicitar"));
         QVERIFY(!harness->shows("permissionHint.camera"));
         QVERIFY(harness->find("permission.camera")->isEnabled());
+    }
+
+    // Where a row says to plug a device in and check again, the statuses are read again by
+    // the wheel turned at the top of the list (as by a pull) and when the page comes back
+    // in front of the user; a short turn of the wheel reads nothing.
+    void statusesAreReadAgainByTheWheelAndWhenShownAgain()
+    {
+        permissions->statuses = {{RuntimePermission::notification, PermissionStatus::granted},
+                                 {RuntimePermission::camera, PermissionStatus::denied},
+                                 {RuntimePermission::microphone, PermissionStatus::denied}};
+        permissions->manualChanges = {{RuntimePermission::camera, QStringLiteral("Conecte uma câmera.")},
+                                      {RuntimePermission::microphone, QStringLiteral("Conecte um microfone.")}};
+        QVERIFY(load("screens/profile/PermissionsScreen.qml"));
+        QTRY_COMPARE(text("permissionChip.camera"), QStringLiteral("Indisponível"));
+        QTRY_VERIFY(harness->view()->isActive());
+        QCOMPARE(permissions->checks.size(), 3);
+        QQuickItem* list = harness->find("permissionsList");
+
+        permissions->statuses.insert(RuntimePermission::camera, PermissionStatus::granted); // a camera plugged in
+        harness->wheel(list, {0, 240});
+        harness->settle();
+        QCOMPARE(permissions->checks.size(), 3);
+        harness->wheel(list, {0, 120});
+        QTRY_COMPARE(text("permissionChip.camera"), QStringLiteral("Permitido"));
+        QCOMPARE(permissions->checks.size(), 6);
+
+        permissions->statuses.insert(RuntimePermission::microphone, PermissionStatus::granted); // and a microphone
+        harness->root()->setVisible(false);
+        harness->settle();
+        QCOMPARE(permissions->checks.size(), 6); // nothing is read while the page is away
+        harness->root()->setVisible(true);
+        QTRY_COMPARE(text("permissionChip.microphone"), QStringLiteral("Permitido"));
+        QCOMPARE(permissions->checks.size(), 9);
+
+        // Another window in front, then this one again.
+        permissions->statuses.insert(RuntimePermission::notification, PermissionStatus::denied);
+        QWindow other;
+        other.show();
+        other.requestActivate();
+        QTRY_VERIFY(!harness->view()->isActive());
+        QCOMPARE(permissions->checks.size(), 9);
+        harness->view()->requestActivate();
+        QTRY_COMPARE(text("permissionChip.notification"), QStringLiteral("Solicitar"));
+        QCOMPARE(permissions->checks.size(), 12);
     }
 };
 
