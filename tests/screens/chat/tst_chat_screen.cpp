@@ -12,6 +12,7 @@
 #include "screens/chat/actions/message_action_rules.h"
 #include "features/contacts/data/contact_nicknames_notifier.h"
 #include "features/contacts/data/contacts_providers.h"
+#include "platform/media/media_platform_providers.h"
 #include "platform/storage/key_value_store_provider.h"
 #include "platform/storage/known_folders_provider.h"
 #include "services/session/session_providers.h"
@@ -22,6 +23,7 @@
 #include "support/harness/qml_harness.h"
 #include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"
+#include "support/platform/fake_clipboard.h"
 #include "support/platform/fake_connectivity_source.h"
 #include "support/platform/in_memory_key_value_store.h"
 
@@ -850,6 +852,51 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig->requests(QStringLiteral("/api/send.php")), 2, kChatScreenWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(textOf(snackText), QStringLiteral("Destinatário <b>indisponível</b>"), kChatScreenWaitMs);
         QVERIFY(harness->find(QStringLiteral("chatSnackBar"))->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("failed"), kChatScreenWaitMs);
+    }
+
+    // The action panel's notices go through the chat's one snack bar, the later replacing
+    // the earlier: "Texto copiado", then a failed resend from the panel saying why in the
+    // words the chat uses for any failed send.
+    void actionPanelNoticesShareTheChatsSnackBar()
+    {
+        const auto clipboard = std::make_shared<FakeClipboard>();
+        harness->container.overrideWithValue<Clipboard>(clipboardProvider, clipboard);
+        seed(1);
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 1, kChatScreenWaitMs);
+        QString refusal = QStringLiteral("Conversa bloqueada");
+        rig->rig.server->handle(QStringLiteral("/api/send.php"), [&refusal](const FakeRequest&, FakeServerState&) {
+            return FakeResponse::failure(refusal);
+        });
+        typeAndSend(QStringLiteral("vai falhar"));
+        QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("failed"), kChatScreenWaitMs);
+        const QString failedKey = newest(TimelineModel::MessageKeyRole).toString();
+        QQuickItem* snackBar = harness->find(QStringLiteral("chatSnackBar"));
+        QQuickItem* snackText = harness->find(QStringLiteral("chatSnackBarText"));
+        QVERIFY(snackBar && snackText);
+
+        QObject* popover = harness->findObject(QStringLiteral("messageActions.popover"));
+        const auto choose = [&](const QString& key, const QString& tile) {
+            QTRY_VERIFY_WITH_TIMEOUT(!popover->property("visible").toBool(), kChatScreenWaitMs);
+            QMetaObject::invokeMethod(root, "openActions", Q_ARG(QVariant, key), Q_ARG(QVariant, QVariant()),
+                                      Q_ARG(QVariant, QVariant::fromValue(QPointF(200, 150))));
+            QTRY_VERIFY_WITH_TIMEOUT(popover->property("opened").toBool(), kChatScreenWaitMs);
+            harness->settle();
+            QVERIFY2(harness->shows(tile), qPrintable(tile));
+            harness->click(harness->find(tile));
+        };
+        choose(QStringLiteral("msg-id-1"), QStringLiteral("copiar"));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(snackText), QStringLiteral("Texto copiado"), kChatScreenWaitMs);
+        QVERIFY(snackBar->isVisible());
+        QCOMPARE(clipboard->writtenTexts, QStringList{QStringLiteral("mensagem 1")});
+
+        refusal = QStringLiteral("Destinatário <b>indisponível</b>");
+        choose(failedKey, QStringLiteral("tentar_novamente"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig->requests(QStringLiteral("/api/send.php")), 2, kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(snackText), QStringLiteral("Destinatário <b>indisponível</b>"), kChatScreenWaitMs);
+        QVERIFY(snackBar->isVisible());
+        QCOMPARE(harness->countVisibleTexts(QStringLiteral("Texto copiado")), 0); // replaced, not stacked
         QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("failed"), kChatScreenWaitMs);
     }
 
