@@ -61,6 +61,14 @@ QJsonObject chatScreenServerPicture(qint64 id, const QString& caption, qint64 ts
     return message;
 }
 
+// A reply to message `replyTo`.
+QJsonObject chatScreenServerReply(qint64 id, const QString& sender, const QString& text, qint64 ts, qint64 replyTo)
+{
+    QJsonObject message = chatScreenServerMessage(id, sender, text, ts);
+    message.insert("reply_to_id", replyTo);
+    return message;
+}
+
 } // namespace
 
 // The chat screen over a real messages repository, cache and controller, against the fake
@@ -122,6 +130,15 @@ class TestChatScreen : public QObject {
             messages.messages << chatScreenServerMessage(i, "ana", QStringLiteral("mensagem %1").arg(i), start + i * 60'000);
         messages.nextMessageId = count + 1;
         publishGroup(QStringLiteral("Equipa"), unread);
+    }
+
+    // Server history of the group: these messages, whose ids run from 1.
+    void seedMessages(const QList<QJsonObject>& history)
+    {
+        FakeMessagesState& messages = rig->rig.server->state().messages;
+        messages.messages << history;
+        seed(0);
+        messages.nextMessageId = history.size() + 1;
     }
 
     // The group as the server's sidebar lists it (the conversation list fetches it when the
@@ -1025,14 +1042,9 @@ private slots:
     {
         groupMembers({{"bia", "Bia Lima"}, {"rui", "Rui Costa"}});
         rig->rig.server->injectFault(QStringLiteral("/api/group_info.php"), {.delay = 10s});
-        FakeMessagesState& messages = rig->rig.server->state().messages;
         const qint64 start = rig->rig.clock->nowMs() - 600'000;
-        messages.messages << chatScreenServerMessage(1, QStringLiteral("bia"), QStringLiteral("@rui viu o relatório?"), start);
-        QJsonObject reply = chatScreenServerMessage(2, QStringLiteral("ana"), QStringLiteral("vi sim"), start + 1000);
-        reply.insert("reply_to_id", 1);
-        messages.messages << reply;
-        seed(0);
-        messages.nextMessageId = 3;
+        seedMessages({chatScreenServerMessage(1, QStringLiteral("bia"), QStringLiteral("@rui viu o relatório?"), start),
+                      chatScreenServerReply(2, QStringLiteral("ana"), QStringLiteral("vi sim"), start + 1000, 1)});
         QVERIFY(open());
         QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 2, kChatScreenWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(textUnder(QStringLiteral("msg-id-2"), QStringLiteral("replyQuoted.title")),
@@ -1056,16 +1068,14 @@ private slots:
     // the pictures of the people who wrote, never for one of the system sender.
     void systemLinesAskForNoPicture()
     {
-        FakeMessagesState& messages = rig->rig.server->state().messages;
         const qint64 start = rig->rig.clock->nowMs() - 600'000;
-        messages.messages << chatScreenServerMessage(1, QStringLiteral("ana"), QStringLiteral("bem-vinda!"), start)
-                          << chatScreenServerMessage(2, QStringLiteral("__system__"),
-                                                     QStringLiteral("__SYS:member_added|Lia entrou no grupo"), start + 1000)
-                          << chatScreenServerMessage(3, QStringLiteral("__system__"),
-                                                     QStringLiteral(R"(__SYS:call_log|{"modo":"voz","est":"encerrada","dur":"75","ini":"ana","tipo":"grupo"})"),
-                                                     start + 2000);
-        seed(0);
-        messages.nextMessageId = 4;
+        seedMessages({chatScreenServerMessage(1, QStringLiteral("ana"), QStringLiteral("bem-vinda!"), start),
+                      chatScreenServerMessage(2, QStringLiteral("__system__"),
+                                              QStringLiteral("__SYS:member_added|Lia entrou no grupo"), start + 1000),
+                      chatScreenServerMessage(3, QStringLiteral("__system__"),
+                                              QStringLiteral(R"(__SYS:call_log|{"modo":"voz","est":"encerrada","dur":"75",)"
+                                                             R"("ini":"ana","tipo":"grupo"})"),
+                                              start + 2000)});
         const auto picturesAskedFor = [&](const QString& user) {
             int count = 0;
             for (const FakeRequest& request : rig->rig.server->requestsTo(QStringLiteral("/api/serve_avatar.php")))
