@@ -29,8 +29,8 @@ public:
     /// `keepUnsent`, the messages that never reached the server (local ids) and the owner
     /// they belong to; those still waiting for an answer are queued again in the same
     /// transaction, so the owner's next session sends them. Without `keepUnsent` the copies
-    /// of a damaged cache file are removed too. The connection stays read-only
-    /// until `open`, also when this fails.
+    /// of a damaged cache file are removed too. The connection stays read-only until
+    /// `open`, also when this fails.
     static QCoro::Task<> close(std::shared_ptr<AppDatabase> db, bool keepUnsent);
 
     /// The sync_state key that records `owner`.
