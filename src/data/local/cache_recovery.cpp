@@ -292,8 +292,15 @@ std::unique_ptr<SQLite::Database> rebuild(const QString& path, const QString& da
     return db;
 }
 
-// The copies of damaged files ("<file>.damaged-<UTC time>[-n]", with their "-wal" and
-// "-shm") hold what could not be read back, and the user's messages with it: they are
+// The copies of damaged files beside the cache at `path` ("<file>.damaged-<UTC time>[-n]",
+// with their "-wal" and "-shm"), by name.
+QStringList damagedCopies(const QFileInfo& cache)
+{
+    return cache.absoluteDir().entryList({cache.fileName() + kAsideInfix + QLatin1Char('*')},
+                                         QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// The copies hold what could not be read back, and the user's messages with it: they are
 // kept for a week, long enough to look into them, then removed. The time is the one in
 // the name (the move keeps the file's own dates). A name without a readable time is left
 // alone, as is anything that cannot be removed.
@@ -302,16 +309,14 @@ void removeExpiredCopies(const QString& path)
     const QFileInfo cache(path);
     const QString prefix = cache.fileName() + kAsideInfix;
     const QDateTime cutoff = QDateTime::currentDateTimeUtc().addDays(-CacheRecovery::kDamagedCopyDays);
-    const QDir folder = cache.absoluteDir();
-    const QStringList names = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
+    for (const QString& name : damagedCopies(cache)) {
         // Read as UTC field by field (a local reading could fall into a daylight-saving gap).
         const QDate date = QDate::fromString(name.mid(prefix.size(), 8), QStringLiteral("yyyyMMdd"));
         const QTime time = QTime::fromString(name.mid(prefix.size() + 9, 6), QStringLiteral("HHmmss"));
         if (!date.isValid() || !time.isValid() || name.mid(prefix.size() + 8, 1) != QLatin1String("-"))
             continue;
         if (QDateTime(date, time, Qt::UTC) < cutoff)
-            QFile::remove(folder.filePath(name));
+            QFile::remove(cache.absoluteDir().filePath(name));
     }
 }
 
@@ -368,6 +373,17 @@ void CacheRecovery::released(const QString& path)
         return;
     if (--*it <= 0)
         crd::openFiles().erase(it);
+}
+
+void CacheRecovery::removeDamagedCopies(const QString& path)
+{
+    if (path.isEmpty() || path == QLatin1String(":memory:"))
+        return;
+    const QFileInfo cache(path);
+    for (const QString& name : crd::damagedCopies(cache)) {
+        if (!QFile::remove(cache.absoluteDir().filePath(name)))
+            appLog().w(QStringLiteral("[cache] the copy of a damaged cache %1 could not be removed").arg(name));
+    }
 }
 
 QString CacheRecovery::checkMarkPath(const QString& path) { return path + QStringLiteral(".check"); }

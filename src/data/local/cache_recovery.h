@@ -21,7 +21,8 @@ class Database;
 /// received is read back from the damaged copy, as far as it can still be read: the
 /// messages with local ids (queued, sending or failed) with their conversations, and the
 /// cache's owner. The copy stays on disk for `kDamagedCopyDays` days (by the time in its
-/// name) and is removed at the first open after that.
+/// name) and is removed at the first open after that, or when the cache is emptied for
+/// a user leaving (`removeDamagedCopies`).
 ///
 /// Only the first connection of the process to a file checks it: a file another
 /// connection of this process holds open is never moved away under it.
@@ -34,6 +35,10 @@ public:
     static std::unique_ptr<SQLite::Database> open(const QString& path);
     /// The connection opened by `open` for `path` is closing.
     static void released(const QString& path);
+    /// Removes every copy of a damaged file kept beside the cache at `path`, whatever its
+    /// age: the user whose messages they hold is leaving. A copy that cannot be removed
+    /// is logged and left.
+    static void removeDamagedCopies(const QString& path);
 
     /// Statements met damage in the file at `path`: the next start checks it.
     static void markForCheck(const QString& path, const QString& reason);

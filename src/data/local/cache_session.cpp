@@ -3,6 +3,7 @@
 #include "core/logger/app_logger.h"
 #include "data/local/app_database.h"
 #include "data/local/cache_operations.h"
+#include "data/local/cache_recovery.h"
 #include "data/local/stores/interrupted_sends.h"
 #include "data/local/stores/outbox_store.h"
 
@@ -34,6 +35,13 @@ void truncateJournal(CacheOperations& ops)
     } catch (const std::exception& e) {
         appLog().w(QStringLiteral("[cache] the journal could not be emptied"), e);
     }
+}
+
+// The copies of a damaged cache file hold messages of whoever used the cache then: they
+// go with the rest of the data when it is emptied.
+void removeDamagedCopies(CacheOperations& ops)
+{
+    CacheRecovery::removeDamagedCopies(QString::fromStdString(ops.database().getFilename()));
 }
 
 } // namespace
@@ -69,8 +77,10 @@ QCoro::Task<> CacheSession::open(std::shared_ptr<AppDatabase> db, QString owner,
                 ops.setQueryOnly(true);
             throw;
         }
-        if (clearFirst)
+        if (clearFirst) {
             truncateJournal(ops);
+            removeDamagedCopies(ops);
+        }
     });
     co_await opening;
 }
@@ -78,6 +88,8 @@ QCoro::Task<> CacheSession::open(std::shared_ptr<AppDatabase> db, QString owner,
 QCoro::Task<> CacheSession::close(std::shared_ptr<AppDatabase> db, bool keepUnsent)
 {
     auto closing = db->execute([keepUnsent](CacheOperations& ops) {
+        if (!keepUnsent)
+            removeDamagedCopies(ops); // also when the tables cannot be emptied
         ops.setQueryOnly(false);
         try {
             if (keepUnsent)

@@ -21,15 +21,16 @@ public:
     /// The recorded owner; none for a cache filled before owners were recorded, or emptied.
     static QCoro::Task<std::optional<QString>> owner(std::shared_ptr<AppDatabase> db);
 
-    /// Opens the cache to `owner`'s writes: empties it first when `clearFirst`, then records
-    /// the owner, all in one job.
+    /// Opens the cache to `owner`'s writes: empties it first when `clearFirst` (the copies of
+    /// a damaged cache file go too), then records the owner, all in one job.
     static QCoro::Task<> open(std::shared_ptr<AppDatabase> db, QString owner, bool clearFirst);
 
     /// Ends the session's data in one job: every table is emptied, except, when
     /// `keepUnsent`, the messages that never reached the server (local ids) and the owner
     /// they belong to; those still waiting for an answer are queued again in the same
-    /// transaction, so the owner's next session sends them. The connection stays read-only
-    /// until `open`, also when this fails.
+    /// transaction, so the owner's next session sends them. Without `keepUnsent` the copies
+    /// of a damaged cache file are removed too. The connection stays read-only until
+    /// `open`, also when this fails.
     static QCoro::Task<> close(std::shared_ptr<AppDatabase> db, bool keepUnsent);
 
     /// The sync_state key that records `owner`.

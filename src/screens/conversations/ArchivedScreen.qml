@@ -91,7 +91,6 @@ RoutedScreen {
                 model: vm.rows
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds
-                onDragEnded: if (verticalOvershoot < -64) vm.refresh()
                 header: Item {
                     width: rows.width
                     height: vm.refreshing ? 36 : 0
@@ -110,23 +109,9 @@ RoutedScreen {
                 }
             }
 
-            MouseArea {
-                anchors.fill: rows
-                enabled: rows.visible
-                acceptedButtons: Qt.NoButton
-                property real pulled: 0
-                onWheel: wheel => {
-                    if (rows.atYBeginning && wheel.angleDelta.y > 0) {
-                        pulled += wheel.angleDelta.y
-                        if (pulled >= 360) {
-                            pulled = 0
-                            vm.refresh()
-                        }
-                    } else {
-                        pulled = 0
-                    }
-                    wheel.accepted = false
-                }
+            PullToRefresh {
+                list: rows
+                onRefresh: vm.refresh()
             }
 
             EmptyState {

@@ -225,7 +225,6 @@ RoutedScreen {
                     enabled: rows.cacheBuffer === 0 && rows.visible && rows.count > 0
                     function onFrameSwapped() { Qt.callLater(rows.keepRowsAhead) }
                 }
-                onDragEnded: if (verticalOvershoot < -64) vm.refresh()
                 header: Column {
                     width: rows.width
                     Item {
@@ -274,24 +273,9 @@ RoutedScreen {
                 }
             }
 
-            // The wheel at the top of the list pulls, like a drag.
-            MouseArea {
-                anchors.fill: rows
-                enabled: rows.visible
-                acceptedButtons: Qt.NoButton
-                property real pulled: 0
-                onWheel: wheel => {
-                    if (rows.atYBeginning && wheel.angleDelta.y > 0) {
-                        pulled += wheel.angleDelta.y
-                        if (pulled >= 360) {
-                            pulled = 0
-                            vm.refresh()
-                        }
-                    } else {
-                        pulled = 0
-                    }
-                    wheel.accepted = false
-                }
+            PullToRefresh {
+                list: rows
+                onRefresh: vm.refresh()
             }
 
             Loader {

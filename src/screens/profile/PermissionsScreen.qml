@@ -1,14 +1,21 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Kova
 
 // The permissions page, opened from the settings hub: notifications, camera and microphone
-// with their state. Pulling the list down reads the states again.
+// with their state. Pulling the list down (or the wheel at its top) reads the states again,
+// and so does coming back to the page: a permission or a device may have changed outside.
 RoutedScreen {
     id: screen
     objectName: "permissionsScreen"
 
     PermissionsViewModel { id: vm }
+
+    // Shown again after it was hidden, or its window active again (back from the system's
+    // settings or another program).
+    readonly property bool shown: visible && Window.active
+    onShownChanged: vm.setShown(shown)
 
     Rectangle {
         anchors.fill: parent
@@ -31,10 +38,6 @@ RoutedScreen {
         contentHeight: Math.max(column.implicitHeight + 32, height + 1)
         clip: true
         ScrollBar.vertical: ScrollBar {}
-        // Pulled down past the top and let go: read the states again.
-        property bool pulled: false
-        onContentYChanged: if (dragging && contentY < -64) pulled = true
-        onDraggingChanged: if (!dragging && pulled) { pulled = false; vm.refresh() }
 
         Column {
             id: column
@@ -148,5 +151,10 @@ RoutedScreen {
                 }
             }
         }
+    }
+
+    PullToRefresh {
+        list: scroller
+        onRefresh: vm.refresh()
     }
 }

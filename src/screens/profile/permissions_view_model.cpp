@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <utility>
+
 PermissionsViewModel::PermissionsViewModel(QObject* parent)
     : QObject(parent)
 {
@@ -151,6 +153,17 @@ void PermissionsViewModel::refresh()
 {
     if (m_permissions)
         detached(refreshStatuses(), QStringLiteral("[permissões] atualizar"));
+}
+
+void PermissionsViewModel::setShown(bool shown)
+{
+    if (!shown) {
+        m_hidden = true;
+        return;
+    }
+    // Before the first reading ends there is nothing to read again.
+    if (std::exchange(m_hidden, false) && !m_loading)
+        refresh();
 }
 
 void PermissionsViewModel::tap(int index)

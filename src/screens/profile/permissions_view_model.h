@@ -15,7 +15,8 @@
 /// The permissions page: the state of notifications, camera and microphone. Opening it asks
 /// for the ones never granted (never the permanently denied); a tap asks for one, or opens
 /// the system settings for one granted or blocked. Where the system has neither for a
-/// permission, its row says how to change it and a tap does nothing.
+/// permission, its row says how to change it and a tap does nothing. The statuses are read
+/// again on a pull and whenever the page comes back in front of the user.
 class PermissionsViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -40,6 +41,10 @@ public:
 
     /// Reads every status again (pull to refresh).
     Q_INVOKABLE void refresh();
+    /// Whether the page is in front of the user (visible, its window active). Shown again
+    /// after it was not, it reads every status again: a permission may have been changed,
+    /// or a device plugged in, meanwhile.
+    Q_INVOKABLE void setShown(bool shown);
     /// A tap on the row of that position.
     Q_INVOKABLE void tap(int index);
 
@@ -66,4 +71,5 @@ private:
     std::shared_ptr<RuntimePermissions> m_permissions;
     QHash<RuntimePermission, PermissionStatus> m_statuses;
     bool m_loading = true;
+    bool m_hidden = false;
 };

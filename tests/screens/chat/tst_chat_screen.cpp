@@ -12,6 +12,7 @@
 #include "screens/chat/actions/message_action_rules.h"
 #include "features/contacts/data/contact_nicknames_notifier.h"
 #include "features/contacts/data/contacts_providers.h"
+#include "platform/media/media_platform_providers.h"
 #include "platform/storage/key_value_store_provider.h"
 #include "platform/storage/known_folders_provider.h"
 #include "services/session/session_providers.h"
@@ -22,6 +23,7 @@
 #include "support/harness/qml_harness.h"
 #include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"
+#include "support/platform/fake_clipboard.h"
 #include "support/platform/fake_connectivity_source.h"
 #include "support/platform/in_memory_key_value_store.h"
 
@@ -56,6 +58,14 @@ QJsonObject chatScreenServerPicture(qint64 id, const QString& caption, qint64 ts
     message.insert("file_mime", "image/png");
     if (!caption.isEmpty())
         message.insert("caption", caption);
+    return message;
+}
+
+// A reply to message `replyTo`.
+QJsonObject chatScreenServerReply(qint64 id, const QString& sender, const QString& text, qint64 ts, qint64 replyTo)
+{
+    QJsonObject message = chatScreenServerMessage(id, sender, text, ts);
+    message.insert("reply_to_id", replyTo);
     return message;
 }
 
@@ -120,6 +130,15 @@ class TestChatScreen : public QObject {
             messages.messages << chatScreenServerMessage(i, "ana", QStringLiteral("mensagem %1").arg(i), start + i * 60'000);
         messages.nextMessageId = count + 1;
         publishGroup(QStringLiteral("Equipa"), unread);
+    }
+
+    // Server history of the group: these messages, whose ids run from 1.
+    void seedMessages(const QList<QJsonObject>& history)
+    {
+        FakeMessagesState& messages = rig->rig.server->state().messages;
+        messages.messages << history;
+        seed(0);
+        messages.nextMessageId = history.size() + 1;
     }
 
     // The group as the server's sidebar lists it (the conversation list fetches it when the
@@ -853,6 +872,51 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("failed"), kChatScreenWaitMs);
     }
 
+    // The action panel's notices go through the chat's one snack bar, the later replacing
+    // the earlier: "Texto copiado", then a failed resend from the panel saying why in the
+    // words the chat uses for any failed send.
+    void actionPanelNoticesShareTheChatsSnackBar()
+    {
+        const auto clipboard = std::make_shared<FakeClipboard>();
+        harness->container.overrideWithValue<Clipboard>(clipboardProvider, clipboard);
+        seed(1);
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 1, kChatScreenWaitMs);
+        QString refusal = QStringLiteral("Conversa bloqueada");
+        rig->rig.server->handle(QStringLiteral("/api/send.php"), [&refusal](const FakeRequest&, FakeServerState&) {
+            return FakeResponse::failure(refusal);
+        });
+        typeAndSend(QStringLiteral("vai falhar"));
+        QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("failed"), kChatScreenWaitMs);
+        const QString failedKey = newest(TimelineModel::MessageKeyRole).toString();
+        QQuickItem* snackBar = harness->find(QStringLiteral("chatSnackBar"));
+        QQuickItem* snackText = harness->find(QStringLiteral("chatSnackBarText"));
+        QVERIFY(snackBar && snackText);
+
+        QObject* popover = harness->findObject(QStringLiteral("messageActions.popover"));
+        const auto choose = [&](const QString& key, const QString& tile) {
+            QTRY_VERIFY_WITH_TIMEOUT(!popover->property("visible").toBool(), kChatScreenWaitMs);
+            QMetaObject::invokeMethod(root, "openActions", Q_ARG(QVariant, key), Q_ARG(QVariant, QVariant()),
+                                      Q_ARG(QVariant, QVariant::fromValue(QPointF(200, 150))));
+            QTRY_VERIFY_WITH_TIMEOUT(popover->property("opened").toBool(), kChatScreenWaitMs);
+            harness->settle();
+            QVERIFY2(harness->shows(tile), qPrintable(tile));
+            harness->click(harness->find(tile));
+        };
+        choose(QStringLiteral("msg-id-1"), QStringLiteral("copiar"));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(snackText), QStringLiteral("Texto copiado"), kChatScreenWaitMs);
+        QVERIFY(snackBar->isVisible());
+        QCOMPARE(clipboard->writtenTexts, QStringList{QStringLiteral("mensagem 1")});
+
+        refusal = QStringLiteral("Destinatário <b>indisponível</b>");
+        choose(failedKey, QStringLiteral("tentar_novamente"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig->requests(QStringLiteral("/api/send.php")), 2, kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(snackText), QStringLiteral("Destinatário <b>indisponível</b>"), kChatScreenWaitMs);
+        QVERIFY(snackBar->isVisible());
+        QCOMPARE(harness->countVisibleTexts(QStringLiteral("Texto copiado")), 0); // replaced, not stacked
+        QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("failed"), kChatScreenWaitMs);
+    }
+
     // A tapped picture opens the gallery of every picture message loaded, oldest first,
     // with their captions and the chat's title, on the tapped one; an image sent as a file
     // is no part of it and opens alone.
@@ -970,6 +1034,64 @@ private slots:
                                   kChatScreenWaitMs);
         QCOMPARE(textOf(harness->find(QStringLiteral("chatTitleText"))), QStringLiteral("Equipa")); // a group keeps its title
         QCOMPARE(vm->names()->memberNames().value(QStringLiteral("ana")).toString(), QStringLiteral("Aninha")); // mentions too
+    }
+
+    // A group's member names that arrive after the rows are drawn rename the quotes as they
+    // rename the bubbles: the quote's title and the mentions inside the quoted text.
+    void quotesFollowMemberNamesThatArriveLate()
+    {
+        groupMembers({{"bia", "Bia Lima"}, {"rui", "Rui Costa"}});
+        rig->rig.server->injectFault(QStringLiteral("/api/group_info.php"), {.delay = 10s});
+        const qint64 start = rig->rig.clock->nowMs() - 600'000;
+        seedMessages({chatScreenServerMessage(1, QStringLiteral("bia"), QStringLiteral("@rui viu o relatório?"), start),
+                      chatScreenServerReply(2, QStringLiteral("ana"), QStringLiteral("vi sim"), start + 1000, 1)});
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 2, kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(textUnder(QStringLiteral("msg-id-2"), QStringLiteral("replyQuoted.title")),
+                                  QStringLiteral("bia"), kChatScreenWaitMs);
+        QCOMPARE(textUnder(QStringLiteral("msg-id-2"), QStringLiteral("replyQuoted.text")),
+                 QStringLiteral("@rui viu o relatório?"));
+        QCOMPARE(textUnder(QStringLiteral("msg-id-1"), QStringLiteral("bubble.sender")), QStringLiteral("bia"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(rig->requests(QStringLiteral("/api/group_info.php")) > 0, kChatScreenWaitMs);
+        rig->rig.server->clearFault(QStringLiteral("/api/group_info.php"));
+        rig->rig.clock->advance(10s); // the members arrive
+        QTRY_COMPARE_WITH_TIMEOUT(textUnder(QStringLiteral("msg-id-1"), QStringLiteral("bubble.sender")),
+                                  QStringLiteral("Bia Lima"), kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(textUnder(QStringLiteral("msg-id-2"), QStringLiteral("replyQuoted.title")),
+                                  QStringLiteral("Bia Lima"), kChatScreenWaitMs);
+        QCOMPARE(textUnder(QStringLiteral("msg-id-2"), QStringLiteral("replyQuoted.text")),
+                 QStringLiteral("@Rui Costa viu o relatório?"));
+    }
+
+    // A group's events are lines without a picture: opening the chat asks the server for
+    // the pictures of the people who wrote, never for one of the system sender.
+    void systemLinesAskForNoPicture()
+    {
+        const qint64 start = rig->rig.clock->nowMs() - 600'000;
+        seedMessages({chatScreenServerMessage(1, QStringLiteral("ana"), QStringLiteral("bem-vinda!"), start),
+                      chatScreenServerMessage(2, QStringLiteral("__system__"),
+                                              QStringLiteral("__SYS:member_added|Lia entrou no grupo"), start + 1000),
+                      chatScreenServerMessage(3, QStringLiteral("__system__"),
+                                              QStringLiteral(R"(__SYS:call_log|{"modo":"voz","est":"encerrada","dur":"75",)"
+                                                             R"("ini":"ana","tipo":"grupo"})"),
+                                              start + 2000)});
+        const auto picturesAskedFor = [&](const QString& user) {
+            int count = 0;
+            for (const FakeRequest& request : rig->rig.server->requestsTo(QStringLiteral("/api/serve_avatar.php")))
+                count += request.query.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded) == user ? 1 : 0;
+            return count;
+        };
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 3, kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(harness->shows(QStringLiteral("systemChipBubble")), kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(harness->shows(QStringLiteral("callLogBubble")), kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(picturesAskedFor(QStringLiteral("ana")) > 0, kChatScreenWaitMs);
+        for (const char* key : {"msg-id-2", "msg-id-3"}) {
+            QQuickItem* picture = QmlHarness::findUnder(row(QString::fromLatin1(key)), QStringLiteral("avatarPicture"));
+            QVERIFY2(!picture || picture->property("source").toUrl().isEmpty(), key);
+        }
+        QCOMPARE(picturesAskedFor(QStringLiteral("__system__")), 0);
     }
 
     // A direct conversation is titled by the nickname given to its peer, even one kept out

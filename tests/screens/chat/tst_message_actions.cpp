@@ -63,6 +63,7 @@ class TestMessageActions : public QObject {
     std::shared_ptr<FakeClipboard> clipboard;
     std::shared_ptr<WsClientPresence> events = std::make_shared<WsClientPresence>();
     QQuickItem* root = nullptr;
+    std::unique_ptr<QSignalSpy> notices;
 
     FakeServerState& state() { return sidebar->server().state(); }
 
@@ -100,6 +101,7 @@ class TestMessageActions : public QObject {
                              {{"controller", QVariant::fromValue<QObject*>(controller.get())}}, size);
         if (!root)
             return false;
+        notices = std::make_unique<QSignalSpy>(root, SIGNAL(notice(QString)));
         harness->settle();
         return true;
     }
@@ -147,10 +149,10 @@ class TestMessageActions : public QObject {
         harness->click(tile);
     }
 
-    QString snackText() const
+    // The last notice the actions gave the screen for its snack bar.
+    QString lastNotice() const
     {
-        QQuickItem* text = harness->find(QStringLiteral("messageActions.snackText"));
-        return text ? text->property("text").toString() : QString();
+        return notices && !notices->isEmpty() ? notices->last().first().toString() : QString();
     }
 
     RecipientsViewModel* recipients() const
@@ -187,6 +189,7 @@ private slots:
     void initTestCase() { QLoggingCategory::setFilterRules("qt.httpserver.warning=false\nkova.warning=false"); }
     void cleanup()
     {
+        notices.reset();
         root = nullptr;
         harness.reset();
         controller.reset();
@@ -250,7 +253,7 @@ private slots:
         QVERIFY(harness->findObject(u"messageActions.sheet"_qs)->property("opened").toBool());
         QVERIFY(!harness->findObject(u"messageActions.popover"_qs)->property("opened").toBool());
         clickTile(u"copiar"_qs);
-        QTRY_COMPARE(snackText(), u"Texto copiado"_qs);
+        QTRY_COMPARE(lastNotice(), u"Texto copiado"_qs);
         QCOMPARE(clipboard->writtenTexts, QStringList{u"texto para copiar"_qs});
         QTRY_VERIFY(!harness->findObject(u"messageActions.sheet"_qs)->property("visible").toBool());
     }
@@ -341,7 +344,7 @@ private slots:
         QCOMPARE(body.value("conversation_ids").toArray(), (QJsonArray{kActionsGroup}));
         const QString summary = u"Encaminhadas: 2 · Falhas: 1 — Mensagem não encontrada."_qs;
         QCOMPARE(finished.first().first().toString(), summary);
-        QTRY_COMPARE(snackText(), summary);
+        QTRY_COMPARE(lastNotice(), summary);
         QTRY_VERIFY(!harness->findObject(u"messageActions.forwardProgress"_qs)->property("visible").toBool());
         // The first receiver's direct conversation opens.
         QCOMPARE(opened.size(), 1);

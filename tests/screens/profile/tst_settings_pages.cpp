@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QTest>
+#include <QWindow>
 
 Q_DECLARE_METATYPE(std::optional<PermissionStatus>)
 
@@ -231,6 +232,60 @@ private slots:
         QTRY_COMPARE(text("permissionChip.camera"), QStringLiteral("Solicitar"));
         QVERIFY(!harness->shows("permissionHint.camera"));
         QVERIFY(harness->find("permission.camera")->isEnabled());
+    }
+
+    // Where a row says to plug a device in and check again, the statuses are read again by
+    // a pull of the list, by the wheel turned at its top (three notches: a shorter turn
+    // reads nothing), and when the page comes back in front of the user.
+    void statusesAreReadAgain_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("pulled down") << "pull";
+        QTest::newRow("wheel at the top") << "wheel";
+        QTest::newRow("page shown again") << "page";
+        QTest::newRow("window in front again") << "window";
+    }
+    void statusesAreReadAgain()
+    {
+        QFETCH(QString, how);
+        permissions->statuses = {{RuntimePermission::notification, PermissionStatus::granted},
+                                 {RuntimePermission::camera, PermissionStatus::denied},
+                                 {RuntimePermission::microphone, PermissionStatus::denied}};
+        permissions->manualChanges = {{RuntimePermission::camera, QStringLiteral("Conecte uma câmera.")},
+                                      {RuntimePermission::microphone, QStringLiteral("Conecte um microfone.")}};
+        QVERIFY(load("screens/profile/PermissionsScreen.qml"));
+        QTRY_COMPARE(text("permissionChip.camera"), QStringLiteral("Indisponível"));
+        QTRY_VERIFY(harness->view()->isActive());
+        QCOMPARE(permissions->checks.size(), 3);
+        QQuickItem* list = harness->find("permissionsList");
+
+        permissions->statuses.insert(RuntimePermission::camera, PermissionStatus::granted); // a camera plugged in
+        QWindow other;
+        if (how == "pull") {
+            const QPoint from = list->mapToScene({list->width() / 2, 40}).toPoint();
+            QTest::mousePress(harness->view(), Qt::LeftButton, Qt::NoModifier, from);
+            for (int step = 1; step <= 10; ++step)
+                QTest::mouseMove(harness->view(), from + QPoint(0, 20 * step));
+            QTest::mouseRelease(harness->view(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 200));
+        } else if (how == "wheel") {
+            harness->wheel(list, {0, 240});
+            harness->settle();
+            QCOMPARE(permissions->checks.size(), 3);
+            harness->wheel(list, {0, 120});
+        } else if (how == "page") {
+            harness->root()->setVisible(false);
+            harness->settle();
+            QCOMPARE(permissions->checks.size(), 3); // nothing is read while the page is away
+            harness->root()->setVisible(true);
+        } else {
+            other.show();
+            other.requestActivate();
+            QTRY_VERIFY(!harness->view()->isActive());
+            QCOMPARE(permissions->checks.size(), 3);
+            harness->view()->requestActivate();
+        }
+        QTRY_COMPARE(text("permissionChip.camera"), QStringLiteral("Permitido"));
+        QCOMPARE(permissions->checks.size(), 6);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "core/providers/provider_container.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
+#include "data/local/database_file.h"
 #include "data/media/media_downloader.h"
 #include "data/media/providers.h"
 #include "data/ws/ws_client.h"
@@ -92,6 +93,22 @@ struct SignedOutHarness {
     }
 
     std::optional<MessageCacheRow> row(qint64 id) { return awaitTask(container().read(appDatabaseProvider)->messageById(id)); }
+
+    // A copy of a damaged cache file set aside at an earlier start (with its journal), still
+    // within the week it is kept: it holds one of the user's texts.
+    QStringList plantDamagedCopy()
+    {
+        const QString cache = QDir(rig.folders->applicationSupport()).filePath(QLatin1String(DatabaseFile::fileName));
+        const QString copy = cache + QStringLiteral(".damaged-")
+            + QDateTime::currentDateTimeUtc().addDays(-1).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QStringList files{copy, copy + QStringLiteral("-wal")};
+        for (const QString& path : files) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArrayLiteral("SQLite format 3") + kSignedOutTexts.at(0).toUtf8());
+        }
+        return files;
+    }
 };
 
 // Every file below a folder.
@@ -124,8 +141,8 @@ QStringList signedOutFilesHolding(const QString& folder, const QList<QByteArray>
 } // namespace
 
 // Nothing of a signed-out user stays on disk: neither the texts of their messages (in the
-// cache file, its journal or free space) nor the media fetched for them, and no download
-// of their session lands afterwards.
+// cache file, its journal or free space, or a copy of a damaged cache file) nor the media
+// fetched for them, and no download of their session lands afterwards.
 class TestSignedOutData : public QObject {
     Q_OBJECT
 private slots:
@@ -160,6 +177,7 @@ private slots:
         h.rig.server->injectFault("/api/serve_audio.php", {.delay = kSignedOutSlowReply, .times = 1});
         h.pushMessage({{"id", kSignedOutSlowVoiceId}, {"msg_type", "audio"}, {"file_name", "voz2.webm"}});
         QTRY_VERIFY(downloader->isAudioDownloading(kSignedOutSlowVoiceId));
+        const QStringList damagedCopy = h.plantDamagedCopy();
 
         if (how == "sign-out") {
             awaitTask(h.session().logout());
@@ -167,6 +185,8 @@ private slots:
             h.session().markExpired();
             QTRY_VERIFY(!h.row(900));
             QVERIFY(QFile::exists(voiceFile)); // an expiry keeps the media for the same user's return
+            for (const QString& file : damagedCopy)
+                QVERIFY(QFile::exists(file)); // and the copies, with the messages they may hold
             QVERIFY(awaitTask(h.session().login("ana", "ana12345")).isOk());
         }
         h.rig.clock->advance(kSignedOutSlowReply); // the slow download's reply would come now

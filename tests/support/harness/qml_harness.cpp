@@ -18,6 +18,7 @@
 #include <QQuickStyle>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <optional>
 
@@ -190,6 +191,17 @@ void QmlHarness::click(QQuickItem* item) const
     settle();
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void QmlHarness::wheel(QQuickItem* item, QPoint angleDelta) const
+{
+    if (!item || !m_view)
+        return;
+    settle();
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QWheelEvent event(centre, m_view->mapToGlobal(centre), QPoint(), angleDelta, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(m_view.get(), &event);
 }
 
 void QmlHarness::type(QQuickItem* item, const QString& text) const

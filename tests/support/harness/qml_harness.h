@@ -60,6 +60,9 @@ public:
     bool clickWhenInside(const QString& objectName, int timeoutMs = 30000) const;
     /// The same for any window, with the item found by `find` on every try.
     static bool clickWhenInside(QQuickWindow* window, const std::function<QQuickItem*()>& find, int timeoutMs = 30000);
+    /// Turns the mouse wheel over the middle of an item by `angleDelta` (120 a notch; a
+    /// positive y turns towards the top).
+    void wheel(QQuickItem* item, QPoint angleDelta) const;
     /// Gives the keyboard focus to an item and types `text` into it.
     void type(QQuickItem* item, const QString& text) const;
     /// Types `text` into whatever has the focus of `window`, one key at a time.

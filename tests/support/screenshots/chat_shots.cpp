@@ -177,6 +177,14 @@ const ShotRegistrar chatShots({
          h.waitUntilShown(QStringLiteral("replyBar.origin"));
          chatShotsWaitForHistory(h);
      }},
+    {"chat-copied-notice", kChatShotsGroup, RouterSessionState::Authenticated, chatShotsPrepare,
+     [](QmlHarness& h) {
+         chatShotsWaitForHistory(h);
+         if (ChatScreenViewModel* vm = chatShotsViewModel(h))
+             chatShotsChooseAction(h, chatShotsKeyOf(vm, false, 0, QStringLiteral("ana")), QStringLiteral("copiar"));
+         h.waitUntilShown(QStringLiteral("chatSnackBar"));
+         h.waitUntilStill();
+     }},
     {"chat-link-preview", kChatShotsDirect, RouterSessionState::Authenticated, chatLinkShotsPrepare,
      [](QmlHarness& h) { chatShotsWaitForHistory(h); }}, // the preview pictures come too
 });

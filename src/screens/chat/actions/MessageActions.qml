@@ -11,8 +11,9 @@ import Kova
 // bar. It opens the action panel (a card beside the pointer on a desktop-wide window, a
 // bottom sheet otherwise), the information sheet, the emoji picker, the recipients sheet
 // and the forward's progress, and runs every action through its view-model. The screen
-// follows `replyRequested` (focus the composer) and `selectRequested` (selection mode with
-// that message), and `forwardFinished` (leave selection mode).
+// follows `replyRequested` (focus the composer), `selectRequested` (selection mode with
+// that message), `forwardFinished` (leave selection mode) and `notice` (a text for the
+// screen's snack bar: "Texto copiado", a failed resend, the forward's summary).
 Item {
     id: actions
     property QtObject controller: null
@@ -23,6 +24,7 @@ Item {
     signal replyRequested(string key)
     signal selectRequested(string key)
     signal forwardFinished(string summary)
+    signal notice(string text)
     // A conversation the actions open ("/chat/<id>"): a private reply, a forward's target.
     signal openConversation(var conversationId)
 
@@ -86,12 +88,6 @@ Item {
         Qt.callLater(run)
     }
 
-    function showNotice(text) {
-        snack.text = text
-        snack.open()
-        snackTimer.restart()
-    }
-
     function runTile(key) {
         const messageKey = vm.messageKey
         switch (key) {
@@ -121,7 +117,7 @@ Item {
                 panelSheet.open()
             }
         }
-        onNotice: text => actions.showNotice(text)
+        onNotice: text => actions.notice(text)
         onReplyStarted: key => actions.replyRequested(key)
         onOpenChatRequested: id => actions.navigateTo(id)
     }
@@ -249,7 +245,7 @@ Item {
             progress.close()
             actions.pendingForwardIds = []
             actions.forwardFinished(summary)
-            actions.showNotice(summary)
+            actions.notice(summary)
             const current = actions.controller ? Number(actions.controller.conversationId) : 0
             if (openConversationId !== 0 && openConversationId !== current)
                 actions.navigateTo(openConversationId)
@@ -271,35 +267,6 @@ Item {
         background: Rectangle { radius: 16; color: AppTheme.surfaceContainer }
         contentItem: Item {
             BusyIndicator { anchors.centerIn: parent; running: progress.visible }
-        }
-    }
-
-    Popup {
-        id: snack
-        objectName: "messageActions.snack"
-        property string text: ""
-        parent: Overlay.overlay
-        modal: false
-        focus: false
-        closePolicy: Popup.NoAutoClose
-        x: (actions.hostWidth - width) / 2
-        y: actions.hostHeight - height - 24
-        width: Math.min(actions.hostWidth - 32, Math.max(200, snackText.implicitWidth + 32))
-        padding: 14
-        background: Rectangle { radius: 8; color: AppTheme.isDark ? "#E6E1E5" : "#323232" }
-        contentItem: Text {
-            id: snackText
-            objectName: "messageActions.snackText"
-            text: snack.text
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: AppTheme.isDark ? "#1C1B1F" : "#F4EFF4"
-            font: AppTheme.body
-        }
-        Timer {
-            id: snackTimer
-            interval: 4000
-            onTriggered: snack.close()
         }
     }
 }

@@ -372,6 +372,7 @@ RoutedScreen {
         onReplyRequested: key => screen.replyTo(key)
         onSelectRequested: key => vm.selection.selectKey(key)
         onForwardFinished: vm.selection.exitSelection()
+        onNotice: text => screen.showSnack(text)
     }
 
     ChatAttachments {

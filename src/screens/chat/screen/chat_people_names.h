@@ -57,7 +57,7 @@ public:
 signals:
     void namesChanged();
     void senderNamesChanged();
-    /// A nickname or an accepted contact changed (the title and the quotes follow).
+    /// A nickname or an accepted contact changed (the title follows).
     void contactsChanged();
 
 private:

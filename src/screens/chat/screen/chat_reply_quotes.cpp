@@ -19,6 +19,9 @@ ChatReplyQuotes::ChatReplyQuotes(const TimelineModel& timeline, const ChatPeople
     , m_timeline(timeline)
     , m_names(names)
 {
+    // Every name a bubble follows (a nickname, a contact, a group's members arriving or
+    // renamed) shows on the quotes too: as their titles and inside their texts' mentions.
+    connect(&names, &ChatPeopleNames::namesChanged, this, &ChatReplyQuotes::namesChanged);
 }
 
 void ChatReplyQuotes::setConversation(qint64 conversationId, std::shared_ptr<ChatController> controller)

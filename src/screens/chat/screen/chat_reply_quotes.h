@@ -40,8 +40,6 @@ public:
     void setConversation(qint64 conversationId, std::shared_ptr<ChatController> controller);
     /// The reply target may have changed: its conversation's title is read if needed.
     void followReplyTarget();
-    /// The names quotes show changed.
-    void namesChanged();
 
     int quotesRevision() const { return m_quotesRevision; }
     QString replyOrigin() const;
@@ -55,6 +53,8 @@ signals:
     void replyOriginChanged();
 
 private:
+    /// The names quotes show changed.
+    void namesChanged();
     void load(qint64 id, qint64 sourceConversationId);
     QCoro::Task<> runLoad(qint64 id, qint64 sourceConversationId);
 

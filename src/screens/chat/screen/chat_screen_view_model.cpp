@@ -51,10 +51,7 @@ ChatScreenViewModel::ChatScreenViewModel(QObject* parent)
         openConversation();
         m_viewport.schedulePass();
     });
-    connect(&m_names, &ChatPeopleNames::contactsChanged, this, [this] {
-        m_quotes.namesChanged();
-        m_header.announce();
-    });
+    connect(&m_names, &ChatPeopleNames::contactsChanged, &m_header, &ChatScreenHeader::announce);
     connect(&m_viewport, &ChatHistoryViewport::passStarting, this, [this] {
         if (m_conversation.becameKnown())
             openConversation();
