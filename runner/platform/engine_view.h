@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace kova::host {
 
@@ -16,8 +17,9 @@ public:
     /// (in the window system's units). False when the module or the engine cannot start.
     virtual bool create(int width, int height) = 0;
 
-    /// Registers the platform services the module reaches, in their fixed order.
-    virtual void registerPlatformServices() = 0;
+    /// Registers one platform service by name with the engine (registerPlatformServices
+    /// offers them all, in their fixed order). False when the engine has no such service.
+    virtual bool registerService(std::string_view name) = 0;
 
     /// Runs the application's entry: builds its root view inside the view.
     /// False when the root view cannot be built.

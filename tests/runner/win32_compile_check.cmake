@@ -11,7 +11,8 @@ file(REMOVE_RECURSE "${OUT_DIR}")
 file(MAKE_DIRECTORY "${OUT_DIR}")
 
 file(GLOB win32_sources "${RUNNER_DIR}/platform/win32/*.cpp")
-set(sources ${win32_sources} "${RUNNER_DIR}/platform/utf8.cpp" "${RUNNER_DIR}/engine_project.cpp" "${CHECK_MAIN}")
+set(sources ${win32_sources} "${RUNNER_DIR}/platform/utf8.cpp" "${RUNNER_DIR}/platform/platform_services.cpp"
+  "${RUNNER_DIR}/engine_project.cpp" "${CHECK_MAIN}")
 
 set(launcher)
 if(LAUNCHER AND NOT LAUNCHER MATCHES "-NOTFOUND$")

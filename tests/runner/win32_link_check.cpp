@@ -12,7 +12,7 @@ namespace {
 class InertView final : public kova::host::EngineView {
 public:
     bool create(int, int) override { return false; }
-    void registerPlatformServices() override {}
+    bool registerService(std::string_view) override { return false; }
     bool run() override { return false; }
     std::uintptr_t nativeWindow() override { return 0; }
     void* toolkitWindow() override { return nullptr; }

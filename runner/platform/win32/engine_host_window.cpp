@@ -1,6 +1,7 @@
 #include "platform/win32/engine_host_window.h"
 
 #include "platform/engine_view.h"
+#include "platform/platform_services.h"
 
 namespace kova::host {
 
@@ -26,7 +27,7 @@ bool EngineHostWindow::OnCreate()
     if (!view_.create(frame.right - frame.left, frame.bottom - frame.top))
         return false;
     viewStarted_ = true;
-    view_.registerPlatformServices();
+    registerPlatformServices(view_);
     if (!view_.run())
         return false;
 
