@@ -2,10 +2,7 @@
 
 #include "checks.h"
 #include "host_process.h"
-#include "platform/host_identity.h"
 #include "test_report.h"
-
-#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -66,11 +63,7 @@ void runArgumentCases(Checks& checks, const std::wstring& workDir)
             continue;
         const std::vector<std::string> seen = argumentsSeen(host.report());
         checks.expectEqual(listText(seen), listText(testCase.expected), "the arguments the application received");
-
-        HWND window = ::FindWindowW(L"" KOVA_HOST_WINDOW_CLASS, L"" KOVA_HOST_WINDOW_TITLE);
-        checks.expect(window && ::PostMessageW(window, WM_CLOSE, 0, 0), "the program's window could not be closed");
-        const auto exitCode = host.waitForExit();
-        checks.expect(exitCode == 0u, "the program did not end with 0 once its window was destroyed");
+        checks.expect(host.closeWindow() == 0u, "the program did not end with 0 once its window was closed");
     }
 }
 

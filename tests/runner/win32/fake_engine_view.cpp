@@ -37,6 +37,9 @@ FakeEngineView::~FakeEngineView()
 bool FakeEngineView::create(int width, int height)
 {
     sink_("create " + std::to_string(width) + " " + std::to_string(height));
+    sink_("assets " + hexOf(project_.assetsDir));
+    sink_("icu " + (project_.icuDataFile ? hexOf(*project_.icuDataFile) : std::string("none")));
+    sink_("module " + hexOf(project_.modulePath));
     sink_("arguments " + std::to_string(project_.arguments.size()));
     for (const std::string& argument : project_.arguments)
         sink_("argument " + hexOf(argument));

@@ -18,8 +18,9 @@ class FakeEngineView final : public EngineView {
 public:
     using Sink = std::function<void(const std::string& line)>;
 
-    /// Lines: "create <width> <height>", "arguments <count>", "argument <hex of UTF-8>",
-    /// "service <name>", "run", "embed", "redraw", "frame", "fonts", "destroy".
+    /// Lines: "create <width> <height>", the project's "assets <hex>", "icu <hex>" (or
+    /// "icu none"), "module <hex>", "arguments <count>", "argument <hex>" (hex: of the UTF-8
+    /// bytes), "service <name>", "run", "embed", "redraw", "frame", "fonts", "destroy".
     FakeEngineView(EngineProject project, Sink sink);
     ~FakeEngineView() override;
 

@@ -1,5 +1,6 @@
 #include "host_process.h"
 
+#include "platform/host_identity.h"
 #include "test_report.h"
 #include "wait_for.h"
 
@@ -14,8 +15,9 @@ std::wstring programPath()
     return std::wstring(path, length);
 }
 
-HostProcess::HostProcess(const std::wstring& workDir, const std::wstring& name)
-    : reportPath_(workDir + L"\\" + name + L".report")
+HostProcess::HostProcess(const std::wstring& workDir, const std::wstring& name, std::wstring program)
+    : program_(std::move(program))
+    , reportPath_(workDir + L"\\" + name + L".report")
     , outputPath_(workDir + L"\\" + name + L".output")
 {
     ::DeleteFileW(reportPath_.c_str());
@@ -41,7 +43,7 @@ bool HostProcess::start(const std::wstring& arguments)
     if (output == INVALID_HANDLE_VALUE)
         return false;
 
-    std::wstring commandLine = L"\"" + programPath() + L"\"";
+    std::wstring commandLine = L"\"" + program_ + L"\"";
     if (!arguments.empty())
         commandLine += L" " + arguments;
 
@@ -73,6 +75,17 @@ std::optional<DWORD> HostProcess::waitForExit(DWORD timeoutMs)
     DWORD code = 0;
     ::GetExitCodeProcess(process_.hProcess, &code);
     return code;
+}
+
+std::optional<DWORD> HostProcess::closeWindow()
+{
+    HWND window = ::FindWindowW(L"" KOVA_HOST_WINDOW_CLASS, L"" KOVA_HOST_WINDOW_TITLE);
+    DWORD owner = 0;
+    if (window)
+        ::GetWindowThreadProcessId(window, &owner);
+    if (!process_.hProcess || owner != process_.dwProcessId || !::PostMessageW(window, WM_CLOSE, 0, 0))
+        return std::nullopt;
+    return waitForExit();
 }
 
 bool HostProcess::waitForReportLine(const std::string& line, DWORD timeoutMs) const

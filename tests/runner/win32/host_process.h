@@ -11,10 +11,14 @@
 
 namespace kova::host::wintest {
 
+/// The path of this program.
+std::wstring programPath();
+
 class HostProcess {
 public:
-    /// Its report and its output go to files named after `name` in `workDir`.
-    HostProcess(const std::wstring& workDir, const std::wstring& name);
+    /// Its report and its output go to files named after `name` in `workDir`. `program` is
+    /// this program's file or a copy of it.
+    HostProcess(const std::wstring& workDir, const std::wstring& name, std::wstring program = programPath());
     ~HostProcess();
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
@@ -24,6 +28,9 @@ public:
     /// Its exit code, once it has ended within `timeoutMs`; this thread's messages are
     /// handled meanwhile.
     std::optional<DWORD> waitForExit(DWORD timeoutMs = 20000);
+    /// Asks its window to close, as a click on the close button does, and waits for its
+    /// exit code.
+    std::optional<DWORD> closeWindow();
     /// Waits until its report holds `line`.
     bool waitForReportLine(const std::string& line, DWORD timeoutMs = 20000) const;
 
@@ -32,12 +39,10 @@ public:
     std::string output() const;
 
 private:
+    std::wstring program_;
     std::wstring reportPath_;
     std::wstring outputPath_;
     PROCESS_INFORMATION process_{};
 };
-
-/// The path of this program.
-std::wstring programPath();
 
 } // namespace kova::host::wintest

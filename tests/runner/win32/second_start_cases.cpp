@@ -170,8 +170,7 @@ void runSecondStartCases(Checks& checks, const std::wstring& workDir)
     }
 
     checks.beginCase("first start: ends with 0 when its window is destroyed, and frees the guard");
-    checks.expect(::PostMessageW(window, WM_CLOSE, 0, 0), "the window could not be closed");
-    checks.expect(first.waitForExit() == 0u, "the first start did not end with 0");
+    checks.expect(first.closeWindow() == 0u, "the first start did not end with 0 once its window was closed");
     HeldGuard guard;
     checks.expect(guard.fresh(), "the guard is still held after the first start ended");
 }
