@@ -2,7 +2,7 @@
 
 #include "checks.h"
 #include "host_process.h"
-#include "test_report.h"
+#include "test_files.h"
 
 #include <string>
 #include <vector>

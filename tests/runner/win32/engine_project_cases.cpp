@@ -3,7 +3,7 @@
 #include "checks.h"
 #include "host_process.h"
 #include "platform/win32/win32_text.h"
-#include "test_report.h"
+#include "test_files.h"
 
 #include <windows.h>
 

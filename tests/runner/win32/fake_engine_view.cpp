@@ -1,6 +1,6 @@
 #include "fake_engine_view.h"
 
-#include "test_report.h"
+#include "test_files.h"
 
 namespace kova::host::wintest {
 

@@ -1,19 +1,12 @@
 #include "host_process.h"
 
 #include "platform/host_identity.h"
-#include "test_report.h"
+#include "test_files.h"
 #include "wait_for.h"
 
 #include <algorithm>
 
 namespace kova::host::wintest {
-
-std::wstring programPath()
-{
-    wchar_t path[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return std::wstring(path, length);
-}
 
 HostProcess::HostProcess(const std::wstring& workDir, const std::wstring& name, std::wstring program)
     : program_(std::move(program))

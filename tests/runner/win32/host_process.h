@@ -3,6 +3,8 @@
 // Another copy of this test program, started in the host role (host_role.h) with a command
 // line of its own, as the system starts the program.
 
+#include "test_files.h"
+
 #include <windows.h>
 
 #include <optional>
@@ -10,9 +12,6 @@
 #include <vector>
 
 namespace kova::host::wintest {
-
-/// The path of this program.
-std::wstring programPath();
 
 class HostProcess {
 public:

@@ -5,7 +5,7 @@
 #include "platform/host_identity.h"
 #include "platform/win32/win32_host_platform.h"
 #include "platform/win32/win32_text.h"
-#include "test_report.h"
+#include "test_files.h"
 
 #include <windows.h>
 
@@ -27,9 +27,7 @@ LRESULT CALLBACK countTopLevelWindows(int code, WPARAM wparam, LPARAM lparam)
 
 std::string programDir()
 {
-    wchar_t path[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring dir(path, length);
+    std::wstring dir = programPath();
     dir.resize(dir.find_last_of(L'\\'));
     return WideToUtf8(dir.c_str());
 }

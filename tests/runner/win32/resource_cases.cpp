@@ -1,7 +1,7 @@
 #include "resource_cases.h"
 
 #include "checks.h"
-#include "host_process.h"
+#include "test_files.h"
 #include "platform/win32/win32_text.h"
 #include "resources/resource.h"
 

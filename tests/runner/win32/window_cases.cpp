@@ -139,8 +139,8 @@ void runWindowCases(Checks& checks, unsigned expectedDpi)
     checks.beginCase("window: the engine's view fills the client area, also after a resize" + atDpi);
     RECT client{};
     ::GetClientRect(window, &client);
-    checks.expect(contains(events, "create " + std::to_string(client.right) + " " + std::to_string(client.bottom)),
-                  "the engine was not created at the client area's size " + rectText(client));
+    const std::string engineCreated = "create " + std::to_string(client.right) + " " + std::to_string(client.bottom);
+    checks.expect(contains(events, engineCreated), "the engine was not created at the client area's size " + rectText(client));
     HWND content = view.viewWindow();
     checks.expect(::GetAncestor(content, GA_PARENT) == window, "the view is not a child of the window");
     checks.expect(fillsClientArea(content, window), "the view does not fill the client area");
@@ -156,8 +156,7 @@ void runWindowCases(Checks& checks, unsigned expectedDpi)
     checks.expect(services == kExpectedServices, "the services offered differ from the 19 expected in order");
     const auto firstService = indexOf(events, "service " + kExpectedServices.front());
     const auto lastService = indexOf(events, "service " + kExpectedServices.back());
-    checks.expect(indexOf(events, "create " + std::to_string(client.right) + " " + std::to_string(client.bottom)) < firstService
-                      && lastService < indexOf(events, "run"),
+    checks.expect(indexOf(events, engineCreated) < firstService && lastService < indexOf(events, "run"),
                   "the services are not registered after the engine's creation and before its root view");
 
     checks.beginCase("window: a change of the installed fonts reaches the engine");

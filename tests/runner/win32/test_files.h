@@ -1,13 +1,17 @@
 #pragma once
 
-// How a started copy of the test program tells the driving copy what happened: one line per
-// event, appended to a file as it happens.
+// Files the copies of the test program share: the report in which a started copy tells the
+// driving copy what happened (one line per event, appended as it happens), its output, and
+// the program itself.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kova::host::wintest {
+
+/// The path of this program.
+std::wstring programPath();
 
 /// Appends `line` to the report file at `path` at once.
 void appendReportLine(const std::wstring& path, const std::string& line);

@@ -1,8 +1,17 @@
-#include "test_report.h"
+#include "test_files.h"
+
+#include <windows.h>
 
 #include <cstdio>
 
 namespace kova::host::wintest {
+
+std::wstring programPath()
+{
+    wchar_t path[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return std::wstring(path, length);
+}
 
 void appendReportLine(const std::wstring& path, const std::string& line)
 {
