@@ -63,6 +63,12 @@ void EngineHostWindow::RevealAfterFirstFrame()
 
 LRESULT EngineHostWindow::HandleWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
 {
+    if (viewStarted_) {
+        const std::optional<std::intptr_t> handled =
+            view_.handleTopLevelMessage(reinterpret_cast<std::uintptr_t>(window), message, wparam, lparam);
+        if (handled)
+            return *handled;
+    }
     if (message == WM_FONTCHANGE && viewStarted_)
         view_.reloadSystemFonts();
     return Win32Window::HandleWindowMessage(window, message, wparam, lparam);

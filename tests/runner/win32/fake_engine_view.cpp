@@ -96,6 +96,15 @@ void FakeEngineView::reloadSystemFonts()
     sink_("fonts");
 }
 
+std::optional<std::intptr_t> FakeEngineView::handleTopLevelMessage(std::uintptr_t, unsigned message, std::uintptr_t,
+                                                                   std::intptr_t)
+{
+    if (!takenMessage_ || message != *takenMessage_)
+        return std::nullopt;
+    sink_("took " + std::to_string(message));
+    return takenResult_;
+}
+
 void FakeEngineView::destroy()
 {
     sink_("destroy");

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kova::host::wintest {
@@ -20,12 +21,19 @@ public:
 
     /// Lines: "create <width> <height>", the project's "assets <hex>", "icu <hex>" (or
     /// "icu none"), "module <hex>", "arguments <count>", "argument <hex>" (hex: of the UTF-8
-    /// bytes), "service <name>", "run", "embed", "redraw", "frame", "fonts", "destroy".
+    /// bytes), "service <name>", "run", "embed", "redraw", "frame", "fonts", "took <message>", "destroy".
     FakeEngineView(EngineProject project, Sink sink);
     ~FakeEngineView() override;
 
     /// Makes create() fail, as an engine that cannot start.
     void failCreate() { failCreate_ = true; }
+    /// Makes the engine take `message` of the top-level window itself, answering `result`
+    /// (reported as "took <message>"); none: it takes no message.
+    void takeTopLevelMessage(std::optional<UINT> message, LRESULT result = 0)
+    {
+        takenMessage_ = message;
+        takenResult_ = result;
+    }
 
     bool create(int width, int height) override;
     bool registerService(std::string_view name) override;
@@ -37,6 +45,8 @@ public:
     void forceRedraw() override;
     void reloadSystemFonts() override;
     void destroy() override;
+    std::optional<std::intptr_t> handleTopLevelMessage(std::uintptr_t window, unsigned message, std::uintptr_t wparam,
+                                                       std::intptr_t lparam) override;
 
     HWND viewWindow() const { return window_; }
 
@@ -48,6 +58,8 @@ private:
     EngineProject project_;
     Sink sink_;
     bool failCreate_ = false;
+    std::optional<UINT> takenMessage_;
+    LRESULT takenResult_ = 0;
     HWND window_ = nullptr;
     std::function<void()> nextFrame_;
 };

@@ -159,6 +159,14 @@ void runWindowCases(Checks& checks, unsigned expectedDpi)
     checks.expect(indexOf(events, engineCreated) < firstService && lastService < indexOf(events, "run"),
                   "the services are not registered after the engine's creation and before its root view");
 
+    checks.beginCase("window: the engine is offered each message first, and one it takes goes no further");
+    view.takeTopLevelMessage(WM_FONTCHANGE, 42);
+    const LRESULT taken = ::SendMessageW(window, WM_FONTCHANGE, 0, 0);
+    checks.expect(contains(events, "took " + std::to_string(WM_FONTCHANGE)), "the engine was not offered the message");
+    checks.expectEqual(taken, LRESULT(42), "the result of a message the engine took");
+    checks.expect(!contains(events, "fonts"), "a message the engine took was handled by the window too");
+    view.takeTopLevelMessage(std::nullopt);
+
     checks.beginCase("window: a change of the installed fonts reaches the engine");
     ::SendMessageW(window, WM_FONTCHANGE, 0, 0);
     checks.expect(contains(events, "fonts"), "the engine was not asked to reload the fonts");
