@@ -1,7 +1,5 @@
 #include "quick_engine_view.h"
 
-#include "platform/platform_services.h"
-
 #include <QQuickWindow>
 
 #include <cstdio>
@@ -38,13 +36,13 @@ bool QuickEngineView::create(int width, int height)
     return true;
 }
 
-void QuickEngineView::registerPlatformServices()
+bool QuickEngineView::registerService(std::string_view name)
 {
-    for (std::string_view name : kPlatformServices) {
-        const std::string service(name);
-        if (m_loader.registerService(service))
-            m_registered.push_back(service);
-    }
+    const std::string service(name);
+    if (!m_loader.registerService(service))
+        return false;
+    m_registered.push_back(service);
+    return true;
 }
 
 bool QuickEngineView::run()

@@ -22,7 +22,7 @@ public:
     ~QuickEngineView() override;
 
     bool create(int width, int height) override;
-    void registerPlatformServices() override;
+    bool registerService(std::string_view name) override;
     bool run() override;
     std::uintptr_t nativeWindow() override;
     void* toolkitWindow() override;

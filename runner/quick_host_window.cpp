@@ -1,6 +1,7 @@
 #include "quick_host_window.h"
 
 #include "platform/engine_view.h"
+#include "platform/platform_services.h"
 
 #include <QQuickWindow>
 
@@ -20,7 +21,7 @@ bool QuickHostWindow::open(const QString& title, LogicalPoint origin, LogicalSiz
     m_window->setTitle(title);
     m_window->setPosition(origin.x, origin.y);
 
-    m_view.registerPlatformServices();
+    registerPlatformServices(m_view);
     if (!m_view.run())
         return false;
 

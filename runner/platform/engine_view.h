@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 namespace kova::host {
 
@@ -16,8 +18,9 @@ public:
     /// (in the window system's units). False when the module or the engine cannot start.
     virtual bool create(int width, int height) = 0;
 
-    /// Registers the platform services the module reaches, in their fixed order.
-    virtual void registerPlatformServices() = 0;
+    /// Registers one platform service by name with the engine (registerPlatformServices
+    /// offers them all, in their fixed order). False when the engine has no such service.
+    virtual bool registerService(std::string_view name) = 0;
 
     /// Runs the application's entry: builds its root view inside the view.
     /// False when the root view cannot be built.
@@ -41,6 +44,16 @@ public:
 
     /// The set of installed fonts changed.
     virtual void reloadSystemFonts() = 0;
+
+    /// Offers a message of the platform's top-level window to the engine before the window
+    /// handles it (on Windows the engine takes some of its host's messages itself). The
+    /// engine's result when it handled the message; none lets the window handle it. An
+    /// engine whose view is its own top-level window takes none.
+    virtual std::optional<std::intptr_t> handleTopLevelMessage(std::uintptr_t /*window*/, unsigned /*message*/,
+                                                               std::uintptr_t /*wparam*/, std::intptr_t /*lparam*/)
+    {
+        return std::nullopt;
+    }
 
     /// Shuts down the root view, the engine and the view.
     virtual void destroy() = 0;

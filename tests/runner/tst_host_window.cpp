@@ -2,7 +2,6 @@
 // real application module.
 
 #include "engine_project.h"
-#include "platform/platform_services.h"
 #include "quick_engine_view.h"
 #include "quick_host_window.h"
 #include "support/harness/test_main.h"
@@ -90,7 +89,12 @@ private slots:
         QuickHostWindow host(view);
         QVERIFY(host.open(QStringLiteral("Kova Messenger"), {10, 10}, {1280, 720}));
 
-        std::vector<std::string> expected(kPlatformServices.begin(), kPlatformServices.end());
+        // The native plugins of the Windows program, kind by kind, in their order.
+        const std::vector<std::string> expected = {
+            "connectivity", "emoji_picker", "file_selector", "push_service", "secure_storage",
+            "webrtc", "native_engine_context", "audio_player", "desktop_notifier", "pdf_renderer",
+            "permissions", "audio_recorder", "screen_info", "sqlite", "clipboard_drag_drop",
+            "system_tray", "url_launcher", "web_view", "window_manager"};
         QVERIFY(view.registeredServices() == expected);
 
         const QStringList lines = fakeModuleLog().split(QLatin1Char('\n'));
@@ -99,7 +103,7 @@ private slots:
             if (line.startsWith(QLatin1String("service ")))
                 services << line.mid(8);
         }
-        QCOMPARE(services.size(), int(kPlatformServices.size()));
+        QCOMPARE(services.size(), int(expected.size()));
         QCOMPARE(services.first(), QStringLiteral("connectivity"));
         QCOMPARE(services.last(), QStringLiteral("window_manager"));
         const int lastService = lines.indexOf(QStringLiteral("service window_manager"));

@@ -1,6 +1,7 @@
 #include "platform/win32/engine_host_window.h"
 
 #include "platform/engine_view.h"
+#include "platform/platform_services.h"
 
 namespace kova::host {
 
@@ -26,7 +27,7 @@ bool EngineHostWindow::OnCreate()
     if (!view_.create(frame.right - frame.left, frame.bottom - frame.top))
         return false;
     viewStarted_ = true;
-    view_.registerPlatformServices();
+    registerPlatformServices(view_);
     if (!view_.run())
         return false;
 
@@ -62,6 +63,12 @@ void EngineHostWindow::RevealAfterFirstFrame()
 
 LRESULT EngineHostWindow::HandleWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
 {
+    if (viewStarted_) {
+        const std::optional<std::intptr_t> handled =
+            view_.handleTopLevelMessage(reinterpret_cast<std::uintptr_t>(window), message, wparam, lparam);
+        if (handled)
+            return *handled;
+    }
     if (message == WM_FONTCHANGE && viewStarted_)
         view_.reloadSystemFonts();
     return Win32Window::HandleWindowMessage(window, message, wparam, lparam);
