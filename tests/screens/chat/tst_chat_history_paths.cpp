@@ -259,9 +259,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!rig->controller->state().loadingOlder, kWaitMs);
     }
 
-    // Until the history's first page is read, and while the conversation's fetch at opening
-    // runs with nothing in the cache, the history shows a busy ring; a conversation without
-    // messages then says so.
+    // Until the history's first page is read from the cache, and while the conversation's
+    // fetch at opening runs with nothing in the cache, the history shows a busy ring; a
+    // conversation without messages then says so.
     void anEmptyHistoryWaitsThenSaysSo_data()
     {
         QTest::addColumn<QString>("waitingFor");
@@ -274,14 +274,18 @@ private slots:
         seed(0);
         prepare();
         std::unique_ptr<CacheWorkerHold> hold;
-        if (waitingFor == "cache")
+        if (waitingFor == "cache") {
             hold = std::make_unique<CacheWorkerHold>(*rig->db);
-        else
+            // The fetch fails at once: only the cache keeps the history waiting.
+            rig->rig.server->injectFault(QStringLiteral("/api/get_messages.php"), FakeChatServer::Fault{.status = 500});
+        } else {
             rig->rig.server->injectFault(QStringLiteral("/api/get_messages.php"), FakeChatServer::Fault{.delay = 5s});
+        }
         QVERIFY(load());
         QTRY_COMPARE_WITH_TIMEOUT(historyShows(), QStringLiteral("loading"), kWaitMs);
-        if (waitingFor == "server")
-            QTRY_VERIFY_WITH_TIMEOUT(rig->requests(QStringLiteral("/api/get_messages.php")) > 0, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig->requests(QStringLiteral("/api/get_messages.php")) > 0, kWaitMs);
+        if (hold)
+            QTRY_VERIFY_WITH_TIMEOUT(!vm->fetch()->hydrating(), kWaitMs);
         harness->settle();
         QCOMPARE(historyShows(), QStringLiteral("loading"));
 

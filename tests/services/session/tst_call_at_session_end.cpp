@@ -15,6 +15,7 @@
 #include "support/platform/fake_connectivity_source.h"
 #include "support/platform/fake_web_rtc_stack.h"
 #include "support/platform/in_memory_key_value_store.h"
+#include "support/platform/silent_audio_playback.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>
@@ -24,13 +25,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-class CallSessionSilentAudio final : public AudioPlaybackService {
-public:
-    AudioPlaybackState state() const override { return {}; }
-    QCoro::Task<> parar() override { co_return; }
-    void dispose() override {}
-};
 
 constexpr qint64 kCallId = 70;
 
@@ -47,7 +41,7 @@ struct CallSessionHarness {
         rig.container->overrideWithValue<ConnectivitySource>(connectivitySourceProvider, connectivity);
         rig.container->overrideWithValue<KeyValueStore>(keyValueStoreProvider, std::make_shared<InMemoryKeyValueStore>());
         rig.container->overrideWithValue<AudioPlaybackService>(audioPlaybackServiceProvider,
-                                                               std::make_shared<CallSessionSilentAudio>());
+                                                               std::make_shared<SilentAudioPlayback>());
         rig.container->overrideWithValue<WebRtcStack>(webRtcStackProvider, stack);
         seedDemoAccounts(rig.server->state());
     }
