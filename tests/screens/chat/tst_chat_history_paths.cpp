@@ -1,20 +1,10 @@
-#include "core/time/clock_provider.h"
-#include "data/local/app_database_provider.h"
-#include "features/auth/data/auth_providers.h"
-#include "features/chat/data/messages_repository_provider.h"
-#include "features/contacts/data/contacts_providers.h"
-#include "platform/storage/key_value_store_provider.h"
-#include "screens/chat/controller/chat_controller_provider.h"
 #include "screens/chat/screen/chat_screen_view_model.h"
-#include "services/session/session_providers.h"
-#include "services/ws/ws_event_router.h"
-#include "services/ws/ws_event_router_provider.h"
 #include "support/harness/log_capture.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/test_main.h"
 #include "support/platform/in_memory_key_value_store.h"
 
-#include "chat_controller_rig.h"
+#include "chat_screen_wiring.h"
 
 #include <QJsonArray>
 #include <QQuickItem>
@@ -70,7 +60,7 @@ class TestChatHistoryPaths : public QObject {
     Q_OBJECT
     std::unique_ptr<ChatControllerRig> rig;
     std::unique_ptr<QmlHarness> harness;
-    // The router's own container: it delivers the server's events to the same repository.
+    // The event router the screen tells which conversation is open, over a container of its own.
     std::unique_ptr<ProviderContainer> routerContainer;
     std::shared_ptr<WsEventRouter> router;
     std::shared_ptr<ContactsRepository> contacts;
@@ -95,19 +85,8 @@ class TestChatHistoryPaths : public QObject {
     // Everything the screen reads, as a signed-in "eu" has it, with the sidebar loaded.
     void prepare()
     {
-        ProviderContainer& c = harness->container;
-        rig->rig.wire(c);
-        c.overrideWithValue(chatControllerProvider(ChatControllerRig::kGroup), rig->controller);
-        c.overrideWithValue(messagesRepositoryProvider, rig->repo);
-        c.overrideWithValue(appDatabaseProvider, rig->db);
-        c.overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("eu")));
-        rig->refreshConversations();
-        c.overrideWithValue(conversationsRepositoryProvider, rig->conversations);
-        c.overrideWithValue(wsEventRouterProvider, router);
-        c.overrideWithValue<KeyValueStore>(keyValueStoreProvider, std::make_shared<InMemoryKeyValueStore>());
-        c.overrideWithValue(acceptedContactsProvider, std::make_shared<ContactListStream>());
-        contacts = std::make_shared<ContactsRepository>(rig->rig.container->read(contactsApiProvider), rig->db);
-        c.overrideWithValue(contactsRepositoryProvider, contacts);
+        contacts = wireChatScreen(harness->container, *rig, router, std::make_shared<InMemoryKeyValueStore>(),
+                                  std::make_shared<ContactListStream>());
     }
 
     bool load()

@@ -130,7 +130,7 @@ private slots:
         QVERIFY(toAna && toAna->closed);
         QVERIFY(engine->activePeers().isEmpty());
         QCOMPARE(states.last().first().value<RtcCallState>(), RtcCallState::Ended);
-        QVERIFY(h.container().read(meshCallEngineProvider) != engine); // nobody's engine has no call
+        QVERIFY(h.container().read(meshCallEngineProvider) != engine); // the engine went with the session
         QCOMPARE(h.cachedRows(), 0);
 
         // The peer answers after the end, then another user signs in on this client.
