@@ -13,12 +13,14 @@
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
 
 namespace {
 
@@ -33,6 +35,27 @@ QByteArray installerBytes(qsizetype size)
 QString sha256Hex(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+/// What the calling thread has read and written through system calls so far, by the
+/// kernel's own count for that thread; none where the system keeps no such count.
+struct ThreadIo {
+    qint64 read = 0;
+    qint64 written = 0;
+};
+std::optional<ThreadIo> ioOfThisThread()
+{
+    QFile counts(QStringLiteral("/proc/thread-self/io"));
+    if (!counts.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    ThreadIo io;
+    for (const QByteArray& line : counts.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            io.read = line.mid(6).trimmed().toLongLong();
+        else if (line.startsWith("wchar:"))
+            io.written = line.mid(6).trimmed().toLongLong();
+    }
+    return io;
 }
 
 /// The text a download ends with: its answer's file name, or the failure's message.
@@ -160,10 +183,15 @@ private slots:
     }
 
     // A large installer arrives whole through the off-thread writer and passes its check,
-    // sent by a server on a thread of its own. (How long the window's thread may go
+    // sent by a server on a thread of its own. The window's thread neither writes its chunks
+    // nor reads the file for its digest: by the kernel's count of that thread's reads and
+    // writes, not a fraction of the installer passes through it. (How long it may go
     // without turning meanwhile is a figure of bench/installer_download_bench.)
     void aLargeInstallerArrivesWholeAndChecked()
     {
+        const std::optional<ThreadIo> before = ioOfThisThread();
+        if (!before)
+            QSKIP("this system keeps no count of a thread's reads and writes");
         const QByteArray body = installerBytes(64 * 1024 * 1024);
         const FakeServerThread remote([&body](FakeServerState& state) { state.updateFiles.insert(QStringLiteral("big.exe"), body); });
         const quint16 port = remote.port();
@@ -184,12 +212,20 @@ private slots:
             return awaitTask(downloader.download(manifest, std::make_shared<CancelToken>(), {}, target()));
         });
         beat.stop();
+        const std::optional<ThreadIo> after = ioOfThisThread();
 
         QCOMPARE(got, QStringLiteral("file:kova-update-2.0.0.exe"));
+        QVERIFY(beats > 0);
+        // Taken before this test reads the file back itself.
+        QVERIFY(after);
+        const qint64 tolerance = body.size() / 16; // the thread's own small reads and writes
+        QVERIFY2(after->written - before->written < tolerance,
+                 qPrintable(QStringLiteral("the window's thread wrote %1 bytes").arg(after->written - before->written)));
+        QVERIFY2(after->read - before->read < tolerance,
+                 qPrintable(QStringLiteral("the window's thread read %1 bytes").arg(after->read - before->read)));
         QFile written(target());
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(sha256Hex(written.readAll()), manifest.sha256);
-        QVERIFY(beats > 0);
     }
 
     void theInstallerAddressIsChecked_data()

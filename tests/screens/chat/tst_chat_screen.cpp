@@ -27,7 +27,7 @@
 #include "support/platform/fake_connectivity_source.h"
 #include "support/platform/in_memory_key_value_store.h"
 
-#include "chat_controller_rig.h"
+#include "chat_screen_wiring.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -162,17 +162,6 @@ class TestChatScreen : public QObject {
 
     bool open(qint64 conversationId = ChatControllerRig::kGroup)
     {
-        ProviderContainer& c = harness->container;
-        rig->rig.wire(c); // the clock, the folders and a cookie jar over them
-        c.overrideWithValue(chatControllerProvider(ChatControllerRig::kGroup), rig->controller);
-        c.overrideWithValue(messagesRepositoryProvider, rig->repo);
-        c.overrideWithValue(appDatabaseProvider, rig->db);
-        c.overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("eu")));
-        // The conversation list has loaded the sidebar before a chat opens.
-        rig->refreshConversations();
-        c.overrideWithValue(conversationsRepositoryProvider, rig->conversations);
-        c.overrideWithValue(wsEventRouterProvider, router);
-        c.overrideWithValue<KeyValueStore>(keyValueStoreProvider, settings);
         if (!accepted->hasValue()) {
             Contact ana;
             ana.ownerName = QStringLiteral("eu");
@@ -180,9 +169,7 @@ class TestChatScreen : public QObject {
             ana.status = ContactStatus::Accepted;
             accepted->publish({ana});
         }
-        c.overrideWithValue(acceptedContactsProvider, accepted);
-        contacts = std::make_shared<ContactsRepository>(rig->rig.container->read(contactsApiProvider), rig->db);
-        c.overrideWithValue(contactsRepositoryProvider, contacts);
+        contacts = wireChatScreen(harness->container, *rig, router, settings, accepted);
 
         root = harness->load(QStringLiteral("screens/chat/screen/ChatScreen.qml"),
                              {{"routeArguments", QVariantMap{{"conversationId", conversationId}}}}, {900, 700});

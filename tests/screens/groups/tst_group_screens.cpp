@@ -11,6 +11,7 @@
 #include "support/platform/fake_clipboard.h"
 #include "support/platform/in_memory_key_value_store.h"
 
+#include <QAbstractItemModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQuickItem>
@@ -451,6 +452,65 @@ private slots:
         QTRY_VERIFY(!harness->find("createBroadcastListScreen"));
         QCOMPARE(state().broadcasts.lists.size(), 1);
         QCOMPARE(state().broadcasts.lists.first().value("title").toString(), QStringLiteral("Time"));
+    }
+
+    // A new list takes at most 50 members: with 50 ticked, ticking another changes nothing
+    // and says nothing; unticking one makes room for it. The list is created with the 50,
+    // in the order they were ticked.
+    void aNewListTakesAtMostFiftyMembers()
+    {
+        QStringList names;
+        for (int i = 1; i <= 51; ++i) {
+            names << QStringLiteral("contato%1").arg(i, 2, 10, QLatin1Char('0'));
+            state().users.insert(names.last(), QJsonObject{{"display_name", QStringLiteral("Contato %1").arg(i)}});
+            accepted(names.last());
+        }
+        wire();
+        QVERIFY(load("screens/broadcast/BroadcastListsScreen.qml"));
+        QTRY_VERIFY(shows("broadcastListsEmpty"));
+        click("broadcastNewList");
+        QTRY_VERIFY(harness->find("broadcastContacts"));
+        QTRY_VERIFY(!harness->find("broadcastPages")->property("busy").toBool()); // the push has ended
+        QQuickItem* list = harness->find("broadcastContacts");
+        QTRY_VERIFY(list->property("count").toInt() > 51);
+        harness->type(harness->find("broadcastNameField"), "Todos");
+        const auto* contacts = list->property("model").value<QAbstractItemModel*>();
+        QVERIFY(contacts);
+        const int keyRole = contacts->roleNames().key("key");
+        // Ticks a contact's row, scrolled into view as the user would.
+        const auto tick = [&](const QString& name) {
+            const QModelIndexList found = contacts->match(contacts->index(0, 0), keyRole, name, 1, Qt::MatchExactly);
+            QVERIFY2(found.size() == 1, qPrintable(name));
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, found.first().row()), Q_ARG(int, 4 /* Contain */));
+            QVERIFY2(harness->clickWhenInside("broadcastContactRow:" + name), qPrintable(name));
+        };
+        const auto ticked = [&](const QString& name) {
+            QQuickItem* row = harness->find("broadcastContactRow:" + name);
+            return row && row->property("checked").toBool();
+        };
+
+        for (const QString& name : names.first(50))
+            tick(name);
+        QTRY_COMPARE(text("broadcastMembersLine"), QStringLiteral("Membros: 50/50"));
+        tick(names.last());
+        QCOMPARE(text("broadcastMembersLine"), QStringLiteral("Membros: 50/50"));
+        QVERIFY(!ticked(names.last()));
+        QVERIFY(!shows("broadcastCreateError"));
+
+        tick(names.first()); // untick
+        QTRY_COMPARE(text("broadcastMembersLine"), QStringLiteral("Membros: 49/50"));
+        tick(names.last());
+        QTRY_COMPARE(text("broadcastMembersLine"), QStringLiteral("Membros: 50/50"));
+        QVERIFY(ticked(names.last()));
+
+        QTRY_VERIFY(enabled("broadcastCreate"));
+        click("broadcastCreate");
+        QTRY_COMPARE(state().broadcasts.lists.size(), 1);
+        QStringList members;
+        for (const QJsonValue& member : state().broadcasts.lists.first().value("members").toArray())
+            members << member.toString();
+        QCOMPARE(members, names.mid(1));
+        QTRY_VERIFY(shows("broadcastComposeScreen"));
     }
 };
 
