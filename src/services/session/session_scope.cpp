@@ -12,6 +12,7 @@
 SessionScope::SessionScope(Inputs inputs)
     : m_inputs(std::move(inputs))
     , m_username(m_inputs.username)
+    , m_guard(std::make_shared<SessionGuard>(m_inputs.generation))
 {
 }
 
@@ -37,6 +38,7 @@ const std::shared_ptr<MessagesRepository>& SessionScope::messages()
 {
     if (!m_messages) {
         MessagesRepository::Options options = m_inputs.engine;
+        options.session = m_guard;
         options.recoverInterruptedSends = m_inputs.recovery && !m_closed && m_inputs.recovery->claim(m_username);
         m_messages = MessagesRepository::create(m_inputs.messagesApi, m_username, m_inputs.database, m_inputs.events,
                                                 std::move(options));
@@ -102,6 +104,7 @@ void SessionScope::close()
     m_closed = true;
     if (isSignedIn())
         appLog().i(QStringLiteral("[session] closing the session of ") + m_username);
+    m_guard->end();
     // The reverse of the construction order (the draft, the calls repository and the
     // mention set hold nothing that runs on).
     stopCallEngine();

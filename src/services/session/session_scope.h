@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/session/session_guard.h"
 #include "features/calls/data/mesh_webrtc_call_service.h"
 #include "features/chat/data/messages_repository.h"
 
@@ -17,6 +18,7 @@ class ConversationsRepository;
 class CreateGroupDraftNotifier;
 class InterruptedSendsClaim;
 class MessagesApi;
+class SessionGeneration;
 class SidebarFirstPage;
 class UnreadMentionConversationIds;
 class WsClientPresence;
@@ -31,12 +33,20 @@ class WsClientPresence;
 ///
 /// What the whole application shares (the cache handle, the WebSocket client, the HTTP
 /// client, the platform services) comes in through `Inputs` and outlives the scope.
+///
+/// The scope's SessionGuard (`guard`) goes to the writers it builds (the messages engine; the
+/// sidebar and the contacts check their own stop, which `close` sets in the same turn).
+/// `close` ends it first, which cancels the sends still on their way, and a reply that
+/// arrives after that (or once another session began) writes nothing.
 class SessionScope {
 public:
     struct Inputs {
         /// The signed-in user; "" when nobody is.
         QString username;
         std::shared_ptr<AppDatabase> database;
+        /// The run's session generation: the scope's guard belongs to the one current when
+        /// the scope is built. None: the guard ends only when the scope closes.
+        std::shared_ptr<const SessionGeneration> generation;
         std::shared_ptr<WsClientPresence> events;
         std::shared_ptr<MessagesApi> messagesApi;
         std::shared_ptr<ConversationsApi> conversationsApi;
@@ -62,6 +72,8 @@ public:
     const QString& username() const { return m_username; }
     bool isSignedIn() const { return !m_username.isEmpty(); }
     bool isClosed() const { return m_closed; }
+    /// Current while the session the scope was built in lasts and the scope is open.
+    const std::shared_ptr<SessionGuard>& guard() const { return m_guard; }
 
     /// Builds every object that is not built yet, in the order below.
     void open();
@@ -74,8 +86,9 @@ public:
     const std::shared_ptr<MeshWebrtcCallService>& callEngine();
     const std::shared_ptr<CreateGroupDraftNotifier>& groupDraft();
 
-    /// Ends the user's objects, newest first: a running call is hung up, the contacts,
-    /// the sidebar and the messages engine stop and write nothing more. The objects stay
+    /// Ends the user's objects: the guard first (the sends in flight are cancelled, and no
+    /// late reply writes), then newest first: a running call is hung up, the contacts, the
+    /// sidebar and the messages engine stop and write nothing more. The objects stay
     /// readable (a holder sees them stopped; one first asked for after the end is built
     /// stopped); the outbox, being rows of the cache, outlives them. Runs once; later
     /// calls do nothing.
@@ -90,6 +103,7 @@ private:
     Inputs m_inputs;
     QString m_username;
     bool m_closed = false;
+    std::shared_ptr<SessionGuard> m_guard;
     // In construction order; `close` walks it backwards.
     std::shared_ptr<MessagesRepository> m_messages;
     std::shared_ptr<ConversationsRepository> m_sidebar;

@@ -5,6 +5,7 @@
 #include "data/local/app_database_provider.h"
 #include "data/media/providers.h"
 #include "data/net/providers.h"
+#include "data/session/session_generation_provider.h"
 #include "data/session/session_sources_provider.h"
 #include "data/ws/ws_client_provider.h"
 #include "features/auth/data/auth_providers.h"
@@ -19,6 +20,7 @@ const Provider<SessionScope> sessionScopeProvider("sessionScopeProvider", [](Ref
     SessionScope::Inputs inputs;
     inputs.username = *ref.watch(currentUsernameProvider);
     inputs.database = ref.watch(appDatabaseProvider);
+    inputs.generation = ref.read(sessionGenerationProvider);
     inputs.events = ref.watch(wsClientProvider);
     inputs.messagesApi = ref.watch(messagesApiProvider);
     inputs.conversationsApi = ref.watch(conversationsApiProvider);

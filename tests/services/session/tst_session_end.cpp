@@ -1,3 +1,4 @@
+#include "core/conversation/dm_conversation_id.h"
 #include "core/providers/provider_container.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
@@ -10,6 +11,7 @@
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
+#include "features/groups/data/groups_providers.h"
 #include "features/chat/data/messages_repository.h"
 #include "features/chat/data/send_recovery.h"
 #include "platform/connectivity/connectivity_source_provider.h"
@@ -34,8 +36,10 @@
 #include "support/platform/recording_desktop_notifier.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDirIterator>
 #include <QLoggingCategory>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -143,6 +147,17 @@ struct SessionEndHarness {
         co_await sweep;
     }
 
+    /// Ends the session as `how` says, then signs "ana" in: her scope (none when she could
+    /// not sign in).
+    std::shared_ptr<SessionScope> endAndSignInAna(const QString& how)
+    {
+        if (std::optional<QCoro::Task<>> ending = end(how))
+            awaitTask(std::move(*ending));
+        if (!awaitTask(session().login("ana", "ana12345")).isOk())
+            return nullptr;
+        return container().read(sessionScopeProvider);
+    }
+
     /// Starts ending the session: a sign-out (its task) or an expiry (none).
     std::optional<QCoro::Task<>> end(const QString& how)
     {
@@ -152,6 +167,33 @@ struct SessionEndHarness {
         return std::nullopt;
     }
 };
+
+// The files below `folder` that hold any of the byte strings, with what they hold.
+QStringList filesHolding(const QString& folder, const QList<QByteArray>& needles)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        for (const QByteArray& needle : needles)
+            if (bytes.contains(needle))
+                found << file.fileName() + QStringLiteral(": ") + QString::fromUtf8(needle);
+    }
+    return found;
+}
+
+// Runs a task of the ended session to its end; whether it fails is not the point.
+template <typename T>
+void finish(QCoro::Task<T> task)
+{
+    try {
+        awaitTask(std::move(task));
+    } catch (...) {
+    }
+}
 
 } // namespace
 
@@ -328,11 +370,8 @@ private slots:
         auto sidebar = demo->sidebar()->refresh();
         QTRY_VERIFY(h.rig.server->requestsTo("/api/conversations.php").size() >= 1);
 
-        std::optional<QCoro::Task<>> ending = h.end(how);
-        if (ending)
-            awaitTask(std::move(*ending));
-        QVERIFY(awaitTask(h.session().login("ana", "ana12345")).isOk());
-        const std::shared_ptr<SessionScope> ana = h.container().read(sessionScopeProvider);
+        const std::shared_ptr<SessionScope> ana = h.endAndSignInAna(how);
+        QVERIFY(ana);
         QCOMPARE(ana->username(), QString("ana"));
         QVERIFY(ana->contacts() != demo->contacts());
         const std::shared_ptr<ContactListStream> anaRequests = h.container().read(pendingIncomingContactsProvider);
@@ -371,6 +410,87 @@ private slots:
         QCOMPARE(h.syncKeys(), QStringList{CacheSession::ownerKey("ana")});
         QCOMPARE(h.messageIds(), QList<qint64>{});
         QCOMPARE(h.session().currentUsername(), QString("ana"));
+    }
+
+    // What "demo" sent just before the session ended (a text and a picture to "bia", and a
+    // new group with her) is answered once "ana" is signed in. Nothing of it reaches "ana":
+    // no file of the data folder, not her conversation with the same peer (whose id
+    // depends only on the peer), not her sidebar, not the server under her name; and she
+    // can still send.
+    void lateSendRepliesReachNothingOfTheNextUser_data() { endings(); }
+    void lateSendRepliesReachNothingOfTheNextUser()
+    {
+        QFETCH(QString, how);
+        const QString text = QStringLiteral("o código do portão é 4471");
+        const QString caption = QStringLiteral("planta do galpão novo");
+        const QString groupTitle = QStringLiteral("Sócios da demo");
+        const QByteArray pictureMark("foto-particular-da-demo");
+        QTemporaryDir outside; // the picture is the user's own file, not the client's
+        QVERIFY(outside.isValid());
+        const QString picture = outside.filePath(QStringLiteral("planta.png"));
+        {
+            QFile file(picture);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(pictureMark + QByteArray(3000, 'p') + pictureMark);
+        }
+
+        SessionEndHarness h;
+        FakeAccount bia;
+        bia.name = QStringLiteral("bia");
+        bia.password = QStringLiteral("bia12345");
+        h.rig.server->state().auth.addAccount(bia);
+        const qint64 withBia = dmConversationId(u"bia");
+        h.signIn();
+        const std::shared_ptr<MessagesRepository> demo = h.container().read(messagesRepositoryProvider);
+        awaitTask(h.startUp(*demo));
+
+        for (const char* path : {"/api/send.php", "/api/upload_chunk.php", "/api/groups.php"})
+            h.rig.server->injectFault(path, FakeChatServer::Fault{.delay = kSlowReply, .times = 1});
+        auto sendingText = demo->sendTextToPeer("bia", text);
+        auto sendingPicture = demo->sendImage(withBia, "planta.png", picture, "image/png", "bia", std::nullopt, caption);
+        auto creatingGroup = h.container().read(groupsRepositoryProvider)->create({"bia"}, GroupPermissions{}, groupTitle);
+        QTRY_COMPARE(h.rig.server->requestsTo("/api/send.php").size(), 1);
+        QTRY_COMPARE(h.rig.server->requestsTo("/api/upload_chunk.php").size(), 1);
+        QTRY_COMPARE(h.rig.server->requestsTo("/api/groups.php").size(), 1);
+
+        const std::shared_ptr<SessionScope> ana = h.endAndSignInAna(how);
+        QVERIFY(ana);
+        QCOMPARE(ana->username(), QString("ana"));
+        const std::unique_ptr<MessagesWatch> conversation = ana->messages()->watch(withBia);
+        ana->sidebar()->watch(); // her sidebar follows the cache from here
+
+        h.rig.clock->advance(kSlowReply); // demo's replies arrive in ana's session
+        finish(std::move(sendingText));
+        finish(std::move(sendingPicture));
+        finish(std::move(creatingGroup));
+
+        // Ana opens her conversation with the same peer and sends in it.
+        awaitTask(ana->messages()->refreshByPeer("bia"));
+        awaitTask(ana->sidebar()->refresh());
+        const std::optional<qint64> sent = awaitTask(ana->messages()->sendTextToPeer("bia", "oi, Bia"));
+        QVERIFY(sent.has_value());
+        QTRY_VERIFY(!conversation->value().isEmpty() && conversation->value().last().id == sent);
+        QCOMPARE(conversation->value().size(), 1);
+        QCOMPARE(conversation->value().first().sender, QString("ana"));
+        QCOMPARE(conversation->value().first().body, QString("oi, Bia"));
+        const auto sidebarIds = [&ana] {
+            QList<qint64> ids;
+            for (const Conversation& row : ana->sidebar()->allConversations())
+                ids << row.id;
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        // The groups she is in, not demo's.
+        QTRY_COMPARE(sidebarIds(), (QList<qint64>{10, 11, 12}));
+        QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) AS n FROM messages_cache WHERE sender <> 'ana'")), 0);
+        QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) AS n FROM conversations_cache WHERE title = '%1'").arg(groupTitle)), 0);
+
+        // Nothing of demo's in any file of the data folder, and nothing sent under ana's name.
+        QCOMPARE(filesHolding(h.rig.folders->root(), {text.toUtf8(), caption.toUtf8(), groupTitle.toUtf8(), pictureMark}),
+                 QStringList());
+        for (const QJsonObject& m : std::as_const(h.rig.server->state().messages.messages))
+            QVERIFY2(m.value("sender").toString() != "ana" || m.value("msg_type").toString() == "text",
+                     qPrintable(m.value("file_name").toString()));
     }
 
     // The send's own reply is the 401 that ends the session: the message waits in the

@@ -2,6 +2,7 @@
 // "/api/conversation_sidebar_action.php" (POST, JSON {"acao", ...}).
 
 #include "support/fake_server/fake_chat_server.h"
+#include "support/fake_server/fake_data_user.h"
 #include "support/fake_server/fake_endpoints.h"
 
 #include <QJsonArray>
@@ -31,12 +32,28 @@ qint64 listIdOf(const QJsonObject& body)
     return v.toString().trimmed().toLongLong();
 }
 
+// A group the server keeps members of lists only for them; a row seeded without a group
+// record is everyone's.
+bool listsFor(const QJsonObject& row, const FakeServerState& state, const QString& me)
+{
+    const auto group = state.groups.constFind(row.value(QLatin1StringView("conversation_id")).toInteger());
+    if (group == state.groups.cend() || me.isEmpty())
+        return true;
+    for (const QJsonValue& member : group->value(QLatin1StringView("members")).toArray())
+        if (member.toObject().value(QLatin1StringView("user_name")).toString().compare(me, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 FakeResponse sidebar(const FakeRequest& request, FakeServerState& state)
 {
     if (request.method != "GET")
         return methodNotAllowed();
+    const QString me = actingUserOf(request, state);
     QJsonArray dms, groups, archivedDms, archivedGroups;
     for (const QJsonObject& row : state.sidebar.rows) {
+        if (!listsFor(row, state, me))
+            continue;
         const bool group = row.value(QLatin1StringView("type")).toString() == QLatin1StringView("group");
         const bool archived = flagValue(row.value(QLatin1StringView("is_archived")));
         (group ? (archived ? archivedGroups : groups) : (archived ? archivedDms : dms)).append(row);

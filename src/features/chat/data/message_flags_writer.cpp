@@ -65,6 +65,8 @@ QCoro::Task<> MessageFlagsWriter::writeFlags(Message message)
     // have raised meanwhile) nor the message's exact time.
     write.status = {};
     write.timestamp = {};
+    if (m_parts.stopped())
+        co_return; // the engine stopped while the server answered: its session is over
     auto writing = m_parts.db->insertMessage(write);
     co_await writing;
 }

@@ -175,70 +175,74 @@ QCoro::Task<> MessageSender::settleFailure(qint64 id, std::exception_ptr failure
 // ---------------------------------------------------------------------------------------
 // Text and media
 
-QCoro::Task<std::optional<qint64>> MessageSender::_sendInternal(qint64 conversationId, QString text,
-                                                                 std::optional<qint64> replyToId,
-                                                                 std::optional<QString> linkPreviewUrl, SendOptions options)
+bool MessageSender::isStopped() const
 {
-    const QString body = EcmaText::trim(text);
-    if (body.isEmpty())
-        co_return std::nullopt;
+    return m_parts.stopped && m_parts.stopped();
+}
+
+QCoro::Task<std::optional<qint64>> MessageSender::send(Outgoing outgoing)
+{
     QFuture<void> sweep = m_parts.recoverySweep();
     co_await sweep;
 
-    std::optional<QString> receiver;
-    if (options.receiver && !options.receiver->isEmpty()) {
-        receiver = options.receiver;
-    } else {
-        auto resolving = m_parts.peers->resolve(conversationId);
+    std::optional<QString> receiver = outgoing.receiver;
+    if (!receiver || receiver->isEmpty()) {
+        auto resolving = m_parts.peers->resolve(outgoing.conversationId);
         receiver = co_await resolving;
     }
-    const QString nonce = options.nonce && !options.nonce->isEmpty() ? *options.nonce : newClientNonce();
-    const qint64 id = options.existingTempId ? *options.existingTempId : tempIdForNonce(nonce);
+    if (receiver && !receiver->isEmpty())
+        m_parts.peers->remember(outgoing.conversationId, *receiver);
+    const QString nonce = outgoing.nonce && !outgoing.nonce->isEmpty() ? *outgoing.nonce : newClientNonce();
+    const qint64 id = outgoing.existingTempId ? *outgoing.existingTempId : tempIdForNonce(nonce);
     const bool offline = !m_parts.networkMonitor->isOnline();
-    auto stamping = _carimboPara(options.existingTempId);
+    auto stamping = _carimboPara(outgoing.existingTempId);
     const QDateTime stamp = co_await stamping;
 
     Message message;
     message.id = id;
-    message.conversationId = conversationId;
+    message.conversationId = outgoing.conversationId;
     message.sender = m_user.name();
-    message.body = body;
-    message.type = MessageType::text;
     message.timestamp = stamp;
     message.clientNonce = nonce;
     message.status = offline ? MessageStatus::queued : MessageStatus::sending;
-    message.replyToId = replyToId;
-    if (linkPreviewUrl && !linkPreviewUrl->isEmpty())
-        message.linkPreview = LinkPreview{*linkPreviewUrl};
+    message.replyToId = outgoing.replyToId;
+    outgoing.describe(message);
 
+    if (isStopped()) {
+        appLog().i(QStringLiteral("[chat] a sessão terminou antes de a mensagem ser gravada; nada foi enviado"));
+        co_return std::nullopt;
+    }
     std::exception_ptr notStored;
     try {
-        auto writing = m_parts.db->insertMessage(MessageCacheMap::outgoingWrite(message, receiver));
+        auto writing = m_parts.db->insertMessage(MessageCacheMap::outgoingWrite(message, receiver, outgoing.localPath));
         co_await writing;
     } catch (...) {
         notStored = std::current_exception();
     }
     if (notStored) {
-        if (options.existingTempId)
+        if (outgoing.existingTempId)
             std::rethrow_exception(notStored); // a resend: the row stays as it was
         throwMessageNotStored(notStored);
     }
+    if (isStopped())
+        co_return std::nullopt; // the row is the session end's to keep or clear
     auto reflecting = _refletirNaSidebar(message);
     co_await reflecting;
     m_nonceToId.insert(nonce, id);
-    if (offline)
+    if (offline || isStopped())
         co_return std::nullopt;
 
     // A resend gives the server the message's first stamp.
-    const std::optional<QDateTime> clientTs = options.existingTempId ? std::optional(stamp) : std::nullopt;
+    const std::optional<QDateTime> clientTs = outgoing.existingTempId ? std::optional(stamp) : std::nullopt;
     std::exception_ptr failure;
     try {
-        const std::shared_ptr<MessagesApi> api = m_parts.api;
-        auto attempt = [api, message, clientTs, linkPreviewUrl, receiver] {
-            return api->send(message, clientTs, linkPreviewUrl, receiver);
-        };
+        auto attempt = [once = outgoing.attempt, message, receiver, clientTs] { return once(message, receiver, clientTs); };
         auto sending = _withSendRetries(attempt);
         const QJsonObject reply = co_await sending;
+        if (isStopped()) {
+            appLog().i(QStringLiteral("[chat] a confirmação de um envio chegou depois do fim da sessão; nada foi gravado"));
+            co_return std::nullopt;
+        }
         const qint64 serverId = confirmedServerId(reply);
         // From here an echo of the message lands on the confirmed row.
         m_nonceToId.insert(nonce, serverId);
@@ -246,9 +250,9 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendInternal(qint64 conversat
         changes.id = serverId;
         changes.status = MessageStatus::sent;
         changes.timestamp = MessageCacheMap::_parseTs(reply.value(QStringLiteral("ts"))).value_or(stamp);
-        changes.linkPreview = Message::parseLinkPreview(reply.value(QStringLiteral("link_preview")));
+        outgoing.readReply(changes, reply);
         const Message confirmed = message.copyWith(changes);
-        auto confirming = confirmSend(id, MessageCacheMap::outgoingWrite(confirmed, receiver));
+        auto confirming = confirmSend(id, MessageCacheMap::outgoingWrite(confirmed, receiver, outgoing.localPath));
         co_await confirming;
         auto applying = m_parts.receipts->applyPending(serverId);
         co_await applying;
@@ -257,10 +261,45 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendInternal(qint64 conversat
         failure = std::current_exception();
     }
 
-    auto settling = settleFailure(id, failure, QStringLiteral("Sem rede no envio — mensagem foi para a fila offline"),
-                                  QStringLiteral("Falha no envio de mensagem"));
+    if (isStopped()) {
+        appLog().d(QStringLiteral("[chat] um envio terminou depois do fim da sessão; nada foi gravado"), failure);
+        co_return std::nullopt;
+    }
+    auto settling = settleFailure(id, failure, outgoing.offlineLog, outgoing.failedLog);
     co_await settling;
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<qint64>> MessageSender::_sendInternal(qint64 conversationId, QString text,
+                                                                 std::optional<qint64> replyToId,
+                                                                 std::optional<QString> linkPreviewUrl, SendOptions options)
+{
+    const QString body = EcmaText::trim(text);
+    if (body.isEmpty())
+        co_return std::nullopt;
+    Outgoing outgoing;
+    outgoing.conversationId = conversationId;
+    outgoing.receiver = std::move(options.receiver);
+    outgoing.replyToId = replyToId;
+    outgoing.existingTempId = options.existingTempId;
+    outgoing.nonce = std::move(options.nonce);
+    outgoing.describe = [body, linkPreviewUrl](Message& message) {
+        message.body = body;
+        message.type = MessageType::text;
+        if (linkPreviewUrl && !linkPreviewUrl->isEmpty())
+            message.linkPreview = LinkPreview{*linkPreviewUrl};
+    };
+    outgoing.attempt = [api = m_parts.api, cancel = m_parts.cancel, linkPreviewUrl](
+                           Message message, std::optional<QString> receiver, std::optional<QDateTime> clientTs) {
+        return api->send(std::move(message), clientTs, linkPreviewUrl, std::move(receiver), cancel);
+    };
+    outgoing.readReply = [](MessageChanges& changes, const QJsonObject& reply) {
+        changes.linkPreview = Message::parseLinkPreview(reply.value(QStringLiteral("link_preview")));
+    };
+    outgoing.offlineLog = QStringLiteral("Sem rede no envio — mensagem foi para a fila offline");
+    outgoing.failedLog = QStringLiteral("Falha no envio de mensagem");
+    auto sending = send(std::move(outgoing));
+    co_return co_await sending;
 }
 
 QCoro::Task<std::optional<qint64>> MessageSender::_sendMediaInternal(qint64 conversationId, QString fileName,
@@ -269,104 +308,53 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendMediaInternal(qint64 conv
                                                                       std::optional<qint64> replyToId,
                                                                       MediaOptions options)
 {
-    QFuture<void> sweep = m_parts.recoverySweep();
-    co_await sweep;
-
-    if (!receiver || receiver->isEmpty()) {
-        auto resolving = m_parts.peers->resolve(conversationId);
-        receiver = co_await resolving;
-    }
-    if (receiver && !receiver->isEmpty())
-        m_parts.peers->remember(conversationId, *receiver);
-    const QString nonce = options.nonce && !options.nonce->isEmpty() ? *options.nonce : newClientNonce();
-    const qint64 id = options.existingTempId ? *options.existingTempId : tempIdForNonce(nonce);
     const QString caption = options.caption ? EcmaText::trim(*options.caption) : QString();
     std::optional<qint64> fileSize;
     if (const QFileInfo info(localPath); info.isFile())
         fileSize = info.size();
-    const bool offline = !m_parts.networkMonitor->isOnline();
-    auto stamping = _carimboPara(options.existingTempId);
-    const QDateTime stamp = co_await stamping;
-
-    Message message;
-    message.id = id;
-    message.conversationId = conversationId;
-    message.sender = m_user.name();
-    message.body = caption;
-    message.type = type;
-    message.fileName = fileName;
-    message.fileMime = mime;
-    message.fileSize = fileSize;
-    message.audioDuration = options.audioDuration;
-    message.replyToId = replyToId;
-    if (!caption.isEmpty())
-        message.caption = caption;
-    message.timestamp = stamp;
-    message.clientNonce = nonce;
-    message.status = offline ? MessageStatus::queued : MessageStatus::sending;
-
-    std::exception_ptr notStored;
-    try {
-        auto writing = m_parts.db->insertMessage(MessageCacheMap::outgoingWrite(message, receiver, localPath));
-        co_await writing;
-    } catch (...) {
-        notStored = std::current_exception();
-    }
-    if (notStored) {
-        if (options.existingTempId)
-            std::rethrow_exception(notStored);
-        throwMessageNotStored(notStored);
-    }
-    auto reflecting = _refletirNaSidebar(message);
-    co_await reflecting;
-    m_nonceToId.insert(nonce, id);
-    if (offline)
-        co_return std::nullopt;
-
-    UploadMediaRequest request;
-    request.filePath = localPath;
-    request.kind = kind;
-    request.fileName = fileName;
-    request.mime = mime;
-    request.clientNonce = nonce;
-    request.conversationId = conversationId;
-    request.receiver = receiver;
-    if (!caption.isEmpty())
-        request.caption = caption;
-    request.audioDuration = options.audioDuration;
-    request.replyToId = replyToId;
-    if (options.existingTempId)
-        request.clientTs = stamp;
-
-    std::exception_ptr failure;
-    try {
-        const std::shared_ptr<MessagesApi> api = m_parts.api;
-        auto attempt = [api, request] { return api->uploadMedia(request); };
-        auto uploading = _withSendRetries(attempt);
-        const QJsonObject reply = co_await uploading;
-        const qint64 serverId = confirmedServerId(reply);
-        m_nonceToId.insert(nonce, serverId);
-        MessageChanges changes;
-        changes.id = serverId;
-        changes.status = MessageStatus::sent;
-        changes.timestamp = MessageCacheMap::_parseTs(reply.value(QStringLiteral("ts"))).value_or(stamp);
+    Outgoing outgoing;
+    outgoing.conversationId = conversationId;
+    outgoing.receiver = std::move(receiver);
+    outgoing.replyToId = replyToId;
+    outgoing.existingTempId = options.existingTempId;
+    outgoing.nonce = std::move(options.nonce);
+    outgoing.localPath = localPath;
+    outgoing.describe = [caption, type, fileName, mime, fileSize, audioDuration = options.audioDuration](Message& message) {
+        message.body = caption;
+        message.type = type;
+        message.fileName = fileName;
+        message.fileMime = mime;
+        message.fileSize = fileSize;
+        message.audioDuration = audioDuration;
+        if (!caption.isEmpty())
+            message.caption = caption;
+    };
+    outgoing.attempt = [api = m_parts.api, cancel = m_parts.cancel, localPath, kind](
+                           Message message, std::optional<QString> receiver, std::optional<QDateTime> clientTs) {
+        UploadMediaRequest request;
+        request.filePath = localPath;
+        request.kind = kind;
+        request.fileName = message.fileName.value_or(QString());
+        request.mime = message.fileMime.value_or(QString());
+        request.clientNonce = message.clientNonce;
+        request.conversationId = message.conversationId;
+        request.receiver = std::move(receiver);
+        request.caption = message.caption;
+        request.audioDuration = message.audioDuration;
+        request.replyToId = message.replyToId;
+        request.clientTs = clientTs;
+        request.cancel = cancel;
+        return api->uploadMedia(std::move(request));
+    };
+    outgoing.readReply = [](MessageChanges& changes, const QJsonObject& reply) {
         if (const std::optional<QString> name = JsonRead::text(reply.value(QStringLiteral("file_name")));
             name && !name->isEmpty())
             changes.fileName = *name;
-        const Message confirmed = message.copyWith(changes);
-        auto confirming = confirmSend(id, MessageCacheMap::outgoingWrite(confirmed, receiver, localPath));
-        co_await confirming;
-        auto applying = m_parts.receipts->applyPending(serverId);
-        co_await applying;
-        co_return serverId;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-
-    auto settling = settleFailure(id, failure, QStringLiteral("Sem rede no upload — mídia foi para a fila offline"),
-                                  QStringLiteral("Falha no envio de mídia"));
-    co_await settling;
-    co_return std::nullopt;
+    };
+    outgoing.offlineLog = QStringLiteral("Sem rede no upload — mídia foi para a fila offline");
+    outgoing.failedLog = QStringLiteral("Falha no envio de mídia");
+    auto sending = send(std::move(outgoing));
+    co_return co_await sending;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <optional>
 
 class AppDatabase;
+class CancelToken;
 class DmPeerDirectory;
 class MessagesApi;
 class NetworkMonitor;
@@ -31,9 +32,13 @@ class ServerClock;
 /// SendRetryPolicy; the server's confirmation replaces the temporary row by the confirmed
 /// one in one transaction. A transport failure leaves the row "queued", any other failure
 /// marks it "failed" and reaches the caller. A resend reuses the row's id, nonce and stamp.
+/// A text and a media message differ only in their fields and in how they reach the server;
+/// the rest of the flow is one.
 ///
 /// Every send first waits for the start-up recovery sweep, so the sweep never catches a
-/// row of this run.
+/// row of this run. Once the owner is stopped (`Parts::stopped`: disposed, or its session
+/// over) a send writes nothing more, whatever its reply says: the row stays as the
+/// session's end left it.
 class MessageSender {
 public:
     /// Optional parts of a text send, used by resends.
@@ -61,8 +66,12 @@ public:
         ReceiptStatusWriter* receipts = nullptr;
         /// Completes when the start-up recovery sweep has run.
         std::function<QFuture<void>()> recoverySweep;
-        /// True once the owner is disposed: the retry loop stops at its next failure.
+        /// True once the owner is stopped: nothing more is written, and the retry loop
+        /// stops at its next failure.
         std::function<bool()> stopped;
+        /// Carried by every request of a send; cancelled when the session ends. None: the
+        /// requests run to their end.
+        std::shared_ptr<CancelToken> cancel;
     };
 
     MessageSender(Parts parts, SignedInUser user);
@@ -92,6 +101,33 @@ public:
     void dispose() { m_nonceToId.clear(); }
 
 private:
+    /// What a text send and a media send do differently; `send` is the flow they share.
+    struct Outgoing {
+        qint64 conversationId = 0;
+        std::optional<QString> receiver;
+        std::optional<qint64> replyToId;
+        std::optional<qint64> existingTempId;
+        std::optional<QString> nonce;
+        /// The local file of a media message; none for a text.
+        std::optional<QString> localPath;
+        /// Sets the message's own fields (body, type, file...) on the ones every send sets.
+        std::function<void(Message&)> describe;
+        /// One attempt at the server with the message as written, its receiver and, for a
+        /// resend, its first stamp; the reply map.
+        std::function<QCoro::Task<QJsonObject>(Message, std::optional<QString>, std::optional<QDateTime>)> attempt;
+        /// What the reply changes beyond the id, the status and the stamp.
+        std::function<void(MessageChanges&, const QJsonObject&)> readReply;
+        /// The log lines of a send that went to the outbox, and of one that failed.
+        QString offlineLog;
+        QString failedLog;
+    };
+
+    /// Writes the row, shows it in the sidebar and sends it with retries; the server's
+    /// confirmation replaces the row, a failure is settled (see the class).
+    QCoro::Task<std::optional<qint64>> send(Outgoing outgoing);
+    /// The owner is stopped: nothing more may be written.
+    bool isStopped() const;
+
     QCoro::Task<QDateTime> _carimboPara(std::optional<qint64> existingTempId);
     QCoro::Task<> _refletirNaSidebar(Message message);
     QCoro::Task<QJsonObject> _withSendRetries(std::function<QCoro::Task<QJsonObject>()> attempt);

@@ -92,7 +92,8 @@ MessagesApi::MessagesApi(std::shared_ptr<ApiClient> client)
 // the API may be replaced while a request runs.
 
 QCoro::Task<QJsonObject> MessagesApi::send(Message message, std::optional<QDateTime> clientTs,
-                                           std::optional<QString> linkPreviewUrl, std::optional<QString> receiver)
+                                           std::optional<QString> linkPreviewUrl, std::optional<QString> receiver,
+                                           std::shared_ptr<CancelToken> cancel)
 {
     const std::shared_ptr<ApiClient> client = m_client;
     JsonMembers body{{QStringLiteral("message"), message.body}, {QStringLiteral("client_nonce"), message.clientNonce}};
@@ -103,7 +104,9 @@ QCoro::Task<QJsonObject> MessagesApi::send(Message message, std::optional<QDateT
         body.append({QStringLiteral("link_preview_url"), *linkPreviewUrl});
     if (clientTs)
         body.append({QStringLiteral("client_ts"), formatClientTs(*clientTs)});
-    const HttpResponse reply = co_await postJson(*client, kSendPath, body);
+    RequestOptions options;
+    options.cancelToken = std::move(cancel);
+    const HttpResponse reply = co_await postJson(*client, kSendPath, body, std::move(options));
     co_return requireMessageResult(reply, QStringLiteral("Falha ao enviar mensagem."));
 }
 
@@ -146,6 +149,7 @@ QCoro::Task<QJsonObject> MessagesApi::uploadMedia(UploadMediaRequest request)
     if (request.clientTs)
         start.append({QStringLiteral("client_ts"), formatClientTs(*request.clientTs)});
     RequestOptions starting = withQuery({{"action", "init"}});
+    starting.cancelToken = request.cancel;
     const HttpResponse started = co_await postJson(*client, kUploadPath, start, std::move(starting));
     const QJsonObject startReply = asMap(started);
     // A refusal status is a refusal, whatever the body says.
@@ -185,6 +189,7 @@ QCoro::Task<QJsonObject> MessagesApi::uploadMedia(UploadMediaRequest request)
 
         RequestOptions part = withQuery({{"action", "part"}, {"upload_id", uploadId}, {"index", QString::number(index)}});
         part.headers.append({QByteArrayLiteral("Content-Length"), QByteArray::number(bytes.size())});
+        part.cancelToken = request.cancel;
         const QByteArray octets("application/octet-stream");
         const HttpResponse sent = co_await client->post(kUploadPath, bytes, octets, std::move(part));
         const QJsonObject partReply = asMap(sent);
@@ -200,6 +205,7 @@ QCoro::Task<QJsonObject> MessagesApi::uploadMedia(UploadMediaRequest request)
     // Finish.
     const JsonMembers complete{{QStringLiteral("upload_id"), uploadId}};
     RequestOptions finishing = withQuery({{"action", "complete"}});
+    finishing.cancelToken = request.cancel;
     const HttpResponse completed = co_await postJson(*client, kUploadPath, complete, std::move(finishing));
     co_return requireMessageResult(completed, QStringLiteral("Falha ao concluir upload."));
 }

@@ -35,14 +35,17 @@ public:
 
     /// Sends a text message. The body names the conversation by id, or by the receiver's
     /// user name when one is given. The reply map when the server stored the message.
+    /// Cancelling `cancel` aborts the request (an HttpError of kind Cancelled).
     QCoro::Task<QJsonObject> send(Message message, std::optional<QDateTime> clientTs = std::nullopt,
                                   std::optional<QString> linkPreviewUrl = std::nullopt,
-                                  std::optional<QString> receiver = std::nullopt);
+                                  std::optional<QString> receiver = std::nullopt,
+                                  std::shared_ptr<CancelToken> cancel = nullptr);
 
     /// Uploads a media message in parts of the server's chosen size: start, every part
     /// in turn, then "complete". The reply map of the last step when the server stored the
     /// message. Checks the file (present, not empty, images and voice at most 10 MiB)
-    /// before any request.
+    /// before any request. The request's cancel token aborts the step in flight and
+    /// sends no later one.
     QCoro::Task<QJsonObject> uploadMedia(UploadMediaRequest request);
 
     /// One history page: the newest (no beforeId, or below 1) or the one before a message.

@@ -9,6 +9,7 @@
 #include "data/local/stores/interrupted_sends.h"
 #include "data/net/always_online_network_monitor.h"
 #include "data/net/network_monitor.h"
+#include "data/session/session_guard.h"
 #include "data/ws/ws_client_presence.h"
 #include "features/chat/data/dm_peer_directory.h"
 #include "features/chat/data/history_pager.h"
@@ -49,7 +50,7 @@ MessagesRepository::MessagesRepository(std::shared_ptr<MessagesApi> api, QString
         m_options.serverClock = std::make_shared<ServerClock>(m_options.clock);
     if (!m_options.networkMonitor)
         m_options.networkMonitor = std::make_shared<AlwaysOnlineNetworkMonitor>();
-    const auto stopped = [this] { return m_disposed; };
+    const auto stopped = [this] { return isStopped(); };
 
     m_peers = std::make_unique<DmPeerDirectory>(m_db, m_user);
     m_receipts = std::make_unique<ReceiptStatusWriter>(m_db, m_user, m_options.clock);
@@ -77,6 +78,8 @@ MessagesRepository::MessagesRepository(std::shared_ptr<MessagesApi> api, QString
     sending.receipts = m_receipts.get();
     sending.recoverySweep = [this] { return m_recovery->sweep(); };
     sending.stopped = stopped;
+    if (m_options.session)
+        sending.cancel = m_options.session->requests();
     m_sender = std::make_unique<MessageSender>(std::move(sending), m_user);
 
     OutboxDrain::Steps steps;
@@ -123,7 +126,7 @@ void MessagesRepository::start()
         m_wsSub = connect(m_events.get(), &WsClientPresence::events, this, &MessagesRepository::_onWsEvent);
     NetworkMonitor* monitor = m_options.networkMonitor.get();
     m_netSub = connect(monitor, &NetworkMonitor::statusChange, this, [this](bool online) {
-        if (!online || m_disposed)
+        if (!online || isStopped())
             return;
         appLog().i(QStringLiteral("[chat] rede voltou — drenando a fila offline"));
         detached(flushOutbox(), QStringLiteral("[chat] drenagem ao voltar a rede"));
@@ -146,6 +149,11 @@ void MessagesRepository::dispose()
     m_sender->dispose();
     m_peers->forget();
     emit disposed();
+}
+
+bool MessagesRepository::isStopped() const
+{
+    return m_disposed || (m_options.session && !m_options.session->isCurrent());
 }
 
 QFuture<void> MessagesRepository::recoverySweep() const
@@ -264,7 +272,7 @@ QCoro::Task<> MessagesRepository::discard(qint64 messageId)
 
 QCoro::Task<> MessagesRepository::flushOutbox()
 {
-    if (m_disposed)
+    if (isStopped())
         co_return;
     auto self = shared_from_this();
     auto draining = m_drain->run();
@@ -273,7 +281,7 @@ QCoro::Task<> MessagesRepository::flushOutbox()
 
 void MessagesRepository::onServerReachable()
 {
-    if (m_disposed)
+    if (isStopped())
         return;
     detached(flushOutbox(), QStringLiteral("[chat] drenagem com o servidor de volta"));
 }

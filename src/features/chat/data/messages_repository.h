@@ -31,6 +31,7 @@ class OutboxDrain;
 class ReceiptStatusWriter;
 class SendRecovery;
 class ServerClock;
+class SessionGuard;
 class StoredMessageEffects;
 class WsClientPresence;
 
@@ -72,7 +73,9 @@ class WsClientPresence;
 /// StoredMessageEffects (media fetches, delivered acknowledgements after a store).
 ///
 /// Owned through a shared_ptr (build it with `create`): an operation in flight keeps the
-/// repository alive until it ends. `dispose` stops the background work at its next check.
+/// repository alive until it ends. `dispose`, or the end of its session
+/// (`Options::session`), stops the background work at its next check, and every part
+/// checks after each wait that precedes a write.
 /// Everything runs on the thread that created it; the cache work runs on the database's
 /// worker.
 class MessagesRepository : public QObject, public std::enable_shared_from_this<MessagesRepository> {
@@ -90,6 +93,9 @@ public:
         /// Whether construction recovers the sends an earlier run left half-done. The
         /// application's provider lets one repository per start do it (InterruptedSendsClaim).
         bool recoverInterruptedSends = true;
+        /// The session the engine works for: once it is over, no reply writes and the
+        /// sends in flight are cancelled. None: the engine stops only when disposed.
+        std::shared_ptr<const SessionGuard> session;
     };
 
     using SendOptions = MessageSender::SendOptions;
@@ -153,7 +159,8 @@ public:
     QCoro::Task<> retry(qint64 messageId);
     /// Deletes the row, whatever its status.
     QCoro::Task<> discard(qint64 messageId);
-    /// Drains the outbox once; returns at once while a drain runs or after `dispose`.
+    /// Drains the outbox once; returns at once while a drain runs or once stopped (disposed,
+    /// or its session over).
     QCoro::Task<> flushOutbox();
     /// The server is reachable again (the WebSocket said "ws:ready"): drains the outbox
     /// without waiting.
@@ -216,6 +223,8 @@ private:
                        std::shared_ptr<WsClientPresence> events, Options options);
     void start();
     void _onWsEvent(const QJsonObject& event);
+    /// Disposed, or its session is over: nothing more is written.
+    bool isStopped() const;
 
     SignedInUser m_user;
     std::shared_ptr<AppDatabase> m_db;

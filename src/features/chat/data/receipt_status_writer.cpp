@@ -24,9 +24,10 @@ QCoro::Task<> ReceiptStatusWriter::apply(qint64 messageId, QString status, bool 
     const std::shared_ptr<AppDatabase> db = m_db;
     auto reading = db->messageById(messageId);
     const std::optional<MessageCacheRow> row = co_await reading;
+    if (m_disposed)
+        co_return; // the session ended while the row was read: the receipt is not for this cache
     if (!row) {
-        if (!m_disposed)
-            keep(messageId, status);
+        keep(messageId, status);
         co_return;
     }
     if (!m_user.isMe(row->sender))

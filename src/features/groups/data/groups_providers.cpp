@@ -3,6 +3,7 @@
 #include "core/time/clock_provider.h"
 #include "data/http/api_client_provider.h"
 #include "data/local/app_database_provider.h"
+#include "data/session/session_generation_provider.h"
 #include "features/auth/data/session_watch_provider.h"
 
 namespace {
@@ -29,7 +30,7 @@ const Provider<GroupsApi> groupsApiProvider("groupsApiProvider", [](Ref& ref) {
 
 const Provider<GroupsRepository> groupsRepositoryProvider("groupsRepositoryProvider", [](Ref& ref) {
     return std::make_shared<GroupsRepository>(ref.watch(groupsApiProvider), ref.watch(appDatabaseProvider),
-                                              ref.watch(clockProvider));
+                                              ref.watch(clockProvider), ref.read(sessionGenerationProvider));
 });
 
 const LeasedProviderFamily<AsyncValue<Group>, qint64> groupProvider("groupProvider", [](Ref& ref, const qint64& conversationId) {

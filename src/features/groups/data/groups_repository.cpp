@@ -4,6 +4,7 @@
 #include "core/result/call_result.h"
 #include "core/time/clock.h"
 #include "data/local/app_database.h"
+#include "data/session/session_guard.h"
 #include "features/groups/data/groups_api.h"
 
 namespace {
@@ -19,22 +20,25 @@ ConversationWrite newGroupRow(qint64 conversationId, const QString& title)
 
 } // namespace
 
-GroupsRepository::GroupsRepository(std::shared_ptr<GroupsApi> api, std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock)
+GroupsRepository::GroupsRepository(std::shared_ptr<GroupsApi> api, std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock,
+                                   std::shared_ptr<const SessionGeneration> generation)
     : m_api(std::move(api))
     , m_db(std::move(db))
     , m_clock(std::move(clock))
+    , m_generation(std::move(generation))
 {
 }
 
 QCoro::Task<Result<qint64>> GroupsRepository::create(QStringList usernames, GroupPermissions permissions, QString title)
 {
     const auto self = shared_from_this();
+    const SessionGuard session(m_generation);
     std::exception_ptr error;
     try {
         QCoro::Task<QJsonObject> pending = m_api->create(title, usernames, permissions);
         const QJsonObject reply = co_await std::move(pending);
         const qint64 id = JsonStrict::integer(reply, QStringLiteral("conversation_id")).value_or(0);
-        if (id > 0) {
+        if (id > 0 && session.isCurrent()) {
             QCoro::Task<> writing = m_db->upsertConversation(newGroupRow(id, title));
             co_await std::move(writing);
         }

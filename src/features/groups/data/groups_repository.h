@@ -14,6 +14,7 @@
 class AppDatabase;
 class Clock;
 class GroupsApi;
+class SessionGeneration;
 
 /// The groups API as Results, keeping the conversations cache in step when a group is
 /// created or renamed.
@@ -24,9 +25,12 @@ class GroupsApi;
 /// logged as a warning. Nothing is retried.
 class GroupsRepository : public std::enable_shared_from_this<GroupsRepository> {
 public:
-    GroupsRepository(std::shared_ptr<GroupsApi> api, std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock);
+    /// `generation` tells the session of now; none: every reply counts.
+    GroupsRepository(std::shared_ptr<GroupsApi> api, std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock,
+                     std::shared_ptr<const SessionGeneration> generation = nullptr);
 
     /// Gives the new group's conversation id (0 when the reply has none; no cache row then).
+    /// A reply that arrives once the session the call began in is over writes no cache row.
     QCoro::Task<Result<qint64>> create(QStringList usernames, GroupPermissions permissions, QString title);
     QCoro::Task<Result<Group>> get(qint64 conversationId);
     /// Saves the settings and permissions, then writes the title into the group's cache row.
@@ -53,4 +57,5 @@ private:
     std::shared_ptr<GroupsApi> m_api;
     std::shared_ptr<AppDatabase> m_db;
     std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<const SessionGeneration> m_generation;
 };

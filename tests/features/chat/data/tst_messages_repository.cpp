@@ -1131,6 +1131,25 @@ private slots:
         QVERIFY(log.has("Falha ao reagir"));
     }
 
+    // A reaction answered after the engine stopped (its session ended and the cache was
+    // emptied meanwhile) writes nothing: the row does not come back.
+    void aReactionAnsweredAfterTheEngineStoppedWritesNothing()
+    {
+        Harness h;
+        h.put(ownRow(90, "read", "n-90"));
+        h.rig.server->handle("/api/react.php", [](const FakeRequest&, FakeServerState&) {
+            return FakeResponse::json(QJsonObject{{"success", true}, {"my_reaction", "B"}, {"reactions", QJsonArray{}}});
+        });
+        h.rig.server->injectFault("/api/react.php", {.delay = 1000ms, .times = 1});
+        auto task = h.repo->react(90, "B");
+        QTRY_COMPARE(h.rig.server->requestsTo("/api/react.php").size(), 1);
+        h.repo->dispose();
+        awaitTask(h.repo->discard(90)); // the session's end empties the cache
+        h.rig.clock->advance(1000ms);
+        awaitTask(std::move(task));
+        QVERIFY(!h.row(90));
+    }
+
     void favourites()
     {
         Harness h;

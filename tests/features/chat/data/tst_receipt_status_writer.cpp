@@ -41,6 +41,19 @@ struct ReceiptFixture {
 class TestReceiptStatusWriter : public QObject {
     Q_OBJECT
 private slots:
+    // A receipt whose row was still being read when the session ended writes nothing: by
+    // the time the read answers the cache may be the next user's.
+    void aReceiptReadWhenTheSessionEndsWritesNothing()
+    {
+        ReceiptFixture f;
+        QCOMPARE(f.arrive(1), QStringLiteral("sent"));
+        auto applying = f.writer.apply(1, "read", false);
+        f.writer.dispose(); // the row is being read on the worker
+        awaitTask(std::move(applying));
+        QCOMPARE(awaitTask(f.db->messageById(1))->status, QStringLiteral("sent"));
+        QCOMPARE(f.writer.pendingCount(), 0);
+    }
+
     void theStrongestWaitingReceiptLands()
     {
         ReceiptFixture f;
