@@ -195,10 +195,6 @@ const Provider<MeshWebrtcCallService> meshCallEngineProvider("meshCallEngineProv
     return ref.watch(sessionScopeProvider)->callEngine();
 });
 
-const Provider<WebrtcCallService> webrtcCallServiceProvider(
-    QStringLiteral("webrtcCallServiceProvider"),
-    [](Ref& ref) -> std::shared_ptr<WebrtcCallService> { return ref.watch(meshCallEngineProvider); });
-
 // --- Groups ------------------------------------------------------------------------------
 
 const Provider<CreateGroupDraftNotifier> createGroupDraftProvider("createGroupDraftProvider", [](Ref& ref) {

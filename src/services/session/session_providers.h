@@ -4,7 +4,6 @@
 #include "core/providers/provider_container.h"
 #include "features/calls/data/calls_repository.h"
 #include "features/calls/data/mesh_webrtc_call_service.h"
-#include "features/calls/data/webrtc_call_service.h"
 #include "features/chat/data/messages_repository.h"
 #include "features/contacts/data/contact_list_stream.h"
 #include "features/contacts/data/contacts_repository.h"
@@ -74,9 +73,6 @@ extern const LeasedProviderFamily<AsyncValue<QList<CallHistoryEntry>>, QString> 
 
 /// The call engine of the signed-in user; the session's end hangs up its call.
 extern const Provider<MeshWebrtcCallService> meshCallEngineProvider;
-
-/// The call engine as the real-time event router drives it: the mesh engine.
-extern const Provider<WebrtcCallService> webrtcCallServiceProvider;
 
 /// The create-group wizard's draft, kept while the signed-in user stays the same (another
 /// user starts with an empty draft).

@@ -8,6 +8,7 @@
 #include "features/conversations/data/conversations_repository.h"
 #include "features/conversations/data/unread_mention_conversation_ids.h"
 #include "features/groups/data/create_group_draft_notifier.h"
+#include "services/session/open_session.h"
 
 SessionScope::SessionScope(Inputs inputs)
     : m_inputs(std::move(inputs))
@@ -32,6 +33,10 @@ void SessionScope::open()
     calls();
     callEngine();
     groupDraft();
+    if (m_closed || m_handedOver || !m_inputs.handOver)
+        return;
+    m_handedOver = std::make_shared<const SessionObjects>(SessionObjects{m_username, m_messages, m_sidebar, m_callEngine});
+    m_inputs.handOver->hold(m_handedOver);
 }
 
 const std::shared_ptr<MessagesRepository>& SessionScope::messages()
@@ -105,6 +110,8 @@ void SessionScope::close()
     if (isSignedIn())
         appLog().i(QStringLiteral("[session] closing the session of ") + m_username);
     m_guard->end();
+    if (m_handedOver)
+        m_inputs.handOver->release(m_handedOver.get());
     // The reverse of the construction order (the draft, the calls repository and the
     // mention set hold nothing that runs on).
     stopCallEngine();

@@ -18,7 +18,9 @@ class ConversationsRepository;
 class CreateGroupDraftNotifier;
 class InterruptedSendsClaim;
 class MessagesApi;
+class OpenSession;
 class SessionGeneration;
+struct SessionObjects;
 class SidebarFirstPage;
 class UnreadMentionConversationIds;
 class WsClientPresence;
@@ -61,6 +63,9 @@ public:
         MeshWebrtcCallService::Dependencies calls;
         /// The sidebar's first rows read ahead at start-up; none: the sidebar reads them.
         std::shared_ptr<SidebarFirstPage> sidebarFirstPage;
+        /// Where `open` hands the event router and the full sync the objects they act on,
+        /// and `close` takes them back; none: they are handed nowhere.
+        std::shared_ptr<OpenSession> handOver;
     };
 
     explicit SessionScope(Inputs inputs);
@@ -75,7 +80,9 @@ public:
     /// Current while the session the scope was built in lasts and the scope is open.
     const std::shared_ptr<SessionGuard>& guard() const { return m_guard; }
 
-    /// Builds every object that is not built yet, in the order below.
+    /// Builds every object that is not built yet, in the order below, and hands the event
+    /// router and the full sync the ones they act on (`Inputs::handOver`). Nothing is
+    /// handed once the scope is closed.
     void open();
 
     const std::shared_ptr<MessagesRepository>& messages();
@@ -87,7 +94,7 @@ public:
     const std::shared_ptr<CreateGroupDraftNotifier>& groupDraft();
 
     /// Ends the user's objects: the guard first (the sends in flight are cancelled, and no
-    /// late reply writes), then newest first: a running call is hung up, the contacts, the
+    /// late reply writes), the objects handed at `open` are taken back, then newest first: a running call is hung up, the contacts, the
     /// sidebar and the messages engine stop and write nothing more. The objects stay
     /// readable (a holder sees them stopped; one first asked for after the end is built
     /// stopped); the outbox, being rows of the cache, outlives them. Runs once; later
@@ -104,6 +111,8 @@ private:
     QString m_username;
     bool m_closed = false;
     std::shared_ptr<SessionGuard> m_guard;
+    /// What `open` handed over; none before.
+    std::shared_ptr<const SessionObjects> m_handedOver;
     // In construction order; `close` walks it backwards.
     std::shared_ptr<MessagesRepository> m_messages;
     std::shared_ptr<ConversationsRepository> m_sidebar;

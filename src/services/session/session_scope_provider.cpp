@@ -15,6 +15,7 @@
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "features/conversations/data/conversations_providers.h"
+#include "services/session/open_session_provider.h"
 
 const Provider<SessionScope> sessionScopeProvider("sessionScopeProvider", [](Ref& ref) {
     SessionScope::Inputs inputs;
@@ -35,6 +36,7 @@ const Provider<SessionScope> sessionScopeProvider("sessionScopeProvider", [](Ref
     ref.invalidateOn(ref.read(sessionSourcesProvider).get(), &SessionSources::stopping);
     inputs.recovery = ref.read(interruptedSendsClaimProvider);
     inputs.sidebarFirstPage = ref.read(sidebarFirstPageProvider);
+    inputs.handOver = ref.read(openSessionProvider);
     auto scope = std::make_shared<SessionScope>(std::move(inputs));
     ref.onDispose([s = scope.get()] { s->close(); });
     return scope;

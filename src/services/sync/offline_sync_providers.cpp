@@ -3,6 +3,8 @@
 #include "data/session/session_sources_provider.h"
 #include "data/sync/sync_settings_providers.h"
 #include "features/auth/data/session_watch_provider.h"
+#include "services/session/open_session_provider.h"
+#include "services/session/session_scope_provider.h"
 
 #include <QPointer>
 
@@ -18,6 +20,8 @@ QCoro::Task<> runSignInFullSync(QPointer<ProviderContainer> container, QString u
     const std::shared_ptr<SessionWatch> session = container->read(sessionWatchProvider);
     if (session->phase() != SessionPhase::Authenticated || session->username() != username)
         co_return; // the session ended meanwhile
+    // The sync works on the user's open scope: opened here when start-up has not yet done so.
+    container->read(sessionScopeProvider)->open();
     const std::shared_ptr<OfflineSyncService> service = container->read(offlineSyncServiceProvider);
     auto syncing = service->runFullSync(std::chrono::days(30) * months);
     co_await syncing;
@@ -26,7 +30,7 @@ QCoro::Task<> runSignInFullSync(QPointer<ProviderContainer> container, QString u
 } // namespace
 
 const Provider<OfflineSyncService> offlineSyncServiceProvider("offlineSyncServiceProvider", [](Ref& ref) {
-    auto service = std::make_shared<OfflineSyncService>(ref.container());
+    auto service = std::make_shared<OfflineSyncService>(ref.container(), ref.read(openSessionProvider));
     ref.onDispose([s = service.get()] { s->dispose(); });
     // A session that ends stops a running sync before its next conversation.
     QObject::connect(ref.read(sessionSourcesProvider).get(), &SessionSources::stopping, service.get(),

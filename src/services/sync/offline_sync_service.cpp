@@ -10,19 +10,18 @@
 #include "data/local/app_database_provider.h"
 #include "data/local/sync_state_companion.h"
 #include "features/chat/data/messages_repository.h"
-#include "features/chat/data/messages_repository_provider.h"
-#include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
-#include "services/session/session_providers.h"
+#include "services/session/open_session.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPromise>
 
 #include <stdexcept>
 
-OfflineSyncService::OfflineSyncService(ProviderContainer& container, QObject* parent)
+OfflineSyncService::OfflineSyncService(ProviderContainer& container, std::shared_ptr<OpenSession> session, QObject* parent)
     : QObject(parent)
     , m_container(&container)
+    , m_session(std::move(session))
 {
 }
 
@@ -107,10 +106,18 @@ QCoro::Task<> OfflineSyncService::run(std::chrono::seconds window)
 {
     if (!m_container)
         throw std::runtime_error("the provider container is gone");
-    const std::shared_ptr<ConversationsRepository> sidebar = m_container->read(conversationsRepositoryProvider);
-    const std::shared_ptr<MessagesRepository> messages = m_container->read(messagesRepositoryProvider);
-    const std::shared_ptr<AppDatabase> db = m_container->read(appDatabaseProvider);
     AppLogger& log = AppLogger::instance();
+    const std::shared_ptr<const SessionObjects> session = m_session->objects();
+    if (!session) {
+        // Between a session's end and the next sign-in there is nobody to sync for: the run
+        // ends as an interrupted one.
+        log.i(QStringLiteral("[offline-sync] no session is open; nothing to sync"));
+        m_cancelled = true;
+        co_return;
+    }
+    const std::shared_ptr<ConversationsRepository> sidebar = session->sidebar;
+    const std::shared_ptr<MessagesRepository> messages = session->messages;
+    const std::shared_ptr<AppDatabase> db = m_container->read(appDatabaseProvider);
 
     try {
         auto refreshing = sidebar->refresh();

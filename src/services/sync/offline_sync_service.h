@@ -18,6 +18,7 @@
 class AppDatabase;
 class ConversationsRepository;
 class MessagesRepository;
+class OpenSession;
 class ProviderContainer;
 
 /// Fills the cache so that every conversation of the sidebar reads without a network: it
@@ -29,15 +30,17 @@ class ProviderContainer;
 /// Start-up runs it when the session is already signed in; the WebSocket event router runs
 /// it after a reconnect.
 ///
-/// The repositories and the cache are read from the container when a run starts, so a run
-/// always works for the session of that moment.
+/// A run works on the objects of the session scope open when it starts (handed in when
+/// the scope opens); while none is open a run does nothing and falls short. The service
+/// itself outlives the sessions: what listens to its progress keeps listening across a
+/// sign-out and the next sign-in.
 class OfflineSyncService : public QObject, public std::enable_shared_from_this<OfflineSyncService> {
     Q_OBJECT
 public:
     /// 90 days.
     static constexpr std::chrono::seconds kDefaultWindow{7776000};
 
-    explicit OfflineSyncService(ProviderContainer& container, QObject* parent = nullptr);
+    OfflineSyncService(ProviderContainer& container, std::shared_ptr<OpenSession> session, QObject* parent = nullptr);
     ~OfflineSyncService() override;
 
     /// Runs a full sync, or waits for the one running (a cancelled one is waited for and
@@ -78,6 +81,7 @@ private:
     void publish(const OfflineSyncProgress& progress);
 
     QPointer<ProviderContainer> m_container;
+    const std::shared_ptr<OpenSession> m_session;
     OfflineSyncProgress m_progress;
     bool m_cancelled = false;
     bool m_closed = false;

@@ -1,41 +1,49 @@
 #include "services/ws/engine_ws_message_sink.h"
 
 #include "features/chat/data/messages_repository.h"
+#include "services/session/open_session.h"
 #include "services/sync/offline_sync_service.h"
+
+std::shared_ptr<MessagesRepository> EngineWsMessageSink::engine() const
+{
+    const std::shared_ptr<const SessionObjects> open = m_session->objects();
+    return open ? open->messages : nullptr;
+}
 
 QCoro::Task<> EngineWsMessageSink::messageStored(QJsonObject event)
 {
-    const std::shared_ptr<MessagesRepository> repository = m_engine;
-    co_await repository->persistirEventoWs(std::move(event));
+    if (const std::shared_ptr<MessagesRepository> repository = engine())
+        co_await repository->persistirEventoWs(std::move(event));
 }
 
 QCoro::Task<> EngineWsMessageSink::applyReceiptStatus(qint64 messageId, QString status, bool played)
 {
-    const std::shared_ptr<MessagesRepository> repository = m_engine;
-    co_await repository->applyReceiptStatus(messageId, std::move(status), played);
+    if (const std::shared_ptr<MessagesRepository> repository = engine())
+        co_await repository->applyReceiptStatus(messageId, std::move(status), played);
 }
 
 QCoro::Task<> EngineWsMessageSink::refresh(qint64 conversationId)
 {
-    const std::shared_ptr<MessagesRepository> repository = m_engine;
-    co_await repository->refresh(conversationId);
+    if (const std::shared_ptr<MessagesRepository> repository = engine())
+        co_await repository->refresh(conversationId);
 }
 
 QCoro::Task<> EngineWsMessageSink::refreshByPeer(QString peer)
 {
-    const std::shared_ptr<MessagesRepository> repository = m_engine;
-    co_await repository->refreshByPeer(std::move(peer));
+    if (const std::shared_ptr<MessagesRepository> repository = engine())
+        co_await repository->refreshByPeer(std::move(peer));
 }
 
 QCoro::Task<> EngineWsMessageSink::refreshActive(qint64 conversationId)
 {
-    const std::shared_ptr<MessagesRepository> repository = m_engine;
-    co_await repository->refreshActive(conversationId);
+    if (const std::shared_ptr<MessagesRepository> repository = engine())
+        co_await repository->refreshActive(conversationId);
 }
 
 QCoro::Task<> EngineWsMessageSink::flushOutbox()
 {
-    m_engine->onServerReachable();
+    if (const std::shared_ptr<MessagesRepository> repository = engine())
+        repository->onServerReachable();
     co_return;
 }
 

@@ -7,15 +7,16 @@
 
 class MessagesRepository;
 class OfflineSyncService;
+class OpenSession;
 
-/// The signed-in user's messages engine and the full sync behind the router's requests.
-/// One sink per session scope: the router asks the current one at each event, so the
-/// engine of the session of that moment is the one asked.
+/// The open session scope's messages engine and the full sync behind the router's
+/// requests. Each request goes to the engine of the scope open when it is made; while no
+/// scope is open it does nothing.
 class EngineWsMessageSink final : public WsMessageSink {
 public:
     /// `sync` gives the full sync when one is asked for (it is built on first use).
-    EngineWsMessageSink(std::shared_ptr<MessagesRepository> engine, std::function<std::shared_ptr<OfflineSyncService>()> sync)
-        : m_engine(std::move(engine))
+    EngineWsMessageSink(std::shared_ptr<OpenSession> session, std::function<std::shared_ptr<OfflineSyncService>()> sync)
+        : m_session(std::move(session))
         , m_sync(std::move(sync))
     {
     }
@@ -30,6 +31,9 @@ public:
     QCoro::Task<> runFullSync() override;
 
 private:
-    const std::shared_ptr<MessagesRepository> m_engine;
+    /// The open scope's engine; none while no scope is open.
+    std::shared_ptr<MessagesRepository> engine() const;
+
+    const std::shared_ptr<OpenSession> m_session;
     const std::function<std::shared_ptr<OfflineSyncService>()> m_sync;
 };

@@ -2,9 +2,8 @@
 
 #include "core/async/detached.h"
 #include "core/logger/app_logger.h"
-#include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
-#include "services/session/session_providers.h"
+#include "services/session/session_objects.h"
 #include "services/ws/ws_route_context.h"
 
 SidebarRefreshThrottle::SidebarRefreshThrottle(WsRouteContext& context, QObject* parent)
@@ -27,8 +26,8 @@ void SidebarRefreshThrottle::request()
     if (elapsed >= kSpacingMicros) {
         m_lastRefreshMicros = now;
         m_timer.reset();
-        detached([this] { return m_context.container.read(conversationsRepositoryProvider)->refresh(); },
-                 QStringLiteral("[ws-router] sidebar refresh"));
+        if (const std::shared_ptr<const SessionObjects> session = m_context.session())
+            detached([sidebar = session->sidebar] { return sidebar->refresh(); }, QStringLiteral("[ws-router] sidebar refresh"));
         return;
     }
     if (m_timer)

@@ -8,8 +8,8 @@
 
 class WsRouteContext;
 
-/// Refreshes the sidebar at most once per second: a request when the last refresh is a
-/// second old or more refreshes at once; one within the second schedules a single trailing
+/// Refreshes the open session scope's sidebar at most once per second: a request when the
+/// last refresh is a second old or more refreshes at once; one within the second schedules a single trailing
 /// refresh for when the second has passed, which then counts as the last one.
 class SidebarRefreshThrottle : public QObject {
     Q_OBJECT

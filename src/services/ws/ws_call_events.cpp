@@ -4,11 +4,11 @@
 #include "core/logger/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "data/push/push_providers.h"
-#include "features/calls/data/webrtc_call_service_provider.h"
 #include "features/calls/data/call_signaling.h"
+#include "features/calls/data/webrtc_call_service.h"
 #include "platform/channels/native_channel_provider.h"
 #include "platform/channels/no_native_handler_exception.h"
-#include "services/session/session_providers.h"
+#include "services/session/session_objects.h"
 #include "services/ws/ws_event_fields.h"
 #include "services/ws/ws_route_context.h"
 
@@ -84,8 +84,8 @@ void WsCallEvents::onCallEnded(const QJsonObject& event)
 
     // The engine's hang-up takes no id: only a call the engine actually holds under this
     // id is hung up, so a late end event of an earlier call cannot end the current one.
-    const std::shared_ptr<WebrtcCallService> engine = m_context.container.read(webrtcCallServiceProvider);
-    if (engine->currentCallId() == callId)
+    const std::shared_ptr<WebrtcCallService> engine = callEngine();
+    if (engine && engine->currentCallId() == callId)
         detached(engine->hangup(), QStringLiteral("[ws-router] hang-up on call end"));
 
     detached([this, id = static_cast<int>(callId & 0x7FFFFFFF)] {
@@ -115,7 +115,8 @@ void WsCallEvents::onCallParticipant(const QJsonObject& event)
         return;
     if (state == QLatin1String("recusado") || state == QLatin1String("encerrado") || state == QLatin1String("perdido")) {
         const QJsonArray one{QJsonObject{{QStringLiteral("usuario"), user}, {QStringLiteral("estado"), state}}};
-        m_context.container.read(webrtcCallServiceProvider)->syncParticipants(callId, one);
+        if (const std::shared_ptr<WebrtcCallService> engine = callEngine())
+            engine->syncParticipants(callId, one);
     }
 }
 
@@ -124,13 +125,21 @@ void WsCallEvents::onCallParticipants(const QJsonObject& event)
     const QJsonObject payload = payloadOf(event);
     const qint64 callId = readInt(payload, QStringLiteral("chamada_id")).value_or(0);
     const QJsonValue list = payload.value(QLatin1String("participantes"));
-    if (callId > 0 && list.isArray())
-        m_context.container.read(webrtcCallServiceProvider)->syncParticipants(callId, list.toArray());
+    const std::shared_ptr<WebrtcCallService> engine = callEngine();
+    if (engine && callId > 0 && list.isArray())
+        engine->syncParticipants(callId, list.toArray());
 }
 
 void WsCallEvents::onCallSignal(const QJsonObject& event)
 {
     const std::optional<CallSignal> signal = CallSignaling::fromWsEvent(event);
-    if (signal)
-        detached(m_context.container.read(webrtcCallServiceProvider)->onSignal(*signal), QStringLiteral("[ws-router] call signal"));
+    const std::shared_ptr<WebrtcCallService> engine = callEngine();
+    if (signal && engine)
+        detached(engine->onSignal(*signal), QStringLiteral("[ws-router] call signal"));
+}
+
+std::shared_ptr<WebrtcCallService> WsCallEvents::callEngine() const
+{
+    const std::shared_ptr<const SessionObjects> session = m_context.session();
+    return session ? session->callEngine : nullptr;
 }

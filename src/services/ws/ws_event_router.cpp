@@ -10,7 +10,6 @@
 #include "services/ws/ws_call_events.h"
 #include "services/ws/ws_event_fields.h"
 #include "services/ws/ws_message_events.h"
-#include "services/ws/ws_message_sink_provider.h"
 #include "services/ws/ws_receipt_events.h"
 #include "services/ws/ws_route_context.h"
 
@@ -56,14 +55,6 @@ void WsEventRouter::start()
         const std::shared_ptr<WsClient> client = container.read(wsClientProvider);
         m_events = connect(client.get(), &WsClient::events, this, &WsEventRouter::onEvent);
         appLog().i(QStringLiteral("[ws-router] started"));
-        try {
-            // Building the messages engine now starts its own event subscription, which
-            // stores every message event (once) even while no screen uses the engine; the
-            // container keeps it (and rebuilds it with the session).
-            container.read(wsMessageSinkProvider);
-        } catch (const std::exception& error) {
-            appLog().w(QStringLiteral("[ws-router] repositório de mensagens indisponível no start"), error);
-        }
         const std::shared_ptr<DesktopNotifier> notifier = container.read(desktopNotifierProvider);
         m_notificationClicks = connect(notifier.get(), &DesktopNotifier::activated, this,
                                        &WsEventRouter::onNotificationActivated);

@@ -28,9 +28,10 @@ class WsRouteContext;
 // - catch-up after "ws:ready": WsCatchUp.
 //
 // The sidebar refresh (at most one per second, one trailing) is shared by the message and
-// catch-up families. Every collaborator is read from the container when it is used, so a
-// collaborator that is rebuilt (a new session) is the one used next. No failure stops the
-// event stream.
+// catch-up families. What belongs to the signed-in user (the messages engine, the sidebar,
+// the call engine) is the open session scope's, handed in when it opens (WsRouteContext):
+// an event that arrives while no scope is open reaches no user's objects. No failure stops
+// the event stream.
 class WsEventRouter : public QObject {
     Q_OBJECT
 public:

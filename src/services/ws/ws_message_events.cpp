@@ -11,10 +11,9 @@
 #include "data/notifications/notification_prefs_provider.h"
 #include "data/ws/evento_reenviado.h"
 #include "features/contacts/data/contacts_providers.h"
-#include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
 #include "platform/notifications/desktop_notifier_provider.h"
-#include "services/session/session_providers.h"
+#include "services/session/session_objects.h"
 #include "services/ws/sidebar_refresh_throttle.h"
 #include "services/ws/ws_event_fields.h"
 #include "services/ws/ws_message_sink.h"
@@ -82,11 +81,10 @@ void WsMessageEvents::clear()
     m_shownOrder.clear();
 }
 
-bool WsMessageEvents::isMuted(qint64 conversationId)
+bool WsMessageEvents::isMuted(const ConversationsRepository& sidebar, qint64 conversationId)
 {
     try {
-        const std::optional<Conversation> row =
-            m_context.container.read(conversationsRepositoryProvider)->lookupIgnorandoFiltro(conversationId);
+        const std::optional<Conversation> row = sidebar.lookupIgnorandoFiltro(conversationId);
         return row && row->isMuted;
     } catch (const std::exception&) {
         return false;
@@ -96,6 +94,11 @@ bool WsMessageEvents::isMuted(qint64 conversationId)
 QCoro::Task<> WsMessageEvents::onMessageNew(QJsonObject event)
 {
     QPointer<WsMessageEvents> self(this);
+    // The user's objects of this event: those of the scope open now. None is open between a
+    // session's end and the next sign-in; the event belongs to no one then.
+    const std::shared_ptr<const SessionObjects> session = m_context.session();
+    if (!session)
+        co_return;
     const quint64 generation = m_context.sessionGeneration();
     const QJsonObject payload = payloadOf(event);
     std::optional<qint64> conversationId = readInt(payload, QStringLiteral("conversation_id"));
@@ -106,7 +109,7 @@ QCoro::Task<> WsMessageEvents::onMessageNew(QJsonObject event)
     const QString sender = readText(payload, QStringLiteral("sender"));
     m_context.storeSequence(readInt(payload, QStringLiteral("_seq")));
 
-    const QString me = m_context.currentUsername();
+    const QString& me = session->username;
     const bool mine = !sender.isEmpty() && sameUser(sender, me);
 
     std::optional<qint64> target;
@@ -131,13 +134,12 @@ QCoro::Task<> WsMessageEvents::onMessageNew(QJsonObject event)
 
     if (target && *target > 0) {
         detached(
-            [this, id = *target, bumpUnread = !mine && !open, payload, sender] {
+            [this, sidebar = session->sidebar, id = *target, bumpUnread = !mine && !open, payload, sender] {
                 const QString preview = previewOf(payload);
-                return m_context.container.read(conversationsRepositoryProvider)
-                    ->applyIncomingMessage(id, bumpUnread, readInt(payload, QStringLiteral("id")),
-                                           preview.isEmpty() ? std::nullopt : std::optional<QString>(preview),
-                                           sender.isEmpty() ? std::nullopt : std::optional<QString>(sender),
-                                           m_context.clock->nowMs());
+                return sidebar->applyIncomingMessage(id, bumpUnread, readInt(payload, QStringLiteral("id")),
+                                                     preview.isEmpty() ? std::nullopt : std::optional<QString>(preview),
+                                                     sender.isEmpty() ? std::nullopt : std::optional<QString>(sender),
+                                                     m_context.clock->nowMs());
             },
             QStringLiteral("[ws-router] sidebar direct-apply"));
     }
@@ -145,7 +147,7 @@ QCoro::Task<> WsMessageEvents::onMessageNew(QJsonObject event)
     m_sidebar.request();
 
     const bool system = sender == kSystemSender;
-    const bool muted = target && isMuted(*target);
+    const bool muted = target && isMuted(*session->sidebar, *target);
     const bool replay = eventoEhReenvio(event);
     if (mine || open || system || muted || replay || !target)
         co_return;

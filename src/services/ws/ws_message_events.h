@@ -10,12 +10,14 @@
 
 #include <optional>
 
+class ConversationsRepository;
 class SidebarRefreshThrottle;
 class WsRouteContext;
 
 /// The router's message family ("message:new", "message", "msg:new").
 ///
-/// A new message records the event's sequence number, refetches its conversation, moves
+/// A new message of the open session scope's user (one that arrives while no scope is open
+/// is left alone) records the event's sequence number, refetches its conversation, moves
 /// the sidebar row at once and asks for a sidebar refresh. It shows a desktop notification
 /// once the engine has stored the message, unless the message is the user's own, its
 /// conversation is open, it is a system line, the conversation is muted, the event is a
@@ -58,7 +60,7 @@ private:
     /// Forgets the notification and takes it back from the desktop.
     void withdraw(const QString& notificationId);
     QCoro::Task<QString> resolveSenderDisplay(std::optional<qint64> directId, QString displaySender, QString senderLabel);
-    bool isMuted(qint64 conversationId);
+    static bool isMuted(const ConversationsRepository& sidebar, qint64 conversationId);
 
     WsRouteContext& m_context;
     SidebarRefreshThrottle& m_sidebar;

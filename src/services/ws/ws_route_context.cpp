@@ -6,28 +6,26 @@
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "data/session/session_generation_provider.h"
-#include "features/auth/data/auth_providers.h"
+#include "services/session/open_session_provider.h"
 #include "services/ws/ws_message_sink_provider.h"
 
 WsRouteContext::WsRouteContext(ProviderContainer& owner)
     : container(owner)
     , clock(owner.read(clockProvider))
+    , m_session(owner.read(openSessionProvider))
+    , m_sink(owner.read(wsMessageSinkProvider))
 {
 }
 
-std::shared_ptr<WsMessageSink> WsRouteContext::sink() const
+std::shared_ptr<const SessionObjects> WsRouteContext::session() const
 {
-    return container.read(wsMessageSinkProvider);
+    return m_session->objects();
 }
 
 QString WsRouteContext::currentUsername() const
 {
-    try {
-        const std::shared_ptr<QString> name = container.read(currentUsernameProvider);
-        return name ? *name : QString();
-    } catch (const std::exception&) {
-        return QString();
-    }
+    const std::shared_ptr<const SessionObjects> open = session();
+    return open ? open->username : QString();
 }
 
 quint64 WsRouteContext::sessionGeneration() const

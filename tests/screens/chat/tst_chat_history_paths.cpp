@@ -1,4 +1,5 @@
 #include "screens/chat/screen/chat_screen_view_model.h"
+#include "services/session/open_session_provider.h"
 #include "support/harness/log_capture.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/test_main.h"
@@ -185,8 +186,9 @@ private slots:
         rig->setOnline(true);
         harness = std::make_unique<QmlHarness>();
         routerContainer = std::make_unique<ProviderContainer>();
-        routerContainer->overrideWithValue(messagesRepositoryProvider, rig->repo);
-        routerContainer->overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("eu")));
+        // What "eu"'s session scope hands the router when it opens.
+        routerContainer->read(openSessionProvider)
+            ->hold(std::make_shared<SessionObjects>(SessionObjects{"eu", rig->repo, rig->conversations, nullptr}));
         router = std::make_shared<WsEventRouter>(*routerContainer);
     }
     void cleanup()

@@ -15,6 +15,7 @@
 #include "platform/media/media_platform_providers.h"
 #include "platform/storage/key_value_store_provider.h"
 #include "platform/storage/known_folders_provider.h"
+#include "services/session/open_session_provider.h"
 #include "services/session/session_providers.h"
 #include "services/ws/ws_event_router.h"
 #include "services/ws/ws_event_router_provider.h"
@@ -225,8 +226,9 @@ private slots:
         accepted = std::make_shared<ContactListStream>();
         settings = std::make_shared<InMemoryKeyValueStore>();
         routerContainer = std::make_unique<ProviderContainer>();
-        routerContainer->overrideWithValue(messagesRepositoryProvider, rig->repo);
-        routerContainer->overrideWithValue(currentUsernameProvider, std::make_shared<QString>(QStringLiteral("eu")));
+        // What "eu"'s session scope hands the router when it opens.
+        routerContainer->read(openSessionProvider)
+            ->hold(std::make_shared<SessionObjects>(SessionObjects{"eu", rig->repo, rig->conversations, nullptr}));
         router = std::make_shared<WsEventRouter>(*routerContainer);
     }
     void cleanup()

@@ -11,6 +11,7 @@
 #include "features/profile/domain/offline_settings_rules.h"
 #include "platform/connectivity/connectivity_source_provider.h"
 #include "platform/storage/key_value_store_provider.h"
+#include "services/session/session_scope_provider.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/qml_harness.h"
@@ -67,6 +68,8 @@ class TestOfflineSettings : public QObject {
         }
         harness->container.overrideWithValue<KeyValueStore>(keyValueStoreProvider, store);
         harness->container.overrideWithValue<AppDatabase>(appDatabaseProvider, db);
+        if (server)
+            harness->container.read(sessionScopeProvider)->open(); // as start-up does once signed in
         QVERIFY(harness->load("screens/profile/OfflineSettingsScreen.qml", {}, QSize(900, 2400)));
     }
     // How many full syncs reached the server (each starts with the sidebar).

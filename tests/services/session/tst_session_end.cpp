@@ -89,10 +89,19 @@ struct SessionEndHarness {
     void signIn()
     {
         QVERIFY(awaitTask(session().login("demo", "demo1234")).isOk());
+        openScope();
         const QVariantMap unsent{{"id", -5},          {"conversation_id", 10},  {"sender", "demo"},
                                  {"message", "depois"}, {"msg_type", "text"},   {"status", "queued"},
                                  {"client_nonce", "n-5"}, {"timestamp", 1'700'000'000'500LL}};
         awaitTask(db()->insertMessage(CacheWriteMaps::message(unsent)));
+    }
+
+    /// As start-up does once a user is signed in: their scope opens.
+    std::shared_ptr<SessionScope> openScope()
+    {
+        const std::shared_ptr<SessionScope> scope = container().read(sessionScopeProvider);
+        scope->open();
+        return scope;
     }
 
     qint64 count(const QString& sql)
@@ -131,6 +140,14 @@ struct SessionEndHarness {
             return QString();
         return QStringLiteral("%1 %2").arg(rows.first().value("id").toLongLong()).arg(rows.first().value("status").toString());
     }
+    /// Who asked each request to `path` so far, in order ("" for no signed-in session).
+    QStringList askedBy(const QString& path)
+    {
+        QStringList users;
+        for (const FakeRequest& r : rig.server->requestsTo(path))
+            users << rig.server->state().auth.sessions.value(r.cookie(FakeAuthState::kSessionCookie));
+        return users;
+    }
     /// How many messages with this text the server holds.
     int messagesOnServer(const QString& text)
     {
@@ -155,7 +172,7 @@ struct SessionEndHarness {
             awaitTask(std::move(*ending));
         if (!awaitTask(session().login("ana", "ana12345")).isOk())
             return nullptr;
-        return container().read(sessionScopeProvider);
+        return openScope();
     }
 
     /// Starts ending the session: a sign-out (its task) or an expiry (none).
@@ -557,6 +574,57 @@ private slots:
         h.rig.server->injectFault("/api/conversations.php", FakeChatServer::Fault{.status = 401, .times = 1});
         failureOf([&] { awaitTask(h.container().read(conversationsRepositoryProvider)->refresh()); });
         QCOMPARE(h.session().status(), SessionController::Status::Expired);
+    }
+
+    // The event router and the full sync act on the objects of the session scope that is
+    // open. What reaches them between a session's end and the next sign-in (the live
+    // connection's last events, a reconnect's catch-up, a sync) reaches no user's objects and
+    // builds none; once the next user is signed in, it is theirs, and what listens to the
+    // sync's progress hears her run.
+    void betweenSessionsTheRouterAndTheSyncActForNoOne_data() { endings(); }
+    void betweenSessionsTheRouterAndTheSyncActForNoOne()
+    {
+        QFETCH(QString, how);
+        QFETCH(QList<qint64>, messagesLeft);
+        SessionEndHarness h;
+        h.signIn();
+        const std::shared_ptr<WsEventRouter> router = h.container().read(wsEventRouterProvider);
+        startWsEventRouter(h.container());
+        const std::shared_ptr<OfflineSyncService> sync = h.container().read(offlineSyncServiceProvider);
+        QList<OfflineSyncProgress> progress;
+        QObject::connect(sync.get(), &OfflineSyncService::progressChanged, sync.get(),
+                         [&progress](const OfflineSyncProgress& p) { progress << p; });
+        const auto message = [](qint64 id) {
+            return QJsonObject{{"event", "message:new"},
+                               {"data", QJsonObject{{"id", id}, {"conversation_id", 10}, {"sender", "bia"},
+                                                    {"message", "oi"}, {"msg_type", "text"}, {"ts", 1'700'000'001'000LL}}}};
+        };
+        const QJsonObject ready{{"event", "ws:ready"}, {"data", QJsonObject{{"gap", true}}}};
+
+        if (std::optional<QCoro::Task<>> ending = h.end(how))
+            awaitTask(std::move(*ending));
+        QVERIFY(!h.container().exists(sessionScopeProvider));
+        const qint64 requestsBefore = h.rig.server->requests().size();
+        router->onEvent(message(900));
+        router->onEvent(ready);
+        router->onEvent(ready); // a reconnect: the sidebar, the open chat, a full sync
+        router->onEvent(QJsonObject{{"event", "receipt:status"}, {"data", QJsonObject{{"message_id", 900}, {"status", "read"}}}});
+        router->onEvent(QJsonObject{{"event", "chamada:sinal"}, {"data", QJsonObject{{"chamada_id", 31}, {"de", "bia"}, {"tipo", "offer"}}}});
+        awaitTask(sync->runFullSync());
+        QVERIFY(!h.container().exists(sessionScopeProvider));
+        QCOMPARE(h.rig.server->requests().size(), requestsBefore);
+        nothingLeft(h, how, messagesLeft);
+
+        QVERIFY(awaitTask(h.session().login("ana", "ana12345")).isOk());
+        const std::shared_ptr<SessionScope> ana = h.openScope();
+        const qint64 historyBefore = h.rig.server->requestsTo("/api/get_messages.php").size();
+        router->onEvent(message(901));
+        QTRY_COMPARE(h.askedBy("/api/get_messages.php").mid(historyBefore), QStringList{"ana"});
+        awaitTask(sync->runFullSync());
+        QCOMPARE(h.askedBy("/api/get_messages.php").mid(historyBefore), (QStringList{"ana", "ana", "ana", "ana"}));
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last(), (OfflineSyncProgress{3, 3, std::nullopt, false}));
+        QCOMPARE(h.rows().value("conversations_cache"), 3); // her sidebar, refreshed by the sync
     }
 
     // The desktop notifications of a session end with it: taken back from the desktop, and

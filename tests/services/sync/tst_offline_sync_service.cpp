@@ -8,6 +8,7 @@
 #include "features/conversations/data/conversations_providers.h"
 #include "platform/connectivity/connectivity_source_provider.h"
 #include "services/session/session_providers.h"
+#include "services/session/session_scope_provider.h"
 #include "services/sync/offline_sync_providers.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
@@ -34,6 +35,7 @@ struct Harness {
         rig.container->overrideWithValue<ConnectivitySource>(connectivitySourceProvider, connectivity);
         rig.container->overrideWithFactory(currentUsernameProvider,
                                            [](Ref&) { return std::make_shared<QString>(QStringLiteral("eu")); });
+        rig.container->read(sessionScopeProvider)->open(); // as start-up does once signed in
         QObject::connect(service().get(), &OfflineSyncService::progressChanged,
                          [this](const OfflineSyncProgress& p) { progress << p; });
     }

@@ -17,15 +17,13 @@
 #include "data/ws/ws_client_provider.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/calls/data/webrtc_call_service.h"
-#include "features/calls/data/webrtc_call_service_provider.h"
 #include "features/calls/data/call_signaling.h"
 #include "features/conversations/data/conversations_api.h"
-#include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
 #include "platform/connectivity/connectivity_source_provider.h"
 #include "platform/notifications/desktop_notifier_provider.h"
 #include "platform/window/window_controller_provider.h"
-#include "services/session/session_providers.h"
+#include "services/session/open_session_provider.h"
 #include "services/ws/ws_event_router.h"
 #include "services/ws/ws_event_router_provider.h"
 #include "services/ws/ws_message_sink.h"
@@ -153,6 +151,7 @@ class TestWsEventRouter : public QObject {
     std::shared_ptr<FakeWindowController> m_window;
     std::shared_ptr<Router> m_router;
     std::shared_ptr<AppDatabase> m_db;
+    std::shared_ptr<ConversationsRepository> m_sidebar;
     std::shared_ptr<WsClient> m_client;
     std::shared_ptr<WsEventRouter> m_events;
     std::unique_ptr<QSignalSpy> m_received;
@@ -212,7 +211,6 @@ private slots:
         container().overrideWithValue<ConnectivitySource>(connectivitySourceProvider, std::make_shared<FakeConnectivitySource>());
         container().overrideWithValue(currentUsernameProvider, std::make_shared<QString>("eu"));
         container().overrideWithValue<WsMessageSink>(wsMessageSinkProvider, m_sink);
-        container().overrideWithValue<WebrtcCallService>(webrtcCallServiceProvider, m_engine);
         container().overrideWithValue<DesktopNotifier>(desktopNotifierProvider, m_notifier);
         container().overrideWithValue<WindowController>(windowControllerProvider, m_window);
         container().overrideWithValue(routerProvider, m_router);
@@ -221,7 +219,9 @@ private slots:
         container().overrideWithValue<CallRingtoneStore>(callRingtoneStoreProvider, std::make_shared<SilentRingtones>());
         m_db = container().read(appDatabaseProvider);
         auto api = std::make_shared<ConversationsApi>(container().read(apiClientProvider));
-        container().overrideWithValue(conversationsRepositoryProvider, std::make_shared<ConversationsRepository>(api, "eu", m_db));
+        m_sidebar = std::make_shared<ConversationsRepository>(api, "eu", m_db);
+        // What "eu"'s session scope hands the router when it opens (the engine is the sink).
+        container().read(openSessionProvider)->hold(std::make_shared<SessionObjects>(SessionObjects{"eu", nullptr, m_sidebar, m_engine}));
 
         // Far from the epoch the throttles start from, on a whole second.
         m_rig->clock->advance(std::chrono::milliseconds(1000 - m_rig->clock->nowMs() % 1000));
@@ -242,6 +242,7 @@ private slots:
         m_received.reset();
         m_events.reset();
         m_client.reset();
+        m_sidebar.reset();
         m_db.reset();
         container().disposeAll();
         m_rig.reset();
@@ -318,9 +319,8 @@ private slots:
     {
         awaitTask(m_db->upsertConversation(CacheWriteMaps::conversation(
             {{"id", kGroup}, {"type", "group"}, {"title", "Turma"}, {"updated_at", 1}, {"is_muted", true}})));
-        auto repo = container().read(conversationsRepositoryProvider);
-        repo->watch();
-        QTRY_VERIFY(repo->lookupIgnorandoFiltro(kGroup).has_value());
+        m_sidebar->watch();
+        QTRY_VERIFY(m_sidebar->lookupIgnorandoFiltro(kGroup).has_value());
         deliver(messageEvent({{"conversation_id", kGroup}, {"sender", "bia"}, {"preview", "oi"}}));
         deliverSentinel();
         QCOMPARE(m_notifier->shown.size(), 1);
@@ -441,7 +441,7 @@ private slots:
         m_rig->clock->advance(1ms);
         QTRY_COMPARE(sidebarFetches(), before + 3);
         m_rig->clock->advance(5000ms);
-        awaitTask(container().read(conversationsRepositoryProvider)->refresh());
+        awaitTask(m_sidebar->refresh());
         QCOMPARE(sidebarFetches(), before + 4); // only the one just awaited
     }
 

@@ -26,6 +26,7 @@
 //     of the warm-up. Prints "storm:" and "verdict:" lines.
 
 #include "services/session/session_providers.h"
+#include "services/session/session_scope_provider.h"
 #include "trial_journal.h"
 
 #include "app/app_controller.h"
@@ -215,7 +216,7 @@ private:
         controller->setSessionHooks({
             [session] { detached(session->restore(), QStringLiteral("session.restore")); },
             {},
-            [container] { container->read(messagesRepositoryProvider); },
+            [container] { container->read(sessionScopeProvider)->open(); },
             [container] { container->read(signInSyncProvider)->start(); },
         });
         controller->setRealtimeHooks({
