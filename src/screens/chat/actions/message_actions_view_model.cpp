@@ -5,7 +5,6 @@
 #include "core/logger/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/qml_services.h"
-#include "core/text/sanitize.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "features/chat/data/message_cache_map.h"
@@ -16,7 +15,7 @@
 #include "screens/chat/bubble_keys.h"
 #include "screens/chat/controller/chat_controller.h"
 #include "screens/chat/controller/chat_controller_provider.h"
-#include "screens/chat/screen/chat_screen_rules.h"
+#include "screens/chat/screen/message_resend.h"
 #include "platform/media/clipboard.h"
 #include "platform/media/media_platform_providers.h"
 #include "services/session/session_providers.h"
@@ -201,17 +200,12 @@ void MessageActionsViewModel::retry()
 QCoro::Task<> MessageActionsViewModel::runRetry(qint64 id)
 {
     QPointer<MessageActionsViewModel> self(this);
-    const std::shared_ptr<MessagesRepository> repository = m_engine;
-    if (!repository)
+    if (!m_engine)
         co_return;
-    try {
-        auto resending = repository->retry(id);
-        co_await resending;
-    } catch (const std::exception&) {
-        // The words the chat uses for any failed send.
-        if (self)
-            emit notice(sanitizeForText(ChatScreenRules::describeChatError(std::current_exception())));
-    }
+    auto resending = resendMessage(m_engine, id);
+    const std::optional<QString> failure = co_await resending;
+    if (self && failure)
+        emit self->notice(*failure);
 }
 
 void MessageActionsViewModel::discard()

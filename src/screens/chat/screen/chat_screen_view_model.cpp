@@ -12,6 +12,7 @@
 #include "features/chat/domain/call_log_info.h"
 #include "screens/chat/controller/chat_controller.h"
 #include "screens/chat/controller/chat_controller_provider.h"
+#include "screens/chat/screen/message_resend.h"
 #include "services/session/session_providers.h"
 #include "services/ws/ws_event_router.h"
 #include "services/ws/ws_event_router_provider.h"
@@ -276,20 +277,13 @@ void ChatScreenViewModel::retry(double messageId)
         detached(runRetry(qint64(messageId)), QStringLiteral("[chat] retry"));
 }
 
-// A resend that fails says why, in the words the screen uses for any failed send.
 QCoro::Task<> ChatScreenViewModel::runRetry(qint64 messageId)
 {
     QPointer<ChatScreenViewModel> self(this);
-    std::exception_ptr failure;
-    try {
-        const std::shared_ptr<MessagesRepository> repository = m_container->read(messagesRepositoryProvider);
-        auto resending = repository->retry(messageId);
-        co_await resending;
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
+    auto resending = resendMessage(m_container->read(messagesRepositoryProvider), messageId);
+    const std::optional<QString> failure = co_await resending;
     if (self && failure)
-        emit self->snackBar(sanitizeForText(ChatScreenRules::describeChatError(failure)));
+        emit self->snackBar(*failure);
 }
 
 QVariantMap ChatScreenViewModel::systemLine(const QString& sender, const QString& body) const
