@@ -15,23 +15,9 @@ void ContactsFollow::start(ProviderContainer& container, const QStringList& keys
 {
     connect(&container, &ProviderContainer::invalidated, this, [this, keys](const QString& key) {
         if (keys.contains(key))
-            schedule();
+            m_rerun.request();
     });
     run();
-}
-
-void ContactsFollow::schedule()
-{
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_scheduled = false;
-            run();
-        },
-        Qt::QueuedConnection);
 }
 
 void ContactsFollow::run()

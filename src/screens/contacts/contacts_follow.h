@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/next_turn_call.h"
 #include "core/providers/provider_container.h"
 
 #include <QList>
@@ -27,10 +28,9 @@ public:
 
 private:
     void run();
-    void schedule();
     void drop();
 
     std::function<void()> m_follow;
     QList<QMetaObject::Connection> m_kept;
-    bool m_scheduled = false;
+    NextTurnCall m_rerun{this, [this] { run(); }};
 };

@@ -18,7 +18,7 @@ MessagesFeed::MessagesFeed(MessagesWatch* watch, qint64 conversationId)
 {
     setPageSize(0); // the whole conversation
     setValueLimit(0);
-    const auto changed = [this] { schedulePublish(); };
+    const auto changed = [this] { m_publish.request(); };
     connect(this, &QAbstractItemModel::rowsInserted, this, changed);
     connect(this, &QAbstractItemModel::rowsRemoved, this, changed);
     connect(this, &QAbstractItemModel::rowsMoved, this, changed);
@@ -29,21 +29,6 @@ MessagesFeed::MessagesFeed(MessagesWatch* watch, qint64 conversationId)
         if (!error().isEmpty())
             m_link->publishError(error());
     });
-}
-
-void MessagesFeed::schedulePublish()
-{
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    // The changes of one batch of reads become one comparison.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_scheduled = false;
-            publish();
-        },
-        Qt::QueuedConnection);
 }
 
 void MessagesFeed::publish()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/next_turn_call.h"
 #include "data/local/cached_list_model.h"
 #include "features/chat/data/messages_watch.h"
 #include "features/chat/data/timeline_source.h"
@@ -21,10 +22,10 @@ protected:
 
 private:
     MessagesFeed(MessagesWatch* watch, qint64 conversationId);
-    void schedulePublish();
     void publish();
 
     std::shared_ptr<CacheWatchLink> m_link;
     std::optional<QList<Message>> m_published;
-    bool m_scheduled = false;
+    // The changes of one batch of reads become one comparison.
+    NextTurnCall m_publish{this, [this] { publish(); }};
 };
