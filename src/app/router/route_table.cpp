@@ -55,6 +55,7 @@ QList<RouteDefinition> buildRoutes()
     chat.narrowPageKind = PageKind::FullScreenDialog;
     chat.parentPattern = QStringLiteral("/");
     chat.ownPageKey = false; // another conversation's chat updates the shown chat screen in place
+    chat.extraKind = RouteExtraKind::Text; // a notice the chat shows as it opens
     routes << chat;
     routes << shellRoute("/contacts", "ContactsScreen") //
            << shellRoute("/calls", "CallsScreen") //
@@ -166,6 +167,8 @@ bool buildArguments(RoutePage& page, const QString& query)
         page.arguments.insert(QStringLiteral("conversationId"), *id);
         const auto peer = queryParameter(query, QStringLiteral("peer"));
         page.arguments.insert(QStringLiteral("peer"), peer ? QVariant(*peer) : QVariant());
+        if (extra.isValid())
+            page.arguments.insert(QStringLiteral("notice"), extra);
     } else if (route.screen == QLatin1String("GroupInfoScreen") || route.screen == QLatin1String("GroupSettingsScreen")
                || route.screen == QLatin1String("InviteLinkScreen")) {
         const auto id = parseDecimal(page.pathParameters.value(QStringLiteral("id")));

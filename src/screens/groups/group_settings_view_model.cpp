@@ -28,6 +28,7 @@ void GroupSettingsViewModel::setConversationId(qint64 id)
         return;
     m_conversationId = id;
     emit conversationIdChanged();
+    emit imagesChanged(); // the server's addresses name the group
     if (m_complete)
         follow();
 }
@@ -107,12 +108,20 @@ void GroupSettingsViewModel::setTitle(const QString& value)
 
 QString GroupSettingsViewModel::coverUrl() const
 {
-    return m_cover.remove ? QString() : GroupRules::groupImageUrl(serverBaseUrl().toString(), m_conversationId, true);
+    return serverImageUrl(m_cover, true);
 }
 
 QString GroupSettingsViewModel::photoUrl() const
 {
-    return m_photo.remove ? QString() : GroupRules::groupImageUrl(serverBaseUrl().toString(), m_conversationId, false);
+    return serverImageUrl(m_photo, false);
+}
+
+QString GroupSettingsViewModel::serverImageUrl(const ImageEdit& image, bool cover) const
+{
+    // Before the page knows its group there is no image to ask the server for.
+    if (image.remove || m_conversationId <= 0)
+        return {};
+    return GroupRules::groupImageUrl(serverBaseUrl().toString(), m_conversationId, cover);
 }
 
 void GroupSettingsViewModel::setPermission(const QString& key, bool on)

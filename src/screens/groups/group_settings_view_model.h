@@ -44,7 +44,7 @@ class GroupSettingsViewModel : public QObject, public QQmlParserStatus {
     /// The picked file shown as a preview ("file:..."), or "".
     Q_PROPERTY(QString coverPreview READ coverPreview NOTIFY imagesChanged)
     Q_PROPERTY(QString photoPreview READ photoPreview NOTIFY imagesChanged)
-    /// The server's image address, or "" when the image is to be removed.
+    /// The server's image address, or "" when the image is to be removed or no group is set.
     Q_PROPERTY(QString coverUrl READ coverUrl NOTIFY imagesChanged)
     Q_PROPERTY(QString photoUrl READ photoUrl NOTIFY imagesChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -115,6 +115,9 @@ private:
     };
 
     const Group* group() const;
+    /// The server's address of the cover or the photo; "" while it is to be removed or the
+    /// group is not known yet.
+    QString serverImageUrl(const ImageEdit& image, bool cover) const;
     void follow();
     void readGroup();
     QCoro::Task<> runPick(bool cover);

@@ -487,6 +487,9 @@ private slots:
                                        << "inviteToken" << none;
         QTest::newRow("invite, number") << "/group/3/invite" << QVariant(7) << "InviteLinkScreen" << "inviteToken"
                                         << none;
+        QTest::newRow("chat, text") << "/chat/12" << QVariant("2 mensagens encaminhadas") << "ChatScreen" << "notice"
+                                    << QVariant("2 mensagens encaminhadas");
+        QTest::newRow("chat, map") << "/chat/12" << QVariant(map) << "ChatScreen" << "notice" << none;
         QTest::newRow("share, items") << "/share" << QVariant::fromValue(items) << "ShareTargetScreen" << "items"
                                       << QVariant::fromValue(items);
         QTest::newRow("share, plain list") << "/share" << QVariant(QVariantList{"oi"}) << "ShareTargetScreen"

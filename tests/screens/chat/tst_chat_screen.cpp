@@ -1,3 +1,5 @@
+#include "app/router/router.h"
+#include "app/shell/navigation_host.h"
 #include "core/conversation/dm_conversation_id.h"
 #include "core/time/clock_provider.h"
 #include "data/http/api_client_provider.h"
@@ -10,6 +12,8 @@
 #include "screens/chat/timeline_model.h"
 #include "data/storage/storage_keys.h"
 #include "screens/chat/actions/message_action_rules.h"
+#include "screens/forward/recipient_rows_model.h"
+#include "screens/forward/recipients_view_model.h"
 #include "features/contacts/data/contact_nicknames_notifier.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "platform/media/media_platform_providers.h"
@@ -83,6 +87,9 @@ class TestChatScreen : public QObject {
     // The router's own container: it delivers the server's events to the same repository.
     std::unique_ptr<ProviderContainer> routerContainer;
     std::shared_ptr<WsEventRouter> router;
+    // The pages' router and its stacks, for a chat shown in the shell's stack.
+    std::shared_ptr<Router> pages;
+    std::unique_ptr<NavigationHost> navigation;
     QQuickItem* root = nullptr;
     ChatScreenViewModel* vm = nullptr;
     QQuickItem* list = nullptr;
@@ -161,7 +168,8 @@ class TestChatScreen : public QObject {
         return false;
     }
 
-    bool open(qint64 conversationId = ChatControllerRig::kGroup)
+    // The providers the screen reads; "ana" is an accepted contact.
+    void wireScreen()
     {
         if (!accepted->hasValue()) {
             Contact ana;
@@ -171,7 +179,11 @@ class TestChatScreen : public QObject {
             accepted->publish({ana});
         }
         contacts = wireChatScreen(harness->container, *rig, router, settings, accepted);
+    }
 
+    bool open(qint64 conversationId = ChatControllerRig::kGroup)
+    {
+        wireScreen();
         root = harness->load(QStringLiteral("screens/chat/screen/ChatScreen.qml"),
                              {{"routeArguments", QVariantMap{{"conversationId", conversationId}}}}, {900, 700});
         if (!root)
@@ -179,6 +191,46 @@ class TestChatScreen : public QObject {
         vm = root->findChild<ChatScreenViewModel*>();
         list = harness->find(QStringLiteral("chatHistory"));
         return vm && list;
+    }
+
+    // The chat at "/chat/<id>" as the shell's stack shows it, opened through a router of
+    // its own: `root` is the stack, `vm` and `list` belong to the chat shown.
+    bool openInShellStack(qint64 conversationId = ChatControllerRig::kGroup)
+    {
+        wireScreen();
+        pages = std::make_shared<Router>(RouterSessionState::Authenticated);
+        navigation = std::make_unique<NavigationHost>();
+        navigation->setRouter(pages);
+        root = harness->load(QStringLiteral("app/shell/RoutedStackView.qml"),
+                             {{"navigation", QVariant::fromValue<QObject*>(navigation.get())},
+                              {"shellStack", true},
+                              {"desktop", true}},
+                             {900, 700});
+        if (!root)
+            return false;
+        pages->go(QStringLiteral("/chat/%1").arg(conversationId));
+        QQuickItem* chat = shownChat();
+        vm = chat ? chat->findChild<ChatScreenViewModel*>() : nullptr;
+        list = QmlHarness::findUnder(chat, QStringLiteral("chatHistory"));
+        return vm && list;
+    }
+    // The chat screen on top of the shell's stack.
+    QQuickItem* shownChat() const
+    {
+        QQuickItem* top = root ? root->property("currentItem").value<QQuickItem*>() : nullptr;
+        return top && top->objectName() == u"chatScreen" ? top : nullptr;
+    }
+    qint64 shownConversation() const
+    {
+        QQuickItem* chat = shownChat();
+        return chat ? chat->property("routeArguments").toMap().value(QStringLiteral("conversationId")).toLongLong() : 0;
+    }
+    // The text of the shown chat's snack bar while it is visible, else empty.
+    QString shownNotice() const
+    {
+        QQuickItem* bar = QmlHarness::findUnder(shownChat(), QStringLiteral("chatSnackBar"));
+        QQuickItem* text = QmlHarness::findUnder(shownChat(), QStringLiteral("chatSnackBarText"));
+        return bar && text && bar->isVisible() ? text->property("text").toString() : QString();
     }
 
     int shownCount() const { return list->property("count").toInt(); }
@@ -234,6 +286,8 @@ private slots:
     void cleanup()
     {
         harness.reset();
+        navigation.reset();
+        pages.reset();
         if (contacts)
             contacts->dispose();
         contacts.reset();
@@ -904,6 +958,48 @@ private slots:
         QVERIFY(snackBar->isVisible());
         QCOMPARE(harness->countVisibleTexts(QStringLiteral("Texto copiado")), 0); // replaced, not stacked
         QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), QStringLiteral("failed"), kChatScreenWaitMs);
+    }
+
+    // A forward's summary is read on the chat shown after it: the target's chat when the
+    // forward opens it, this chat when the target is this conversation.
+    void forwardSummaryShowsOnTheChatShownAfter_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<qint64>("shownAfter");
+        QTest::newRow("another person's chat") << QStringLiteral("u:ana") << dmConversationId(u"ana");
+        QTest::newRow("the open chat itself") << QStringLiteral("g:%1").arg(ChatControllerRig::kGroup)
+                                               << ChatControllerRig::kGroup;
+    }
+    void forwardSummaryShowsOnTheChatShownAfter()
+    {
+        QFETCH(QString, target);
+        QFETCH(qint64, shownAfter);
+        groupMembers({{QStringLiteral("ana"), QStringLiteral("Ana")}});
+        rig->rig.server->state().users.insert(QStringLiteral("ana"), QJsonObject{{"display_name", "Ana"}});
+        rig->rig.server->state().contactRows.append(QJsonObject{
+            {"id", 1}, {"owner_name", "eu"}, {"contact_name", "ana"}, {"status", "accepted"}});
+        seed(1);
+        QVERIFY(openInShellStack());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 1, kChatScreenWaitMs);
+
+        // "Encaminhar" from the selection bar, one target in the recipients sheet.
+        vm->selection()->selectKey(QStringLiteral("msg-id-1"));
+        QVERIFY(harness->clickWhenInside(QStringLiteral("selectionForward")));
+        RecipientsViewModel* recipients = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((recipients = qobject_cast<RecipientsViewModel*>(
+                                      harness->findObject(QStringLiteral("recipientsSheet"))->property("viewModel").value<QObject*>()))
+                                     && recipients->rows()->rowCount() > 0,
+                                 kChatScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(recipients->rows()->match(recipients->rows()->index(0), RecipientRowsModel::KeyRole,
+                                                           target, 1, Qt::MatchExactly).size() == 1,
+                                 kChatScreenWaitMs);
+        recipients->toggle(target);
+        QVERIFY(harness->clickWhenInside(QStringLiteral("recipients.confirm")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(rig->requests(QStringLiteral("/api/forward.php")), 1, kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shownConversation(), shownAfter, kChatScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shownNotice(), QStringLiteral("1 mensagem encaminhada"), kChatScreenWaitMs);
+        QCOMPARE(root->property("depth").toInt(), shownAfter == ChatControllerRig::kGroup ? 2 : 3);
     }
 
     // A tapped picture opens the gallery of every picture message loaded, oldest first,

@@ -363,6 +363,38 @@ private slots:
         QVERIFY(!shows(errorView));
     }
 
+    // A page asks for its own group's picture and cover, never for those of a group 0 it
+    // would know of before its id is set.
+    void picturesAreAskedForTheGroupsOwnId_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("information") << "GroupInfoScreen";
+        QTest::newRow("settings") << "GroupSettingsScreen";
+    }
+    void picturesAreAskedForTheGroupsOwnId()
+    {
+        QFETCH(QString, screen);
+        state().groups.insert(40, groupOf("admin"));
+        wire();
+        // The group ids each picture address was asked with.
+        const auto askedIds = [&](const QString& path) {
+            QStringList ids;
+            for (const FakeRequest& request : rig->server->requestsTo(path))
+                ids << request.query.queryItemValue(QStringLiteral("id"));
+            return ids;
+        };
+        const QString cover = QStringLiteral("/api/serve_group_cover.php");
+        const QString photo = QStringLiteral("/api/serve_group_avatar.php");
+        QVERIFY(load("screens/groups/" + screen + ".qml", {{"conversationId", 40}}));
+        QTRY_VERIFY(askedIds(cover).contains(QStringLiteral("40")) && askedIds(photo).contains(QStringLiteral("40")));
+        harness->settle();
+        for (const QString& path : {cover, photo}) {
+            QStringList others = askedIds(path);
+            others.removeAll(QStringLiteral("40"));
+            QVERIFY2(others.isEmpty(), qPrintable(path + QStringLiteral(" ?id=") + others.join(u',')));
+        }
+    }
+
     // A rotation shows and copies the new link, and the group itself loads again so no
     // screen keeps the revoked token.
     void rotationReplacesTheLinkAndReloadsTheGroup()

@@ -2,8 +2,9 @@
 // reactions, mentions, links, code, media, call lines), the composer replying with the
 // mention list open, selection mode, the conversation with "ana" ending with two links
 // the server previewed (one card with a picture on her message, one without on the user's),
-// the group's pictures open in the gallery, and a reply prepared privately from the group
-// (the direct conversation's reply bar names the group).
+// the group's pictures open in the gallery, a reply prepared privately from the group
+// (the direct conversation's reply bar names the group), and a message of the group
+// forwarded to "ana" (her chat opens and says so).
 
 #include "services/session/session_providers.h"
 #include "shot_registry.h"
@@ -20,6 +21,7 @@
 #include "support/harness/qml_harness.h"
 #include "support/harness/sidebar_harness.h"
 
+#include <QJsonObject>
 #include <QPointF>
 #include <QQuickItem>
 #include <QTest>
@@ -60,6 +62,14 @@ std::shared_ptr<void> chatAvatarShotsPrepare(QmlHarness& harness)
 std::shared_ptr<void> chatLinkShotsPrepare(QmlHarness& harness)
 {
     return chatShotsSeed(harness, true);
+}
+
+// "ana" has an account on the server, so a forward to her goes through.
+std::shared_ptr<void> chatForwardShotsPrepare(QmlHarness& harness)
+{
+    auto sidebar = std::static_pointer_cast<SidebarHarness>(chatShotsSeed(harness, false));
+    sidebar->server().state().users.insert(QStringLiteral("ana"), QJsonObject{{"display_name", "Ana Souza"}});
+    return sidebar;
 }
 
 ChatScreenViewModel* chatShotsViewModel(QmlHarness& harness)
@@ -127,6 +137,27 @@ void chatShotsChooseAction(QmlHarness& h, const QString& key, const QString& til
         h.click(item);
 }
 
+// Forwards a message of the shown chat to `receiver` through the recipients sheet, and waits
+// until the chat shown after it says so.
+void chatShotsForward(QmlHarness& h, const QString& key, const QString& receiver)
+{
+    QObject* actions = h.findObject(QStringLiteral("messageActions"));
+    if (!actions)
+        return;
+    QMetaObject::invokeMethod(actions, "forwardMessages", Q_ARG(QVariant, QVariant(QStringList{key})));
+    QObject* recipients = nullptr;
+    (void)QTest::qWaitFor([&] {
+        QObject* sheet = h.findObject(QStringLiteral("recipientsSheet"));
+        recipients = sheet ? sheet->property("viewModel").value<QObject*>() : nullptr;
+        return recipients && recipients->property("listState").toString() == QLatin1String("list");
+    });
+    if (!recipients)
+        return;
+    QMetaObject::invokeMethod(recipients, "toggle", Q_ARG(QString, QStringLiteral("u:") + receiver));
+    h.clickWhenInside(QStringLiteral("recipients.confirm"));
+    (void)QTest::qWaitFor([&] { return h.countVisibleTexts(QStringLiteral("1 mensagem encaminhada")) > 0; });
+}
+
 const QString kChatShotsGroup = QStringLiteral("/chat/5000");
 const QString kChatShotsDirect = QStringLiteral("/chat/%1?peer=ana").arg(dmConversationId(u"ana"));
 
@@ -184,6 +215,14 @@ const ShotRegistrar chatShots({
              chatShotsChooseAction(h, chatShotsKeyOf(vm, false, 0, QStringLiteral("ana")), QStringLiteral("copiar"));
          h.waitUntilShown(QStringLiteral("chatSnackBar"));
          h.waitUntilStill();
+     }},
+    {"chat-forward-summary", kChatShotsGroup, RouterSessionState::Authenticated, chatForwardShotsPrepare,
+     [](QmlHarness& h) {
+         chatShotsWaitForHistory(h);
+         if (ChatScreenViewModel* vm = chatShotsViewModel(h))
+             chatShotsForward(h, chatShotsKey(vm, 0), QStringLiteral("ana"));
+         h.waitUntilStill(); // within the notice's 4 s
+         h.settle();
      }},
     {"chat-link-preview", kChatShotsDirect, RouterSessionState::Authenticated, chatLinkShotsPrepare,
      [](QmlHarness& h) { chatShotsWaitForHistory(h); }}, // the preview pictures come too

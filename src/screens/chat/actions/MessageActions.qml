@@ -13,7 +13,8 @@ import Kova
 // and the forward's progress, and runs every action through its view-model. The screen
 // follows `replyRequested` (focus the composer), `selectRequested` (selection mode with
 // that message), `forwardFinished` (leave selection mode) and `notice` (a text for the
-// screen's snack bar: "Texto copiado", a failed resend, the forward's summary).
+// screen's snack bar: "Texto copiado", a failed resend, the forward's summary). A forward
+// that opens its target's chat hands its summary to that chat instead, with the navigation.
 Item {
     id: actions
     property QtObject controller: null
@@ -28,10 +29,18 @@ Item {
     // A conversation the actions open ("/chat/<id>"): a private reply, a forward's target.
     signal openConversation(var conversationId)
 
-    function navigateTo(conversationId) {
+    // Opens the conversation's chat over this one; `notice`, when given, is shown by the chat
+    // that opens. False when there is no navigation to open it (this chat stays shown).
+    function navigateTo(conversationId, notice) {
         actions.openConversation(conversationId)
-        if (actions.anchorRoot && actions.anchorRoot.navigation)
-            actions.anchorRoot.navigation.push("/chat/" + conversationId)
+        const navigation = actions.anchorRoot ? actions.anchorRoot.navigation : null
+        if (!navigation)
+            return false
+        if (notice)
+            navigation.push("/chat/" + conversationId, notice)
+        else
+            navigation.push("/chat/" + conversationId)
+        return true
     }
 
     readonly property real hostWidth: Overlay.overlay ? Overlay.overlay.width : (anchorRoot ? anchorRoot.width : 0)
@@ -245,10 +254,11 @@ Item {
             progress.close()
             actions.pendingForwardIds = []
             actions.forwardFinished(summary)
-            actions.notice(summary)
+            // The summary is read on the chat shown next: the target's when it opens.
             const current = actions.controller ? Number(actions.controller.conversationId) : 0
-            if (openConversationId !== 0 && openConversationId !== current)
-                actions.navigateTo(openConversationId)
+            const opensTarget = openConversationId !== 0 && openConversationId !== current
+            if (!opensTarget || !actions.navigateTo(openConversationId, summary))
+                actions.notice(summary)
         }
     }
 

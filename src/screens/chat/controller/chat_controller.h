@@ -31,6 +31,8 @@ class MessagesRepository;
 /// the UI thread; operations interleave only at their awaits.
 class ChatController : public QObject {
     Q_OBJECT
+    /// The conversation it serves (what the message actions compare a forward's target with).
+    Q_PROPERTY(qint64 conversationId READ conversationId CONSTANT)
 public:
     /// The text given to a media send refused because another one of the conversation is
     /// still uploading.

@@ -43,7 +43,19 @@ RoutedScreen {
         }
     }
 
-    Component.onCompleted: Qt.callLater(vm.screenShown)
+    Component.onCompleted: {
+        Qt.callLater(vm.screenShown)
+        Qt.callLater(screen.showArrivalNotice)
+    }
+    // The navigation that opened this chat may bring a notice for it (the summary of a
+    // forward that opened its target): shown once, as the chat appears.
+    onRouteArgumentsChanged: Qt.callLater(screen.showArrivalNotice)
+
+    function showArrivalNotice() {
+        const notice = screen.routeArguments.notice
+        if (notice)
+            screen.showSnack(String(notice))
+    }
 
     function showSnack(text) {
         bodyHost.showNotice(text)
