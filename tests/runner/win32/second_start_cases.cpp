@@ -1,6 +1,7 @@
 #include "second_start_cases.h"
 
 #include "checks.h"
+#include "driver_window.h"
 #include "host_process.h"
 #include "platform/host_identity.h"
 #include "wait_for.h"
@@ -16,38 +17,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"" KOVA_HOST_WINDOW_CLASS;
 constexpr wchar_t kTitle[] = L"" KOVA_HOST_WINDOW_TITLE;
-
-// A top-level window of this (driving) process: another program's window on the desktop.
-class DriverWindow {
-public:
-    explicit DriverWindow(const wchar_t* title)
-    {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = ::DefWindowProcW;
-        windowClass.hInstance = ::GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"KovaTestDriverWindow";
-        ::RegisterClassW(&windowClass); // fails harmlessly when already registered
-        window_ = ::CreateWindowExW(0, windowClass.lpszClassName, title, WS_OVERLAPPEDWINDOW, 200, 150, 640, 480,
-                                    nullptr, nullptr, windowClass.hInstance, nullptr);
-    }
-    ~DriverWindow() { ::DestroyWindow(window_); }
-    DriverWindow(const DriverWindow&) = delete;
-    DriverWindow& operator=(const DriverWindow&) = delete;
-
-    HWND handle() const { return window_; }
-
-    /// Shows it on top of the others as the foreground window.
-    bool bringForward()
-    {
-        ::ShowWindow(window_, SW_SHOWNORMAL);
-        ::SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        ::SetForegroundWindow(window_);
-        return waitFor([this] { return ::GetForegroundWindow() == window_; });
-    }
-
-private:
-    HWND window_ = nullptr;
-};
 
 // The program's guard, held by this process as a running first instance would hold it.
 class HeldGuard {

@@ -6,6 +6,7 @@
 #include "platform/win32/win32_host_platform.h"
 #include "resources/resource.h"
 #include "wait_for.h"
+#include "window_probes.h"
 
 #include <windows.h>
 
@@ -38,32 +39,9 @@ const std::vector<std::string> kExpectedServices = {
     "permissions", "audio_recorder", "screen_info", "sqlite", "clipboard_drag_drop",
     "system_tray", "url_launcher", "web_view", "window_manager"};
 
-bool contains(const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 std::ptrdiff_t indexOf(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) - lines.begin();
-}
-
-std::string rectText(const RECT& rect)
-{
-    return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ") "
-        + std::to_string(rect.right - rect.left) + " x " + std::to_string(rect.bottom - rect.top);
-}
-
-// Whether the window can be seen: shown, and not a layered window drawn fully transparent.
-bool isSeen(HWND window)
-{
-    if (!::IsWindowVisible(window))
-        return false;
-    if (!(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED))
-        return true;
-    BYTE alpha = 255;
-    DWORD flags = 0;
-    return !::GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) || !(flags & LWA_ALPHA) || alpha > 0;
 }
 
 void checkPlacement(Checks& checks, HWND window, unsigned expectedDpi)
@@ -100,16 +78,6 @@ void checkIdentity(Checks& checks, HWND window)
                       == reinterpret_cast<ULONG_PTR>(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512))),
                   "the class cursor is not the standard arrow");
     checks.expectEqual(::GetClassLongPtrW(window, GCLP_HBRBACKGROUND), ULONG_PTR(0), "the class background brush");
-}
-
-bool fillsClientArea(HWND view, HWND window)
-{
-    RECT client{};
-    ::GetClientRect(window, &client);
-    RECT area{};
-    ::GetWindowRect(view, &area);
-    ::MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&area), 2);
-    return ::EqualRect(&area, &client);
 }
 
 } // namespace
