@@ -31,7 +31,7 @@ bool EngineHostWindow::OnCreate()
     if (!view_.run())
         return false;
 
-    view_.embedInto(reinterpret_cast<std::uintptr_t>(GetHandle()));
+    view_.embedInto(reinterpret_cast<std::uintptr_t>(GetHandle()), *this);
     const auto content = reinterpret_cast<HWND>(view_.nativeWindow());
     if (!content)
         return false;
@@ -58,7 +58,25 @@ void EngineHostWindow::RevealAfterFirstFrame()
         return;
     const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
     ::SetWindowLongPtrW(window, GWL_EXSTYLE, style & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    revealed_ = true;
     RevealWindow();
+}
+
+void EngineHostWindow::showTopLevel()
+{
+    if (!GetHandle())
+        return;
+    // Before its first frame the window is seen only once the view has drawn.
+    if (!revealed_)
+        ShowTransparent();
+    else
+        ::ShowWindow(GetHandle(), SW_SHOW);
+}
+
+void EngineHostWindow::hideTopLevel()
+{
+    if (GetHandle())
+        ::ShowWindow(GetHandle(), SW_HIDE);
 }
 
 LRESULT EngineHostWindow::HandleWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept

@@ -36,4 +36,13 @@ bool fillsClientArea(HWND view, HWND window)
     return ::EqualRect(&area, &client);
 }
 
+bool takeQuitMessage(WPARAM& exitCode)
+{
+    MSG quit{};
+    if (!::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        return false;
+    exitCode = quit.wParam;
+    return true;
+}
+
 } // namespace kova::host::wintest

@@ -20,4 +20,7 @@ bool isSeen(HWND window);
 /// Whether `view` covers exactly the client area of `window`.
 bool fillsClientArea(HWND view, HWND window);
 
+/// Whether a quit message waits in this thread's queue; takes it, and its exit code.
+bool takeQuitMessage(WPARAM& exitCode);
+
 } // namespace kova::host::wintest
