@@ -4,12 +4,14 @@
 #include "driver_window.h"
 #include "host_process.h"
 #include "platform/host_identity.h"
+#include "platform/win32/win32_host_platform.h"
 #include "wait_for.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace kova::host::wintest {
 
@@ -52,6 +54,14 @@ bool isAbove(HWND upper, HWND lower)
             return true;
     }
     return false;
+}
+
+// The report's line that starts with `start` ("<none>" when there is none).
+std::string reportLineStartingWith(const std::vector<std::string>& report, const std::string& start)
+{
+    const auto line = std::find_if(report.begin(), report.end(),
+                                   [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    return line == report.end() ? "<none>" : *line;
 }
 
 bool isForwardAndShown(HWND window)
@@ -140,8 +150,36 @@ void runSecondStartCases(Checks& checks, const std::wstring& workDir)
 
     checks.beginCase("first start: ends with 0 when its window is destroyed, and frees the guard");
     checks.expect(first.closeWindow() == 0u, "the first start did not end with 0 once its window was closed");
-    HeldGuard guard;
-    checks.expect(guard.fresh(), "the guard is still held after the first start ended");
+    {
+        HeldGuard guard;
+        checks.expect(guard.fresh(), "the guard is still held after the first start ended");
+    }
+
+    checks.beginCase("first start: its UI thread is a single-threaded COM apartment from the window's start to the end");
+    const auto firstReport = first.report();
+    for (const char* moment : {"apartment at start ", "apartment at end "}) {
+        checks.expect(std::find(firstReport.begin(), firstReport.end(), moment + std::string("single-threaded"))
+                          != firstReport.end(),
+                      "not single-threaded: " + reportLineStartingWith(firstReport, moment));
+    }
+
+    checks.beginCase("first start: runs as the first instance, unguarded, when the guard's name is another object's");
+    {
+        // Another kind of object of the session took the name: the guard cannot be made.
+        const HANDLE squatter = ::CreateEventW(nullptr, TRUE, FALSE, L"" KOVA_HOST_MUTEX_NAME);
+        checks.expect(squatter != nullptr, "precondition: no event could take the guard's name");
+        Win32HostPlatform probe;
+        checks.expect(probe.acquireSingleInstance() == InstanceStatus::Unguarded,
+                      "the guard is not reported as unavailable");
+        HostProcess unguarded(workDir, L"unguarded");
+        checks.expect(unguarded.start() && unguarded.waitForReportLine("frame"),
+                      "the start did not open its window and draw a frame");
+        HWND shown = ::FindWindowW(kClassName, kTitle);
+        checks.expect(shown && ::IsWindowVisible(shown), "no visible window of the unguarded start");
+        checks.expect(unguarded.closeWindow() == 0u, "the unguarded start did not end with 0 once its window was closed");
+        if (squatter)
+            ::CloseHandle(squatter);
+    }
 }
 
 } // namespace kova::host::wintest
