@@ -1,6 +1,7 @@
 #include "driver_window.h"
 
 #include "wait_for.h"
+#include "window_probes.h"
 
 namespace kova::host::wintest {
 
@@ -26,6 +27,11 @@ bool DriverWindow::bringForward()
     ::SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::SetForegroundWindow(window_);
     return waitFor([this] { return ::GetForegroundWindow() == window_; });
+}
+
+bool DriverWindow::cover(HWND window)
+{
+    return waitFor([&] { return bringForward() && isAbove(window_, window); });
 }
 
 } // namespace kova::host::wintest

@@ -16,6 +16,9 @@ public:
 
     /// Shows it on top of the others as the foreground window.
     bool bringForward();
+    /// Brings it forward until it lies above `window`, which another process may still be
+    /// raising; false when it does not within the wait.
+    bool cover(HWND window);
 
 private:
     HWND window_ = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/host_identity.h"
 #include "platform/win32/win32_host_platform.h"
 #include "wait_for.h"
+#include "window_probes.h"
 
 #include <windows.h>
 
@@ -45,16 +46,6 @@ private:
     HANDLE mutex_;
     bool fresh_;
 };
-
-// `upper` lies above `lower` in the z-order.
-bool isAbove(HWND upper, HWND lower)
-{
-    for (HWND next = ::GetWindow(upper, GW_HWNDNEXT); next; next = ::GetWindow(next, GW_HWNDNEXT)) {
-        if (next == lower)
-            return true;
-    }
-    return false;
-}
 
 // The report's line that starts with `start` ("<none>" when there is none).
 std::string reportLineStartingWith(const std::vector<std::string>& report, const std::string& start)
@@ -131,8 +122,7 @@ void runSecondStartCases(Checks& checks, const std::wstring& workDir)
     checks.expect(waitFor([&] { return isForwardAndShown(window); }), "the window was not shown and brought forward");
 
     checks.beginCase("second start: brings the running window from behind another to the top");
-    checks.expect(other.bringForward() && isAbove(other.handle(), window),
-                  "precondition: another window could not cover the running one");
+    checks.expect(other.cover(window), "precondition: another window could not cover the running one");
     startSecondInstance(checks, workDir, L"second-covered");
     checks.expect(waitFor([&] { return isForwardAndShown(window) && isAbove(window, other.handle()); }),
                   "the window was not brought to the top as the foreground window");
@@ -141,7 +131,8 @@ void runSecondStartCases(Checks& checks, const std::wstring& workDir)
     {
         DriverWindow sameTitle(kTitle);
         ::ShowWindow(window, SW_MINIMIZE);
-        checks.expect(sameTitle.bringForward() && ::FindWindowW(nullptr, kTitle) == sameTitle.handle(),
+        checks.expect(waitFor([&] { return ::IsIconic(window) != FALSE; }), "precondition: the window did not minimise");
+        checks.expect(sameTitle.cover(window) && ::FindWindowW(nullptr, kTitle) == sameTitle.handle(),
                       "precondition: the other window titled \"Kova Messenger\" is not the first found by title");
         startSecondInstance(checks, workDir, L"second-same-title");
         checks.expect(waitFor([&] { return isForwardAndShown(window); }),

@@ -36,6 +36,15 @@ bool fillsClientArea(HWND view, HWND window)
     return ::EqualRect(&area, &client);
 }
 
+bool isAbove(HWND upper, HWND lower)
+{
+    for (HWND next = ::GetWindow(upper, GW_HWNDNEXT); next; next = ::GetWindow(next, GW_HWNDNEXT)) {
+        if (next == lower)
+            return true;
+    }
+    return false;
+}
+
 bool takeQuitMessage(WPARAM& exitCode)
 {
     MSG quit{};

@@ -20,6 +20,9 @@ bool isSeen(HWND window);
 /// Whether `view` covers exactly the client area of `window`.
 bool fillsClientArea(HWND view, HWND window);
 
+/// Whether `upper` lies above `lower` in the z-order.
+bool isAbove(HWND upper, HWND lower);
+
 /// Whether a quit message waits in this thread's queue; takes it, and its exit code.
 bool takeQuitMessage(WPARAM& exitCode);
 
