@@ -1,6 +1,7 @@
 #include "embedded_view_link.h"
 
 #include "platform/top_level_window.h"
+#include "platform/window/bring_forward_event.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -11,14 +12,18 @@ namespace kova::host {
 EmbeddedViewLink::EmbeddedViewLink(QQuickWindow& view, TopLevelWindow& topLevel)
     : m_view(&view)
     , m_topLevel(topLevel)
+    , m_viewMinimized(view.windowStates() & Qt::WindowMinimized)
 {
-    m_visibility = QObject::connect(&view, &QWindow::visibleChanged, &view,
-                                    [this](bool visible) { followViewVisibility(visible); });
+    QObject::connect(&view, &QWindow::visibleChanged, this, [this](bool visible) { followViewVisibility(visible); });
+    QObject::connect(&view, &QWindow::windowStateChanged, this,
+                     [this](Qt::WindowState state) { followViewState(state); });
+    view.installEventFilter(this);
 }
 
 EmbeddedViewLink::~EmbeddedViewLink()
 {
-    QObject::disconnect(m_visibility);
+    if (m_view)
+        m_view->removeEventFilter(this);
 }
 
 std::optional<std::intptr_t> EmbeddedViewLink::handleTopLevelMessage(unsigned message, std::uintptr_t wparam)
@@ -38,21 +43,59 @@ std::optional<std::intptr_t> EmbeddedViewLink::handleTopLevelMessage(unsigned me
     }
 
     if (message == kShowWindowMessage && wparam != 0 && !m_view->isVisible()) {
-        m_showingForTopLevel = true;
+        m_followingTopLevel = true;
         m_view->show();
-        m_showingForTopLevel = false;
+        m_followingTopLevel = false;
+    }
+
+    if (message == kSizeMessage) {
+        if (wparam == kSizeMinimized)
+            followTopLevelMinimized(true);
+        else if (wparam == kSizeRestored || wparam == kSizeMaximized)
+            followTopLevelMinimized(false);
     }
     return std::nullopt;
 }
 
+bool EmbeddedViewLink::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == kBringForwardEvent)
+        m_topLevel.bringTopLevelForward();
+    return QObject::eventFilter(watched, event);
+}
+
 void EmbeddedViewLink::followViewVisibility(bool visible)
 {
-    if (m_showingForTopLevel)
+    if (m_followingTopLevel)
         return;
     if (visible)
         m_topLevel.showTopLevel();
     else
         m_topLevel.hideTopLevel();
+}
+
+void EmbeddedViewLink::followViewState(Qt::WindowState state)
+{
+    const bool minimized = state == Qt::WindowMinimized;
+    if (minimized == m_viewMinimized)
+        return;
+    m_viewMinimized = minimized;
+    if (m_followingTopLevel)
+        return;
+    if (minimized)
+        m_topLevel.minimizeTopLevel();
+    else
+        m_topLevel.restoreTopLevel();
+}
+
+void EmbeddedViewLink::followTopLevelMinimized(bool minimized)
+{
+    const Qt::WindowStates states = m_view->windowStates();
+    if (bool(states & Qt::WindowMinimized) == minimized)
+        return;
+    m_followingTopLevel = true;
+    m_view->setWindowStates(minimized ? states | Qt::WindowMinimized : states & ~Qt::WindowMinimized);
+    m_followingTopLevel = false;
 }
 
 } // namespace kova::host

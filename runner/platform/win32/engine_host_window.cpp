@@ -2,6 +2,7 @@
 
 #include "platform/engine_view.h"
 #include "platform/platform_services.h"
+#include "platform/win32/window_activation.h"
 
 namespace kova::host {
 
@@ -77,6 +78,24 @@ void EngineHostWindow::hideTopLevel()
 {
     if (GetHandle())
         ::ShowWindow(GetHandle(), SW_HIDE);
+}
+
+void EngineHostWindow::minimizeTopLevel()
+{
+    if (GetHandle())
+        ::ShowWindow(GetHandle(), SW_MINIMIZE);
+}
+
+void EngineHostWindow::restoreTopLevel()
+{
+    if (GetHandle() && ::IsIconic(GetHandle()))
+        ::ShowWindow(GetHandle(), SW_RESTORE);
+}
+
+void EngineHostWindow::bringTopLevelForward()
+{
+    if (GetHandle())
+        ActivateWindow(GetHandle());
 }
 
 LRESULT EngineHostWindow::HandleWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept

@@ -9,8 +9,8 @@ class EngineView;
 
 /// The top-level window that hosts the engine's view: on creation it starts the engine at
 /// the client area's size, registers the platform services, embeds the view as the child
-/// content and becomes visible once the view has drawn its first frame. The engine shows and
-/// hides it where it shows and hides its view.
+/// content and becomes visible once the view has drawn its first frame. The engine shows,
+/// hides, minimises, restores and brings it forward where it does so to its view.
 class EngineHostWindow : public Win32Window, private TopLevelWindow {
 public:
     explicit EngineHostWindow(EngineView& view);
@@ -24,6 +24,9 @@ protected:
 private:
     void showTopLevel() override;
     void hideTopLevel() override;
+    void minimizeTopLevel() override;
+    void restoreTopLevel() override;
+    void bringTopLevelForward() override;
 
     // Until the first frame, the window is shown fully transparent: a child view does not draw
     // inside a hidden parent, and nobody should see an empty window.

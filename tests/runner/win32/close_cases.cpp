@@ -1,6 +1,7 @@
 #include "close_cases.h"
 
 #include "checks.h"
+#include "driver_window.h"
 #include "fake_engine_view.h"
 #include "platform/host_identity.h"
 #include "platform/win32/win32_host_platform.h"
@@ -41,6 +42,30 @@ void runCloseCases(Checks& checks)
     view.showView();
     checks.expect(waitFor([&] { return isSeen(window) && ::IsWindowVisible(content) && ::GetFocus() == content; }),
                   "the window is not seen again with the focus in the engine's view");
+
+    checks.beginCase("close: the application minimising its window (no tray to hide in) minimises the window");
+    view.minimizeView();
+    checks.expect(waitFor([&] { return ::IsIconic(window) != FALSE; }), "the window is not minimised");
+
+    {
+        DriverWindow other(L"Another program");
+        checks.beginCase("close: the application restoring its window restores it");
+        if (checks.expect(other.bringForward(), "precondition: another window could not take the foreground")) {
+            view.restoreView();
+            checks.expect(waitFor([&] { return isSeen(window) && !::IsIconic(window); }), "the window is not restored");
+        }
+
+        checks.beginCase("close: the application bringing its window forward makes it the foreground window, the focus in the view");
+        if (checks.expect(other.cover(window),
+                          "precondition: another window could not cover the window")) {
+            view.bringViewForward();
+            checks.expect(waitFor([&] {
+                              return ::GetForegroundWindow() == window && isAbove(window, other.handle())
+                                  && ::GetFocus() == content;
+                          }),
+                          "the window is not the foreground window on top with the focus in the engine's view");
+        }
+    }
 
     checks.beginCase("close: with the close guard off, the close button closes the window and ends the loop with 0");
     view.guardClose(false);

@@ -127,6 +127,24 @@ void FakeEngineView::showView()
         topLevel_->showTopLevel();
 }
 
+void FakeEngineView::minimizeView()
+{
+    if (topLevel_)
+        topLevel_->minimizeTopLevel();
+}
+
+void FakeEngineView::restoreView()
+{
+    if (topLevel_)
+        topLevel_->restoreTopLevel();
+}
+
+void FakeEngineView::bringViewForward()
+{
+    if (topLevel_)
+        topLevel_->bringTopLevelForward();
+}
+
 void FakeEngineView::destroy()
 {
     sink_("destroy");

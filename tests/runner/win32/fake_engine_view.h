@@ -43,6 +43,11 @@ public:
     void guardClose(bool on) { closeGuarded_ = on; }
     /// Shows the view again, as the application shows its window.
     void showView();
+    /// What the application does to its window that reaches the top-level window: minimises
+    /// it, restores it, brings it forward.
+    void minimizeView();
+    void restoreView();
+    void bringViewForward();
 
     bool create(int width, int height) override;
     bool registerService(std::string_view name) override;
