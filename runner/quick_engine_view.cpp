@@ -64,7 +64,7 @@ void* QuickEngineView::toolkitWindow()
     return m_window.get();
 }
 
-void QuickEngineView::embedInto(std::uintptr_t parent)
+void QuickEngineView::embedInto(std::uintptr_t parent, TopLevelWindow& topLevel)
 {
     if (!m_window || !parent)
         return;
@@ -72,6 +72,7 @@ void QuickEngineView::embedInto(std::uintptr_t parent)
     m_window->setFlags(Qt::FramelessWindowHint);
     m_window->setParent(m_nativeParent.get());
     m_window->show();
+    m_embedding = std::make_unique<EmbeddedViewLink>(*m_window, topLevel);
 }
 
 void QuickEngineView::setNextFrameCallback(std::function<void()> callback)
@@ -97,8 +98,18 @@ void QuickEngineView::reloadSystemFonts()
     forceRedraw();
 }
 
+std::optional<std::intptr_t> QuickEngineView::handleTopLevelMessage(std::uintptr_t, unsigned message,
+                                                                    std::uintptr_t wparam, std::intptr_t)
+{
+    // A view that is its own top-level window (Linux) gets its window's events from Qt.
+    if (!m_embedding)
+        return std::nullopt;
+    return m_embedding->handleTopLevelMessage(message, wparam);
+}
+
 void QuickEngineView::destroy()
 {
+    m_embedding.reset();
     // The module's root view lives in the window: release it before the window goes.
     m_loader.destroy();
     m_window.reset();

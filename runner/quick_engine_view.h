@@ -1,5 +1,6 @@
 #pragma once
 
+#include "embedded_view_link.h"
 #include "engine_project.h"
 #include "module_loader.h"
 #include "platform/engine_view.h"
@@ -15,7 +16,8 @@ class QWindow;
 namespace kova::host {
 
 /// The engine's view in Qt terms: a QQuickWindow in which the application module builds
-/// its root view. On Linux the window is the program's top-level window itself.
+/// its root view. On Linux the window is the program's top-level window itself; where it is
+/// embedded in the platform's top-level window, an EmbeddedViewLink ties the two together.
 class QuickEngineView final : public EngineView {
 public:
     explicit QuickEngineView(EngineProject project);
@@ -26,10 +28,12 @@ public:
     bool run() override;
     std::uintptr_t nativeWindow() override;
     void* toolkitWindow() override;
-    void embedInto(std::uintptr_t parent) override;
+    void embedInto(std::uintptr_t parent, TopLevelWindow& topLevel) override;
     void setNextFrameCallback(std::function<void()> callback) override;
     void forceRedraw() override;
     void reloadSystemFonts() override;
+    std::optional<std::intptr_t> handleTopLevelMessage(std::uintptr_t window, unsigned message, std::uintptr_t wparam,
+                                                       std::intptr_t lparam) override;
     void destroy() override;
 
     QQuickWindow* window() const { return m_window.get(); }
@@ -42,6 +46,7 @@ private:
     ModuleLoader m_loader;
     std::unique_ptr<QWindow> m_nativeParent;
     std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<EmbeddedViewLink> m_embedding;
     std::vector<std::string> m_registered;
 };
 

@@ -10,6 +10,8 @@
 
 namespace kova::host {
 
+class TopLevelWindow;
+
 class EngineView {
 public:
     virtual ~EngineView() = default;
@@ -33,8 +35,9 @@ public:
     virtual void* toolkitWindow() = 0;
 
     /// Makes the view a visible child of the platform's native window `parent`, for
-    /// platforms whose top-level window is not the view itself.
-    virtual void embedInto(std::uintptr_t parent) = 0;
+    /// platforms whose top-level window is not the view itself. From then on the engine
+    /// shows and hides `topLevel` (which outlives the view) where it shows and hides its view.
+    virtual void embedInto(std::uintptr_t parent, TopLevelWindow& topLevel) = 0;
 
     /// Runs `callback` once, after the next frame has been drawn and shown.
     virtual void setNextFrameCallback(std::function<void()> callback) = 0;

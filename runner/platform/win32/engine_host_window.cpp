@@ -2,6 +2,7 @@
 
 #include "platform/engine_view.h"
 #include "platform/platform_services.h"
+#include "platform/win32/window_activation.h"
 
 namespace kova::host {
 
@@ -31,7 +32,7 @@ bool EngineHostWindow::OnCreate()
     if (!view_.run())
         return false;
 
-    view_.embedInto(reinterpret_cast<std::uintptr_t>(GetHandle()));
+    view_.embedInto(reinterpret_cast<std::uintptr_t>(GetHandle()), *this);
     const auto content = reinterpret_cast<HWND>(view_.nativeWindow());
     if (!content)
         return false;
@@ -58,7 +59,43 @@ void EngineHostWindow::RevealAfterFirstFrame()
         return;
     const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
     ::SetWindowLongPtrW(window, GWL_EXSTYLE, style & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    revealed_ = true;
     RevealWindow();
+}
+
+void EngineHostWindow::showTopLevel()
+{
+    if (!GetHandle())
+        return;
+    // Before its first frame the window is seen only once the view has drawn.
+    if (!revealed_)
+        ShowTransparent();
+    else
+        ::ShowWindow(GetHandle(), SW_SHOW);
+}
+
+void EngineHostWindow::hideTopLevel()
+{
+    if (GetHandle())
+        ::ShowWindow(GetHandle(), SW_HIDE);
+}
+
+void EngineHostWindow::minimizeTopLevel()
+{
+    if (GetHandle())
+        ::ShowWindow(GetHandle(), SW_MINIMIZE);
+}
+
+void EngineHostWindow::restoreTopLevel()
+{
+    if (GetHandle() && ::IsIconic(GetHandle()))
+        ::ShowWindow(GetHandle(), SW_RESTORE);
+}
+
+void EngineHostWindow::bringTopLevelForward()
+{
+    if (GetHandle())
+        ActivateWindow(GetHandle());
 }
 
 LRESULT EngineHostWindow::HandleWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept

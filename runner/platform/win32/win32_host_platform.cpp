@@ -3,6 +3,7 @@
 #include "platform/host_identity.h"
 #include "platform/win32/engine_host_window.h"
 #include "platform/win32/win32_text.h"
+#include "platform/win32/window_activation.h"
 
 #include <objbase.h>
 
@@ -17,32 +18,6 @@ namespace {
 constexpr const wchar_t kMutexName[] = L"" KOVA_HOST_MUTEX_NAME;
 constexpr const wchar_t kWindowClassName[] = L"" KOVA_HOST_WINDOW_CLASS;
 constexpr const wchar_t kWindowTitle[] = L"" KOVA_HOST_WINDOW_TITLE;
-
-// Brings `window` of another process forward even though this process is not the
-// foreground one: input is shared with the foreground and the window's threads meanwhile.
-void ActivateWindow(HWND window)
-{
-    ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
-
-    HWND foreground = ::GetForegroundWindow();
-    const DWORD foregroundThread = foreground ? ::GetWindowThreadProcessId(foreground, nullptr) : 0;
-    const DWORD windowThread = ::GetWindowThreadProcessId(window, nullptr);
-    const DWORD thisThread = ::GetCurrentThreadId();
-
-    const bool attachedForeground = foregroundThread && foregroundThread != thisThread
-        && ::AttachThreadInput(thisThread, foregroundThread, TRUE);
-    const bool attachedWindow = windowThread && windowThread != thisThread
-        && ::AttachThreadInput(thisThread, windowThread, TRUE);
-
-    ::BringWindowToTop(window);
-    ::SetForegroundWindow(window);
-    ::SetActiveWindow(window);
-
-    if (attachedWindow)
-        ::AttachThreadInput(thisThread, windowThread, FALSE);
-    if (attachedForeground)
-        ::AttachThreadInput(thisThread, foregroundThread, FALSE);
-}
 
 } // namespace
 

@@ -1,5 +1,8 @@
 #include "platform/window/quick_window_controller.h"
 
+#include "platform/window/bring_forward_event.h"
+
+#include <QCoreApplication>
 #include <QEvent>
 
 QuickWindowController::QuickWindowController(QQuickWindow* window, std::function<void()> onDestroyed, QObject* parent)
@@ -41,6 +44,10 @@ void QuickWindowController::focus()
 {
     if (!m_window)
         return;
+    // The top-level window the window is embedded in, if any, comes forward first; the window
+    // then takes the activation inside it.
+    QEvent bringForward(kBringForwardEvent);
+    QCoreApplication::sendEvent(m_window, &bringForward);
     m_window->raise();
     m_window->requestActivate();
 }

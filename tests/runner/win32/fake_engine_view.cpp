@@ -68,9 +68,10 @@ std::uintptr_t FakeEngineView::nativeWindow()
     return reinterpret_cast<std::uintptr_t>(window_);
 }
 
-void FakeEngineView::embedInto(std::uintptr_t parent)
+void FakeEngineView::embedInto(std::uintptr_t parent, TopLevelWindow& topLevel)
 {
     sink_("embed");
+    topLevel_ = &topLevel;
     if (!window_)
         return;
     // What an engine does to put its view into a host window: a visible child of it.
@@ -99,10 +100,49 @@ void FakeEngineView::reloadSystemFonts()
 std::optional<std::intptr_t> FakeEngineView::handleTopLevelMessage(std::uintptr_t, unsigned message, std::uintptr_t,
                                                                    std::intptr_t)
 {
+    if (message == WM_CLOSE && closeGuarded_) {
+        sink_("kept close");
+        hideView();
+        return 0;
+    }
     if (!takenMessage_ || message != *takenMessage_)
         return std::nullopt;
     sink_("took " + std::to_string(message));
     return takenResult_;
+}
+
+void FakeEngineView::hideView()
+{
+    if (window_)
+        ::ShowWindow(window_, SW_HIDE);
+    if (topLevel_)
+        topLevel_->hideTopLevel();
+}
+
+void FakeEngineView::showView()
+{
+    if (window_)
+        ::ShowWindow(window_, SW_SHOWNA);
+    if (topLevel_)
+        topLevel_->showTopLevel();
+}
+
+void FakeEngineView::minimizeView()
+{
+    if (topLevel_)
+        topLevel_->minimizeTopLevel();
+}
+
+void FakeEngineView::restoreView()
+{
+    if (topLevel_)
+        topLevel_->restoreTopLevel();
+}
+
+void FakeEngineView::bringViewForward()
+{
+    if (topLevel_)
+        topLevel_->bringTopLevelForward();
 }
 
 void FakeEngineView::destroy()

@@ -6,6 +6,7 @@
 
 #include "engine_project.h"
 #include "platform/engine_view.h"
+#include "platform/top_level_window.h"
 
 #include <windows.h>
 
@@ -21,7 +22,8 @@ public:
 
     /// Lines: "create <width> <height>", the project's "assets <hex>", "icu <hex>" (or
     /// "icu none"), "module <hex>", "arguments <count>", "argument <hex>" (hex: of the UTF-8
-    /// bytes), "service <name>", "run", "embed", "redraw", "frame", "fonts", "took <message>", "destroy".
+    /// bytes), "service <name>", "run", "embed", "redraw", "frame", "fonts", "took <message>",
+    /// "kept close", "destroy".
     FakeEngineView(EngineProject project, Sink sink);
     ~FakeEngineView() override;
 
@@ -35,12 +37,24 @@ public:
         takenResult_ = result;
     }
 
+    /// Sets the application's close guard: with it on, the engine refuses the top-level
+    /// window's close message (reported as "kept close", answered 0) and hides its view,
+    /// as the application does with its window when the close button is clicked.
+    void guardClose(bool on) { closeGuarded_ = on; }
+    /// Shows the view again, as the application shows its window.
+    void showView();
+    /// What the application does to its window that reaches the top-level window: minimises
+    /// it, restores it, brings it forward.
+    void minimizeView();
+    void restoreView();
+    void bringViewForward();
+
     bool create(int width, int height) override;
     bool registerService(std::string_view name) override;
     bool run() override;
     std::uintptr_t nativeWindow() override;
     void* toolkitWindow() override { return nullptr; }
-    void embedInto(std::uintptr_t parent) override;
+    void embedInto(std::uintptr_t parent, TopLevelWindow& topLevel) override;
     void setNextFrameCallback(std::function<void()> callback) override;
     void forceRedraw() override;
     void reloadSystemFonts() override;
@@ -54,12 +68,15 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
     void onPainted();
     void onFrameShown();
+    void hideView();
 
     EngineProject project_;
     Sink sink_;
     bool failCreate_ = false;
     std::optional<UINT> takenMessage_;
     LRESULT takenResult_ = 0;
+    bool closeGuarded_ = false;
+    TopLevelWindow* topLevel_ = nullptr;
     HWND window_ = nullptr;
     std::function<void()> nextFrame_;
 };

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <objbase.h>
+
 namespace kova::host::wintest {
 
 namespace {
@@ -23,6 +25,21 @@ LRESULT CALLBACK countTopLevelWindows(int code, WPARAM wparam, LPARAM lparam)
             ++topLevelWindowsCreated;
     }
     return ::CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// The COM apartment of this thread: "single-threaded", "multi-threaded" or "none".
+std::string apartmentOfThisThread()
+{
+    APTTYPE type{};
+    APTTYPEQUALIFIER qualifier{};
+    const HRESULT result = ::CoGetApartmentType(&type, &qualifier);
+    if (result == CO_E_NOTINITIALIZED)
+        return "none";
+    if (FAILED(result))
+        return "unknown";
+    if (type == APTTYPE_STA || type == APTTYPE_MAINSTA)
+        return "single-threaded";
+    return type == APTTYPE_MTA ? "multi-threaded" : "other";
 }
 
 std::string programDir()
@@ -60,6 +77,7 @@ int runHostRole(const std::wstring& reportPath)
         platform.destroyHostWindow();
         return finish(1);
     }
+    report("apartment at start " + apartmentOfThisThread());
 
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -68,6 +86,7 @@ int runHostRole(const std::wstring& reportPath)
     }
 
     platform.destroyHostWindow();
+    report("apartment at end " + apartmentOfThisThread());
     platform.releaseUiThread();
     platform.releaseSingleInstance();
     return finish(0);

@@ -1,14 +1,18 @@
 #include "second_start_cases.h"
 
 #include "checks.h"
+#include "driver_window.h"
 #include "host_process.h"
 #include "platform/host_identity.h"
+#include "platform/win32/win32_host_platform.h"
 #include "wait_for.h"
+#include "window_probes.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace kova::host::wintest {
 
@@ -16,38 +20,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"" KOVA_HOST_WINDOW_CLASS;
 constexpr wchar_t kTitle[] = L"" KOVA_HOST_WINDOW_TITLE;
-
-// A top-level window of this (driving) process: another program's window on the desktop.
-class DriverWindow {
-public:
-    explicit DriverWindow(const wchar_t* title)
-    {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = ::DefWindowProcW;
-        windowClass.hInstance = ::GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"KovaTestDriverWindow";
-        ::RegisterClassW(&windowClass); // fails harmlessly when already registered
-        window_ = ::CreateWindowExW(0, windowClass.lpszClassName, title, WS_OVERLAPPEDWINDOW, 200, 150, 640, 480,
-                                    nullptr, nullptr, windowClass.hInstance, nullptr);
-    }
-    ~DriverWindow() { ::DestroyWindow(window_); }
-    DriverWindow(const DriverWindow&) = delete;
-    DriverWindow& operator=(const DriverWindow&) = delete;
-
-    HWND handle() const { return window_; }
-
-    /// Shows it on top of the others as the foreground window.
-    bool bringForward()
-    {
-        ::ShowWindow(window_, SW_SHOWNORMAL);
-        ::SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        ::SetForegroundWindow(window_);
-        return waitFor([this] { return ::GetForegroundWindow() == window_; });
-    }
-
-private:
-    HWND window_ = nullptr;
-};
 
 // The program's guard, held by this process as a running first instance would hold it.
 class HeldGuard {
@@ -75,14 +47,12 @@ private:
     bool fresh_;
 };
 
-// `upper` lies above `lower` in the z-order.
-bool isAbove(HWND upper, HWND lower)
+// The report's line that starts with `start` ("<none>" when there is none).
+std::string reportLineStartingWith(const std::vector<std::string>& report, const std::string& start)
 {
-    for (HWND next = ::GetWindow(upper, GW_HWNDNEXT); next; next = ::GetWindow(next, GW_HWNDNEXT)) {
-        if (next == lower)
-            return true;
-    }
-    return false;
+    const auto line = std::find_if(report.begin(), report.end(),
+                                   [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    return line == report.end() ? "<none>" : *line;
 }
 
 bool isForwardAndShown(HWND window)
@@ -152,8 +122,7 @@ void runSecondStartCases(Checks& checks, const std::wstring& workDir)
     checks.expect(waitFor([&] { return isForwardAndShown(window); }), "the window was not shown and brought forward");
 
     checks.beginCase("second start: brings the running window from behind another to the top");
-    checks.expect(other.bringForward() && isAbove(other.handle(), window),
-                  "precondition: another window could not cover the running one");
+    checks.expect(other.cover(window), "precondition: another window could not cover the running one");
     startSecondInstance(checks, workDir, L"second-covered");
     checks.expect(waitFor([&] { return isForwardAndShown(window) && isAbove(window, other.handle()); }),
                   "the window was not brought to the top as the foreground window");
@@ -162,7 +131,8 @@ void runSecondStartCases(Checks& checks, const std::wstring& workDir)
     {
         DriverWindow sameTitle(kTitle);
         ::ShowWindow(window, SW_MINIMIZE);
-        checks.expect(sameTitle.bringForward() && ::FindWindowW(nullptr, kTitle) == sameTitle.handle(),
+        checks.expect(waitFor([&] { return ::IsIconic(window) != FALSE; }), "precondition: the window did not minimise");
+        checks.expect(sameTitle.cover(window) && ::FindWindowW(nullptr, kTitle) == sameTitle.handle(),
                       "precondition: the other window titled \"Kova Messenger\" is not the first found by title");
         startSecondInstance(checks, workDir, L"second-same-title");
         checks.expect(waitFor([&] { return isForwardAndShown(window); }),
@@ -171,8 +141,36 @@ void runSecondStartCases(Checks& checks, const std::wstring& workDir)
 
     checks.beginCase("first start: ends with 0 when its window is destroyed, and frees the guard");
     checks.expect(first.closeWindow() == 0u, "the first start did not end with 0 once its window was closed");
-    HeldGuard guard;
-    checks.expect(guard.fresh(), "the guard is still held after the first start ended");
+    {
+        HeldGuard guard;
+        checks.expect(guard.fresh(), "the guard is still held after the first start ended");
+    }
+
+    checks.beginCase("first start: its UI thread is a single-threaded COM apartment from the window's start to the end");
+    const auto firstReport = first.report();
+    for (const char* moment : {"apartment at start ", "apartment at end "}) {
+        checks.expect(std::find(firstReport.begin(), firstReport.end(), moment + std::string("single-threaded"))
+                          != firstReport.end(),
+                      "not single-threaded: " + reportLineStartingWith(firstReport, moment));
+    }
+
+    checks.beginCase("first start: runs as the first instance, unguarded, when the guard's name is another object's");
+    {
+        // Another kind of object of the session took the name: the guard cannot be made.
+        const HANDLE squatter = ::CreateEventW(nullptr, TRUE, FALSE, L"" KOVA_HOST_MUTEX_NAME);
+        checks.expect(squatter != nullptr, "precondition: no event could take the guard's name");
+        Win32HostPlatform probe;
+        checks.expect(probe.acquireSingleInstance() == InstanceStatus::Unguarded,
+                      "the guard is not reported as unavailable");
+        HostProcess unguarded(workDir, L"unguarded");
+        checks.expect(unguarded.start() && unguarded.waitForReportLine("frame"),
+                      "the start did not open its window and draw a frame");
+        HWND shown = ::FindWindowW(kClassName, kTitle);
+        checks.expect(shown && ::IsWindowVisible(shown), "no visible window of the unguarded start");
+        checks.expect(unguarded.closeWindow() == 0u, "the unguarded start did not end with 0 once its window was closed");
+        if (squatter)
+            ::CloseHandle(squatter);
+    }
 }
 
 } // namespace kova::host::wintest

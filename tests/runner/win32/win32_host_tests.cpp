@@ -1,6 +1,6 @@
 // The Win32 host layer's test program, run under Wine by tests/runner/run_win32_host_tests.sh.
 //
-//   win32_host_tests.exe [--dpi <n>] [resources] [window] [engine-project] [arguments] [second-start]
+//   win32_host_tests.exe [--dpi <n>] [resources] [window] [close] [engine-project] [arguments] [second-start]
 //
 // runs the named groups of cases (all when none is named) and prints one line per case and
 // a summary; exit code 0 when every case passed. --dpi is the monitor DPI the window cases
@@ -9,6 +9,7 @@
 
 #include "argument_cases.h"
 #include "checks.h"
+#include "close_cases.h"
 #include "engine_project_cases.h"
 #include "host_role.h"
 #include "resource_cases.h"
@@ -72,6 +73,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         runResourceCases(checks);
     if (wanted(L"window"))
         runWindowCases(checks, dpi);
+    if (wanted(L"close"))
+        runCloseCases(checks);
     if (wanted(L"engine-project"))
         runEngineProjectCases(checks, workDir);
     if (wanted(L"arguments"))

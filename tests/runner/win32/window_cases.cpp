@@ -1,11 +1,13 @@
 #include "window_cases.h"
 
 #include "checks.h"
+#include "driver_window.h"
 #include "fake_engine_view.h"
 #include "platform/host_identity.h"
 #include "platform/win32/win32_host_platform.h"
 #include "resources/resource.h"
 #include "wait_for.h"
+#include "window_probes.h"
 
 #include <windows.h>
 
@@ -38,32 +40,9 @@ const std::vector<std::string> kExpectedServices = {
     "permissions", "audio_recorder", "screen_info", "sqlite", "clipboard_drag_drop",
     "system_tray", "url_launcher", "web_view", "window_manager"};
 
-bool contains(const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 std::ptrdiff_t indexOf(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) - lines.begin();
-}
-
-std::string rectText(const RECT& rect)
-{
-    return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ") "
-        + std::to_string(rect.right - rect.left) + " x " + std::to_string(rect.bottom - rect.top);
-}
-
-// Whether the window can be seen: shown, and not a layered window drawn fully transparent.
-bool isSeen(HWND window)
-{
-    if (!::IsWindowVisible(window))
-        return false;
-    if (!(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED))
-        return true;
-    BYTE alpha = 255;
-    DWORD flags = 0;
-    return !::GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) || !(flags & LWA_ALPHA) || alpha > 0;
 }
 
 void checkPlacement(Checks& checks, HWND window, unsigned expectedDpi)
@@ -102,16 +81,6 @@ void checkIdentity(Checks& checks, HWND window)
     checks.expectEqual(::GetClassLongPtrW(window, GCLP_HBRBACKGROUND), ULONG_PTR(0), "the class background brush");
 }
 
-bool fillsClientArea(HWND view, HWND window)
-{
-    RECT client{};
-    ::GetClientRect(window, &client);
-    RECT area{};
-    ::GetWindowRect(view, &area);
-    ::MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&area), 2);
-    return ::EqualRect(&area, &client);
-}
-
 } // namespace
 
 void runWindowCases(Checks& checks, unsigned expectedDpi)
@@ -146,6 +115,27 @@ void runWindowCases(Checks& checks, unsigned expectedDpi)
     checks.expect(fillsClientArea(content, window), "the view does not fill the client area");
     ::SetWindowPos(window, nullptr, 0, 0, 900, 640, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     checks.expect(fillsClientArea(content, window), "the view does not follow a resize of the window");
+
+    checks.beginCase("window: a DPI change moves and sizes it to the rectangle the system suggests" + atDpi);
+    // What the system sends when the window is dragged onto a monitor of another DPI.
+    const RECT suggested{40, 30, 40 + 1500, 30 + 900};
+    ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
+    RECT frame{};
+    ::GetWindowRect(window, &frame);
+    checks.expectEqual(rectText(frame), rectText(suggested), "the window's frame after the DPI change");
+    checks.expect(fillsClientArea(content, window), "the view does not fill the client area after the DPI change");
+
+    checks.beginCase("window: the keyboard focus is in the engine's view once shown, and again after activation");
+    checks.expect(waitFor([&] { return ::GetFocus() == content; }), "the view does not have the focus once the window is shown");
+    {
+        DriverWindow other(L"Another program");
+        checks.expect(other.bringForward(), "the window kept the foreground from another window that was activated");
+        checks.expect(::GetActiveWindow() == other.handle() && ::GetFocus() != content,
+                      "the window took the activation back from the other window");
+        ::SetForegroundWindow(window);
+        checks.expect(waitFor([&] { return ::GetForegroundWindow() == window && ::GetFocus() == content; }),
+                      "the view does not have the focus after the window was activated again");
+    }
 
     checks.beginCase("window: the 19 platform services, in order, between the engine's start and its root view");
     std::vector<std::string> services;
