@@ -19,6 +19,8 @@
 #include "support/harness/qml_harness.h"
 #include "support/platform/fake_clock.h"
 
+#include "common/smoke.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -132,7 +134,8 @@ void runBubbles(benchmark::State& state, bool withCode)
     view.show(10); // warm up: types compiled, fonts loaded
     view.show(0);
     // BUBBLE_BENCH_COUNT makes fewer bubbles a round, for a run under a profiler.
-    const int count = qEnvironmentVariableIntValue("BUBBLE_BENCH_COUNT") > 0 ? qEnvironmentVariableIntValue("BUBBLE_BENCH_COUNT") : 1000;
+    const int count = qEnvironmentVariableIntValue("BUBBLE_BENCH_COUNT") > 0 ? qEnvironmentVariableIntValue("BUBBLE_BENCH_COUNT")
+                                                                             : benchSize(1000, 50);
     double total = 0;
     double objects = 0;
     for (auto _ : state) {
@@ -169,8 +172,8 @@ void ThousandPlainBubbles(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ThousandMixedBubbles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(ThousandPlainBubbles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ThousandMixedBubbles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchSize(5, 1));
+BENCHMARK(ThousandPlainBubbles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchSize(5, 1));
 
 int main(int argc, char** argv)
 {

@@ -16,6 +16,7 @@
 
 #include "common/raw_message_rows.h"
 #include "common/samples.h"
+#include "common/smoke.h"
 #include "common/turns.h"
 
 #include <benchmark/benchmark.h>
@@ -36,11 +37,11 @@
 
 namespace {
 
-constexpr int kIngestMessages = 100'000;
+const int kIngestMessages = benchSize(100'000, 500);
 constexpr int kPageSize = 50;
-constexpr int kConversations = 500;
+const int kConversations = benchSize(500, 20);
 constexpr int kBigConversation = 1;
-constexpr int kBigConversationMessages = 100'000;
+const int kBigConversationMessages = benchSize(100'000, 1000);
 constexpr int kOtherMessagesPerConversation = 40;
 constexpr qint64 kBaseTime = 1'700'000'000'000LL;
 
@@ -409,7 +410,7 @@ void BM_OlderPage(benchmark::State& state) { runPagePair(state, {true, 30}, "old
 // ---------------------------------------------------------------------------------------
 // From a write to the watch's result, on a conversation of 40 messages in the same file.
 
-constexpr int kWatchedConversation = 250;
+const int kWatchedConversation = kConversations / 2;
 qint64 g_version = 0; // every write changes the row, across runs of a benchmark too
 
 void BM_WatchRaw(benchmark::State& state)
@@ -477,9 +478,9 @@ void BM_WatchCache(benchmark::State& state)
 }
 
 BENCHMARK(BM_IngestRawDefaultSync)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ingest)->Iterations(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NewestPage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OlderPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ingest)->Iterations(benchSize(4, 2))->Unit(benchmark::kMillisecond); // each side goes first once
+BENCHMARK(BM_NewestPage)->Apply(smokeIterations<2>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OlderPage)->Apply(smokeIterations<2>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WatchRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WatchCache)->Unit(benchmark::kMicrosecond);
 

@@ -6,6 +6,8 @@
 #include "support/harness/await_task.h"
 #include "support/harness/loopback_call_party.h"
 
+#include "common/smoke.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -76,7 +78,7 @@ void BM_CallSetUp(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CallSetUp)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CallSetUp)->Apply(benchArgs<2, 3>)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchSize(5, 1));
 
 int main(int argc, char** argv)
 {

@@ -6,6 +6,8 @@
 #include "support/harness/await_task.h"
 #include "support/harness/loopback_call_party.h"
 
+#include "common/smoke.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -92,7 +94,8 @@ void BM_VideoCallCpu(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_VideoCallCpu)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// The argument: the seconds of connected call measured.
+BENCHMARK(BM_VideoCallCpu)->Arg(benchSize(10, 1))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchSize(3, 1));
 
 int main(int argc, char** argv)
 {

@@ -26,6 +26,7 @@
 #include "support/platform/fake_known_folders.h"
 
 #include "common/raw_message_rows.h"
+#include "common/smoke.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -45,9 +46,11 @@
 
 namespace {
 
-constexpr int kConversations = 500;
+const int kConversations = benchSize(500, 20);
 constexpr qint64 kBig = 1;
-constexpr int kBigMessages = 100'000;
+const int kBigMessages = benchSize(100'000, 1000);
+/// How far ScrollBack2000 scrolls, in messages.
+const int kScrollBack = benchSize(2000, 200);
 constexpr int kOtherMessages = 40;
 constexpr qint64 kBaseTime = 1'700'000'000'000LL;
 
@@ -231,17 +234,23 @@ void ScrollBack2000(benchmark::State& state)
         QQuickItem* list = view.list();
         QElapsedTimer whole;
         whole.start();
+        bool reached = false;
         for (int step = 0; step < 20'000; ++step) {
             int top = -1;
             QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, top), Q_ARG(qreal, list->width() / 2),
                                       Q_ARG(qreal, list->property("contentY").toReal() + 5));
-            if (top >= 2000)
+            reached = top >= kScrollBack;
+            if (reached)
                 break;
             QElapsedTimer frame;
             frame.start();
             list->setProperty("contentY", list->property("contentY").toReal() - 150);
             view.frameUntil([] { return true; });
             frames.push_back(double(frame.nsecsElapsed()) / 1e6);
+        }
+        if (!reached) {
+            state.SkipWithError("the list did not scroll back that far");
+            return;
         }
         state.SetIterationTime(double(whole.nsecsElapsed()) / 1e9);
     }
@@ -257,7 +266,7 @@ void ScrollBack2000(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ClickToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(ClickToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchSize(10, 1));
 BENCHMARK(ScrollBack2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)

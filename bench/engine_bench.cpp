@@ -3,7 +3,8 @@
 //    listener: decode, echo matching, one transaction per event), and the same path without
 //    the socket (events handed straight to the repository);
 //  - the offline full sync of 500 conversations of 50 messages each, into an empty cache
-//    and again into a cache that already holds every page.
+//    and again into a cache that already holds every page; the run must refresh the sidebar
+//    and every conversation and store every message.
 // The server runs in the same process and thread, so its share of the work is in the
 // figures; the history handler serves prepared pages to keep that share small.
 #include "data/http/cookie_jar_provider.h"
@@ -18,6 +19,7 @@
 #include "features/chat/data/messages_repository_provider.h"
 #include "platform/connectivity/connectivity_source_provider.h"
 #include "services/session/session_providers.h"
+#include "services/session/session_scope_provider.h"
 #include "services/sync/offline_sync_providers.h"
 #include "support/fake_server/fake_ws_endpoints.h"
 #include "support/fake_server/server_test_rig.h"
@@ -32,16 +34,21 @@
 #include <QLoggingCategory>
 #include <QNetworkCookie>
 
+#include "common/smoke.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
-constexpr int kEventsPerRound = 5000;
-constexpr int kConversations = 500;
+const int kEventsPerRound = benchSize(5000, 100);
+const int kConversations = benchSize(500, 10);
 constexpr int kMessagesPerConversation = 50;
 constexpr qint64 kGroup = 5;
 
@@ -61,7 +68,8 @@ void waitForRow(AppDatabase& db, qint64 id)
         QCoreApplication::processEvents();
 }
 
-// The application's wiring over the fake chat server, signed in as "eu".
+// The application's wiring over the fake chat server, signed in as "eu": the user's session
+// scope open, as start-up opens it once a user is signed in (the full sync works on it).
 struct App {
     ServerTestRig rig;
 
@@ -79,6 +87,7 @@ struct App {
                                                       rig.server->baseUrl());
         awaitTask(db()->upsertConversation(
             CacheWriteMaps::conversation({{"id", kGroup}, {"type", "group"}, {"title", "Equipa"}, {"updated_at", 1}})));
+        rig.container->read(sessionScopeProvider)->open();
     }
 
     std::shared_ptr<AppDatabase> db() { return rig.container->read(appDatabaseProvider); }
@@ -189,25 +198,54 @@ void seedServer(App& app)
     });
 }
 
+/// One full sync that must do all its work; its failure, else none.
+std::optional<std::string> fullSync(OfflineSyncService& service)
+{
+    try {
+        awaitTask(service.runFullSyncChecked());
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return std::string("the full sync fell short: ") + e.what();
+    }
+}
+
+qint64 storedMessages(App& app)
+{
+    // The group "Equipa" of the live events holds none.
+    const auto rows = awaitTask(app.db()->customSelect("SELECT COUNT(*) AS n FROM messages_cache"));
+    return rows.value(0).value("n").toLongLong();
+}
+
 void runFullSync(benchmark::State& state, bool warm, const char* name)
 {
+    const qint64 expected = qint64(kConversations) * kMessagesPerConversation;
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto app = std::make_unique<App>();
         seedServer(*app);
         auto service = app->rig.container->read(offlineSyncServiceProvider);
-        if (warm)
-            awaitTask(service->runFullSync());
+        if (warm) {
+            if (const auto failure = fullSync(*service)) {
+                state.SkipWithError(failure->c_str());
+                return;
+            }
+        }
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        awaitTask(service->runFullSync());
+        const std::optional<std::string> failure = fullSync(*service);
         seconds += timer.nsecsElapsed() / 1e9;
         state.PauseTiming();
-        const auto rows = awaitTask(app->db()->customSelect("SELECT COUNT(*) AS n FROM messages_cache"));
-        if (rows.value(0).value("n").toLongLong() != qint64(kConversations) * kMessagesPerConversation)
+        // The library takes no timing calls after an error: the benchmark ends here.
+        if (failure) {
+            state.SkipWithError(failure->c_str());
+            return;
+        }
+        if (storedMessages(*app) != expected) {
             state.SkipWithError("not every message was stored");
+            return;
+        }
         app.reset();
         state.ResumeTiming();
     }
@@ -225,10 +263,10 @@ void BM_FullSyncWarmCache(benchmark::State& state) { runFullSync(state, true, "f
 
 } // namespace
 
-BENCHMARK(BM_WsFrameToCacheRow)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_EventToCacheRow)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FullSyncColdCache)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FullSyncWarmCache)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WsFrameToCacheRow)->Unit(benchmark::kMillisecond)->Iterations(benchSize(5, 1));
+BENCHMARK(BM_EventToCacheRow)->Unit(benchmark::kMillisecond)->Iterations(benchSize(5, 1));
+BENCHMARK(BM_FullSyncColdCache)->Unit(benchmark::kMillisecond)->Iterations(benchSize(3, 1));
+BENCHMARK(BM_FullSyncWarmCache)->Unit(benchmark::kMillisecond)->Iterations(benchSize(3, 1));
 
 int main(int argc, char** argv)
 {

@@ -9,6 +9,8 @@
 #include "support/fake_server/plain_transport_for_https.h"
 #include "support/harness/await_task.h"
 
+#include "common/smoke.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -69,7 +71,12 @@ void BM_InstallerDownloadLongestStall(benchmark::State& state)
     state.counters["longest_stall_ms_median"] = stallsMs[stallsMs.size() / 2];
     state.counters["longest_stall_ms_max"] = stallsMs.back();
 }
-BENCHMARK(BM_InstallerDownloadLongestStall)->Arg(64)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The argument: the installer's size in MiB.
+BENCHMARK(BM_InstallerDownloadLongestStall)
+    ->Arg(benchSize(64, 1))
+    ->Iterations(benchSize(5, 1))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -33,6 +33,7 @@
 
 #include "common/raw_message_rows.h"
 #include "common/samples.h"
+#include "common/smoke.h"
 #include "common/spin_until.h"
 #include "common/timeline_open.h"
 #include "common/turns.h"
@@ -57,9 +58,9 @@
 
 namespace {
 
-constexpr int kConversations = 5000;
+const int kConversations = benchSize(5000, 50);
 constexpr qint64 kChat = 1;
-constexpr int kChatMessages = 100'000;
+const int kChatMessages = benchSize(100'000, 500);
 constexpr qint64 kBaseTime = 1'700'000'000'000LL;
 
 std::map<std::string, double> g_micros; // "<figure> <total>" -> microseconds
@@ -146,7 +147,8 @@ void record(const char* figure, benchmark::State& state, double micros)
 // ---------------------------------------------------------------------------------------
 // Figures
 
-constexpr int kSizes[] = {100'000, 1'000'000};
+/// The cache's two sizes, in messages; the growth compares the second with the first.
+const int kSizes[] = {benchSize(100'000, 500), benchSize(1'000'000, 1000)};
 
 /// A figure's samples at each size: its mean, and its median under "<figure> median".
 struct SizeSamples {
@@ -302,19 +304,19 @@ void BM_Incoming(benchmark::State& state)
 }
 
 // The open and the pages take turns between both sizes (see sizeAt).
-BENCHMARK(BM_Open)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NewestPage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OlderPage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Incoming)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Open)->Apply(smokeIterations<2>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewestPage)->Apply(smokeIterations<2>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OlderPage)->Apply(smokeIterations<2>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Incoming)->Arg(kSizes[0])->Arg(kSizes[1])->UseManualTime()->Iterations(benchSize(400, 1))->Unit(benchmark::kMicrosecond);
 
 void printSummary()
 {
     const char* figures[] = {"open",        "open median",        "newest page",     "newest page median",
                              "older page",  "older page median",  "incoming median", "incoming p95"};
-    std::printf("\n%-28s %14s %14s %8s\n", "figure (us)", "100,000", "1,000,000", "growth");
+    std::printf("\n%-28s %14d %14d %8s\n", "figure (us)", kSizes[0], kSizes[1], "growth");
     for (const char* figure : figures) {
-        const std::string small = std::string(figure) + " 100000";
-        const std::string big = std::string(figure) + " 1000000";
+        const std::string small = std::string(figure) + " " + std::to_string(kSizes[0]);
+        const std::string big = std::string(figure) + " " + std::to_string(kSizes[1]);
         if (!g_micros.count(small) || !g_micros.count(big))
             continue;
         std::printf("%-28s %14.1f %14.1f %7.2fx\n", figure, g_micros[small], g_micros[big], g_micros[big] / g_micros[small]);

@@ -6,6 +6,8 @@
 #include "shared/markup/links_in_text.h"
 #include "shared/markup/vortel_spans.h"
 
+#include "common/smoke.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -45,10 +47,10 @@ void BM_HighlightHostileCode(benchmark::State& state, const char* language)
         benchmark::DoNotOptimize(highlightCode(code, id));
     reportPerMiB(state, bytes);
 }
-BENCHMARK_CAPTURE(BM_HighlightHostileCode, cpp, "cpp")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HighlightHostileCode, python, "python")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HighlightHostileCode, php, "php")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HighlightHostileCode, xml, "xml")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HighlightHostileCode, cpp, "cpp")->Apply(benchArgs<1, 4>)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HighlightHostileCode, python, "python")->Apply(benchArgs<1, 4>)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HighlightHostileCode, php, "php")->Apply(benchArgs<1, 4>)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HighlightHostileCode, xml, "xml")->Apply(benchArgs<1, 4>)->Unit(benchmark::kMillisecond);
 
 void BM_MarkupUnpairedSigns(benchmark::State& state)
 {
@@ -58,7 +60,7 @@ void BM_MarkupUnpairedSigns(benchmark::State& state)
         benchmark::DoNotOptimize(buildVortelSpans(text));
     reportPerMiB(state, bytes);
 }
-BENCHMARK(BM_MarkupUnpairedSigns)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkupUnpairedSigns)->Apply(benchArgs<1, 4>)->Unit(benchmark::kMillisecond);
 
 void BM_LinksInLongWords(benchmark::State& state)
 {
@@ -68,7 +70,7 @@ void BM_LinksInLongWords(benchmark::State& state)
         benchmark::DoNotOptimize(dividirEmLinks(text));
     reportPerMiB(state, bytes);
 }
-BENCHMARK(BM_LinksInLongWords)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinksInLongWords)->Apply(benchArgs<1, 4>)->Unit(benchmark::kMillisecond);
 
 void BM_UnfencedCodeGuess(benchmark::State& state)
 {
@@ -80,7 +82,7 @@ void BM_UnfencedCodeGuess(benchmark::State& state)
     }
     reportPerMiB(state, bytes);
 }
-BENCHMARK(BM_UnfencedCodeGuess)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnfencedCodeGuess)->Apply(benchArgs<1, 4>)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,8 @@
 // these figures show what one call costs on a long message and a large group.
 #include "features/chat/domain/mentions.h"
 
+#include "common/smoke.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -37,7 +39,7 @@ void BM_SegmentarMencoes(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(segmentarMencoes(text, map));
 }
-BENCHMARK(BM_SegmentarMencoes)->Arg(10)->Arg(500);
+BENCHMARK(BM_SegmentarMencoes)->Apply(benchArgs<10, 500>);
 
 void BM_ResolveMentionDisplay(benchmark::State& state)
 {
@@ -46,7 +48,7 @@ void BM_ResolveMentionDisplay(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(resolveMentionDisplay(text, map));
 }
-BENCHMARK(BM_ResolveMentionDisplay)->Arg(10)->Arg(500);
+BENCHMARK(BM_ResolveMentionDisplay)->Apply(benchArgs<10, 500>);
 
 void BM_IsUserMentioned(benchmark::State& state)
 {
@@ -71,7 +73,7 @@ void BM_FilterMentionCandidates(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(filterMentionCandidates(list, QStringLiteral("mem")));
 }
-BENCHMARK(BM_FilterMentionCandidates)->Arg(50)->Arg(500);
+BENCHMARK(BM_FilterMentionCandidates)->Apply(benchArgs<50, 500>);
 
 } // namespace
 

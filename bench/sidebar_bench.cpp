@@ -26,6 +26,7 @@
 #include "support/harness/qml_harness.h"
 #include "support/harness/sidebar_harness.h"
 
+#include "common/smoke.h"
 #include "common/spin_until.h"
 
 #include <benchmark/benchmark.h>
@@ -41,7 +42,7 @@
 
 namespace {
 
-constexpr int kConversations = 5000;
+const int kConversations = benchSize(5000, 100);
 constexpr qint64 kBaseTime = 1'700'000'000'000LL;
 
 void fillSidebarCache(SidebarHarness& sidebar)
@@ -207,9 +208,10 @@ void PublishedListMovesRow(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(SidebarFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
-BENCHMARK(IncomingMessageMovesRow)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
-BENCHMARK(PublishedListMovesRow)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(SidebarFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchSize(9, 1));
+BENCHMARK(IncomingMessageMovesRow)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(benchSize(50, 1));
+// A smoke run moves the row up and back.
+BENCHMARK(PublishedListMovesRow)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(benchSize(200, 2));
 
 int main(int argc, char** argv)
 {

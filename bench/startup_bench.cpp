@@ -19,6 +19,8 @@
 #include "support/harness/test_cache.h"
 #include "support/platform/in_memory_key_value_store.h"
 
+#include "common/smoke.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -65,15 +67,18 @@ void ProcessToSignInFirstFrame(benchmark::State& state)
     }
 }
 
+const qint64 kConversations = benchSize(500, 20);
+const qint64 kMessages = benchSize(100'000, 1000);
+
 void fillCache(AppDatabase& db)
 {
     awaitTask(db.transaction([](CacheOperations& ops) {
-        for (qint64 c = 1; c <= 500; ++c)
+        for (qint64 c = 1; c <= kConversations; ++c)
             ops.conversations().upsert(
                 CacheWriteMaps::conversation({{"id", c}, {"title", QStringLiteral("Conversa %1").arg(c)}}));
-        for (qint64 m = 1; m <= 100000; ++m) {
+        for (qint64 m = 1; m <= kMessages; ++m) {
             ops.messages().insert(CacheWriteMaps::message(
-                {{"id", m}, {"conversation_id", 1 + m % 500}, {"sender", "ana"}, {"msg_type", "text"},
+                {{"id", m}, {"conversation_id", 1 + m % kConversations}, {"sender", "ana"}, {"msg_type", "text"},
                     {"timestamp", 1'700'000'000'000LL + m}, {"body", QStringLiteral("mensagem %1").arg(m)}}));
         }
     }));
@@ -110,8 +115,8 @@ void ShellFirstFrameWithLargeCache(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ProcessToSignInFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(ShellFirstFrameWithLargeCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ProcessToSignInFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchSize(5, 1));
+BENCHMARK(ShellFirstFrameWithLargeCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchSize(5, 1));
 
 int main(int argc, char** argv)
 {

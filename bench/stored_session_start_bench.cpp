@@ -27,6 +27,7 @@
 #include "support/harness/await_task.h"
 #include "support/harness/program_run.h"
 
+#include "common/smoke.h"
 #include "common/spin_until.h"
 
 #include <benchmark/benchmark.h>
@@ -48,10 +49,10 @@
 
 namespace {
 
-constexpr int kConversations = 5000;
-constexpr int kMessages = 100000;
+const int kConversations = benchSize(5000, 50);
+const int kMessages = benchSize(100000, 500);
 constexpr qint64 kBaseTime = 1'700'000'000'000LL;
-constexpr int kRuns = 5;
+const int kRuns = benchSize(5, 1);
 
 /// The prepared home of the stored session (made once, shared by every run).
 QString g_home;
@@ -196,12 +197,26 @@ void StoredSessionToFirstRows(benchmark::State& state)
     timeStarts(state, "stored session, first rows", program, {}, env, "kova: first rows");
 }
 
+QString qmlTool()
+{
+    return qEnvironmentVariable("KOVA_QML_TOOL", QStringLiteral("/usr/lib/qt6/bin/qml"));
+}
+
+QString bareForm()
+{
+    return qEnvironmentVariable("KOVA_BARE_FORM", QStringLiteral("/work/shared/bench/startup/baseline-login.qml"));
+}
+
+bool bareFormAvailable()
+{
+    return QFileInfo::exists(qmlTool()) && QFileInfo::exists(bareForm());
+}
+
 void BareFormFirstFrame(benchmark::State& state)
 {
-    const QString tool = qEnvironmentVariable("KOVA_QML_TOOL", QStringLiteral("/usr/lib/qt6/bin/qml"));
-    const QString form =
-        qEnvironmentVariable("KOVA_BARE_FORM", QStringLiteral("/work/shared/bench/startup/baseline-login.qml"));
-    if (!QFileInfo::exists(tool) || !QFileInfo::exists(form)) {
+    const QString tool = qmlTool();
+    const QString form = bareForm();
+    if (!bareFormAvailable()) {
         state.SkipWithError("no qml tool or bare form (apt-get install qml-qt6; KOVA_BARE_FORM)");
         return;
     }
@@ -213,9 +228,6 @@ void BareFormFirstFrame(benchmark::State& state)
 }
 
 } // namespace
-
-BENCHMARK(BareFormFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRuns);
-BENCHMARK(StoredSessionToFirstRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 int main(int argc, char** argv)
 {
@@ -241,6 +253,17 @@ int main(int argc, char** argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
+    // The bare form is Qt's, the floor of the figure, not this program: a smoke run leaves it
+    // out on a machine without it.
+    if (!isSmokeRun() || bareFormAvailable())
+        benchmark::RegisterBenchmark("BareFormFirstFrame", BareFormFirstFrame)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kRuns);
+    benchmark::RegisterBenchmark("StoredSessionToFirstRows", StoredSessionToFirstRows)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(kRuns);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

@@ -22,6 +22,7 @@
 
 #include "common/raw_message_rows.h"
 #include "common/samples.h"
+#include "common/smoke.h"
 #include "common/timeline_open.h"
 #include "common/turns.h"
 
@@ -42,9 +43,9 @@
 
 namespace {
 
-constexpr int kConversations = 500;
+const int kConversations = benchSize(500, 20);
 constexpr qint64 kBig = 1;
-constexpr int kBigMessages = 100'000;
+const int kBigMessages = benchSize(100'000, 1000);
 constexpr int kOtherMessages = 40;
 constexpr int kPage = TimelineModel::defaultPageSize;
 constexpr qint64 kBaseTime = 1'700'000'000'000LL;
@@ -226,7 +227,7 @@ void BM_IncomingModel(benchmark::State& state)
     g_micros["incoming model"] = micros / double(state.iterations());
 }
 
-BENCHMARK(BM_Open)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Open)->Apply(smokeIterations<2>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IncomingRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IncomingModel)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "smoke.h"
+
 #include <QtGlobal>
 
 #include <cstddef>
@@ -13,9 +15,13 @@
 /// read, and alternating read by read would find it asleep, or another cache's worker still
 /// awake on a core, every time, costs the application (one cache, reads in bursts) never
 /// pays. Only the first read of a block wakes its worker.
-constexpr qint64 kTurnBlock = 100;
+/// A smoke run takes turns at every iteration, so that its few iterations reach every side.
+inline qint64 turnBlock()
+{
+    return benchSize<qint64>(100, 1);
+}
 
 inline std::size_t turnOf(qint64 iteration, std::size_t sides)
 {
-    return std::size_t(iteration / kTurnBlock) % sides;
+    return std::size_t(iteration / turnBlock()) % sides;
 }

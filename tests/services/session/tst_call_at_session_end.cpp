@@ -1,5 +1,6 @@
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
+#include "data/local/stores/cache_write_maps.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/calls/domain/call.h"
 #include "platform/connectivity/connectivity_source_provider.h"
@@ -27,6 +28,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr qint64 kCallId = 70;
+constexpr qint64 kCallConversation = 3;
 
 // "demo" signed in against the fake chat server, with the WebRTC stack scripted: the
 // capture it hands out stands for the microphone and the camera.
@@ -54,7 +56,7 @@ struct CallSessionHarness {
     Call videoCall()
     {
         const QJsonObject json{{"id", kCallId},
-                               {"conversation_id", 3},
+                               {"conversation_id", kCallConversation},
                                {"modo", "video"},
                                {"estado", "em_curso"},
                                {"iniciado_por", "demo"},
@@ -66,6 +68,27 @@ struct CallSessionHarness {
 
     /// Requests about calls the client has made so far.
     qsizetype callRequests() const { return rig.server->requestsTo("/api/call.php").size(); }
+
+    /// What the call leaves in "demo"'s cache while it runs, as the live channel brings it:
+    /// the conversation with "ana" and the server's call-log line in it.
+    void cacheTheCall()
+    {
+        const QString line = QStringLiteral(R"(__SYS:call_log|{"modo":"video","est":"em_curso","dur":0,"ini":"demo"})");
+        const std::shared_ptr<AppDatabase> db = container().read(appDatabaseProvider);
+        awaitTask(db->upsertConversation(CacheWriteMaps::conversation({{"id", kCallConversation},
+                                                                       {"type", "dm"},
+                                                                       {"title", "Ana"},
+                                                                       {"last_msg_ts", 1'700'000'000'000LL},
+                                                                       {"last_preview", line}})));
+        awaitTask(db->insertMessage(CacheWriteMaps::message({{"id", 900},
+                                                             {"conversation_id", kCallConversation},
+                                                             {"sender", "demo"},
+                                                             {"receiver", "ana"},
+                                                             {"msg_type", "text"},
+                                                             {"status", "sent"},
+                                                             {"timestamp", 1'700'000'000'000LL},
+                                                             {"message", line}})));
+    }
 
     /// Messages and conversations in the cache: where anything of a call would be written.
     qint64 cachedRows()
@@ -116,6 +139,8 @@ private slots:
         QCOMPARE(capture->tracks().size(), 2); // the microphone and the camera
         QCOMPARE(h.stack->connections.size(), 1);
         const QPointer<FakeRtcPeerConnection> toAna = h.stack->connections.first();
+        h.cacheTheCall();
+        QCOMPARE(h.cachedRows(), 2);
 
         if (how == "sign-out")
             awaitTask(h.session().logout());
@@ -131,7 +156,7 @@ private slots:
         QVERIFY(engine->activePeers().isEmpty());
         QCOMPARE(states.last().first().value<RtcCallState>(), RtcCallState::Ended);
         QVERIFY(h.container().read(meshCallEngineProvider) != engine); // the engine went with the session
-        QCOMPARE(h.cachedRows(), 0);
+        QTRY_COMPARE(h.cachedRows(), 0); // an expiry clears the cache without waiting for it
 
         // The peer answers after the end, then another user signs in on this client.
         const qsizetype asked = h.callRequests();
