@@ -183,8 +183,15 @@ QCoro::Task<HttpResponse> ApiClient::del(QString path, QUrlQuery query, RequestO
     co_return co_await send(std::move(request), std::move(options));
 }
 
+std::shared_ptr<CancelToken> ApiClient::sessionRequests() const
+{
+    return m_sessionRequests && !m_sessionRequests->isCancelled() ? m_sessionRequests : nullptr;
+}
+
 QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request, RequestOptions options)
 {
+    if (!options.outlivesSession)
+        options.cancelToken = CancelToken::either(options.cancelToken, sessionRequests());
     // The chain is held by this call: a request ended by the client's destruction still runs
     // its error hooks.
     const std::vector<std::shared_ptr<HttpInterceptor>> chain = m_interceptors;
