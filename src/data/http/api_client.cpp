@@ -350,9 +350,11 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
         timer->start(next == Phase::Connecting ? kConnectTimeout : next == Phase::Sending ? kSendTimeout : kReceiveTimeout);
     };
     // The abort is queued: aborting finishes the reply, which resumes this coroutine and ends
-    // the frame that owns the emitting timer.
-    const auto abortWith = [&abort, &pump, reply](Abort reason) {
-        if (abort != Abort::None || reply->isFinished())
+    // the frame that owns the emitting timer. Once the reply is collected it is on its way
+    // out (a download still closes its file after that): nothing is left to abort.
+    bool collected = false;
+    const auto abortWith = [&abort, &pump, &collected, reply](Abort reason) {
+        if (abort != Abort::None || collected || reply->isFinished())
             return;
         abort = reason;
         if (pump)
@@ -419,6 +421,7 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
     QFuture<void> finished = finishing.future();
     finishing.start();
     const auto collect = [&] {
+        collected = true;
         if (pump)
             pump->stop();
         timer->stop();
