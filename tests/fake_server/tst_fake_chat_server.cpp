@@ -141,6 +141,47 @@ private slots:
         QCOMPARE(send("GET", path)->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     }
 
+    // A request is open while its answer waits (delayed or held) and the client still waits
+    // for it: answered, or given up by the client, it is not.
+    void openRequestsAreThoseTheClientStillWaitsFor_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("delayed") << false;
+        QTest::newRow("held") << true;
+    }
+    void openRequestsAreThoseTheClientStillWaitsFor()
+    {
+        QFETCH(bool, held);
+        m_server->handle("/api/slow.php", FakeChatServer::replyWith(FakeResponse::json(QJsonObject{})));
+        const auto paths = [this] {
+            QStringList open;
+            for (const FakeRequest& r : m_server->openRequests())
+                open << r.queryValue("n");
+            return open;
+        };
+        const auto start = [this](const QString& n) {
+            return m_network.get(QNetworkRequest(m_server->baseUrl().resolved(QUrl("/api/slow.php?n=" + n))));
+        };
+        m_server->injectFault("/api/slow.php", held ? FakeChatServer::Fault{.hang = true} : FakeChatServer::Fault{.delay = 1000ms});
+        QNetworkReply* kept = start("1");
+        QNetworkReply* abandoned = start("2");
+        QTRY_COMPARE(paths(), (QStringList{"1", "2"}));
+        QVERIFY(m_server->requests().size() == 2);
+
+        abandoned->abort();
+        QTRY_COMPARE(paths(), QStringList{"1"});
+        if (held) {
+            m_server->clearFaults(); // the client asks again once: answer it then
+            m_server->dropHeld();
+        }
+        else
+            m_clock->advance(1000ms);
+        QTRY_VERIFY(kept->isFinished());
+        QCOMPARE(paths(), QStringList());
+        kept->deleteLater();
+        abandoned->deleteLater();
+    }
+
     void requestLogKeepsTheLatestWhenBounded()
     {
         m_server->handle("/x", [](const FakeRequest&, FakeServerState&) { return FakeResponse::text("hi"); });

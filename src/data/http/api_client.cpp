@@ -183,8 +183,15 @@ QCoro::Task<HttpResponse> ApiClient::del(QString path, QUrlQuery query, RequestO
     co_return co_await send(std::move(request), std::move(options));
 }
 
+std::shared_ptr<CancelToken> ApiClient::sessionRequests() const
+{
+    return m_sessionRequests && !m_sessionRequests->isCancelled() ? m_sessionRequests : nullptr;
+}
+
 QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request, RequestOptions options)
 {
+    if (!options.outlivesSession)
+        options.cancelToken = CancelToken::either(options.cancelToken, sessionRequests());
     // The chain is held by this call: a request ended by the client's destruction still runs
     // its error hooks.
     const std::vector<std::shared_ptr<HttpInterceptor>> chain = m_interceptors;
@@ -343,9 +350,11 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
         timer->start(next == Phase::Connecting ? kConnectTimeout : next == Phase::Sending ? kSendTimeout : kReceiveTimeout);
     };
     // The abort is queued: aborting finishes the reply, which resumes this coroutine and ends
-    // the frame that owns the emitting timer.
-    const auto abortWith = [&abort, &pump, reply](Abort reason) {
-        if (abort != Abort::None || reply->isFinished())
+    // the frame that owns the emitting timer. Once the reply is collected it is on its way
+    // out (a download still closes its file after that): nothing is left to abort.
+    bool collected = false;
+    const auto abortWith = [&abort, &pump, &collected, reply](Abort reason) {
+        if (abort != Abort::None || collected || reply->isFinished())
             return;
         abort = reason;
         if (pump)
@@ -412,6 +421,7 @@ QCoro::Task<HttpResponse> ApiClient::exchange(const HttpRequest& request, const 
     QFuture<void> finished = finishing.future();
     finishing.start();
     const auto collect = [&] {
+        collected = true;
         if (pump)
             pump->stop();
         timer->stop();

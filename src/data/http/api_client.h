@@ -37,6 +37,12 @@ class QNetworkRequest;
 // other body is held in memory and has a cap, kMaxReplyBytes: a reply that announces or
 // sends more fails with an HttpError of kind Other as soon as that is known.
 //
+// The requests of a signed-in session end with it: while a session's token is set
+// (setSessionRequests) and not cancelled, every request made carries it besides its own
+// token, so cancelling it at the session's end abandons all of them. A request made while
+// none is set or after it was cancelled (between sessions: the next sign-in) carries none;
+// one that must finish whatever happens to the session says so (outlivesSession).
+//
 // Time-outs: 30 s to connect, 30 s without progress while sending the body, 30 s without
 // progress while waiting for and reading the reply. They run on the injected clock.
 class ApiClient : public QObject {
@@ -67,6 +73,12 @@ public:
     /// Any request; the shorthands above all end here.
     QCoro::Task<HttpResponse> send(HttpRequest request, RequestOptions options = {});
 
+    /// The token of the open session: the requests made from now on carry it, until it is
+    /// cancelled (the session ended) or another one is set. None: no session.
+    void setSessionRequests(std::shared_ptr<CancelToken> token) { m_sessionRequests = std::move(token); }
+    /// The token the requests made now carry for their session; none between sessions.
+    std::shared_ptr<CancelToken> sessionRequests() const;
+
 private:
     QCoro::Task<HttpResponse> transport(HttpRequest& request, const RequestOptions& options);
     QCoro::Task<HttpResponse> exchange(const HttpRequest& request, const RequestOptions& options);
@@ -76,4 +88,5 @@ private:
     std::shared_ptr<Clock> m_clock;
     std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;
     QNetworkAccessManager* m_network;
+    std::shared_ptr<CancelToken> m_sessionRequests;
 };

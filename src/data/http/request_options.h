@@ -34,6 +34,9 @@ struct RequestOptions {
     QString saveTo;
     /// Cancelling it aborts the request, which then fails with the kind "cancelled".
     std::shared_ptr<CancelToken> cancelToken;
+    /// The request is not given up when the session open at the time it is made ends (the
+    /// sign-out's own request). See ApiClient::setSessionRequests.
+    bool outlivesSession = false;
     /// Told (bytes sent, total bytes) as the request body leaves, on the client's thread.
     /// The total is 0 or less while it is not known.
     std::function<void(qint64 sent, qint64 total)> onSendProgress;

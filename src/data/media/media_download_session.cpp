@@ -9,5 +9,4 @@ void MediaDownloadSession::end()
 {
     m_ended = true;
     m_token->cancel();
-    m_token = std::make_shared<CancelToken>();
 }

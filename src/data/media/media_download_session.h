@@ -4,19 +4,18 @@
 
 #include <memory>
 
-/// Gives up the downloads of a session that ended. Each download runs under the token
-/// current when it starts; `end` cancels that token (the downloads abort their requests
-/// and remove what they wrote) and puts a new one in its place for the downloads asked
-/// for later.
+/// Gives up the downloads of a session that ended. Every download runs under its token;
+/// `end` cancels it (the downloads abort their requests and remove what they wrote), and
+/// none starts after that.
 class MediaDownloadSession {
 public:
     MediaDownloadSession();
 
-    /// The token of the downloads starting now.
+    /// The token of the downloads.
     std::shared_ptr<CancelToken> token() const { return m_token; }
-    /// True once a session ended: finished downloads are no longer announced.
+    /// True once the session ended: no download starts and finished ones are not announced.
     bool ended() const { return m_ended; }
-    /// Cancels the downloads running now.
+    /// Cancels the downloads running now; later calls do nothing.
     void end();
 
 private:

@@ -98,6 +98,8 @@ QCoro::Task<std::optional<QString>> MediaDownloader::ensureLocal(QString fileNam
 
 QCoro::Task<std::optional<QString>> MediaDownloader::fetchMedia(QString remotePath, QString kind, QString localName)
 {
+    if (m_session->ended())
+        co_return std::nullopt;
     const std::shared_ptr<ApiClient> client = m_client;
     const std::shared_ptr<CancelToken> cancel = m_session->token();
     const QString support = co_await m_paths.support();
@@ -135,6 +137,8 @@ QCoro::Task<std::optional<QString>> MediaDownloader::ensureLocalFileById(QString
 QCoro::Task<std::optional<QString>> MediaDownloader::fetchAttachment(QString extension, qint64 id,
                                                                      std::optional<qint64> expectedSize)
 {
+    if (m_session->ended())
+        co_return std::nullopt;
     const std::shared_ptr<ApiClient> client = m_client;
     const std::shared_ptr<CancelToken> cancel = m_session->token();
     const QString support = co_await m_paths.support();
@@ -184,6 +188,8 @@ QCoro::Task<std::optional<QString>> MediaDownloader::ensureLocalAudio(QString ex
 
 QCoro::Task<std::optional<QString>> MediaDownloader::fetchAudio(QString extension, qint64 id)
 {
+    if (m_session->ended())
+        co_return std::nullopt;
     QPointer<MediaDownloader> self(this);
     const std::shared_ptr<ApiClient> client = m_client;
     const std::shared_ptr<CancelToken> cancel = m_session->token();
@@ -311,7 +317,7 @@ void MediaDownloader::dispose()
 {
     m_failedAudio->stopFollowing();
     // What runs now is given up, and what failed is not fetched again for the session that
-    // ended. A download asked for later runs under a new token.
+    // ended. Nothing starts afterwards: the next session has a downloader of its own.
     m_failedAudio->clear();
     m_session->end();
 }

@@ -92,7 +92,8 @@ public:
 
     /// Stops listening to connection changes and announcing voice files, and gives up the
     /// downloads running now: their requests are aborted, whatever they wrote is removed,
-    /// and they answer nothing. Failed voice downloads are no longer retried.
+    /// and they answer nothing. Failed voice downloads are no longer retried, and a fetch
+    /// asked for later answers nothing without starting.
     void dispose();
 
 signals:

@@ -9,10 +9,9 @@
 #include "features/contacts/data/contacts_providers.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
-#include "features/groups/data/followed_group.h"
-#include "features/groups/data/groups_providers.h"
 #include "features/groups/domain/group_rules.h"
 #include "features/groups/domain/member_actions.h"
+#include "screens/groups/followed_group.h"
 #include "services/session/session_providers.h"
 #include "shared/models/keyed_map_list.h"
 

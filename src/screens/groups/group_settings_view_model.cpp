@@ -3,11 +3,11 @@
 #include "core/providers/qml_services.h"
 #include "core/text/sanitize.h"
 #include "data/http/server_base_url.h"
-#include "features/groups/data/followed_group.h"
-#include "features/groups/data/groups_providers.h"
 #include "features/groups/domain/data_url_de_imagem.h"
 #include "features/groups/domain/group_rules.h"
 #include "platform/media/media_platform_providers.h"
+#include "screens/groups/followed_group.h"
+#include "services/session/session_providers.h"
 
 #include <QFile>
 #include <QFileInfo>

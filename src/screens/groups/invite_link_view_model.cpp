@@ -3,10 +3,10 @@
 #include "core/providers/qml_services.h"
 #include "core/text/sanitize.h"
 #include "data/http/server_base_url.h"
-#include "features/groups/data/groups_providers.h"
 #include "features/groups/domain/group_rules.h"
 #include "platform/media/clipboard.h"
 #include "platform/media/media_platform_providers.h"
+#include "services/session/session_providers.h"
 
 InviteLinkViewModel::InviteLinkViewModel(QObject* parent)
     : QObject(parent)

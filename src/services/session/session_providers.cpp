@@ -16,6 +16,7 @@ namespace {
 
 using ContactsValue = AsyncValue<QList<Contact>>;
 using HistoryValue = AsyncValue<QList<CallHistoryEntry>>;
+using GroupValue = AsyncValue<Group>;
 
 QString contactsFailureText(const std::exception_ptr& error)
 {
@@ -80,6 +81,20 @@ QCoro::Task<> fetchCallHistory(std::weak_ptr<HistoryValue> target, std::shared_p
         value->setValue(history.value());
     else
         value->setError(history.error(), history.cause().exception());
+}
+
+QCoro::Task<> fetchGroup(std::weak_ptr<GroupValue> target, std::shared_ptr<GroupsRepository> repository,
+                         qint64 conversationId)
+{
+    QCoro::Task<Result<Group>> pending = repository->get(conversationId);
+    const Result<Group> group = co_await std::move(pending);
+    const auto value = target.lock();
+    if (!value)
+        co_return;
+    if (group.isOk())
+        value->setValue(group.value());
+    else
+        value->setError(group.error(), group.cause().exception());
 }
 
 } // namespace
@@ -196,6 +211,18 @@ const Provider<MeshWebrtcCallService> meshCallEngineProvider("meshCallEngineProv
 });
 
 // --- Groups ------------------------------------------------------------------------------
+
+const Provider<GroupsRepository> groupsRepositoryProvider("groupsRepositoryProvider", [](Ref& ref) {
+    return ref.watch(sessionScopeProvider)->groups();
+});
+
+const LeasedProviderFamily<GroupValue, qint64> groupProvider("groupProvider", [](Ref& ref, const qint64& conversationId) {
+    auto repository = ref.watch(groupsRepositoryProvider);
+    ref.invalidateOn(ref.watch(sessionWatchProvider).get(), &SessionWatch::changed);
+    auto value = std::make_shared<GroupValue>();
+    fetchGroup(value, std::move(repository), conversationId);
+    return value;
+});
 
 const Provider<CreateGroupDraftNotifier> createGroupDraftProvider("createGroupDraftProvider", [](Ref& ref) {
     return ref.watch(sessionScopeProvider)->groupDraft();

@@ -13,6 +13,7 @@
 #include "features/conversations/data/custom_lists_stream.h"
 #include "features/conversations/data/unread_mention_conversation_ids.h"
 #include "features/groups/data/create_group_draft_notifier.h"
+#include "features/groups/data/groups_repository.h"
 #include "features/share/data/share_send_service.h"
 
 #include <QList>
@@ -73,6 +74,15 @@ extern const LeasedProviderFamily<AsyncValue<QList<CallHistoryEntry>>, QString> 
 
 /// The call engine of the signed-in user; the session's end hangs up its call.
 extern const Provider<MeshWebrtcCallService> meshCallEngineProvider;
+
+/// The groups repository of the signed-in user: what it learns from the server after their
+/// session ended is not written.
+extern const Provider<GroupsRepository> groupsRepositoryProvider;
+
+/// A group by conversation id, loaded when the first screen leases it and kept while leased,
+/// until invalidated (the group screens do after every change) or until the session
+/// changes; an Err text is its error state. The last lease's end disposes it.
+extern const LeasedProviderFamily<AsyncValue<Group>, qint64> groupProvider;
 
 /// The create-group wizard's draft, kept while the signed-in user stays the same (another
 /// user starts with an empty draft).

@@ -2,12 +2,15 @@
 
 #include "core/async/detached.h"
 #include "core/logger/app_logger.h"
+#include "core/time/clock.h"
 #include "features/calls/data/calls_repository.h"
 #include "features/chat/data/interrupted_sends_claim.h"
+#include "data/http/api_client.h"
 #include "features/contacts/data/contacts_repository.h"
 #include "features/conversations/data/conversations_repository.h"
 #include "features/conversations/data/unread_mention_conversation_ids.h"
 #include "features/groups/data/create_group_draft_notifier.h"
+#include "features/groups/data/groups_repository.h"
 #include "services/session/open_session.h"
 
 SessionScope::SessionScope(Inputs inputs)
@@ -15,6 +18,9 @@ SessionScope::SessionScope(Inputs inputs)
     , m_username(m_inputs.username)
     , m_guard(std::make_shared<SessionGuard>(m_inputs.generation))
 {
+    // From now on every request belongs to this user's session and ends with it.
+    if (isSignedIn() && m_inputs.http)
+        m_inputs.http->setSessionRequests(m_guard->requests());
 }
 
 SessionScope::~SessionScope()
@@ -32,6 +38,7 @@ void SessionScope::open()
     contacts();
     calls();
     callEngine();
+    groups();
     groupDraft();
     if (m_closed || m_handedOver || !m_inputs.handOver)
         return;
@@ -95,6 +102,15 @@ const std::shared_ptr<MeshWebrtcCallService>& SessionScope::callEngine()
     return m_callEngine;
 }
 
+const std::shared_ptr<GroupsRepository>& SessionScope::groups()
+{
+    if (!m_groups)
+        m_groups = std::make_shared<GroupsRepository>(
+            m_inputs.groupsApi, m_inputs.database,
+            m_inputs.engine.clock ? m_inputs.engine.clock : std::make_shared<SystemClock>(), m_guard);
+    return m_groups;
+}
+
 const std::shared_ptr<CreateGroupDraftNotifier>& SessionScope::groupDraft()
 {
     if (!m_groupDraft)
@@ -112,8 +128,8 @@ void SessionScope::close()
     m_guard->end();
     if (m_handedOver)
         m_inputs.handOver->release(m_handedOver.get());
-    // The reverse of the construction order (the draft, the calls repository and the
-    // mention set hold nothing that runs on).
+    // The reverse of the construction order (the draft, the groups, the calls repository and
+    // the mention set hold nothing that runs on; the groups write nothing once the guard ended).
     stopCallEngine();
     stopContacts();
     stopSidebar();

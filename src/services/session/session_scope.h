@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class ApiClient;
 class AppDatabase;
 class CallsApi;
 class CallsRepository;
@@ -16,6 +17,8 @@ class ContactsRepository;
 class ConversationsApi;
 class ConversationsRepository;
 class CreateGroupDraftNotifier;
+class GroupsApi;
+class GroupsRepository;
 class InterruptedSendsClaim;
 class MessagesApi;
 class OpenSession;
@@ -26,7 +29,7 @@ class UnreadMentionConversationIds;
 class WsClientPresence;
 
 /// Everything that belongs to one signed-in user: the messages engine, the sidebar, the
-/// unread-mention set, the contacts, the calls and the create-group draft. One scope per
+/// unread-mention set, the contacts, the calls, the groups and the create-group draft. One scope per
 /// user (a scope with an empty user name stands for "nobody signed in"); `open` builds its
 /// objects in that order when the user signs in or their saved session is restored, and
 /// each is also built on first use (in tests that need only one of them). `close` takes
@@ -36,10 +39,12 @@ class WsClientPresence;
 /// What the whole application shares (the cache handle, the WebSocket client, the HTTP
 /// client, the platform services) comes in through `Inputs` and outlives the scope.
 ///
-/// The scope's SessionGuard (`guard`) goes to the writers it builds (the messages engine; the
-/// sidebar and the contacts check their own stop, which `close` sets in the same turn).
-/// `close` ends it first, which cancels the sends still on their way, and a reply that
-/// arrives after that (or once another session began) writes nothing.
+/// The scope's SessionGuard (`guard`) goes to the writers it builds (the messages engine and
+/// the groups; the sidebar and the contacts check their own stop, which `close` sets in the
+/// same turn). A signed-in user's scope hands the guard's request token to the shared HTTP
+/// client, so every request made while the scope is open carries it. `close` ends the guard
+/// first, which abandons those requests, and a reply that arrives after that (or once
+/// another session began) writes nothing.
 class SessionScope {
 public:
     struct Inputs {
@@ -54,7 +59,11 @@ public:
         std::shared_ptr<ConversationsApi> conversationsApi;
         std::shared_ptr<ContactsApi> contactsApi;
         std::shared_ptr<CallsApi> callsApi;
-        /// The engine's downloader, network monitor and clocks.
+        std::shared_ptr<GroupsApi> groupsApi;
+        /// The shared HTTP client, whose requests end with the session; none: the requests
+        /// run on after it.
+        std::shared_ptr<ApiClient> http;
+        /// The engine's downloader, network monitor and clocks (the groups use the clock too).
         MessagesRepository::Options engine;
         /// This run's one recovery of the sends an earlier run left half-done, claimed
         /// when the engine is built; none: the engine recovers nothing.
@@ -91,9 +100,10 @@ public:
     const std::shared_ptr<ContactsRepository>& contacts();
     const std::shared_ptr<CallsRepository>& calls();
     const std::shared_ptr<MeshWebrtcCallService>& callEngine();
+    const std::shared_ptr<GroupsRepository>& groups();
     const std::shared_ptr<CreateGroupDraftNotifier>& groupDraft();
 
-    /// Ends the user's objects: the guard first (the sends in flight are cancelled, and no
+    /// Ends the user's objects: the guard first (the requests in flight are abandoned, and no
     /// late reply writes), the objects handed at `open` are taken back, then newest first: a running call is hung up, the contacts, the
     /// sidebar and the messages engine stop and write nothing more. The objects stay
     /// readable (a holder sees them stopped; one first asked for after the end is built
@@ -120,5 +130,6 @@ private:
     std::shared_ptr<ContactsRepository> m_contacts;
     std::shared_ptr<CallsRepository> m_calls;
     std::shared_ptr<MeshWebrtcCallService> m_callEngine;
+    std::shared_ptr<GroupsRepository> m_groups;
     std::shared_ptr<CreateGroupDraftNotifier> m_groupDraft;
 };

@@ -2,6 +2,7 @@
 
 #include "core/time/clock_provider.h"
 #include "core/time/server_clock.h"
+#include "data/http/api_client_provider.h"
 #include "data/local/app_database_provider.h"
 #include "data/media/providers.h"
 #include "data/net/providers.h"
@@ -15,6 +16,7 @@
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "features/conversations/data/conversations_providers.h"
+#include "features/groups/data/groups_providers.h"
 #include "services/session/open_session_provider.h"
 
 const Provider<SessionScope> sessionScopeProvider("sessionScopeProvider", [](Ref& ref) {
@@ -27,6 +29,8 @@ const Provider<SessionScope> sessionScopeProvider("sessionScopeProvider", [](Ref
     inputs.conversationsApi = ref.watch(conversationsApiProvider);
     inputs.contactsApi = ref.watch(contactsApiProvider);
     inputs.callsApi = ref.watch(callsApiProvider);
+    inputs.groupsApi = ref.watch(groupsApiProvider);
+    inputs.http = ref.watch(apiClientProvider);
     inputs.engine.mediaDownloader = ref.watch(mediaDownloaderProvider);
     inputs.engine.networkMonitor = ref.watch(networkMonitorProvider);
     inputs.engine.clock = ref.read(clockProvider);

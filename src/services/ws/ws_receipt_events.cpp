@@ -3,6 +3,7 @@
 #include "core/async/detached.h"
 #include "core/logger/app_logger.h"
 #include "services/ws/ws_event_fields.h"
+#include "services/session/session_objects.h"
 #include "services/ws/ws_message_sink.h"
 #include "services/ws/ws_route_context.h"
 
@@ -15,6 +16,10 @@ WsReceiptEvents::WsReceiptEvents(WsRouteContext& context)
 
 void WsReceiptEvents::onReceiptStatus(const QJsonObject& event)
 {
+    // Between a session's end and the next sign-in the event belongs to no one: not even
+    // its sequence number is kept.
+    if (!m_context.session())
+        return;
     const QJsonObject payload = payloadOf(event);
     m_context.storeSequence(readInt(payload, QStringLiteral("_seq")));
     const std::optional<qint64> messageId = readInt(payload, QStringLiteral("message_id"));

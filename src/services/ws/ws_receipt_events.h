@@ -4,10 +4,10 @@
 
 class WsRouteContext;
 
-/// The router's receipt and reaction family. A "receipt:status" of "delivered" or "read"
-/// for a message id above 0 raises the cached message's status ("played" true or 1 marks a
-/// voice message played) and records the event's sequence number; a "reaction:update"
-/// refetches the open conversation.
+/// The router's receipt and reaction family. While a session scope is open, a
+/// "receipt:status" records the event's sequence number and, when it is "delivered" or
+/// "read" for a message id above 0, raises the cached message's status ("played" true or 1
+/// marks a voice message played); a "reaction:update" refetches the open conversation.
 class WsReceiptEvents {
 public:
     explicit WsReceiptEvents(WsRouteContext& context);

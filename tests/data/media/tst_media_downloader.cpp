@@ -440,14 +440,13 @@ private slots:
         QVERIFY(d.failedAudio().isEmpty());
         QCOMPARE(readFile(media("voice/aud_8.webm")), QByteArray(5000, 'a'));
 
-        // After dispose nothing is retried or announced.
+        // After dispose nothing is retried or announced, and nothing new is fetched.
         d.dispose();
         m_server->injectFault("/api/serve_audio.php", {.status = 404});
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HTTP 404"));
-        awaitTask(d.ensureLocalAudio("webm", 9));
+        QCOMPARE(awaitTask(d.ensureLocalAudio("webm", 9)), std::nullopt);
         m_connectivity->sendChange({"ethernet"});
         QCoreApplication::processEvents();
-        QCOMPARE(m_server->requestsTo("/api/serve_audio.php").size(), 4);
+        QCOMPARE(m_server->requestsTo("/api/serve_audio.php").size(), 3);
     }
 
     void invalidation()
@@ -570,6 +569,14 @@ private slots:
         awaitTask(d->retentarAudiosFalhos());
         QCOMPARE(m_server->requests().size(), asked);
         QCOMPARE(ready.count(), 0);
+        QCOMPARE(filesBelow(mediaRoot()), QStringList());
+
+        // Asked again (a page of the ended session written late), it starts nothing.
+        QCoro::Task<std::optional<QString>> late = kind == QLatin1String("voice")   ? d->ensureLocalAudio("webm", 8)
+                                                   : kind == QLatin1String("files") ? d->ensureLocalFileById("pdf", 5)
+                                                                                    : d->ensureLocal("a.jpg", kind);
+        QCOMPARE(awaitTask(std::move(late)), std::optional<QString>());
+        QCOMPARE(m_server->requests().size(), asked);
         QCOMPARE(filesBelow(mediaRoot()), QStringList());
 
         // The next session's downloader works.

@@ -1,4 +1,5 @@
 #include "core/json/json_type_error.h"
+#include "data/http/api_client_provider.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/stores/cache_write_maps.h"
@@ -531,11 +532,14 @@ private slots:
         QVERIFY(repo().pendingIncoming().isEmpty());
         QVERIFY(incoming->contacts().isEmpty());
 
-        // A refresh that started for the previous user does not bring its requests back.
+        // A refresh that started for the previous user does not bring its requests back, even
+        // when its reply still arrives (its request is kept from being abandoned at the change).
         session->set(SessionPhase::Authenticated, "ana");
+        ContactsRepository& anas = repo();
+        container().read(apiClientProvider)->setSessionRequests(std::make_shared<CancelToken>());
         server().injectFault("/api/contacts.php", {.delay = std::chrono::milliseconds(100)});
         server().clearRequests();
-        QCoro::Task<Result<void>> running = repo().refresh();
+        QCoro::Task<Result<void>> running = anas.refresh();
         QTRY_COMPARE(server().requests().size(), 2); // both are held by the server now
         session->set(SessionPhase::Authenticated, "carla");
         m_rig->clock->advance(std::chrono::milliseconds(200));

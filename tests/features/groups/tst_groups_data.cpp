@@ -3,12 +3,12 @@
 #include "data/local/app_database_provider.h"
 #include "data/local/stores/cache_write_maps.h"
 #include "features/auth/data/session_watch_provider.h"
-#include "features/groups/data/groups_providers.h"
 #include "features/groups/domain/data_url_de_imagem.h"
+#include "services/session/session_providers.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
-#include "support/harness/test_metatypes.h"
 #include "support/harness/test_main.h"
+#include "support/harness/test_metatypes.h"
 
 #include <QJsonArray>
 #include <QTest>

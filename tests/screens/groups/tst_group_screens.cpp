@@ -1,6 +1,5 @@
 #include "features/auth/data/auth_providers.h"
 #include "features/contacts/data/contacts_providers.h"
-#include "features/groups/data/groups_providers.h"
 #include "platform/media/media_platform_providers.h"
 #include "platform/storage/key_value_store_provider.h"
 #include "services/session/session_providers.h"

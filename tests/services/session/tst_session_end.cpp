@@ -1,5 +1,6 @@
 #include "core/conversation/dm_conversation_id.h"
 #include "core/providers/provider_container.h"
+#include "data/http/api_client_provider.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/cache_session.h"
@@ -11,7 +12,6 @@
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/conversations/data/conversations_providers.h"
 #include "features/conversations/data/conversations_repository.h"
-#include "features/groups/data/groups_providers.h"
 #include "features/chat/data/messages_repository.h"
 #include "features/chat/data/send_recovery.h"
 #include "platform/connectivity/connectivity_source_provider.h"
@@ -170,9 +170,29 @@ struct SessionEndHarness {
     {
         if (std::optional<QCoro::Task<>> ending = end(how))
             awaitTask(std::move(*ending));
+        return signInAna();
+    }
+    std::shared_ptr<SessionScope> signInAna()
+    {
         if (!awaitTask(session().login("ana", "ana12345")).isOk())
             return nullptr;
         return openScope();
+    }
+
+    /// The requests made from now on are not abandoned when the session ends (they carry a
+    /// token of the test's, which nothing cancels): their replies arrive after the end, as
+    /// one that was already on its way when the session ended does.
+    void keepRequestsAlive() { container().read(apiClientProvider)->setSessionRequests(kept); }
+    std::shared_ptr<CancelToken> kept = std::make_shared<CancelToken>();
+
+    /// "<method> <path>" of each request the server holds an answer for, sorted.
+    QStringList openRequests()
+    {
+        QStringList open;
+        for (const FakeRequest& r : rig.server->openRequests())
+            open << QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path;
+        open.sort();
+        return open;
     }
 
     /// Starts ending the session: a sign-out (its task) or an expiry (none).
@@ -226,6 +246,19 @@ class TestSessionEnd : public QObject {
         QTest::addColumn<QList<qint64>>("messagesLeft");
         QTest::newRow("sign-out") << "sign-out" << QList<qint64>{};
         QTest::newRow("expiry") << "expiry" << QList<qint64>{-5};
+    }
+
+    /// Each ending with the session's requests abandoned, as they are, and kept alive, so
+    /// that their replies arrive and only the writers' own checks stand between them and the
+    /// next user.
+    static void endingsWithLateReplies()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("abandoned");
+        for (const char* how : {"sign-out", "expiry"}) {
+            QTest::addRow("%s", how) << how << true;
+            QTest::addRow("%s, replies arrive", how) << how << false;
+        }
     }
 
     /// After the ending and the late work: nothing of "demo" but the unsent messages
@@ -381,6 +414,7 @@ private slots:
         QVERIFY(awaitTask(demo->contacts()->refresh()).isOk());
         QTRY_COMPARE(demoRequests->contacts().size(), 1);
 
+        h.keepRequestsAlive(); // the replies arrive after the end
         h.rig.server->injectFault("/api/contacts.php", FakeChatServer::Fault{.delay = kSlowReply});
         h.rig.server->injectFault("/api/conversations.php", FakeChatServer::Fault{.delay = kSlowReply});
         auto contacts = demo->contacts()->refresh();
@@ -434,10 +468,11 @@ private slots:
     // no file of the data folder, not her conversation with the same peer (whose id
     // depends only on the peer), not her sidebar, not the server under her name; and she
     // can still send.
-    void lateSendRepliesReachNothingOfTheNextUser_data() { endings(); }
+    void lateSendRepliesReachNothingOfTheNextUser_data() { endingsWithLateReplies(); }
     void lateSendRepliesReachNothingOfTheNextUser()
     {
         QFETCH(QString, how);
+        QFETCH(bool, abandoned);
         const QString text = QStringLiteral("o código do portão é 4471");
         const QString caption = QStringLiteral("planta do galpão novo");
         const QString groupTitle = QStringLiteral("Sócios da demo");
@@ -460,6 +495,8 @@ private slots:
         h.signIn();
         const std::shared_ptr<MessagesRepository> demo = h.container().read(messagesRepositoryProvider);
         awaitTask(h.startUp(*demo));
+        if (!abandoned)
+            h.keepRequestsAlive();
 
         for (const char* path : {"/api/send.php", "/api/upload_chunk.php", "/api/groups.php"})
             h.rig.server->injectFault(path, FakeChatServer::Fault{.delay = kSlowReply, .times = 1});
@@ -476,10 +513,14 @@ private slots:
         const std::unique_ptr<MessagesWatch> conversation = ana->messages()->watch(withBia);
         ana->sidebar()->watch(); // her sidebar follows the cache from here
 
+        LogCapture log;
         h.rig.clock->advance(kSlowReply); // demo's replies arrive in ana's session
         finish(std::move(sendingText));
         finish(std::move(sendingPicture));
         finish(std::move(creatingGroup));
+        // Abandoned at the end, the text's confirmation never comes; kept, it comes and is dropped.
+        QCOMPARE(log.has(QStringLiteral("[chat] a confirmação de um envio chegou depois do fim da sessão; nada foi gravado")),
+                 !abandoned);
 
         // Ana opens her conversation with the same peer and sends in it.
         awaitTask(ana->messages()->refreshByPeer("bia"));
@@ -508,6 +549,83 @@ private slots:
         for (const QJsonObject& m : std::as_const(h.rig.server->state().messages.messages))
             QVERIFY2(m.value("sender").toString() != "ana" || m.value("msg_type").toString() == "text",
                      qPrintable(m.value("file_name").toString()));
+    }
+
+    // What "demo" asked for just before the session ended (a new name and picture for a
+    // group she administers, a history page with a picture) is answered once "ana" is signed
+    // in. Nothing of it reaches "ana": no file of the data folder, not her sidebar, no
+    // picture fetched for her; and she can still send. Abandoned at the end, none of demo's
+    // requests is still waiting at the server once the sign-out has finished.
+    void lateSettingsAndHistoryRepliesReachNothingOfTheNextUser_data() { endingsWithLateReplies(); }
+    void lateSettingsAndHistoryRepliesReachNothingOfTheNextUser()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, abandoned);
+        constexpr qint64 demosGroup = 20;
+        const QString newTitle = QStringLiteral("Conselho secreto da demo");
+        const QString avatar = QStringLiteral("data:image/png;base64,") +
+                               QString::fromLatin1(QByteArray("avatar-particular-da-demo").toBase64());
+        const QByteArray pictureMark("foto-do-historico-da-demo");
+        const QString picturePath = QStringLiteral("/uploads/chat_images/historico.jpg");
+
+        SessionEndHarness h;
+        FakeServerState& server = h.rig.server->state();
+        server.groups.insert(demosGroup, QJsonObject{{"id", demosGroup},
+                                                     {"title", "Conselho"},
+                                                     {"created_by", "demo"},
+                                                     {"permissions", GroupPermissions().toJson()},
+                                                     {"members", QJsonArray{QJsonObject{{"user_name", "demo"}, {"role", "admin"}}}}});
+        server.messages.uploadedFiles.insert("chat_images/historico.jpg", {pictureMark + QByteArray(2000, 'h'), "image/jpeg"});
+        server.messages.messages.append(QJsonObject{{"id", server.messages.nextMessageId++},
+                                                    {"conversation_id", 12},
+                                                    {"sender", "bia"},
+                                                    {"message", ""},
+                                                    {"msg_type", "image"},
+                                                    {"file_name", "historico.jpg"},
+                                                    {"ts", 1'700'000'000'900LL}});
+        h.signIn();
+        const std::shared_ptr<SessionScope> demo = h.container().read(sessionScopeProvider);
+        if (!abandoned)
+            h.keepRequestsAlive();
+
+        for (const char* path : {"/api/group_permissions.php", "/api/get_messages.php"})
+            h.rig.server->injectFault(path, FakeChatServer::Fault{.delay = kSlowReply, .times = 1});
+        auto saving = demo->groups()->updateSettings(demosGroup, avatar, std::nullopt, GroupPermissions{}, false, false, newTitle);
+        auto paging = demo->messages()->refresh(12);
+        QTRY_COMPARE(h.openRequests(), (QStringList{"GET /api/get_messages.php", "POST /api/group_permissions.php"}));
+
+        if (std::optional<QCoro::Task<>> ending = h.end(how))
+            awaitTask(std::move(*ending));
+        if (abandoned)
+            QTRY_COMPARE(h.openRequests(), QStringList());
+        const std::shared_ptr<SessionScope> ana = h.signInAna();
+        QVERIFY(ana);
+        ana->sidebar()->watch(); // her sidebar follows the cache from here
+        const std::unique_ptr<MessagesWatch> history = ana->messages()->watch(12);
+
+        h.rig.clock->advance(kSlowReply); // demo's replies arrive in ana's session
+        finish(std::move(saving));
+        finish(std::move(paging));
+
+        // Ana reads her sidebar and sends in one of her groups.
+        awaitTask(ana->sidebar()->refresh());
+        const std::optional<qint64> sent = awaitTask(ana->messages()->_sendInternal(10, QStringLiteral("oi, grupo")));
+        QVERIFY(sent.has_value());
+        const auto sidebar = [&ana] {
+            QStringList rows;
+            for (const Conversation& row : ana->sidebar()->allConversations())
+                rows << QStringLiteral("%1 %2").arg(row.id).arg(row.title);
+            rows.sort();
+            return rows;
+        };
+        QTRY_COMPARE(sidebar(), (QStringList{"10 Grupo 10", "11 Grupo 11", "12 Grupo 12"}));
+        QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) AS n FROM conversations_cache WHERE id = %1").arg(demosGroup)), 0);
+        QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) AS n FROM messages_cache WHERE sender <> 'ana'")), 0);
+        QVERIFY(history->value().isEmpty());
+
+        // No picture fetched after the end, nothing of demo's in any file of the data folder.
+        QCOMPARE(h.rig.server->requestsTo(picturePath).size(), 0);
+        QCOMPARE(filesHolding(h.rig.folders->root(), {newTitle.toUtf8(), avatar.toUtf8(), pictureMark}), QStringList());
     }
 
     // The send's own reply is the 401 that ends the session: the message waits in the
@@ -553,6 +671,7 @@ private slots:
         QFETCH(QString, how);
         SessionEndHarness h;
         h.signIn();
+        h.keepRequestsAlive(); // the 401 arrives after the end
         h.rig.server->injectFault("/api/conversations.php",
                                   FakeChatServer::Fault{.status = 401, .delay = kSlowReply, .times = 1});
         auto refreshing = h.container().read(conversationsRepositoryProvider)->refresh();

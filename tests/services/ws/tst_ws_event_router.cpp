@@ -470,6 +470,36 @@ private slots:
         QCOMPARE(m_sink->receipts, applied);
     }
 
+    // An event's sequence number is kept only while a session scope is open, whichever
+    // family the event belongs to: between sessions the event is nobody's.
+    void theSequenceIsKeptOnlyWhileASessionIsOpen_data()
+    {
+        QTest::addColumn<QJsonObject>("event");
+        QTest::addColumn<bool>("open");
+        const QJsonObject message =
+            messageEvent({{"conversation_id", kGroup}, {"sender", "bia"}, {"preview", "oi"}, {"id", 500}, {"_seq", 41}});
+        const QJsonObject receipt{{"event", "receipt:status"},
+                                  {"data", QJsonObject{{"message_id", 9}, {"status", "read"}, {"_seq", 41}}}};
+        for (const bool open : {true, false}) {
+            const char* when = open ? "session open" : "no session";
+            QTest::addRow("message, %s", when) << message << open;
+            QTest::addRow("receipt, %s", when) << receipt << open;
+        }
+    }
+    void theSequenceIsKeptOnlyWhileASessionIsOpen()
+    {
+        QFETCH(QJsonObject, event);
+        QFETCH(bool, open);
+        const std::shared_ptr<OpenSession> session = container().read(openSessionProvider);
+        if (!open)
+            session->release(session->objects().get());
+        deliver(event);
+        if (open)
+            QTRY_COMPARE(awaitTask(m_db->getGlobalWsSeq()), std::optional<qint64>(41));
+        else // a store would have been queued on the cache's worker before this read
+            QCOMPARE(awaitTask(m_db->getGlobalWsSeq()), std::optional<qint64>());
+    }
+
     void reactionRefetchesTheOpenConversation()
     {
         deliver({{"event", "reaction:update"}, {"data", QJsonObject{{"message_id", 3}}}});

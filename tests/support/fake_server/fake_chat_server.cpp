@@ -139,6 +139,15 @@ QList<FakeRequest> FakeChatServer::requestsTo(const QString& path) const
     return matching;
 }
 
+QList<FakeRequest> FakeChatServer::openRequests() const
+{
+    QList<FakeRequest> open;
+    for (const Waiting& waiting : m_waiting)
+        if (waiting.socket && waiting.socket->state() == QAbstractSocket::ConnectedState)
+            open << waiting.request;
+    return open;
+}
+
 int FakeChatServer::heldCount() const
 {
     return static_cast<int>(std::count_if(m_held.begin(), m_held.end(), [](const auto& s) { return !s.isNull(); }));
@@ -191,6 +200,7 @@ bool FakeChatServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
     }
     if (fault && fault->hang) {
         m_held << QPointer<QTcpSocket>(socket);
+        m_waiting << Waiting{logged, socket, nullptr};
         return true;
     }
     const FakeResponse response =
@@ -205,6 +215,7 @@ bool FakeChatServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
         ClockTimer* raw = timer.get();
         QPointer<QTcpSocket> target(socket);
         connect(raw, &ClockTimer::timeout, this, [this, raw, target, response, headOnly] {
+            m_waiting.removeIf([raw](const Waiting& waiting) { return waiting.delay == raw; });
             if (target)
                 write(target, response, headOnly);
             auto it = std::find_if(m_delays.begin(), m_delays.end(), [raw](const auto& t) { return t.get() == raw; });
@@ -214,6 +225,7 @@ bool FakeChatServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
             }
         });
         raw->start(fault->delay);
+        m_waiting << Waiting{logged, socket, raw};
         m_delays.push_back(std::move(timer));
         return true;
     }

@@ -101,6 +101,11 @@ public:
     /// requests a fault answered): a server that keeps its state on disk saves it here.
     void setAfterHandler(std::function<void(const FakeRequest&)> hook) { m_afterHandler = std::move(hook); }
 
+    /// The requests received whose answer has not left (a delayed or held one) while the
+    /// client still waits for it on an open connection, oldest first. A request the client
+    /// gave up is not open: its connection closed.
+    QList<FakeRequest> openRequests() const;
+
     /// Connections held by a hanging fault.
     int heldCount() const;
     /// Closes every held connection without an answer.
@@ -142,6 +147,13 @@ private:
     int m_requestLogLimit = -1;
     std::function<void(const FakeRequest&)> m_afterHandler;
     QList<QPointer<QTcpSocket>> m_held;
+    /// A request whose answer waits (for its delay, or for ever when held).
+    struct Waiting {
+        FakeRequest request;
+        QPointer<QTcpSocket> socket;
+        const ClockTimer* delay = nullptr;
+    };
+    QList<Waiting> m_waiting;
     qint64 m_endlessBytesSent = 0;
     int m_endlessStreams = 0;
     std::vector<std::unique_ptr<ClockTimer>> m_delays;

@@ -90,11 +90,11 @@ QCoro::Task<QJsonObject> AuthApi::getStatus()
     std::rethrow_exception(mapped);
 }
 
-QCoro::Task<QJsonObject> AuthApi::_post(QList<QPair<QString, QJsonValue>> fields)
+QCoro::Task<QJsonObject> AuthApi::_post(QList<QPair<QString, QJsonValue>> fields, RequestOptions options)
 {
     std::exception_ptr mapped;
     try {
-        auto pending = m_client->post(kPath, orderedJsonObject(fields), "application/json");
+        auto pending = m_client->post(kPath, orderedJsonObject(fields), "application/json", std::move(options));
         const HttpResponse reply = co_await pending;
         co_return _asMap(reply);
     } catch (const HttpError& error) {
@@ -157,6 +157,9 @@ QCoro::Task<void> AuthApi::forgotReset(QString name, QString newPassword)
 QCoro::Task<void> AuthApi::logout()
 {
     const Fields fields{{QStringLiteral("action"), QStringLiteral("logout")}};
-    auto pending = _post(fields);
+    // The sign-out goes to the server whatever became of the session it ends.
+    RequestOptions options;
+    options.outlivesSession = true;
+    auto pending = _post(fields, std::move(options));
     co_await pending;
 }

@@ -39,11 +39,11 @@ public:
     QCoro::Task<QJsonObject> forgotCheck(QString name);
     /// Second step; the reply is not examined.
     QCoro::Task<void> forgotReset(QString name, QString newPassword);
-    /// The reply is not examined.
+    /// The reply is not examined. Not given up with the session it ends.
     QCoro::Task<void> logout();
 
     /// Sends the fields, in their order, as a JSON object and answers the reply map.
-    QCoro::Task<QJsonObject> _post(QList<QPair<QString, QJsonValue>> fields);
+    QCoro::Task<QJsonObject> _post(QList<QPair<QString, QJsonValue>> fields, RequestOptions options = {});
     /// A JSON object reply as it is; anything else throws ServerException.
     static QJsonObject _asMap(const HttpResponse& response);
     /// The application's exception for a failed exchange (see the .cpp for the rules).

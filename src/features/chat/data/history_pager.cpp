@@ -98,9 +98,14 @@ QCoro::Task<bool> HistoryPager::loadOlder(qint64 conversationId, qint64 beforeId
     co_return false;
 }
 
+bool HistoryPager::isStopped() const
+{
+    return m_parts.stopped && m_parts.stopped();
+}
+
 QCoro::Task<> HistoryPager::_insertAll(QList<QJsonObject> page, qint64 conversationId)
 {
-    if (page.isEmpty() || (m_parts.stopped && m_parts.stopped())) // a disposed engine never writes
+    if (page.isEmpty() || isStopped()) // a disposed engine never writes
         co_return;
     QList<Message> messages;
     QList<MessageWrite> writes;
@@ -126,5 +131,7 @@ QCoro::Task<> HistoryPager::_insertAll(QList<QJsonObject> page, qint64 conversat
     };
     auto writing = m_parts.db->transaction(store);
     co_await writing;
-    m_parts.effects->_dispararEfeitosPosGravacao(messages);
+    // The session may have ended while the page was written: nothing of it is fetched then.
+    if (!isStopped())
+        m_parts.effects->_dispararEfeitosPosGravacao(messages);
 }

@@ -31,7 +31,8 @@ public:
         std::shared_ptr<ServerClock> serverClock;
         DmPeerDirectory* peers = nullptr;
         StoredMessageEffects* effects = nullptr;
-        /// True once the owner is disposed: a page that arrives later is not written.
+        /// True once the owner is disposed: a page that arrives later is not written, and
+        /// one written meanwhile has no effects (no media fetched, no acknowledgement).
         std::function<bool()> stopped;
     };
 
@@ -47,6 +48,7 @@ public:
     QCoro::Task<bool> loadOlder(qint64 conversationId, qint64 beforeId);
 
 private:
+    bool isStopped() const;
     QCoro::Task<> _insertAll(QList<QJsonObject> page, qint64 conversationId);
 
     Parts m_parts;

@@ -280,9 +280,13 @@ QCoro::Task<> MessageEventIntake::store(std::shared_ptr<Running> running, Incomi
             auto applying = m_parts.receipts->applyPending(*storedId);
             co_await applying;
         }
-        m_parts.effects->scheduleMediaDownload(incoming.message);
-        if (incoming.ownId && *incoming.ownId > 0 && !incoming.sender.isEmpty() && !m_user.isMe(incoming.sender))
-            m_parts.effects->acknowledge(*incoming.ownId);
+        // The session may have ended during the write: what follows a stored message is
+        // then nobody's to do.
+        if (!m_parts.stopped || !m_parts.stopped()) {
+            m_parts.effects->scheduleMediaDownload(incoming.message);
+            if (incoming.ownId && *incoming.ownId > 0 && !incoming.sender.isEmpty() && !m_user.isMe(incoming.sender))
+                m_parts.effects->acknowledge(*incoming.ownId);
+        }
     } catch (...) {
         failure = std::current_exception();
     }

@@ -35,6 +35,9 @@ public:
         StoredMessageEffects* effects = nullptr;
         /// The local row of the message with this client nonce, when this device sends it.
         std::function<std::optional<qint64>(const QString&)> rowForNonce;
+        /// True once the owner is stopped: a message stored meanwhile has no effects (no
+        /// media fetched, no acknowledgement).
+        std::function<bool()> stopped;
     };
 
     MessageEventIntake(Parts parts, SignedInUser user);

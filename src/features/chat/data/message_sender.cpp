@@ -289,9 +289,9 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendInternal(qint64 conversat
         if (linkPreviewUrl && !linkPreviewUrl->isEmpty())
             message.linkPreview = LinkPreview{*linkPreviewUrl};
     };
-    outgoing.attempt = [api = m_parts.api, cancel = m_parts.cancel, linkPreviewUrl](
-                           Message message, std::optional<QString> receiver, std::optional<QDateTime> clientTs) {
-        return api->send(std::move(message), clientTs, linkPreviewUrl, std::move(receiver), cancel);
+    outgoing.attempt = [api = m_parts.api, linkPreviewUrl](Message message, std::optional<QString> receiver,
+                                                           std::optional<QDateTime> clientTs) {
+        return api->send(std::move(message), clientTs, linkPreviewUrl, std::move(receiver));
     };
     outgoing.readReply = [](MessageChanges& changes, const QJsonObject& reply) {
         changes.linkPreview = Message::parseLinkPreview(reply.value(QStringLiteral("link_preview")));

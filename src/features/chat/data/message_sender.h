@@ -69,8 +69,9 @@ public:
         /// True once the owner is stopped: nothing more is written, and the retry loop
         /// stops at its next failure.
         std::function<bool()> stopped;
-        /// Carried by every request of a send; cancelled when the session ends. None: the
-        /// requests run to their end.
+        /// Carried by every step of an upload, cancelled when the session ends: a step not yet
+        /// started then is never sent (the request in flight is abandoned with the session's
+        /// others, see ApiClient::setSessionRequests). None: the upload runs to its end.
         std::shared_ptr<CancelToken> cancel;
     };
 

@@ -92,8 +92,7 @@ MessagesApi::MessagesApi(std::shared_ptr<ApiClient> client)
 // the API may be replaced while a request runs.
 
 QCoro::Task<QJsonObject> MessagesApi::send(Message message, std::optional<QDateTime> clientTs,
-                                           std::optional<QString> linkPreviewUrl, std::optional<QString> receiver,
-                                           std::shared_ptr<CancelToken> cancel)
+                                           std::optional<QString> linkPreviewUrl, std::optional<QString> receiver)
 {
     const std::shared_ptr<ApiClient> client = m_client;
     JsonMembers body{{QStringLiteral("message"), message.body}, {QStringLiteral("client_nonce"), message.clientNonce}};
@@ -104,9 +103,7 @@ QCoro::Task<QJsonObject> MessagesApi::send(Message message, std::optional<QDateT
         body.append({QStringLiteral("link_preview_url"), *linkPreviewUrl});
     if (clientTs)
         body.append({QStringLiteral("client_ts"), formatClientTs(*clientTs)});
-    RequestOptions options;
-    options.cancelToken = std::move(cancel);
-    const HttpResponse reply = co_await postJson(*client, kSendPath, body, std::move(options));
+    const HttpResponse reply = co_await postJson(*client, kSendPath, body);
     co_return requireMessageResult(reply, QStringLiteral("Falha ao enviar mensagem."));
 }
 

@@ -35,11 +35,9 @@ public:
 
     /// Sends a text message. The body names the conversation by id, or by the receiver's
     /// user name when one is given. The reply map when the server stored the message.
-    /// Cancelling `cancel` aborts the request (an HttpError of kind Cancelled).
     QCoro::Task<QJsonObject> send(Message message, std::optional<QDateTime> clientTs = std::nullopt,
                                   std::optional<QString> linkPreviewUrl = std::nullopt,
-                                  std::optional<QString> receiver = std::nullopt,
-                                  std::shared_ptr<CancelToken> cancel = nullptr);
+                                  std::optional<QString> receiver = std::nullopt);
 
     /// Uploads a media message in parts of the server's chosen size: start, every part
     /// in turn, then "complete". The reply map of the last step when the server stored the

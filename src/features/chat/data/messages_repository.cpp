@@ -98,6 +98,7 @@ MessagesRepository::MessagesRepository(std::shared_ptr<MessagesApi> api, QString
     intake.receipts = m_receipts.get();
     intake.effects = m_effects.get();
     intake.rowForNonce = [this](const QString& nonce) { return m_sender->rowForNonce(nonce); };
+    intake.stopped = stopped;
     m_intake = std::make_unique<MessageEventIntake>(std::move(intake), m_user);
 
     HistoryPager::Parts history;

@@ -21,24 +21,23 @@ ConversationWrite newGroupRow(qint64 conversationId, const QString& title)
 } // namespace
 
 GroupsRepository::GroupsRepository(std::shared_ptr<GroupsApi> api, std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock,
-                                   std::shared_ptr<const SessionGeneration> generation)
+                                   std::shared_ptr<const SessionGuard> session)
     : m_api(std::move(api))
     , m_db(std::move(db))
     , m_clock(std::move(clock))
-    , m_generation(std::move(generation))
+    , m_session(std::move(session))
 {
 }
 
 QCoro::Task<Result<qint64>> GroupsRepository::create(QStringList usernames, GroupPermissions permissions, QString title)
 {
     const auto self = shared_from_this();
-    const SessionGuard session(m_generation);
     std::exception_ptr error;
     try {
         QCoro::Task<QJsonObject> pending = m_api->create(title, usernames, permissions);
         const QJsonObject reply = co_await std::move(pending);
         const qint64 id = JsonStrict::integer(reply, QStringLiteral("conversation_id")).value_or(0);
-        if (id > 0 && session.isCurrent()) {
+        if (id > 0 && isCurrent()) {
             QCoro::Task<> writing = m_db->upsertConversation(newGroupRow(id, title));
             co_await std::move(writing);
         }
@@ -71,12 +70,19 @@ QCoro::Task<> GroupsRepository::saveSettings(qint64 conversationId, std::optiona
     QCoro::Task<> saving =
         m_api->updateSettings(conversationId, avatarDataUrl, coverDataUrl, permissions, removeAvatar, removeCover, title);
     co_await std::move(saving);
+    if (!isCurrent())
+        co_return; // the user's session ended while the server answered
     const qint64 now = m_clock->nowMs();
     QCoro::Task<> writing = m_db->transaction([conversationId, title, now](CacheOperations& ops) {
         if (ops.conversations().setGroupTitle(conversationId, title, now) == 0)
             ops.conversations().upsert(newGroupRow(conversationId, title));
     });
     co_await std::move(writing);
+}
+
+bool GroupsRepository::isCurrent() const
+{
+    return !m_session || m_session->isCurrent();
 }
 
 // The calls below need nothing of the repository once they have started.

@@ -14,10 +14,11 @@
 class AppDatabase;
 class Clock;
 class GroupsApi;
-class SessionGeneration;
+class SessionGuard;
 
 /// The groups API as Results, keeping the conversations cache in step when a group is
-/// created or renamed.
+/// created or renamed. One per signed-in user (their session scope builds it): a reply
+/// that arrives once their session is over writes nothing.
 ///
 /// An AppException (every refusal of the server) becomes an Err with its message and is
 /// not logged; any other failure (no connection, a status of 500 or more, a reply value of
@@ -25,15 +26,15 @@ class SessionGeneration;
 /// logged as a warning. Nothing is retried.
 class GroupsRepository : public std::enable_shared_from_this<GroupsRepository> {
 public:
-    /// `generation` tells the session of now; none: every reply counts.
+    /// `session` says whether the user's session still lasts; none: every reply counts.
     GroupsRepository(std::shared_ptr<GroupsApi> api, std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock,
-                     std::shared_ptr<const SessionGeneration> generation = nullptr);
+                     std::shared_ptr<const SessionGuard> session = nullptr);
 
     /// Gives the new group's conversation id (0 when the reply has none; no cache row then).
-    /// A reply that arrives once the session the call began in is over writes no cache row.
     QCoro::Task<Result<qint64>> create(QStringList usernames, GroupPermissions permissions, QString title);
     QCoro::Task<Result<Group>> get(qint64 conversationId);
-    /// Saves the settings and permissions, then writes the title into the group's cache row.
+    /// Saves the settings and permissions, then writes the title into the group's cache row
+    /// (unless the session ended meanwhile).
     QCoro::Task<Result<void>> updateSettings(qint64 conversationId, std::optional<QString> avatarDataUrl,
                                              std::optional<QString> coverDataUrl, GroupPermissions permissions,
                                              bool removeAvatar, bool removeCover, QString title);
@@ -47,6 +48,8 @@ public:
     QCoro::Task<Result<QString>> rotateInviteToken(qint64 conversationId);
 
 private:
+    /// Whether the user's session still lasts: a reply may still be written.
+    bool isCurrent() const;
     QCoro::Task<Result<void>> _memberAction(qint64 conversationId, QString username, QString action, QString words);
     /// Saves at the server, then writes only the title and type of the group's cache row
     /// (other columns kept); a missing row is created as after a create.
@@ -57,5 +60,5 @@ private:
     std::shared_ptr<GroupsApi> m_api;
     std::shared_ptr<AppDatabase> m_db;
     std::shared_ptr<Clock> m_clock;
-    std::shared_ptr<const SessionGeneration> m_generation;
+    std::shared_ptr<const SessionGuard> m_session;
 };

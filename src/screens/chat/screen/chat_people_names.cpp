@@ -2,7 +2,6 @@
 
 #include "core/text/sanitize.h"
 #include "features/contacts/data/contact_names.h"
-#include "features/groups/data/groups_providers.h"
 #include "services/session/session_providers.h"
 
 ChatPeopleNames::ChatPeopleNames(QObject* parent)

@@ -1,12 +1,16 @@
 #include "core/conversation/dm_conversation_id.h"
 #include "core/time/server_clock.h"
 #include "data/http/api_client.h"
+#include "data/http/api_client_provider.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
+#include "data/local/cache_change_hub.h"
 #include "data/local/cache_watch_link.h"
 #include "data/local/stores/cache_write_maps.h"
+#include "data/media/media_downloader.h"
 #include "data/net/connectivity_network_monitor.h"
+#include "data/session/session_guard.h"
 #include "data/ws/ws_client_presence.h"
 #include "data/ws/ws_client_provider.h"
 #include "features/auth/data/auth_providers.h"
@@ -16,6 +20,7 @@
 #include "features/chat/data/messages_api_provider.h"
 #include "features/chat/data/messages_repository.h"
 #include "features/chat/data/messages_repository_provider.h"
+#include "features/chat/data/delivered_receipt_batcher.h"
 #include "features/chat/data/outbox_drain.h"
 #include "features/chat/data/temp_id_for_nonce.h"
 #include "features/profile/data/offline_data.h"
@@ -75,10 +80,12 @@ struct Harness {
         co_await done;
     }
 
+    /// `options` gives what the test chooses (the downloader, the session); the harness adds
+    /// its network monitor and clocks.
     std::shared_ptr<MessagesRepository> open(const QString& me = kMe, std::shared_ptr<AppDatabase> database = nullptr,
-                                             std::shared_ptr<MessagesApi> messagesApi = nullptr)
+                                             std::shared_ptr<MessagesApi> messagesApi = nullptr,
+                                             MessagesRepository::Options options = {})
     {
-        MessagesRepository::Options options;
         options.networkMonitor = monitor;
         options.clock = rig.clock;
         options.serverClock = std::make_shared<ServerClock>(rig.clock);
@@ -1030,6 +1037,55 @@ private slots:
         h.rig.server->injectFault("/api/get_messages.php", {.status = 500});
         QCOMPARE(awaitTask(h.repo->loadOlder(kGroup, 3)), false);
         QVERIFY_THROWS_EXCEPTION(HttpError, awaitTask(h.repo->refresh(kGroup)));
+    }
+
+    // The session ends while a history page or a live event is being written (after the
+    // engine's check before the write): the stored picture is not fetched and the message
+    // is not acknowledged; that is the next session's to do, if it is the same user's.
+    void whatFollowsAWriteTheSessionOutlivedIsNotDone_data()
+    {
+        QTest::addColumn<bool>("fromHistory");
+        QTest::newRow("history page") << true;
+        QTest::newRow("live event") << false;
+    }
+    void whatFollowsAWriteTheSessionOutlivedIsNotDone()
+    {
+        QFETCH(bool, fromHistory);
+        Harness h;
+        h.connectivity->immediateAnswer = QStringList{"wifi"};
+        for (const char* name : {"chat_images/foto.jpg", "chat_images/depois.jpg"})
+            h.server().uploadedFiles.insert(name, {QByteArray(500, 'f'), "image/jpeg"});
+        const QJsonObject picture{{"id", 700},         {"conversation_id", kGroup}, {"sender", "ana"}, {"message", ""},
+                                  {"msg_type", "image"}, {"file_name", "foto.jpg"},  {"ts", 1700000000}};
+        h.server().messages.append(picture);
+        const auto downloader =
+            std::make_shared<MediaDownloader>(h.rig.container->read(apiClientProvider), h.connectivity, h.rig.folders);
+        const auto session = std::make_shared<SessionGuard>();
+        h.repo->dispose();
+        MessagesRepository::Options options;
+        options.mediaDownloader = downloader;
+        options.session = session;
+        h.repo = h.open(kMe, nullptr, nullptr, options);
+        awaitTask(h.sweep());
+
+        // The session ends when the written row is announced, before the write's caller goes on.
+        QObject::connect(h.db->changes(), &CacheChangeHub::tableChanged, h.db->changes(),
+                         [&session](CacheTable table, const CacheTableChanges&) {
+                             if (table == CacheTable::MessagesCache)
+                                 session->end();
+                         });
+        if (fromHistory)
+            awaitTask(h.repo->refresh(kGroup));
+        else
+            awaitTask(h.repo->persistirEventoWs(messageEvent(picture)));
+        QVERIFY(h.row(700));
+        QVERIFY(!session->isCurrent());
+
+        h.rig.clock->advance(DeliveredReceiptBatcher::kWindow);
+        // A picture asked for now arrives; the stored one's would have been asked for before.
+        QVERIFY(awaitTask(downloader->ensureLocal("depois.jpg", "chat_images")));
+        QCOMPARE(h.requests("/uploads/chat_images/foto.jpg"), 0);
+        QCOMPARE(h.requests("/api/mark_delivered.php"), 0);
     }
 
     // A page whose texts are not all UTF-8 (a server that sends Latin-1, control characters,

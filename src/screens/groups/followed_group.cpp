@@ -1,7 +1,7 @@
-#include "features/groups/data/followed_group.h"
+#include "screens/groups/followed_group.h"
 
 #include "core/text/sanitize.h"
-#include "features/groups/data/groups_providers.h"
+#include "services/session/session_providers.h"
 #include "shared/models/followed_async_value.h"
 
 FollowedGroup::FollowedGroup(QObject* parent)
