@@ -114,9 +114,24 @@ ApiClient::ApiClient(QUrl baseUrl, std::shared_ptr<Clock> clock, std::vector<std
     m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
+ApiClient::ApiClient(std::shared_ptr<ApiClient> shared, std::shared_ptr<CancelToken> session)
+    : m_baseUrl(shared->m_baseUrl)
+    , m_shared(std::move(shared))
+    , m_session(std::move(session))
+{
+}
+
+std::shared_ptr<ApiClient> ApiClient::forSession(std::shared_ptr<ApiClient> shared, std::shared_ptr<CancelToken> session)
+{
+    return std::shared_ptr<ApiClient>(new ApiClient(std::move(shared), std::move(session)));
+}
+
 // Requests still running end as cancelled, while the chain they run through still exists.
+// A session's client has none of its own: they run on the shared client.
 ApiClient::~ApiClient()
 {
+    if (!m_network)
+        return;
     const auto replies = m_network->findChildren<QNetworkReply*>();
     for (QNetworkReply* reply : replies)
         if (!reply->isFinished())
@@ -183,15 +198,20 @@ QCoro::Task<HttpResponse> ApiClient::del(QString path, QUrlQuery query, RequestO
     co_return co_await send(std::move(request), std::move(options));
 }
 
-std::shared_ptr<CancelToken> ApiClient::sessionRequests() const
-{
-    return m_sessionRequests && !m_sessionRequests->isCancelled() ? m_sessionRequests : nullptr;
-}
-
 QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request, RequestOptions options)
 {
-    if (!options.outlivesSession)
-        options.cancelToken = CancelToken::either(options.cancelToken, sessionRequests());
+    if (m_shared) {
+        // Nothing of an ended session leaves: not even the chain sees the request, so no
+        // cookie (perhaps the next user's) is ever put on it.
+        if (!options.outlivesSession) {
+            if (m_session && m_session->isCancelled())
+                throw HttpError(HttpErrorKind::Cancelled, QStringLiteral("the session ended before it was sent"),
+                                request.method, request.path);
+            options.cancelToken = CancelToken::either(options.cancelToken, m_session);
+        }
+        const std::shared_ptr<ApiClient> shared = m_shared; // this client may go while the request runs
+        co_return co_await shared->send(std::move(request), std::move(options));
+    }
     // The chain is held by this call: a request ended by the client's destruction still runs
     // its error hooks.
     const std::vector<std::shared_ptr<HttpInterceptor>> chain = m_interceptors;

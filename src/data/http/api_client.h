@@ -37,11 +37,14 @@ class QNetworkRequest;
 // other body is held in memory and has a cap, kMaxReplyBytes: a reply that announces or
 // sends more fails with an HttpError of kind Other as soon as that is known.
 //
-// The requests of a signed-in session end with it: while a session's token is set
-// (setSessionRequests) and not cancelled, every request made carries it besides its own
-// token, so cancelling it at the session's end abandons all of them. A request made while
-// none is set or after it was cancelled (between sessions: the next sign-in) carries none;
-// one that must finish whatever happens to the session says so (outlivesSession).
+// The requests of a signed-in session end with it. The shared client belongs to no session
+// (sign-in, sign-out and the update check use it); a session's objects are handed a client
+// of their own, `forSession`, over the same connection and chain: every request made
+// through it carries the session's token besides its own, so cancelling that token at the
+// session's end abandons what is in flight, and a request made once it is cancelled fails
+// at once as cancelled without being sent. An operation therefore speaks for the session it
+// began in, however long it waits between its requests; one that must finish whatever
+// happens to the session says so (outlivesSession).
 //
 // Time-outs: 30 s to connect, 30 s without progress while sending the body, 30 s without
 // progress while waiting for and reading the reply. They run on the injected clock.
@@ -73,13 +76,15 @@ public:
     /// Any request; the shorthands above all end here.
     QCoro::Task<HttpResponse> send(HttpRequest request, RequestOptions options = {});
 
-    /// The token of the open session: the requests made from now on carry it, until it is
-    /// cancelled (the session ended) or another one is set. None: no session.
-    void setSessionRequests(std::shared_ptr<CancelToken> token) { m_sessionRequests = std::move(token); }
-    /// The token the requests made now carry for their session; none between sessions.
-    std::shared_ptr<CancelToken> sessionRequests() const;
+    /// A client whose requests belong to one session: each carries `session` (unless it
+    /// outlives the session), and once `session` is cancelled each fails at once as cancelled
+    /// and sends nothing. It shares `shared`'s connection, chain and base address, and
+    /// stands for it in every API object of that session.
+    static std::shared_ptr<ApiClient> forSession(std::shared_ptr<ApiClient> shared, std::shared_ptr<CancelToken> session);
 
 private:
+    ApiClient(std::shared_ptr<ApiClient> shared, std::shared_ptr<CancelToken> session);
+
     QCoro::Task<HttpResponse> transport(HttpRequest& request, const RequestOptions& options);
     QCoro::Task<HttpResponse> exchange(const HttpRequest& request, const RequestOptions& options);
     QNetworkReply* start(const QNetworkRequest& request, const QByteArray& method, const QByteArray& body);
@@ -87,6 +92,8 @@ private:
     QUrl m_baseUrl;
     std::shared_ptr<Clock> m_clock;
     std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;
-    QNetworkAccessManager* m_network;
-    std::shared_ptr<CancelToken> m_sessionRequests;
+    QNetworkAccessManager* m_network = nullptr;
+    /// A session's client: the shared client that sends its requests, and the session's token.
+    std::shared_ptr<ApiClient> m_shared;
+    std::shared_ptr<CancelToken> m_session;
 };

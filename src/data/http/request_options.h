@@ -34,8 +34,8 @@ struct RequestOptions {
     QString saveTo;
     /// Cancelling it aborts the request, which then fails with the kind "cancelled".
     std::shared_ptr<CancelToken> cancelToken;
-    /// The request is not given up when the session open at the time it is made ends (the
-    /// sign-out's own request). See ApiClient::setSessionRequests.
+    /// Made through a session's client, the request is neither bound to that session nor
+    /// refused once it has ended (the sign-out's own request). See ApiClient::forSession.
     bool outlivesSession = false;
     /// Told (bytes sent, total bytes) as the request body leaves, on the client's thread.
     /// The total is 0 or less while it is not known.

@@ -4,9 +4,9 @@
 #include "core/logger/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/qml_services.h"
-#include "data/http/api_client_provider.h"
 #include "features/forward/data/forward_sender.h"
 #include "features/forward/domain/forward_target_rules.h"
+#include "services/session/session_providers.h"
 
 ForwardRunner::ForwardRunner(QObject* parent)
     : QObject(parent)
@@ -40,7 +40,7 @@ bool ForwardRunner::run(const QVariantList& messageIds, const QStringList& recei
         return false;
     std::shared_ptr<ApiClient> client;
     try {
-        client = m_container->read(apiClientProvider);
+        client = m_container->read(sessionApiClientProvider);
     } catch (const std::exception& error) {
         appLog().w(QStringLiteral("[forward] cliente HTTP indisponível"), error);
         return false;

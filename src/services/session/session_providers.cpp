@@ -5,7 +5,6 @@
 #include "core/logger/app_logger.h"
 #include "core/result/error_cause.h"
 #include "core/text/ecma_text.h"
-#include "data/http/api_client_provider.h"
 #include "features/auth/data/session_watch_provider.h"
 #include "features/contacts/data/contact_from_sent_request_row.h"
 #include "features/contacts/data/contact_names.h"
@@ -99,6 +98,10 @@ QCoro::Task<> fetchGroup(std::weak_ptr<GroupValue> target, std::shared_ptr<Group
 
 } // namespace
 
+const Provider<ApiClient> sessionApiClientProvider("sessionApiClientProvider", [](Ref& ref) {
+    return ref.watch(sessionScopeProvider)->http();
+});
+
 // --- Messages ----------------------------------------------------------------------------
 
 const Provider<MessagesRepository> messagesRepositoryProvider("messagesRepositoryProvider", [](Ref& ref) {
@@ -111,7 +114,7 @@ const ProviderFamily<MessagesWatch, qint64> messagesStreamProvider(
     });
 
 const Provider<ShareSendService> shareSendServiceProvider("shareSendServiceProvider", [](Ref& ref) {
-    return std::make_shared<ShareSendService>(ref.watch(messagesRepositoryProvider), ref.watch(apiClientProvider));
+    return std::make_shared<ShareSendService>(ref.watch(messagesRepositoryProvider), ref.watch(sessionApiClientProvider));
 });
 
 // --- Sidebar -----------------------------------------------------------------------------

@@ -3,13 +3,18 @@
 #include "core/async/detached.h"
 #include "core/logger/app_logger.h"
 #include "core/time/clock.h"
+#include "data/http/api_client.h"
+#include "features/calls/data/calls_api.h"
 #include "features/calls/data/calls_repository.h"
 #include "features/chat/data/interrupted_sends_claim.h"
-#include "data/http/api_client.h"
+#include "features/chat/data/messages_api.h"
+#include "features/contacts/data/contacts_api.h"
 #include "features/contacts/data/contacts_repository.h"
+#include "features/conversations/data/conversations_api.h"
 #include "features/conversations/data/conversations_repository.h"
 #include "features/conversations/data/unread_mention_conversation_ids.h"
 #include "features/groups/data/create_group_draft_notifier.h"
+#include "features/groups/data/groups_api.h"
 #include "features/groups/data/groups_repository.h"
 #include "services/session/open_session.h"
 
@@ -17,10 +22,8 @@ SessionScope::SessionScope(Inputs inputs)
     : m_inputs(std::move(inputs))
     , m_username(m_inputs.username)
     , m_guard(std::make_shared<SessionGuard>(m_inputs.generation))
+    , m_http(isSignedIn() && m_inputs.http ? ApiClient::forSession(m_inputs.http, m_guard->requests()) : m_inputs.http)
 {
-    // From now on every request belongs to this user's session and ends with it.
-    if (isSignedIn() && m_inputs.http)
-        m_inputs.http->setSessionRequests(m_guard->requests());
 }
 
 SessionScope::~SessionScope()
@@ -52,8 +55,8 @@ const std::shared_ptr<MessagesRepository>& SessionScope::messages()
         MessagesRepository::Options options = m_inputs.engine;
         options.session = m_guard;
         options.recoverInterruptedSends = m_inputs.recovery && !m_closed && m_inputs.recovery->claim(m_username);
-        m_messages = MessagesRepository::create(m_inputs.messagesApi, m_username, m_inputs.database, m_inputs.events,
-                                                std::move(options));
+        m_messages = MessagesRepository::create(std::make_shared<MessagesApi>(m_http), m_username, m_inputs.database,
+                                                m_inputs.events, std::move(options));
         if (m_closed)
             stopMessages();
     }
@@ -63,7 +66,8 @@ const std::shared_ptr<MessagesRepository>& SessionScope::messages()
 const std::shared_ptr<ConversationsRepository>& SessionScope::sidebar()
 {
     if (!m_sidebar) {
-        m_sidebar = std::make_shared<ConversationsRepository>(m_inputs.conversationsApi, m_username, m_inputs.database);
+        m_sidebar = std::make_shared<ConversationsRepository>(std::make_shared<ConversationsApi>(m_http), m_username,
+                                                              m_inputs.database);
         m_sidebar->setFirstPageReadAhead(std::exchange(m_inputs.sidebarFirstPage, nullptr));
         if (m_closed)
             stopSidebar();
@@ -81,7 +85,7 @@ const std::shared_ptr<UnreadMentionConversationIds>& SessionScope::unreadMention
 const std::shared_ptr<ContactsRepository>& SessionScope::contacts()
 {
     if (!m_contacts) {
-        m_contacts = std::make_shared<ContactsRepository>(m_inputs.contactsApi, m_inputs.database);
+        m_contacts = std::make_shared<ContactsRepository>(std::make_shared<ContactsApi>(m_http), m_inputs.database);
         if (m_closed)
             stopContacts();
     }
@@ -91,7 +95,7 @@ const std::shared_ptr<ContactsRepository>& SessionScope::contacts()
 const std::shared_ptr<CallsRepository>& SessionScope::calls()
 {
     if (!m_calls)
-        m_calls = std::make_shared<CallsRepository>(m_inputs.callsApi);
+        m_calls = std::make_shared<CallsRepository>(std::make_shared<CallsApi>(m_http));
     return m_calls;
 }
 
@@ -106,7 +110,7 @@ const std::shared_ptr<GroupsRepository>& SessionScope::groups()
 {
     if (!m_groups)
         m_groups = std::make_shared<GroupsRepository>(
-            m_inputs.groupsApi, m_inputs.database,
+            std::make_shared<GroupsApi>(m_http), m_inputs.database,
             m_inputs.engine.clock ? m_inputs.engine.clock : std::make_shared<SystemClock>(), m_guard);
     return m_groups;
 }

@@ -10,17 +10,12 @@
 
 class ApiClient;
 class AppDatabase;
-class CallsApi;
 class CallsRepository;
-class ContactsApi;
 class ContactsRepository;
-class ConversationsApi;
 class ConversationsRepository;
 class CreateGroupDraftNotifier;
-class GroupsApi;
 class GroupsRepository;
 class InterruptedSendsClaim;
-class MessagesApi;
 class OpenSession;
 class SessionGeneration;
 struct SessionObjects;
@@ -41,10 +36,12 @@ class WsClientPresence;
 ///
 /// The scope's SessionGuard (`guard`) goes to the writers it builds (the messages engine and
 /// the groups; the sidebar and the contacts check their own stop, which `close` sets in the
-/// same turn). A signed-in user's scope hands the guard's request token to the shared HTTP
-/// client, so every request made while the scope is open carries it. `close` ends the guard
-/// first, which abandons those requests, and a reply that arrives after that (or once
-/// another session began) writes nothing.
+/// same turn). A signed-in user's scope makes its own HTTP client over the shared one,
+/// bound to the guard's request token (`http`, see ApiClient::forSession), and builds the
+/// server APIs of its objects over it: every request they make belongs to this session,
+/// whenever it leaves. `close` ends the guard first, which abandons the requests in flight
+/// and refuses any later one, and a reply that arrives after that (or once another session
+/// began) writes nothing.
 class SessionScope {
 public:
     struct Inputs {
@@ -55,13 +52,7 @@ public:
         /// the scope is built. None: the guard ends only when the scope closes.
         std::shared_ptr<const SessionGeneration> generation;
         std::shared_ptr<WsClientPresence> events;
-        std::shared_ptr<MessagesApi> messagesApi;
-        std::shared_ptr<ConversationsApi> conversationsApi;
-        std::shared_ptr<ContactsApi> contactsApi;
-        std::shared_ptr<CallsApi> callsApi;
-        std::shared_ptr<GroupsApi> groupsApi;
-        /// The shared HTTP client, whose requests end with the session; none: the requests
-        /// run on after it.
+        /// The shared HTTP client, over which the scope makes its own.
         std::shared_ptr<ApiClient> http;
         /// The engine's downloader, network monitor and clocks (the groups use the clock too).
         MessagesRepository::Options engine;
@@ -88,6 +79,9 @@ public:
     bool isClosed() const { return m_closed; }
     /// Current while the session the scope was built in lasts and the scope is open.
     const std::shared_ptr<SessionGuard>& guard() const { return m_guard; }
+    /// The HTTP client of this session's requests: for a signed-in user, one that gives them
+    /// up when the scope closes and sends none after; with nobody signed in, the shared one.
+    const std::shared_ptr<ApiClient>& http() const { return m_http; }
 
     /// Builds every object that is not built yet, in the order below, and hands the event
     /// router and the full sync the ones they act on (`Inputs::handOver`). Nothing is
@@ -121,6 +115,7 @@ private:
     QString m_username;
     bool m_closed = false;
     std::shared_ptr<SessionGuard> m_guard;
+    std::shared_ptr<ApiClient> m_http;
     /// What `open` handed over; none before.
     std::shared_ptr<const SessionObjects> m_handedOver;
     // In construction order; `close` walks it backwards.

@@ -10,13 +10,9 @@
 #include "data/session/session_sources_provider.h"
 #include "data/ws/ws_client_provider.h"
 #include "features/auth/data/auth_providers.h"
-#include "features/calls/data/calls_providers.h"
 #include "features/calls/data/webrtc_call_service_provider.h"
-#include "features/chat/data/messages_api_provider.h"
 #include "features/chat/data/messages_repository_provider.h"
-#include "features/contacts/data/contacts_providers.h"
 #include "features/conversations/data/conversations_providers.h"
-#include "features/groups/data/groups_providers.h"
 #include "services/session/open_session_provider.h"
 
 const Provider<SessionScope> sessionScopeProvider("sessionScopeProvider", [](Ref& ref) {
@@ -25,11 +21,6 @@ const Provider<SessionScope> sessionScopeProvider("sessionScopeProvider", [](Ref
     inputs.database = ref.watch(appDatabaseProvider);
     inputs.generation = ref.read(sessionGenerationProvider);
     inputs.events = ref.watch(wsClientProvider);
-    inputs.messagesApi = ref.watch(messagesApiProvider);
-    inputs.conversationsApi = ref.watch(conversationsApiProvider);
-    inputs.contactsApi = ref.watch(contactsApiProvider);
-    inputs.callsApi = ref.watch(callsApiProvider);
-    inputs.groupsApi = ref.watch(groupsApiProvider);
     inputs.http = ref.watch(apiClientProvider);
     inputs.engine.mediaDownloader = ref.watch(mediaDownloaderProvider);
     inputs.engine.networkMonitor = ref.watch(networkMonitorProvider);

@@ -3,6 +3,7 @@
 #include "features/calls/data/calls_providers.h"
 #include "features/calls/domain/call_reply_target.h"
 #include "services/session/session_providers.h"
+#include "services/session/session_scope_provider.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/log_capture.h"
@@ -494,8 +495,8 @@ private slots:
         awaitTask(repo().setRecording(5, false));
         QVERIFY(!repo().isRecording(5));
         awaitTask(repo().setRecording(6, true));
-        container().invalidate(callsApiProvider);
-        QVERIFY(!repo().isRecording(6)); // a new repository starts with none
+        container().invalidate(sessionScopeProvider);
+        QVERIFY(!repo().isRecording(6)); // a new session's repository starts with none
     }
 
     void historyProvider()

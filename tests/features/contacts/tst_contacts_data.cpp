@@ -1,5 +1,4 @@
 #include "core/json/json_type_error.h"
-#include "data/http/api_client_provider.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/stores/cache_write_maps.h"
@@ -10,6 +9,7 @@
 #include "platform/storage/key_value_store_provider.h"
 #include "features/auth/data/auth_providers.h"
 #include "services/session/session_providers.h"
+#include "services/session/session_scope_provider.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
 #include "support/harness/test_main.h"
@@ -536,7 +536,8 @@ private slots:
         // when its reply still arrives (its request is kept from being abandoned at the change).
         session->set(SessionPhase::Authenticated, "ana");
         ContactsRepository& anas = repo();
-        container().read(apiClientProvider)->setSessionRequests(std::make_shared<CancelToken>());
+        const std::shared_ptr<CancelToken> kept = container().read(sessionScopeProvider)->guard()->requests();
+        kept->blockSignals(true);
         server().injectFault("/api/contacts.php", {.delay = std::chrono::milliseconds(100)});
         server().clearRequests();
         QCoro::Task<Result<void>> running = anas.refresh();

@@ -38,6 +38,7 @@
 #include <QCoro/QCoroFuture>
 #include <QDirIterator>
 #include <QLoggingCategory>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -179,11 +180,53 @@ struct SessionEndHarness {
         return openScope();
     }
 
-    /// The requests made from now on are not abandoned when the session ends (they carry a
-    /// token of the test's, which nothing cancels): their replies arrive after the end, as
-    /// one that was already on its way when the session ended does.
-    void keepRequestsAlive() { container().read(apiClientProvider)->setSessionRequests(kept); }
-    std::shared_ptr<CancelToken> kept = std::make_shared<CancelToken>();
+    /// The requests in flight when the session ends are not abandoned (the session's token
+    /// is kept from telling them): their replies arrive after the end, as one that was
+    /// already on its way when the session ended does. A request made after the end is
+    /// still refused.
+    void keepRequestsAlive()
+    {
+        kept = container().read(sessionScopeProvider)->guard()->requests();
+        kept->blockSignals(true);
+    }
+    std::shared_ptr<CancelToken> kept;
+
+    /// Ends the session as `how` says in the turn in which the client takes the server's
+    /// answer to the first of `paths`, before the operation that asked for it reads it, and
+    /// counts then the requests made to each of `paths` (`askedAtEnd`). The answer must be
+    /// held back (a delay on the fake clock) until the clock moves; a sign-out's task is left
+    /// in `ending`.
+    void endOnceAnswered(const QStringList& paths, const QString& how)
+    {
+        const std::shared_ptr<ApiClient> client = container().read(apiClientProvider);
+        QNetworkReply* waiting = nullptr;
+        const auto find = [&] {
+            for (QNetworkReply* reply : client->findChildren<QNetworkReply*>())
+                if (reply->url().path() == paths.first() && !reply->isFinished())
+                    waiting = reply;
+            return waiting != nullptr;
+        };
+        QTRY_VERIFY(find());
+        const auto held = [&] {
+            for (const FakeRequest& r : rig.server->openRequests())
+                if (r.path == paths.first())
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(held()); // the server holds the answer: the clock may move
+        QObject::connect(waiting, &QNetworkReply::finished, &hooks, [this, paths, how] {
+            ending = end(how);
+            countAsked(paths);
+        });
+    }
+    void countAsked(const QStringList& paths)
+    {
+        for (const QString& path : paths)
+            askedAtEnd.insert(path, rig.server->requestsTo(path).size());
+    }
+    QMap<QString, qint64> askedAtEnd;
+    QObject hooks; // the context of what a test connects to the client: gone before the rig
+    std::optional<QCoro::Task<>> ending;
 
     /// "<method> <path>" of each request the server holds an answer for, sorted.
     QStringList openRequests()
@@ -626,6 +669,116 @@ private slots:
         // No picture fetched after the end, nothing of demo's in any file of the data folder.
         QCOMPARE(h.rig.server->requestsTo(picturePath).size(), 0);
         QCOMPARE(filesHolding(h.rig.folders->root(), {newTitle.toUtf8(), avatar.toUtf8(), pictureMark}), QStringList());
+    }
+
+    // An operation that waits between its requests (a retry's pause, a first reply, the
+    // steps of an upload) belongs to the session it began in: once "demo"'s session ended,
+    // none of its requests reaches the server, whether "ana" signed in meanwhile or nobody
+    // did; nothing is stored in her name, and nothing of demo's reaches her cache.
+    void anOperationSendsNothingOnceItsSessionEnded_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("anaSignsIn");
+        for (const char* operation : {"text retried after a 500", "voice retried after a 500",
+                                      "group settings after the first reply", "upload between its steps"})
+            for (const char* how : {"sign-out", "expiry"})
+                for (const bool ana : {true, false})
+                    QTest::addRow("%s, %s, %s", operation, how, ana ? "ana signs in" : "nobody")
+                        << QString::fromLatin1(operation) << QString::fromLatin1(how) << ana;
+    }
+    void anOperationSendsNothingOnceItsSessionEnded()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, how);
+        QFETCH(bool, anaSignsIn);
+        constexpr qint64 demosGroup = 20;
+        const QString text = QStringLiteral("a senha do cofre é 9920");
+        const QString newTitle = QStringLiteral("Conselho secreto da demo");
+        const QByteArray fileMark("arquivo-particular-da-demo");
+        QTemporaryDir outside; // the user's own files, not the client's
+        QVERIFY(outside.isValid());
+        const QString file = outside.filePath(QStringLiteral("particular.bin"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(fileMark + QByteArray(3000, 'p') + fileMark);
+        }
+
+        SessionEndHarness h;
+        FakeServerState& server = h.rig.server->state();
+        FakeAccount bia;
+        bia.name = QStringLiteral("bia");
+        bia.password = QStringLiteral("bia12345");
+        server.auth.addAccount(bia);
+        server.groups.insert(demosGroup, QJsonObject{{"id", demosGroup},
+                                                     {"title", "Conselho"},
+                                                     {"created_by", "demo"},
+                                                     {"permissions", GroupPermissions().toJson()},
+                                                     {"members", QJsonArray{QJsonObject{{"user_name", "demo"}, {"role", "admin"}}}}});
+        const qint64 withBia = dmConversationId(u"bia");
+        h.signIn();
+        const std::shared_ptr<SessionScope> demo = h.container().read(sessionScopeProvider);
+        awaitTask(h.startUp(*demo->messages()));
+
+        LogCapture log;
+        const auto done = [](auto task) -> QCoro::Task<> { (void)co_await std::move(task); };
+        QStringList paths;
+        QCoro::Task<> running = [&]() -> QCoro::Task<> {
+            if (operation.startsWith("group settings")) {
+                paths = QStringList{"/api/group_update.php", "/api/group_permissions.php"};
+                h.rig.server->injectFault(paths.first(), FakeChatServer::Fault{.delay = kSlowReply, .times = 1});
+                return done(demo->groups()->updateSettings(demosGroup, std::nullopt, std::nullopt, GroupPermissions{},
+                                                           false, false, newTitle));
+            }
+            const FakeChatServer::Fault fault = operation.contains("a 500") ? FakeChatServer::Fault{.status = 500, .times = 1}
+                                                                            : FakeChatServer::Fault{.delay = kSlowReply, .times = 1};
+            if (operation.startsWith("text")) {
+                paths = QStringList{"/api/send.php"};
+                h.rig.server->injectFault(paths.first(), fault);
+                return done(demo->messages()->sendTextToPeer("bia", text));
+            }
+            paths = QStringList{"/api/upload_chunk.php"};
+            h.rig.server->injectFault(paths.first(), fault);
+            if (operation.startsWith("voice"))
+                return done(demo->messages()->sendAudio(withBia, 3, "voz.m4a", file, "bia"));
+            return done(demo->messages()->sendImage(withBia, "planta.png", file, "image/png", "bia", std::nullopt, text));
+        }();
+
+        if (operation.contains("a 500")) {
+            // The first attempt failed: the retry's pause begins, and the session ends in it.
+            QTRY_VERIFY(log.has(QStringLiteral("[chat] envio falhou (tentativa 1/3)")));
+            h.ending = h.end(how);
+            h.countAsked(paths);
+        } else {
+            h.endOnceAnswered(paths, how);
+            h.rig.clock->advance(kSlowReply); // the first answer comes, and the session ends as it is taken
+            QTRY_VERIFY(demo->isClosed());
+        }
+        QVERIFY(demo->isClosed());
+        const qsizetype storedAtEnd = server.messages.messages.size();
+        if (h.ending)
+            awaitTask(std::move(*std::exchange(h.ending, std::nullopt)));
+        std::shared_ptr<SessionScope> ana;
+        if (anaSignsIn) {
+            ana = h.signInAna();
+            QVERIFY(ana);
+        }
+
+        h.rig.clock->advance(std::chrono::seconds(10)); // every pause of the operation is over
+        finish(std::move(running));
+
+        // Nothing stored after the end: not in ana's name, nor in anybody's.
+        for (const QJsonObject& m : server.messages.messages.mid(storedAtEnd))
+            QFAIL(qPrintable(QStringLiteral("stored as %1: %2").arg(m.value("sender").toString(), m.value("message").toString())));
+        // No request of the operation left after the end.
+        for (const QString& path : std::as_const(paths))
+            QCOMPARE(h.rig.server->requestsTo(path).size(), h.askedAtEnd.value(path));
+        if (!ana)
+            return;
+        QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) AS n FROM messages_cache WHERE sender <> 'ana'")), 0);
+        QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) AS n FROM conversations_cache WHERE id = %1").arg(demosGroup)), 0);
+        QCOMPARE(filesHolding(h.rig.folders->root(), {text.toUtf8(), newTitle.toUtf8(), fileMark}), QStringList());
     }
 
     // The send's own reply is the 401 that ends the session: the message waits in the

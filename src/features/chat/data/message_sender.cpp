@@ -329,7 +329,7 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendMediaInternal(qint64 conv
         if (!caption.isEmpty())
             message.caption = caption;
     };
-    outgoing.attempt = [api = m_parts.api, cancel = m_parts.cancel, localPath, kind](
+    outgoing.attempt = [api = m_parts.api, localPath, kind](
                            Message message, std::optional<QString> receiver, std::optional<QDateTime> clientTs) {
         UploadMediaRequest request;
         request.filePath = localPath;
@@ -343,7 +343,6 @@ QCoro::Task<std::optional<qint64>> MessageSender::_sendMediaInternal(qint64 conv
         request.audioDuration = message.audioDuration;
         request.replyToId = message.replyToId;
         request.clientTs = clientTs;
-        request.cancel = cancel;
         return api->uploadMedia(std::move(request));
     };
     outgoing.readReply = [](MessageChanges& changes, const QJsonObject& reply) {

@@ -20,7 +20,6 @@
 #include <optional>
 
 class AppDatabase;
-class CancelToken;
 class DmPeerDirectory;
 class MessagesApi;
 class NetworkMonitor;
@@ -67,12 +66,8 @@ public:
         /// Completes when the start-up recovery sweep has run.
         std::function<QFuture<void>()> recoverySweep;
         /// True once the owner is stopped: nothing more is written, and the retry loop
-        /// stops at its next failure.
+        /// stops at its next failure or at the end of its pause.
         std::function<bool()> stopped;
-        /// Carried by every step of an upload, cancelled when the session ends: a step not yet
-        /// started then is never sent (the request in flight is abandoned with the session's
-        /// others, see ApiClient::setSessionRequests). None: the upload runs to its end.
-        std::shared_ptr<CancelToken> cancel;
     };
 
     MessageSender(Parts parts, SignedInUser user);

@@ -146,7 +146,6 @@ QCoro::Task<QJsonObject> MessagesApi::uploadMedia(UploadMediaRequest request)
     if (request.clientTs)
         start.append({QStringLiteral("client_ts"), formatClientTs(*request.clientTs)});
     RequestOptions starting = withQuery({{"action", "init"}});
-    starting.cancelToken = request.cancel;
     const HttpResponse started = co_await postJson(*client, kUploadPath, start, std::move(starting));
     const QJsonObject startReply = asMap(started);
     // A refusal status is a refusal, whatever the body says.
@@ -186,7 +185,6 @@ QCoro::Task<QJsonObject> MessagesApi::uploadMedia(UploadMediaRequest request)
 
         RequestOptions part = withQuery({{"action", "part"}, {"upload_id", uploadId}, {"index", QString::number(index)}});
         part.headers.append({QByteArrayLiteral("Content-Length"), QByteArray::number(bytes.size())});
-        part.cancelToken = request.cancel;
         const QByteArray octets("application/octet-stream");
         const HttpResponse sent = co_await client->post(kUploadPath, bytes, octets, std::move(part));
         const QJsonObject partReply = asMap(sent);
@@ -202,7 +200,6 @@ QCoro::Task<QJsonObject> MessagesApi::uploadMedia(UploadMediaRequest request)
     // Finish.
     const JsonMembers complete{{QStringLiteral("upload_id"), uploadId}};
     RequestOptions finishing = withQuery({{"action", "complete"}});
-    finishing.cancelToken = request.cancel;
     const HttpResponse completed = co_await postJson(*client, kUploadPath, complete, std::move(finishing));
     co_return requireMessageResult(completed, QStringLiteral("Falha ao concluir upload."));
 }

@@ -42,8 +42,8 @@ public:
     /// Uploads a media message in parts of the server's chosen size: start, every part
     /// in turn, then "complete". The reply map of the last step when the server stored the
     /// message. Checks the file (present, not empty, images and voice at most 10 MiB)
-    /// before any request. The request's cancel token aborts the step in flight and
-    /// sends no later one.
+    /// before any request. Over a session's client (ApiClient::forSession), the session's
+    /// end abandons the step in flight and sends no later one.
     QCoro::Task<QJsonObject> uploadMedia(UploadMediaRequest request);
 
     /// One history page: the newest (no beforeId, or below 1) or the one before a message.

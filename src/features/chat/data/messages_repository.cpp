@@ -78,8 +78,6 @@ MessagesRepository::MessagesRepository(std::shared_ptr<MessagesApi> api, QString
     sending.receipts = m_receipts.get();
     sending.recoverySweep = [this] { return m_recovery->sweep(); };
     sending.stopped = stopped;
-    if (m_options.session)
-        sending.cancel = m_options.session->requests();
     m_sender = std::make_unique<MessageSender>(std::move(sending), m_user);
 
     OutboxDrain::Steps steps;

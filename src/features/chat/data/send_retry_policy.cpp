@@ -34,6 +34,9 @@ QCoro::Task<QJsonObject> SendRetryPolicy::runAttempts(std::shared_ptr<Clock> clo
                                 failure);
         QCoro::Task<> pause = clock->sleep(waitAfter(n));
         co_await pause;
+        // Stopped during the pause (the session ended): the send ends as the last attempt did.
+        if (stopped && stopped())
+            std::rethrow_exception(failure);
     }
 }
 

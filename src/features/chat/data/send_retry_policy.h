@@ -25,8 +25,8 @@ public:
 
     using Attempt = std::function<QCoro::Task<QJsonObject>()>;
 
-    /// `stopped` is asked after each failed attempt: once it answers true, the failure
-    /// ends the send instead of waiting for another attempt.
+    /// `stopped` is asked after each failed attempt and again when the pause after it ends:
+    /// once it answers true, that failure ends the send and no other attempt is made.
     SendRetryPolicy(std::shared_ptr<Clock> clock, std::function<bool()> stopped);
 
     /// Runs the attempt until it succeeds or the policy gives up; the last failure is

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "data/http/cancel_token.h"
-
 #include <QDateTime>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 /// What MessagesApi::uploadMedia sends: a local file and the fields of the message it becomes.
@@ -25,6 +22,4 @@ struct UploadMediaRequest {
     std::optional<qint64> replyToId;
     /// The message's own time, given when an existing local row is sent again.
     std::optional<QDateTime> clientTs;
-    /// Cancelling it gives up every step still to run; none: the upload runs to its end.
-    std::shared_ptr<CancelToken> cancel;
 };

@@ -50,7 +50,8 @@ private slots:
     }
 
     // The server's endpoints act for the account of the session cookie; signing out
-    // empties the received requests.
+    // empties the received requests, and the ended session's repository asks the server
+    // nothing more.
     void signingInAndOutReachesTheContacts()
     {
         state().contactRows.append(QJsonObject{{"id", 1}, {"owner_name", "demo"}, {"contact_name", "ana"}, {"status", "pending"}});
@@ -63,10 +64,10 @@ private slots:
 
         awaitTask(controller().logout());
         QVERIFY(contacts->pendingIncoming().isEmpty());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ContactsApi falhou"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ContactsApi falhou"));
-        QTest::ignoreMessage(QtWarningMsg, "ContactsRepository.refresh falhou: Não autenticado.");
-        QCOMPARE(awaitTask(contacts->refresh()).error(), QString("Não autenticado."));
+        const qsizetype asked = m_rig->server->requestsTo("/api/contacts.php").size();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ContactsRepository.refresh falhou"));
+        QVERIFY(!awaitTask(contacts->refresh()).isOk());
+        QCOMPARE(m_rig->server->requestsTo("/api/contacts.php").size(), asked);
     }
 };
 

@@ -197,6 +197,30 @@ private slots:
         QCOMPARE(clock->activeTimers(), 0);
     }
 
+    // The owner stops while the policy waits to try again: the pause ends the send with the
+    // last failure, and no other attempt is made.
+    void anOwnerStoppedDuringThePauseGetsNoOtherAttempt()
+    {
+        auto clock = std::make_shared<FakeClock>();
+        int attempts = 0;
+        bool stopped = false;
+        const SendRetryPolicy policy(clock, [&stopped] { return stopped; });
+        auto task = policy.run([&]() -> QCoro::Task<QJsonObject> {
+            ++attempts;
+            throw HttpError(HttpErrorKind::BadResponse, QStringLiteral("500"), "POST", QStringLiteral("/api/send.php"),
+                            response(500));
+            co_return QJsonObject{};
+        });
+        QCOMPARE(attempts, 1);
+        stopped = true; // the session ends during the 2 s pause
+        clock->advance(2s);
+        QCOMPARE(attempts, 1);
+        const std::exception_ptr error = failureOf(std::move(task));
+        QVERIFY(error);
+        QVERIFY_THROWS_EXCEPTION(HttpError, std::rethrow_exception(error));
+        QCOMPARE(clock->activeTimers(), 0);
+    }
+
     void deliveredReceiptsGoOutInOneBatchPerWindow()
     {
         auto clock = std::make_shared<FakeClock>();
