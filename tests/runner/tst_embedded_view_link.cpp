@@ -15,6 +15,7 @@
 #include <QQuickWindow>
 #include <QStringList>
 #include <QTest>
+#include <QWindow>
 
 using namespace kova::host;
 
@@ -214,6 +215,50 @@ private slots:
     {
         QuickEngineView view(EngineProject{});
         QVERIFY(!view.handleTopLevelMessage(1, kWmClose, 0, 0).has_value());
+    }
+
+    // The engine's view embedded in the frame, as the Windows program does it: the frame's
+    // close button reaches the application's close guard through the view.
+    void closeOfTheFrameReachesTheCloseGuardThroughTheEmbeddedView_data()
+    {
+        QTest::addColumn<bool>("guardOn");
+        QTest::newRow("close guard on") << true;
+        QTest::newRow("close guard off") << false;
+    }
+
+    void closeOfTheFrameReachesTheCloseGuardThroughTheEmbeddedView()
+    {
+        QFETCH(bool, guardOn);
+        // Any native window will do as the parent: where the platform cannot take a foreign
+        // window (offscreen), the view stays a window of its own, still linked to the frame.
+        // Both outlive the view, as the frame does in the program.
+        QWindow parent;
+        RecordingTopLevel frame;
+        EngineProject project;
+        project.modulePath = KOVA_FAKE_MODULE;
+        QuickEngineView view(project);
+        QVERIFY2(view.create(300, 200), qPrintable(view.errorString()));
+        QVERIFY(view.run());
+        // The application's window controller is the one on the engine's window.
+        m_controller = std::make_shared<QuickWindowController>(view.window());
+        if (guardOn)
+            startTray();
+        QCOMPARE(m_controller->isPreventClose(), guardOn);
+
+        view.embedInto(static_cast<std::uintptr_t>(parent.winId()), frame);
+        QVERIFY(view.window()->isVisible());
+
+        const std::optional<std::intptr_t> answer =
+            view.handleTopLevelMessage(static_cast<std::uintptr_t>(parent.winId()), kWmClose, 0, 0);
+        if (guardOn) {
+            QVERIFY(answer.has_value());
+            QCOMPARE(*answer, std::intptr_t(0));
+            QCOMPARE(frame.calls, QStringList{QStringLiteral("hide")});
+        } else {
+            // The frame goes on to close itself.
+            QVERIFY(!answer.has_value());
+        }
+        QVERIFY(!view.window()->isVisible());
     }
 
 private:
