@@ -1,9 +1,9 @@
 // Speed of the local cache against the same work done with plain sqlite3 calls.
 //
 // Every figure is measured on files in one temporary folder, with the pragmas the cache
-// sets (WAL journal, busy timeout, synchronous = NORMAL) and the very statements the cache
-// runs, so the ratio shows what the cache's worker thread, value conversion and row
-// mapping cost. The summary at the end prints each pair side by side.
+// sets (WAL journal, busy timeout, synchronous = NORMAL, secure_delete) and the very
+// statements the cache runs, so the ratio shows what the cache's worker thread, value
+// conversion and row mapping cost. The summary at the end prints each pair side by side.
 
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
@@ -134,25 +134,6 @@ struct Folder {
     QString rawPath() const { return dir.filePath(QStringLiteral("raw.db")); }
 };
 
-/// A raw connection with the cache's pragmas and schema (tables and index).
-sqlite3* openRaw(const QString& path, bool normalSync = true)
-{
-    sqlite3* db = nullptr;
-    checkSqlite(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                          nullptr),
-          db, "open");
-    checkSqlite(sqlite3_exec(db, "PRAGMA busy_timeout = 5000", nullptr, nullptr, nullptr), db, "busy");
-    checkSqlite(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), db, "wal");
-    if (normalSync)
-        checkSqlite(sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr), db, "sync");
-    for (const TableDefinition* table : AppDatabase::allTables())
-        checkSqlite(sqlite3_exec(db, table->createSql().toUtf8().constData(), nullptr, nullptr, nullptr), db, "create");
-    const std::string index = std::string("CREATE INDEX IF NOT EXISTS \"") + SchemaMigration::messagePageIndex +
-                              "\" ON \"messages_cache\" (\"conversation_id\", \"timestamp\", \"id\")";
-    checkSqlite(sqlite3_exec(db, index.c_str(), nullptr, nullptr, nullptr), db, "index");
-    return db;
-}
-
 std::vector<Message> ingestInput()
 {
     std::vector<Message> messages;
@@ -186,7 +167,7 @@ void rawIngest(sqlite3* db, const std::vector<Message>& messages)
 double rawIngestSeconds(const std::vector<Message>& messages, bool normalSync = true)
 {
     Folder folder;
-    sqlite3* db = openRaw(folder.rawPath(), normalSync);
+    sqlite3* db = openRawCache(folder.rawPath(), normalSync);
     QElapsedTimer timer;
     timer.start();
     rawIngest(db, messages);
@@ -295,7 +276,7 @@ void buildHistory()
         awaitTask(db->getSyncState());
     }
     g_history->path = g_history->folder.cachePath();
-    sqlite3* db = openRaw(g_history->path);
+    sqlite3* db = openRawCache(g_history->path);
     sqlite3_stmt* st = nullptr;
     checkSqlite(sqlite3_prepare_v2(db, upsertSql().c_str(), -1, &st, nullptr), db, "prepare");
     checkSqlite(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
@@ -390,7 +371,7 @@ QCoro::Task<> readPagesInTurns(benchmark::State& state, AppDatabase& db, sqlite3
 
 void runPagePair(benchmark::State& state, PageRequest request, const std::string& name)
 {
-    sqlite3* db = openRaw(g_history->path);
+    sqlite3* db = openRawCache(g_history->path);
     sqlite3_stmt* st = nullptr;
     checkSqlite(sqlite3_prepare_v2(db, pageSql(request.older).c_str(), -1, &st, nullptr), db, "prepare");
     auto cache = abrirBancoDoApp(g_history->folder.folders, std::make_shared<SystemClock>());
@@ -416,7 +397,7 @@ qint64 g_version = 0; // every write changes the row, across runs of a benchmark
 void BM_WatchRaw(benchmark::State& state)
 {
     // The same work without the cache: write, run the query again, compare with before.
-    sqlite3* db = openRaw(g_history->path);
+    sqlite3* db = openRawCache(g_history->path);
     sqlite3_stmt* write = nullptr;
     sqlite3_stmt* query = nullptr;
     checkSqlite(sqlite3_prepare_v2(db, upsertSql().c_str(), -1, &write, nullptr), db, "prepare");

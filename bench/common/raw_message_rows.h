@@ -1,10 +1,16 @@
 #pragma once
 
-// The raw side of the benches that set the cache beside plain sqlite3: the message table's
-// upsert as the cache writes it, bound from plain values, and its rows read in place.
+// The raw side of the benches that set the cache beside plain sqlite3: a connection set up
+// as the cache sets up its own, the message table's upsert as the cache writes it, bound
+// from plain values, and its rows read in place.
 
+#include "data/local/app_database.h"
 #include "data/local/messages_cache.h"
+#include "data/local/schema_migration.h"
 #include "data/local/stores/cache_write_maps.h"
+#include "data/local/table_definition.h"
+
+#include <QString>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -19,6 +25,28 @@ inline void checkSqlite(int rc, sqlite3* db, const char* what)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
         throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+/// A raw connection to the file at `path` (made if missing) with the cache's pragmas (busy
+/// timeout, WAL journal, synchronous = NORMAL, secure_delete) and its schema (tables and
+/// index). `normalSync` false leaves SQLite's own synchronous = FULL.
+inline sqlite3* openRawCache(const QString& path, bool normalSync = true)
+{
+    sqlite3* db = nullptr;
+    checkSqlite(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                nullptr),
+                db, "open");
+    checkSqlite(sqlite3_exec(db, "PRAGMA busy_timeout = 5000", nullptr, nullptr, nullptr), db, "busy");
+    checkSqlite(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), db, "wal");
+    if (normalSync)
+        checkSqlite(sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr), db, "sync");
+    checkSqlite(sqlite3_exec(db, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr), db, "secure delete");
+    for (const TableDefinition* table : AppDatabase::allTables())
+        checkSqlite(sqlite3_exec(db, table->createSql().toUtf8().constData(), nullptr, nullptr, nullptr), db, "create");
+    const std::string index = std::string("CREATE INDEX IF NOT EXISTS \"") + SchemaMigration::messagePageIndex +
+                              "\" ON \"messages_cache\" (\"conversation_id\", \"timestamp\", \"id\")";
+    checkSqlite(sqlite3_exec(db, index.c_str(), nullptr, nullptr, nullptr), db, "index");
+    return db;
 }
 
 /// The cache's own upsert of a message row, with every column rawMessageBind binds, and
