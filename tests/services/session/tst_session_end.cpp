@@ -37,6 +37,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -84,6 +85,25 @@ struct SessionEndHarness {
     }
 
     ProviderContainer& container() { return *rig.container; }
+
+    /// "bia", a third account, for demo to write to.
+    void addBia()
+    {
+        FakeAccount bia;
+        bia.name = QStringLiteral("bia");
+        bia.password = QStringLiteral("bia12345");
+        rig.server->state().auth.addAccount(bia);
+    }
+    /// A group "Conselho" that demo administers, alone.
+    void addDemosGroup(qint64 id)
+    {
+        rig.server->state().groups.insert(
+            id, QJsonObject{{"id", id},
+                            {"title", "Conselho"},
+                            {"created_by", "demo"},
+                            {"permissions", GroupPermissions().toJson()},
+                            {"members", QJsonArray{QJsonObject{{"user_name", "demo"}, {"role", "admin"}}}}});
+    }
     SessionController& session() { return *container().read(sessionControllerProvider); }
     std::shared_ptr<AppDatabase> db() { return container().read(appDatabaseProvider); }
 
@@ -246,6 +266,21 @@ struct SessionEndHarness {
         session().markExpired();
         return std::nullopt;
     }
+};
+
+// A file of the user's own, outside the client's folders: `mark`, filler, `mark`.
+struct UsersOwnFile {
+    QTemporaryDir folder;
+    QString path;
+
+    UsersOwnFile(const QString& name, const QByteArray& mark)
+        : path(folder.filePath(name))
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(mark + QByteArray(3000, 'p') + mark);
+    }
+    bool isValid() const { return QFileInfo(path).size() > 0; }
 };
 
 // The files below `folder` that hold any of the byte strings, with what they hold.
@@ -520,20 +555,12 @@ private slots:
         const QString caption = QStringLiteral("planta do galpão novo");
         const QString groupTitle = QStringLiteral("Sócios da demo");
         const QByteArray pictureMark("foto-particular-da-demo");
-        QTemporaryDir outside; // the picture is the user's own file, not the client's
+        const UsersOwnFile outside(QStringLiteral("planta.png"), pictureMark);
         QVERIFY(outside.isValid());
-        const QString picture = outside.filePath(QStringLiteral("planta.png"));
-        {
-            QFile file(picture);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(pictureMark + QByteArray(3000, 'p') + pictureMark);
-        }
+        const QString& picture = outside.path;
 
         SessionEndHarness h;
-        FakeAccount bia;
-        bia.name = QStringLiteral("bia");
-        bia.password = QStringLiteral("bia12345");
-        h.rig.server->state().auth.addAccount(bia);
+        h.addBia();
         const qint64 withBia = dmConversationId(u"bia");
         h.signIn();
         const std::shared_ptr<MessagesRepository> demo = h.container().read(messagesRepositoryProvider);
@@ -613,11 +640,7 @@ private slots:
 
         SessionEndHarness h;
         FakeServerState& server = h.rig.server->state();
-        server.groups.insert(demosGroup, QJsonObject{{"id", demosGroup},
-                                                     {"title", "Conselho"},
-                                                     {"created_by", "demo"},
-                                                     {"permissions", GroupPermissions().toJson()},
-                                                     {"members", QJsonArray{QJsonObject{{"user_name", "demo"}, {"role", "admin"}}}}});
+        h.addDemosGroup(demosGroup);
         server.messages.uploadedFiles.insert("chat_images/historico.jpg", {pictureMark + QByteArray(2000, 'h'), "image/jpeg"});
         server.messages.messages.append(QJsonObject{{"id", server.messages.nextMessageId++},
                                                     {"conversation_id", 12},
@@ -696,26 +719,14 @@ private slots:
         const QString text = QStringLiteral("a senha do cofre é 9920");
         const QString newTitle = QStringLiteral("Conselho secreto da demo");
         const QByteArray fileMark("arquivo-particular-da-demo");
-        QTemporaryDir outside; // the user's own files, not the client's
+        const UsersOwnFile outside(QStringLiteral("particular.bin"), fileMark);
         QVERIFY(outside.isValid());
-        const QString file = outside.filePath(QStringLiteral("particular.bin"));
-        {
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(fileMark + QByteArray(3000, 'p') + fileMark);
-        }
+        const QString& file = outside.path;
 
         SessionEndHarness h;
-        FakeServerState& server = h.rig.server->state();
-        FakeAccount bia;
-        bia.name = QStringLiteral("bia");
-        bia.password = QStringLiteral("bia12345");
-        server.auth.addAccount(bia);
-        server.groups.insert(demosGroup, QJsonObject{{"id", demosGroup},
-                                                     {"title", "Conselho"},
-                                                     {"created_by", "demo"},
-                                                     {"permissions", GroupPermissions().toJson()},
-                                                     {"members", QJsonArray{QJsonObject{{"user_name", "demo"}, {"role", "admin"}}}}});
+        const FakeServerState& server = h.rig.server->state();
+        h.addBia();
+        h.addDemosGroup(demosGroup);
         const qint64 withBia = dmConversationId(u"bia");
         h.signIn();
         const std::shared_ptr<SessionScope> demo = h.container().read(sessionScopeProvider);
