@@ -227,13 +227,8 @@ struct SessionEndHarness {
             return waiting != nullptr;
         };
         QTRY_VERIFY(find());
-        const auto held = [&] {
-            for (const FakeRequest& r : rig.server->openRequests())
-                if (r.path == paths.first())
-                    return true;
-            return false;
-        };
-        QTRY_VERIFY(held()); // the server holds the answer: the clock may move
+        // The server holds the answer: the clock may move.
+        QTRY_VERIFY(openRequests().contains(QStringLiteral("POST ") + paths.first()));
         QObject::connect(waiting, &QNetworkReply::finished, &hooks, [this, paths, how] {
             ending = end(how);
             countAsked(paths);

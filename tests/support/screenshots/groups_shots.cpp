@@ -8,7 +8,6 @@
 #include "core/time/clock_provider.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/contacts/data/contacts_providers.h"
-#include "features/groups/data/groups_providers.h"
 #include "support/fake_server/fake_auth_endpoints.h"
 #include "support/fake_server/fake_data_demo.h"
 #include "support/harness/await_task.h"
