@@ -382,7 +382,7 @@ private slots:
     void everyApplicationKeyIsDeclaredOnce()
     {
         const QStringList declared = ProviderRegistry::declared();
-        QVERIFY(declared.contains("apiClientProvider")); // the application's providers are in
+        QVERIFY(declared.contains("sessionlessApiClientProvider")); // the application's providers are in
         QVERIFY(declared.contains("groupProvider"));
         QCOMPARE(ProviderRegistry::clashes(), QStringList());
     }

@@ -31,10 +31,10 @@
 // through leases, and the end of the last lease disposes it, so a screen that closes
 // leaves nothing behind and a screen that opens again loads afresh.
 //
-//   const Provider<ApiClient> apiClientProvider("apiClientProvider", [](Ref& ref) {
-//       return std::make_shared<ApiClient>(ref.watch(cookieJarProvider));
+//   const Provider<ProfileApi> profileApiProvider("profileApiProvider", [](Ref& ref) {
+//       return std::make_shared<ProfileApi>(ref.watch(sessionApiClientProvider));
 //   });
-//   auto api = container.read(apiClientProvider);
+//   auto api = container.read(profileApiProvider);
 
 class ProviderContainer;
 template <typename T>

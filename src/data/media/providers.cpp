@@ -1,8 +1,8 @@
 #include "data/media/providers.h"
 
 #include "core/logger/app_logger.h"
-#include "data/http/api_client_provider.h"
 #include "data/media/download_policy_repository.h"
+#include "data/session/session_api_client_provider.h"
 #include "data/session/session_sources_provider.h"
 #include "platform/connectivity/connectivity_source_provider.h"
 #include "platform/storage/known_folders_provider.h"
@@ -37,7 +37,7 @@ void followPolicy(ProviderContainer& container, MediaDownloader* downloader)
 } // namespace
 
 const Provider<MediaDownloader> mediaDownloaderProvider("mediaDownloaderProvider", [](Ref& ref) {
-    auto downloader = std::make_shared<MediaDownloader>(ref.watch(apiClientProvider), ref.watch(connectivitySourceProvider),
+    auto downloader = std::make_shared<MediaDownloader>(ref.watch(sessionApiClientProvider), ref.watch(connectivitySourceProvider),
                                                         ref.watch(knownFoldersProvider));
     downloader->ativarRetryAoVoltarRede();
 

@@ -10,7 +10,7 @@
 /// downloader follows.
 extern const Provider<AsyncValue<DownloadPolicy>> downloadPolicyProvider;
 
-/// The one MediaDownloader, over the shared HTTP client (a new client gives a new
+/// The one MediaDownloader, over the session's HTTP client (a new client gives a new
 /// downloader), retrying failed voice downloads when the network returns and following
 /// downloadPolicyProvider (the default policy until a policy has loaded). It lives for one
 /// session: the end of a session (SessionSources::stopping) disposes it, which gives up

@@ -1,6 +1,6 @@
 #include "data/push/push_providers.h"
 
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/storage/secure_storage_service.h"
 #include "platform/notifications/null_local_notifications.h"
 #include "platform/notifications/null_push_token_source.h"
@@ -17,5 +17,5 @@ const Provider<PushHandler> pushHandlerProvider("pushHandlerProvider", [](Ref& r
 });
 
 const Provider<PushRegisterService> pushRegisterServiceProvider("pushRegisterServiceProvider", [](Ref& ref) {
-    return std::make_shared<PushRegisterService>(ref.watch(apiClientProvider), ref.watch(secureStorageServiceProvider));
+    return std::make_shared<PushRegisterService>(ref.watch(sessionlessApiClientProvider), ref.watch(secureStorageServiceProvider));
 });

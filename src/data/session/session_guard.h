@@ -13,7 +13,9 @@ class SessionGeneration;
 // session generation moves on), whichever comes first.
 //
 // The signed-in user's SessionScope makes one when it opens, hands it to every writer it
-// builds and ends it when it closes; a writer outside the scope makes one per operation.
+// builds and ends it when it closes; sessionGuardProvider holds one per generation for
+// the session's HTTP client and ends it when the next begins; a writer outside the scope
+// makes one per operation.
 // Either way the writer asks `isCurrent` after each wait that precedes a write, so a reply
 // that arrives once the session is over (perhaps with the next user's cache open) writes
 // nothing. Ending the guard also cancels `requests`, the token the session's requests

@@ -4,9 +4,9 @@
 #include "core/logger/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/qml_services.h"
+#include "data/session/session_api_client_provider.h"
 #include "features/forward/data/forward_sender.h"
 #include "features/forward/domain/forward_target_rules.h"
-#include "services/session/session_providers.h"
 
 ForwardRunner::ForwardRunner(QObject* parent)
     : QObject(parent)

@@ -5,6 +5,7 @@
 #include "core/logger/app_logger.h"
 #include "core/result/error_cause.h"
 #include "core/text/ecma_text.h"
+#include "data/session/session_api_client_provider.h"
 #include "features/auth/data/session_watch_provider.h"
 #include "features/contacts/data/contact_from_sent_request_row.h"
 #include "features/contacts/data/contact_names.h"
@@ -97,10 +98,6 @@ QCoro::Task<> fetchGroup(std::weak_ptr<GroupValue> target, std::shared_ptr<Group
 }
 
 } // namespace
-
-const Provider<ApiClient> sessionApiClientProvider("sessionApiClientProvider", [](Ref& ref) {
-    return ref.watch(sessionScopeProvider)->http();
-});
 
 // --- Messages ----------------------------------------------------------------------------
 

@@ -2,7 +2,6 @@
 
 #include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
-#include "data/http/api_client.h"
 #include "features/calls/data/calls_repository.h"
 #include "features/calls/data/mesh_webrtc_call_service.h"
 #include "features/chat/data/messages_repository.h"
@@ -23,11 +22,6 @@
 // The signed-in user's objects, each a thin read of the session scope
 // (sessionScopeProvider): they are rebuilt together when the user changes, and what is
 // derived from one of them (a stream, a list, a server read) with it.
-
-/// The HTTP client of the signed-in user's requests (SessionScope::http). An operation of
-/// several requests made over it speaks for the session it began in: once that session
-/// ends, the rest of its requests are never sent.
-extern const Provider<ApiClient> sessionApiClientProvider;
 
 /// The messages engine of the signed-in user. Build one by hand with
 /// `MessagesRepository::create`. The outbox, being rows of the cache, outlives it and is
@@ -94,7 +88,7 @@ extern const LeasedProviderFamily<AsyncValue<Group>, qint64> groupProvider;
 /// user starts with an empty draft).
 extern const Provider<CreateGroupDraftNotifier> createGroupDraftProvider;
 
-/// One share service over the signed-in user's messages engine and the shared HTTP client.
+/// One share service over the signed-in user's messages engine and their session's HTTP client.
 extern const Provider<ShareSendService> shareSendServiceProvider;
 
 class ContactNames;

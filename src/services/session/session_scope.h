@@ -52,7 +52,7 @@ public:
         /// the scope is built. None: the guard ends only when the scope closes.
         std::shared_ptr<const SessionGeneration> generation;
         std::shared_ptr<WsClientPresence> events;
-        /// The shared HTTP client, over which the scope makes its own.
+        /// The sessionless HTTP client, over which the scope makes its own.
         std::shared_ptr<ApiClient> http;
         /// The engine's downloader, network monitor and clocks (the groups use the clock too).
         MessagesRepository::Options engine;
@@ -80,7 +80,7 @@ public:
     /// Current while the session the scope was built in lasts and the scope is open.
     const std::shared_ptr<SessionGuard>& guard() const { return m_guard; }
     /// The HTTP client of this session's requests: for a signed-in user, one that gives them
-    /// up when the scope closes and sends none after; with nobody signed in, the shared one.
+    /// up when the scope closes and sends none after; with nobody signed in, the sessionless one.
     const std::shared_ptr<ApiClient>& http() const { return m_http; }
 
     /// Builds every object that is not built yet, in the order below, and hands the event

@@ -2,7 +2,7 @@
 
 #include "core/time/clock_provider.h"
 #include "core/time/server_clock.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/local/app_database_provider.h"
 #include "data/media/providers.h"
 #include "data/net/providers.h"
@@ -21,7 +21,7 @@ const Provider<SessionScope> sessionScopeProvider("sessionScopeProvider", [](Ref
     inputs.database = ref.watch(appDatabaseProvider);
     inputs.generation = ref.read(sessionGenerationProvider);
     inputs.events = ref.watch(wsClientProvider);
-    inputs.http = ref.watch(apiClientProvider);
+    inputs.http = ref.watch(sessionlessApiClientProvider);
     inputs.engine.mediaDownloader = ref.watch(mediaDownloaderProvider);
     inputs.engine.networkMonitor = ref.watch(networkMonitorProvider);
     inputs.engine.clock = ref.read(clockProvider);

@@ -1,5 +1,5 @@
 #include "data/http/api_client.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/http/auth_events.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/http/server_base_url.h"
@@ -622,7 +622,7 @@ private slots:
         ApiClient* first = &api();
         QCOMPARE(&api(), first);
         m_container->invalidate(cookieJarProvider);
-        QVERIFY(!m_container->exists(apiClientProvider));
+        QVERIFY(!m_container->exists(sessionlessApiClientProvider));
     }
 
     void cookieJarProviderMustBeInstalledFirst()

@@ -1,4 +1,4 @@
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/media/download_policy_repository.h"
 #include "data/media/media_downloader.h"
 #include "data/media/providers.h"
@@ -586,7 +586,7 @@ private slots:
     void newHttpClientGivesANewDownloader()
     {
         QPointer<MediaDownloader> first = &downloader();
-        m_rig->container->invalidate(apiClientProvider);
+        m_rig->container->invalidate(sessionlessApiClientProvider);
         QVERIFY(!m_rig->container->exists(mediaDownloaderProvider));
         QVERIFY(first.isNull());
         QVERIFY(awaitTask(downloader().ensureLocalAudio("webm", 8)));

@@ -1,5 +1,5 @@
 #include "core/time/local_time_zone.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "features/chat/data/messages_api.h"
 #include "features/chat/data/messages_api_provider.h"
 #include "support/fake_server/server_test_rig.h"
@@ -671,7 +671,7 @@ private slots:
     void providerFollowsTheHttpClient()
     {
         auto first = m_rig->container->read(messagesApiProvider);
-        m_rig->container->invalidate(apiClientProvider);
+        m_rig->container->invalidate(sessionlessApiClientProvider);
         QVERIFY(!m_rig->container->exists(messagesApiProvider));
         QVERIFY(m_rig->container->read(messagesApiProvider) != first);
     }

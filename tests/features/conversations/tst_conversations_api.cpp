@@ -1,5 +1,5 @@
 #include "core/errors/http_error.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/conversations/domain/sidebar_action_exception.h"
 #include "support/fake_server/server_test_rig.h"
@@ -43,7 +43,7 @@ private slots:
     void init()
     {
         m_rig = std::make_unique<ServerTestRig>();
-        m_api = std::make_unique<ConversationsApi>(m_rig->container->read(apiClientProvider));
+        m_api = std::make_unique<ConversationsApi>(m_rig->container->read(sessionlessApiClientProvider));
     }
     void cleanup()
     {

@@ -1,6 +1,6 @@
 #include "core/conversation/dm_conversation_id.h"
 #include "core/errors/http_error.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/stores/cache_write_maps.h"
 #include "features/conversations/data/conversation_row_normalizer.h"
@@ -115,7 +115,7 @@ private slots:
     {
         m_rig = std::make_unique<ServerTestRig>();
         m_db = m_rig->container->read(appDatabaseProvider);
-        m_api = std::make_shared<ConversationsApi>(m_rig->container->read(apiClientProvider));
+        m_api = std::make_shared<ConversationsApi>(m_rig->container->read(sessionlessApiClientProvider));
         m_repo = newRepository();
     }
     void cleanup()

@@ -1,4 +1,4 @@
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "features/link_preview/data/link_preview_api.h"
 #include "features/link_preview/domain/extrair_url_do_texto.h"
 #include "features/link_preview/domain/link_preview_card_data.h"
@@ -30,7 +30,7 @@ class TestLinkPreview : public QObject {
 
     std::shared_ptr<LinkPreviewApi> api(qsizetype capacity = LinkPreviewApi::kDefaultCapacity)
     {
-        return std::make_shared<LinkPreviewApi>(rig->container->read(apiClientProvider), rig->clock, capacity);
+        return std::make_shared<LinkPreviewApi>(rig->container->read(sessionlessApiClientProvider), rig->clock, capacity);
     }
     qsizetype requests() const { return rig->server->requestsTo("/api/link_preview.php").size(); }
 

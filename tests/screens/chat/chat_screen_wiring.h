@@ -22,6 +22,9 @@ inline std::shared_ptr<ContactsRepository> wireChatScreen(ProviderContainer& c, 
                                                           std::shared_ptr<ContactListStream> accepted)
 {
     rig.rig.wire(c); // the clock, the folders and a cookie jar over them
+    // The server answers for "eu" too: a 401 would end the screen's session, and with it
+    // the client its requests go through.
+    rig.rig.server->state().actingUser = QStringLiteral("eu");
     c.overrideWithValue(chatControllerProvider(ChatControllerRig::kGroup), rig.controller);
     c.overrideWithValue(messagesRepositoryProvider, rig.repo);
     c.overrideWithValue(appDatabaseProvider, rig.db);

@@ -1,5 +1,5 @@
 #include "core/time/clock_provider.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "screens/chat/controller/chat_controller_provider.h"
 #include "features/link_preview/data/link_preview_providers.h"
 #include "platform/media/media_platform_providers.h"
@@ -70,7 +70,7 @@ class TestChatComposer : public QObject {
         c.overrideWithValue<KnownFolders>(knownFoldersProvider, rig->rig.folders);
         c.overrideWithValue<KeyValueStore>(keyValueStoreProvider, std::make_shared<InMemoryKeyValueStore>());
         c.overrideWithValue(linkPreviewApiProvider,
-                            std::make_shared<LinkPreviewApi>(rig->rig.container->read(apiClientProvider), rig->rig.clock));
+                            std::make_shared<LinkPreviewApi>(rig->rig.container->read(sessionlessApiClientProvider), rig->rig.clock));
         root = harness->load(QStringLiteral("screens/chat/composer/ChatComposer.qml"),
                              {{"conversationId", ChatControllerRig::kGroup}}, size);
         if (!root)

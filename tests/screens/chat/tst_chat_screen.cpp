@@ -2,7 +2,7 @@
 #include "app/shell/navigation_host.h"
 #include "core/conversation/dm_conversation_id.h"
 #include "core/time/clock_provider.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/media/providers.h"
 #include "data/local/app_database_provider.h"
 #include "features/auth/data/auth_providers.h"
@@ -487,7 +487,7 @@ private slots:
         publishGroup(QStringLiteral("Equipa"));
         harness->container.overrideWithValue(
             mediaDownloaderProvider,
-            std::make_shared<MediaDownloader>(rig->rig.container->read(apiClientProvider),
+            std::make_shared<MediaDownloader>(rig->rig.container->read(sessionlessApiClientProvider),
                                               std::make_shared<FakeConnectivitySource>(), rig->rig.folders));
         QVERIFY(open());
         QTRY_COMPARE_WITH_TIMEOUT(shownCount(), count, kChatScreenWaitMs);

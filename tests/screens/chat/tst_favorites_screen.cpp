@@ -1,5 +1,5 @@
 #include "core/time/server_clock.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/local/app_database_provider.h"
 #include "data/media/providers.h"
 #include "data/ws/ws_client_presence.h"
@@ -68,7 +68,7 @@ class TestFavoritesScreen : public QObject {
         c.overrideWithValue<UrlOpener>(urlOpenerProvider, system);
         c.overrideWithValue<Clipboard>(clipboardProvider, clipboard);
         c.overrideWithValue(mediaDownloaderProvider,
-                            std::make_shared<MediaDownloader>(c.read(apiClientProvider),
+                            std::make_shared<MediaDownloader>(c.read(sessionlessApiClientProvider),
                                                               std::make_shared<FakeConnectivitySource>(), rig->folders));
         if (!harness->load(QStringLiteral("screens/chat/favorites/FavoritesScreen.qml"),
                            {{"routeArguments", QVariantMap{{"peer", "ana"}, {"title", "Ana Souza"}}}}, {800, 900}))

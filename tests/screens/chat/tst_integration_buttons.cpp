@@ -1,4 +1,4 @@
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/links/link_opener.h"
 #include "features/chat/domain/integration_button.h"
 #include "screens/chat/bodies/integration_buttons_model.h"
@@ -41,7 +41,7 @@ class TestIntegrationButtons : public QObject {
     void makeModel(const QString& payload, qint64 messageId)
     {
         model = std::make_unique<IntegrationButtonsModel>();
-        model->setServices(std::shared_ptr<ApiClient>(rig->container->read(apiClientProvider)),
+        model->setServices(std::shared_ptr<ApiClient>(rig->container->read(sessionlessApiClientProvider)),
                            std::make_shared<LinkOpener>(system));
         model->setMessageId(messageId);
         model->setPayload(payload);

@@ -1,5 +1,5 @@
 #include "data/files/system_file_opener_provider.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/media/providers.h"
 #include "platform/links/url_opener_provider.h"
 #include "support/fake_server/server_test_rig.h"
@@ -26,8 +26,8 @@ class TestMessageBodyViews : public QObject {
     QQuickItem* showBody(const QVariantMap& properties)
     {
         harness = std::make_unique<QmlHarness>();
-        const std::shared_ptr<ApiClient> api = rig->container->read(apiClientProvider);
-        harness->container.overrideWithValue(apiClientProvider, api);
+        const std::shared_ptr<ApiClient> api = rig->container->read(sessionlessApiClientProvider);
+        harness->container.overrideWithValue(sessionlessApiClientProvider, api);
         harness->container.overrideWithValue<UrlOpener>(urlOpenerProvider, system);
         harness->container.overrideWithValue(
             mediaDownloaderProvider,

@@ -7,7 +7,7 @@
 #include "features/profile/domain/profile.h"
 #include "features/profile/domain/profile_rules.h"
 #include "screens/profile/edit_profile_view_model.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/http/multipart_form.h"
 #include "features/auth/data/session_watch_provider.h"
 #include "support/fake_server/server_test_rig.h"

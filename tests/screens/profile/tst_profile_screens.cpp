@@ -2,7 +2,7 @@
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
 #include "core/time/clock_provider.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/storage/secure_storage_service.h"
 #include "features/auth/data/auth_api.h"

@@ -1,6 +1,6 @@
 #include "core/conversation/dm_conversation_id.h"
 #include "core/time/server_clock.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/stores/cache_write_maps.h"
@@ -49,7 +49,7 @@ struct ShareRig {
         options.serverClock = std::make_shared<ServerClock>(rig.clock);
         repo = MessagesRepository::create(rig.container->read(messagesApiProvider), QStringLiteral("eu"), db,
                                           std::make_shared<WsClientPresence>(), options);
-        service = std::make_unique<ShareSendService>(repo, rig.container->read(apiClientProvider));
+        service = std::make_unique<ShareSendService>(repo, rig.container->read(sessionlessApiClientProvider));
     }
     ~ShareRig() { repo->dispose(); }
 

@@ -1,5 +1,5 @@
 #include "core/time/clock_provider.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/media/media_downloader.h"
 #include "data/media/providers.h"
 #include "screens/viewers/video_player_model.h"
@@ -103,7 +103,7 @@ private slots:
     {
         rig = std::make_unique<ServerTestRig>();
         system = std::make_shared<FakeUrlOpener>();
-        downloader = std::make_shared<MediaDownloader>(rig->container->read(apiClientProvider),
+        downloader = std::make_shared<MediaDownloader>(rig->container->read(sessionlessApiClientProvider),
                                                        std::make_shared<FakeConnectivitySource>(), rig->folders);
         script = FakeVideoPlayer::Script{};
     }

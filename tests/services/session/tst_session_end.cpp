@@ -1,6 +1,6 @@
 #include "core/conversation/dm_conversation_id.h"
 #include "core/providers/provider_container.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/cache_session.h"
@@ -218,7 +218,7 @@ struct SessionEndHarness {
     /// in `ending`.
     void endOnceAnswered(const QStringList& paths, const QString& how)
     {
-        const std::shared_ptr<ApiClient> client = container().read(apiClientProvider);
+        const std::shared_ptr<ApiClient> client = container().read(sessionlessApiClientProvider);
         QNetworkReply* waiting = nullptr;
         const auto find = [&] {
             for (QNetworkReply* reply : client->findChildren<QNetworkReply*>())

@@ -1,6 +1,6 @@
 #include "core/providers/provider_container.h"
 #include "core/time/clock_provider.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"

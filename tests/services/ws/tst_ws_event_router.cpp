@@ -2,7 +2,7 @@
 #include "app/router/router.h"
 #include "app/router/router_provider.h"
 #include "core/conversation/dm_conversation_id.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
@@ -218,7 +218,7 @@ private slots:
                                       std::make_shared<SecureStorageService>(std::make_shared<InMemoryKeyValueStore>()));
         container().overrideWithValue<CallRingtoneStore>(callRingtoneStoreProvider, std::make_shared<SilentRingtones>());
         m_db = container().read(appDatabaseProvider);
-        auto api = std::make_shared<ConversationsApi>(container().read(apiClientProvider));
+        auto api = std::make_shared<ConversationsApi>(container().read(sessionlessApiClientProvider));
         m_sidebar = std::make_shared<ConversationsRepository>(api, "eu", m_db);
         // What "eu"'s session scope hands the router when it opens (the engine is the sink).
         container().read(openSessionProvider)->hold(std::make_shared<SessionObjects>(SessionObjects{"eu", nullptr, m_sidebar, m_engine}));

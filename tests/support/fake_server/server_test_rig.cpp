@@ -1,7 +1,7 @@
 #include "support/fake_server/server_test_rig.h"
 
 #include "core/time/clock_provider.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/http/cookie_jar_provider.h"
 #include "platform/storage/known_folders_provider.h"
 #include "support/harness/await_task.h"
@@ -35,7 +35,7 @@ ServerTestRig::~ServerTestRig()
 
 ApiClient& ServerTestRig::api()
 {
-    return *container->read(apiClientProvider);
+    return *container->read(sessionlessApiClientProvider);
 }
 
 PersistentCookieJar& ServerTestRig::jar()

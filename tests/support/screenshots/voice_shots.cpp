@@ -3,7 +3,7 @@
 
 #include "shot_registry.h"
 
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/media/media_downloader.h"
 #include "data/media/providers.h"
 #include "shared/audio/audio_playback_service_provider.h"
@@ -41,8 +41,8 @@ std::shared_ptr<void> prepareVoiceGallery(QmlHarness& harness)
 {
     auto world = std::make_shared<VoiceGalleryWorld>();
     ProviderContainer& container = harness.container;
-    const std::shared_ptr<ApiClient> api = world->rig.container->read(apiClientProvider);
-    container.overrideWithValue(apiClientProvider, api);
+    const std::shared_ptr<ApiClient> api = world->rig.container->read(sessionlessApiClientProvider);
+    container.overrideWithValue(sessionlessApiClientProvider, api);
     container.overrideWithValue(mediaDownloaderProvider, std::make_shared<MediaDownloader>(
                                                              api, std::make_shared<FakeConnectivitySource>(),
                                                              world->rig.folders));

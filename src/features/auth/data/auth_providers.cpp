@@ -1,7 +1,7 @@
 #include "features/auth/data/auth_providers.h"
 
 #include "core/logger/app_logger.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/http/auth_events.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database_provider.h"
@@ -77,7 +77,7 @@ QCoro::Task<> closeCacheSession(std::shared_ptr<AppDatabase> database, std::shar
 } // namespace
 
 const Provider<AuthApi> authApiProvider("authApiProvider", [](Ref& ref) {
-    return std::make_shared<AuthApi>(ref.watch(apiClientProvider));
+    return std::make_shared<AuthApi>(ref.watch(sessionlessApiClientProvider));
 });
 
 const Provider<AuthRepository> authRepositoryProvider("authRepositoryProvider", [](Ref& ref) {
@@ -105,7 +105,7 @@ const Provider<SessionController> sessionControllerProvider("sessionControllerPr
             },
         .deleteServerCookies =
             [container] {
-                const QUrl server = container->read(apiClientProvider)->baseUrl();
+                const QUrl server = container->read(sessionlessApiClientProvider)->baseUrl();
                 return container->read(cookieJarProvider)->removeCookiesFor(server);
             },
         .beginGeneration = [container] { container->read(sessionGenerationProvider)->advance(); },

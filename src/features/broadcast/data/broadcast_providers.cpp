@@ -1,6 +1,6 @@
 #include "features/broadcast/data/broadcast_providers.h"
 
-#include "data/http/api_client_provider.h"
+#include "data/session/session_api_client_provider.h"
 #include "features/auth/data/session_watch_provider.h"
 
 namespace {
@@ -21,7 +21,7 @@ QCoro::Task<> fillBroadcastValue(std::weak_ptr<AsyncValue<T>> target, QCoro::Tas
 } // namespace
 
 const Provider<BroadcastApi> broadcastApiProvider("broadcastApiProvider", [](Ref& ref) {
-    return std::make_shared<BroadcastApi>(ref.watch(apiClientProvider));
+    return std::make_shared<BroadcastApi>(ref.watch(sessionApiClientProvider));
 });
 
 const Provider<BroadcastRepository> broadcastRepositoryProvider("broadcastRepositoryProvider", [](Ref& ref) {

@@ -7,7 +7,7 @@
 
 #include <QList>
 
-/// The broadcast endpoints over the shared HTTP client.
+/// The broadcast endpoints over the session's HTTP client.
 extern const Provider<BroadcastApi> broadcastApiProvider;
 
 /// The broadcast repository over the API.

@@ -1,9 +1,9 @@
 #include "features/chat/data/messages_api_provider.h"
 
-#include "data/http/api_client_provider.h"
+#include "data/session/session_api_client_provider.h"
 
 const Provider<MessagesApi> messagesApiProvider("messagesApiProvider", [](Ref& ref) {
-    return std::make_shared<MessagesApi>(ref.watch(apiClientProvider));
+    return std::make_shared<MessagesApi>(ref.watch(sessionApiClientProvider));
 });
 
 const LeasedProviderFamily<AsyncValue<QJsonObject>, qint64> messageInfoProvider(

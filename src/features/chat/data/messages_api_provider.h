@@ -6,7 +6,7 @@
 
 #include <QJsonObject>
 
-/// The one MessagesApi, over the shared HTTP client; rebuilt when that client is.
+/// The one MessagesApi, over the session's HTTP client; rebuilt with each session.
 extern const Provider<MessagesApi> messagesApiProvider;
 
 /// The information sheet of one message (MessagesApi::messageInfo), loaded when the first

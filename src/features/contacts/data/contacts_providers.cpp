@@ -1,10 +1,10 @@
 #include "features/contacts/data/contacts_providers.h"
 
-#include "data/http/api_client_provider.h"
+#include "data/session/session_api_client_provider.h"
 #include "data/storage/secure_storage_service.h"
 
 const Provider<ContactsApi> contactsApiProvider("contactsApiProvider", [](Ref& ref) {
-    return std::make_shared<ContactsApi>(ref.watch(apiClientProvider));
+    return std::make_shared<ContactsApi>(ref.watch(sessionApiClientProvider));
 });
 
 const Provider<ContactsSearchQuery> contactsSearchQueryProvider("contactsSearchQueryProvider",

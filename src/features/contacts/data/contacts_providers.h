@@ -10,7 +10,7 @@
 
 #include <optional>
 
-/// The contacts endpoint over the shared HTTP client. The signed-in user's repository and
+/// The contacts endpoint over the session's HTTP client. The signed-in user's repository and
 /// lists are in services/session/session_providers.h.
 extern const Provider<ContactsApi> contactsApiProvider;
 

@@ -4,7 +4,7 @@
 #include "features/conversations/data/conversations_api.h"
 #include "features/conversations/data/sidebar_first_page.h"
 
-/// The sidebar endpoints over the shared HTTP client. The sidebar itself, its streams and
+/// The sidebar endpoints over the session's HTTP client. The sidebar itself, its streams and
 /// the unread-mention set belong to the signed-in user's session scope
 /// (services/session/session_providers.h).
 extern const Provider<ConversationsApi> conversationsApiProvider;

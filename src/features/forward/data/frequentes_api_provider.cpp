@@ -1,7 +1,7 @@
 #include "features/forward/data/frequentes_api_provider.h"
 
-#include "data/http/api_client_provider.h"
+#include "data/session/session_api_client_provider.h"
 
 const Provider<FrequentesApi> frequentesApiProvider("frequentesApiProvider", [](Ref& ref) {
-    return std::make_shared<FrequentesApi>(ref.watch(apiClientProvider));
+    return std::make_shared<FrequentesApi>(ref.watch(sessionApiClientProvider));
 });

@@ -1,9 +1,9 @@
 #include "features/integrations/data/integrations_providers.h"
 
-#include "data/http/api_client_provider.h"
+#include "data/session/session_api_client_provider.h"
 
 const Provider<IntegrationsApi> integrationsApiProvider("integrationsApiProvider", [](Ref& ref) {
-    return std::make_shared<IntegrationsApi>(ref.watch(apiClientProvider));
+    return std::make_shared<IntegrationsApi>(ref.watch(sessionApiClientProvider));
 });
 
 const Provider<IntegrationsRepository> integrationsRepositoryProvider("integrationsRepositoryProvider", [](Ref& ref) {

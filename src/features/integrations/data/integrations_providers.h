@@ -5,7 +5,7 @@
 #include "features/integrations/data/integrations_repository.h"
 #include "features/integrations/data/selected_company.h"
 
-/// The integration endpoints over the shared HTTP client.
+/// The integration endpoints over the session's HTTP client (rebuilt with each session).
 extern const Provider<IntegrationsApi> integrationsApiProvider;
 /// The integrations repository over the API.
 extern const Provider<IntegrationsRepository> integrationsRepositoryProvider;

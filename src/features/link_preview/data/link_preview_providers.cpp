@@ -1,10 +1,10 @@
 #include "features/link_preview/data/link_preview_providers.h"
 
 #include "core/time/clock_provider.h"
-#include "data/http/api_client_provider.h"
+#include "data/session/session_api_client_provider.h"
 
 const Provider<LinkPreviewApi> linkPreviewApiProvider("linkPreviewApiProvider", [](Ref& ref) {
-    return std::make_shared<LinkPreviewApi>(ref.watch(apiClientProvider), ref.read(clockProvider));
+    return std::make_shared<LinkPreviewApi>(ref.watch(sessionApiClientProvider), ref.read(clockProvider));
 });
 
 const LeasedProviderFamily<AsyncValue<std::optional<LinkPreview>>, QString> linkPreviewProvider(

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-/// The application's one LinkPreviewApi, on the shared HTTP client; rebuilt, with an empty
-/// cache, when the client is.
+/// The application's one LinkPreviewApi, on the session's HTTP client; rebuilt, with an
+/// empty cache, with each session.
 extern const Provider<LinkPreviewApi> linkPreviewApiProvider;
 
 /// The preview of one address (keyed by the address as given): loading, then the preview

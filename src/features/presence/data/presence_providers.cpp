@@ -1,10 +1,10 @@
 #include "features/presence/data/presence_providers.h"
 
 #include "core/time/clock_provider.h"
-#include "data/http/api_client_provider.h"
+#include "data/session/session_api_client_provider.h"
 
 const Provider<PresenceApi> presenceApiProvider("presenceApiProvider", [](Ref& ref) {
-    return std::make_shared<PresenceApi>(ref.watch(apiClientProvider));
+    return std::make_shared<PresenceApi>(ref.watch(sessionApiClientProvider));
 });
 
 const Provider<PresenceHeartbeat> presenceHeartbeatProvider("presenceHeartbeatProvider", [](Ref& ref) {

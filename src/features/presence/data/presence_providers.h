@@ -6,7 +6,7 @@
 #include "features/presence/data/presence_heartbeat.h"
 #include "features/presence/data/presence_repository.h"
 
-/// The presence calls over the shared HTTP client (rebuilt with it).
+/// The presence calls over the session's HTTP client (rebuilt with each session).
 extern const Provider<PresenceApi> presenceApiProvider;
 /// The one heartbeat; starts off; disposed with the container.
 extern const Provider<PresenceHeartbeat> presenceHeartbeatProvider;

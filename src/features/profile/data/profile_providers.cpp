@@ -1,6 +1,6 @@
 #include "features/profile/data/profile_providers.h"
 
-#include "data/http/api_client_provider.h"
+#include "data/session/session_api_client_provider.h"
 #include "features/auth/data/session_watch_provider.h"
 
 namespace {
@@ -25,7 +25,7 @@ QString profileStateError(const QString& message)
 }
 
 const Provider<ProfileApi> profileApiProvider("profileApiProvider", [](Ref& ref) {
-    return std::make_shared<ProfileApi>(ref.watch(apiClientProvider));
+    return std::make_shared<ProfileApi>(ref.watch(sessionApiClientProvider));
 });
 
 const Provider<ProfileRepository> profileRepositoryProvider("profileRepositoryProvider", [](Ref& ref) {
@@ -41,7 +41,7 @@ const Provider<AsyncValue<Profile>> myProfileProvider("myProfileProvider", [](Re
 });
 
 const Provider<PeerProfileApi> peerProfileApiProvider("peerProfileApiProvider", [](Ref& ref) {
-    return std::make_shared<PeerProfileApi>(ref.watch(apiClientProvider), ref.watch(profileApiProvider));
+    return std::make_shared<PeerProfileApi>(ref.watch(sessionApiClientProvider), ref.watch(profileApiProvider));
 });
 
 const Provider<PeerProfileRepository> peerProfileRepositoryProvider("peerProfileRepositoryProvider", [](Ref& ref) {
@@ -58,5 +58,5 @@ const ProviderFamily<AsyncValue<Profile>, QString> peerProfileProvider(
     });
 
 const Provider<SharedMediaApi> sharedMediaApiProvider("sharedMediaApiProvider", [](Ref& ref) {
-    return std::make_shared<SharedMediaApi>(ref.watch(apiClientProvider));
+    return std::make_shared<SharedMediaApi>(ref.watch(sessionApiClientProvider));
 });

@@ -14,7 +14,7 @@
 // profile value below are built again after each change of session, so the next user's
 // screens load afresh.
 
-/// "/api/profile.php" over the shared HTTP client.
+/// "/api/profile.php" over the session's HTTP client (rebuilt with each session).
 extern const Provider<ProfileApi> profileApiProvider;
 
 /// The signed-in user's profile and its changes; one per session.
@@ -31,7 +31,7 @@ extern const Provider<PeerProfileRepository> peerProfileRepositoryProvider;
 /// "Bad state: <message>".
 extern const ProviderFamily<AsyncValue<Profile>, QString> peerProfileProvider;
 
-/// "/api/conversation_attachments.php" over the shared HTTP client.
+/// "/api/conversation_attachments.php" over the session's HTTP client.
 extern const Provider<SharedMediaApi> sharedMediaApiProvider;
 
 /// The text of a failed profile value: "Bad state: <message>".

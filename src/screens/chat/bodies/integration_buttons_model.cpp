@@ -4,9 +4,9 @@
 #include "core/providers/qml_services.h"
 #include "core/text/sanitize.h"
 #include "data/http/api_client.h"
-#include "data/http/api_client_provider.h"
 #include "data/links/link_opener.h"
 #include "data/links/link_opener_provider.h"
+#include "data/session/session_api_client_provider.h"
 #include "features/chat/domain/message.h"
 
 #include <QJsonArray>
@@ -81,7 +81,7 @@ void IntegrationButtonsModel::componentComplete()
     if (!container || m_api)
         return;
     try {
-        m_api = container->read(apiClientProvider);
+        m_api = container->read(sessionApiClientProvider);
         m_opener = container->read(linkOpenerProvider);
     } catch (const std::exception& error) {
         appLog().w(QStringLiteral("[botoes] sem cliente do servidor"), LoggedError(error));

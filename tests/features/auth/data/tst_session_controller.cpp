@@ -2,7 +2,7 @@
 #include "app/router/router.h"
 #include "core/providers/provider_container.h"
 #include "core/time/clock_provider.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/cache_session.h"
@@ -131,7 +131,7 @@ class TestSessionController : public QObject {
     /// Signs "demo" in on the server through the shared client, as an earlier run did.
     void signedInOnTheServerEarlier()
     {
-        awaitTask(container().read(apiClientProvider)->post(
+        awaitTask(container().read(sessionlessApiClientProvider)->post(
             "/api/auth.php", QJsonObject{{"action", "login"}, {"name", "demo"}, {"password", "demo1234"}}));
         QCOMPARE(server().state().auth.sessions.size(), 1);
     }
@@ -514,7 +514,7 @@ private slots:
             return FakeResponse::json(QJsonObject{{"error", "Sessão expirada"}}, 401);
         });
         QSignalSpy changes(&session(), &SessionController::stateChanged);
-        awaitTask(container().read(apiClientProvider)->get("/api/conversations.php"));
+        awaitTask(container().read(sessionlessApiClientProvider)->get("/api/conversations.php"));
         QCOMPARE(session().state(), SessionState(SessionExpired{}));
         QCOMPARE(changes.size(), 1);
         QCOMPARE(*container().read(currentUsernameProvider), QString(""));

@@ -1,7 +1,7 @@
 #include "core/conversation/dm_conversation_id.h"
 #include "core/time/server_clock.h"
 #include "data/http/api_client.h"
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/http/cookie_jar_provider.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
@@ -1059,7 +1059,7 @@ private slots:
                                   {"msg_type", "image"}, {"file_name", "foto.jpg"},  {"ts", 1700000000}};
         h.server().messages.append(picture);
         const auto downloader =
-            std::make_shared<MediaDownloader>(h.rig.container->read(apiClientProvider), h.connectivity, h.rig.folders);
+            std::make_shared<MediaDownloader>(h.rig.container->read(sessionlessApiClientProvider), h.connectivity, h.rig.folders);
         const auto session = std::make_shared<SessionGuard>();
         h.repo->dispose();
         MessagesRepository::Options options;

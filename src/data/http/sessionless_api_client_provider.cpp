@@ -1,4 +1,4 @@
-#include "data/http/api_client_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 
 #include "core/time/clock_provider.h"
 #include "data/http/auth_events.h"
@@ -9,7 +9,7 @@
 #include "data/http/server_clock_interceptor.h"
 #include "data/session/session_generation_provider.h"
 
-const Provider<ApiClient> apiClientProvider("apiClientProvider", [](Ref& ref) {
+const Provider<ApiClient> sessionlessApiClientProvider("sessionlessApiClientProvider", [](Ref& ref) {
     auto jar = ref.watch(cookieJarProvider);
     std::vector<std::shared_ptr<HttpInterceptor>> chain{
         std::make_shared<CookieInterceptor>(std::move(jar)),
