@@ -14,6 +14,8 @@
 #include "features/conversations/data/conversations_repository.h"
 #include "features/chat/data/messages_repository.h"
 #include "features/chat/data/send_recovery.h"
+#include "features/integrations/data/integrations_providers.h"
+#include "features/profile/data/profile_providers.h"
 #include "platform/connectivity/connectivity_source_provider.h"
 #include "platform/notifications/desktop_notifier_provider.h"
 #include "platform/storage/key_value_store_provider.h"
@@ -24,6 +26,7 @@
 #include "services/ws/ws_event_router_provider.h"
 #include "shared/audio/audio_playback_service_provider.h"
 #include "support/fake_server/fake_auth_endpoints.h"
+#include "support/fake_server/fake_data_demo.h"
 #include "support/fake_server/fake_ws_endpoints.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
@@ -43,6 +46,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +78,11 @@ struct SessionEndHarness {
                                                                std::make_shared<SessionEndSilentAudio>());
         FakeServerState& state = rig.server->state();
         seedDemoAccounts(state);
+        // Who asked is read as each request arrives: a session the server ends later (a
+        // sign-out, the next sign-in) no longer names its user.
+        QObject::connect(rig.server.get(), &FakeChatServer::requestReceived, &hooks, [this](const FakeRequest& r) {
+            asked.append({r.method, r.path, rig.server->state().auth.sessions.value(r.cookie(FakeAuthState::kSessionCookie))});
+        });
         for (qint64 group : {10, 11, 12}) {
             state.sidebar.addGroup(group, QStringLiteral("Grupo %1").arg(group), 1'700'000'000'000LL + group);
             for (int i = 0; i < 3; ++i)
@@ -161,12 +173,21 @@ struct SessionEndHarness {
             return QString();
         return QStringLiteral("%1 %2").arg(rows.first().value("id").toLongLong()).arg(rows.first().value("status").toString());
     }
-    /// Who asked each request to `path` so far, in order ("" for no signed-in session).
+    /// A request the server received, and the user whose session it carried then ("" for
+    /// no signed-in session).
+    struct Asked {
+        QByteArray method;
+        QString path;
+        QString user;
+    };
+    QList<Asked> asked;
+    /// Who asked each request to `path` so far, in order.
     QStringList askedBy(const QString& path)
     {
         QStringList users;
-        for (const FakeRequest& r : rig.server->requestsTo(path))
-            users << rig.server->state().auth.sessions.value(r.cookie(FakeAuthState::kSessionCookie));
+        for (const Asked& r : std::as_const(asked))
+            if (r.path == path)
+                users << r.user;
         return users;
     }
     /// How many messages with this text the server holds.
@@ -212,35 +233,42 @@ struct SessionEndHarness {
     std::shared_ptr<CancelToken> kept;
 
     /// Ends the session as `how` says in the turn in which the client takes the server's
-    /// answer to the first of `paths`, before the operation that asked for it reads it, and
-    /// counts then the requests made to each of `paths` (`askedAtEnd`). The answer must be
-    /// held back (a delay on the fake clock) until the clock moves; a sign-out's task is left
-    /// in `ending`.
-    void endOnceAnswered(const QStringList& paths, const QString& how)
+    /// answer to the POST to `path`, before the operation that asked for it reads it, and
+    /// marks the end then (`markEnd`). The answer must be held back (a delay on the fake
+    /// clock) until the clock moves; a sign-out's task is left in `ending`. Other requests to
+    /// the same path (a GET) are not waited on.
+    void endOnceAnswered(const QString& path, const QString& how)
     {
         const std::shared_ptr<ApiClient> client = container().read(sessionlessApiClientProvider);
         QNetworkReply* waiting = nullptr;
         const auto find = [&] {
             for (QNetworkReply* reply : client->findChildren<QNetworkReply*>())
-                if (reply->url().path() == paths.first() && !reply->isFinished())
+                if (reply->url().path() == path && reply->operation() == QNetworkAccessManager::PostOperation &&
+                    !reply->isFinished())
                     waiting = reply;
             return waiting != nullptr;
         };
         QTRY_VERIFY(find());
         // The server holds the answer: the clock may move.
-        QTRY_VERIFY(openRequests().contains(QStringLiteral("POST ") + paths.first()));
-        QObject::connect(waiting, &QNetworkReply::finished, &hooks, [this, paths, how] {
+        QTRY_VERIFY(openRequests().contains(QStringLiteral("POST ") + path));
+        QObject::connect(waiting, &QNetworkReply::finished, &hooks, [this, how] {
             ending = end(how);
-            countAsked(paths);
+            markEnd();
         });
     }
-    void countAsked(const QStringList& paths)
+    /// Marks the end: what the server receives from here on was asked after it.
+    void markEnd() { askedAtEnd = asked.size(); }
+    /// The requests to any of `paths` the server received since the end.
+    QList<Asked> askedSinceEnd(const QStringList& paths)
     {
-        for (const QString& path : paths)
-            askedAtEnd.insert(path, rig.server->requestsTo(path).size());
+        QList<Asked> since;
+        for (const Asked& r : asked.mid(askedAtEnd))
+            if (paths.contains(r.path))
+                since << r;
+        return since;
     }
-    QMap<QString, qint64> askedAtEnd;
-    QObject hooks; // the context of what a test connects to the client: gone before the rig
+    qsizetype askedAtEnd = 0;
+    QObject hooks; // the context of what the harness and its tests connect to: gone before the rig
     std::optional<QCoro::Task<>> ending;
 
     /// "<method> <path>" of each request the server holds an answer for, sorted.
@@ -276,6 +304,62 @@ struct UsersOwnFile {
             file.write(mark + QByteArray(3000, 'p') + mark);
     }
     bool isValid() const { return QFileInfo(path).size() > 0; }
+};
+
+// A picture of the user's own on a slow share, made a named pipe: a read of it waits until
+// `release` writes the picture and closes the pipe. The pipe is closed when the picture goes
+// at the latest, so no reader is left waiting whatever becomes of the test.
+struct HeldPicture {
+    QTemporaryDir folder;
+    QString path;
+    QByteArray bytes;
+    int writer = -1;
+
+    HeldPicture(const QString& name, const QByteArray& mark)
+        : path(folder.filePath(name))
+        , bytes(mark + QByteArray(3000, 'p') + mark)
+    {
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            path.clear();
+    }
+    ~HeldPicture()
+    {
+        if (path.isEmpty())
+            return;
+        // Opened for both ends the pipe never waits: a reader that opened it, or waits to, sees
+        // its end once this closes, and one that comes later finds no file.
+        if (writer < 0)
+            writer = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+        ::unlink(QFile::encodeName(path).constData());
+        if (writer >= 0)
+            ::close(writer);
+    }
+    HeldPicture(const HeldPicture&) = delete;
+    HeldPicture& operator=(const HeldPicture&) = delete;
+
+    bool isValid() const { return !path.isEmpty(); }
+    /// Whether a reader has the pipe open, or waits in opening it: only then does its write
+    /// end open without waiting. The write end stays open, so the read waits for `release`.
+    bool isBeingRead()
+    {
+        if (writer < 0)
+            writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        return writer >= 0;
+    }
+    /// The picture's bytes, then the end of the file: the read completes.
+    void release()
+    {
+        if (!isBeingRead())
+            return;
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(writer, bytes.constData() + at, size_t(bytes.size() - at));
+            if (n <= 0)
+                break;
+            at += n;
+        }
+        ::close(std::exchange(writer, -1));
+        ::unlink(QFile::encodeName(std::exchange(path, QString())).constData());
+    }
 };
 
 // The files below `folder` that hold any of the byte strings, with what they hold.
@@ -690,16 +774,20 @@ private slots:
     }
 
     // An operation that waits between its requests (a retry's pause, a first reply, the
-    // steps of an upload) belongs to the session it began in: once "demo"'s session ended,
-    // none of its requests reaches the server, whether "ana" signed in meanwhile or nobody
-    // did; nothing is stored in her name, and nothing of demo's reaches her cache.
+    // steps of an upload, the read of a file on a slow share) belongs to the session it began
+    // in: once "demo"'s session ended, none of its requests reaches the server, whether "ana"
+    // signed in meanwhile or nobody did; nothing is stored in her name, nothing of hers is
+    // read for demo, and nothing of demo's reaches her cache.
     void anOperationSendsNothingOnceItsSessionEnded_data()
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("anaSignsIn");
         for (const char* operation : {"text retried after a 500", "voice retried after a 500",
-                                      "group settings after the first reply", "upload between its steps"})
+                                      "group settings after the first reply", "upload between its steps",
+                                      "profile picture with its file read held across the end",
+                                      "profile save between its post and its read",
+                                      "key rotation between the create and the revoke"})
             for (const char* how : {"sign-out", "expiry"})
                 for (const bool ana : {true, false})
                     QTest::addRow("%s, %s, %s", operation, how, ana ? "ana signs in" : "nobody")
@@ -711,34 +799,57 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, anaSignsIn);
         constexpr qint64 demosGroup = 20;
+        constexpr qint64 demosCompany = 7;
+        constexpr qint64 demosOldKey = 11;
+        const QString keysPath = QStringLiteral("/api/integration_keys.php");
         const QString text = QStringLiteral("a senha do cofre é 9920");
         const QString newTitle = QStringLiteral("Conselho secreto da demo");
+        const QString newName = QStringLiteral("Demo, guardiã do cofre");
         const QByteArray fileMark("arquivo-particular-da-demo");
         const UsersOwnFile outside(QStringLiteral("particular.bin"), fileMark);
         QVERIFY(outside.isValid());
         const QString& file = outside.path;
+        const QByteArray pictureMark("retrato-particular-da-demo");
+        HeldPicture picture(QStringLiteral("retrato.png"), pictureMark);
+        QVERIFY(picture.isValid());
 
         SessionEndHarness h;
         const FakeServerState& server = h.rig.server->state();
         h.addBia();
         h.addDemosGroup(demosGroup);
+        seedDemoIntegrations(h.rig.server->state()); // demo's company, with her active key
         const qint64 withBia = dmConversationId(u"bia");
         h.signIn();
         const std::shared_ptr<SessionScope> demo = h.container().read(sessionScopeProvider);
         awaitTask(h.startUp(*demo->messages()));
+        const std::shared_ptr<ProfileRepository> profile = h.container().read(profileRepositoryProvider);
 
         LogCapture log;
         const auto done = [](auto task) -> QCoro::Task<> { (void)co_await std::move(task); };
         QStringList paths;
         QCoro::Task<> running = [&]() -> QCoro::Task<> {
-            if (operation.startsWith("group settings")) {
-                paths = QStringList{"/api/group_update.php", "/api/group_permissions.php"};
-                h.rig.server->injectFault(paths.first(), FakeChatServer::Fault{.delay = kSlowReply, .times = 1});
-                return done(demo->groups()->updateSettings(demosGroup, std::nullopt, std::nullopt, GroupPermissions{},
-                                                           false, false, newTitle));
+            if (operation.startsWith("profile picture")) {
+                paths = QStringList{"/api/profile.php"};
+                return done(profile->uploadAvatar(picture.path, {}));
             }
             const FakeChatServer::Fault fault = operation.contains("a 500") ? FakeChatServer::Fault{.status = 500, .times = 1}
                                                                             : FakeChatServer::Fault{.delay = kSlowReply, .times = 1};
+            if (operation.startsWith("profile save")) {
+                paths = QStringList{"/api/profile.php"}; // the POST, then the GET
+                h.rig.server->injectFault(paths.first(), fault);
+                return done(profile->updateProfile(newName, QStringLiteral("sobre a demo")));
+            }
+            if (operation.startsWith("key rotation")) {
+                paths = QStringList{keysPath}; // the POST, then the PATCH
+                h.rig.server->injectFault(paths.first(), fault);
+                return done(h.container().read(integrationsRepositoryProvider)->rotateKey(demosCompany, demosOldKey, "produção 2"));
+            }
+            if (operation.startsWith("group settings")) {
+                paths = QStringList{"/api/group_update.php", "/api/group_permissions.php"};
+                h.rig.server->injectFault(paths.first(), fault);
+                return done(demo->groups()->updateSettings(demosGroup, std::nullopt, std::nullopt, GroupPermissions{},
+                                                           false, false, newTitle));
+            }
             if (operation.startsWith("text")) {
                 paths = QStringList{"/api/send.php"};
                 h.rig.server->injectFault(paths.first(), fault);
@@ -755,14 +866,27 @@ private slots:
             // The first attempt failed: the retry's pause begins, and the session ends in it.
             QTRY_VERIFY(log.has(QStringLiteral("[chat] envio falhou (tentativa 1/3)")));
             h.ending = h.end(how);
-            h.countAsked(paths);
-        } else {
-            h.endOnceAnswered(paths, how);
+            h.markEnd();
+        } else if (operation.startsWith("group settings") || operation.startsWith("upload")) {
+            h.endOnceAnswered(paths.first(), how);
             h.rig.clock->advance(kSlowReply); // the first answer comes, and the session ends as it is taken
             QTRY_VERIFY(demo->isClosed());
+        } else {
+            // The session ends while the operation waits: in the read of the picture, or for the
+            // first answer, which is on its way and arrives after the end (and after ana's
+            // sign-in, in her rows).
+            if (operation.startsWith("profile picture")) {
+                QTRY_VERIFY(picture.isBeingRead());
+            } else {
+                h.keepRequestsAlive();
+                QTRY_VERIFY(h.openRequests().contains(QStringLiteral("POST ") + paths.first()));
+            }
+            h.ending = h.end(how);
+            h.markEnd();
         }
         QVERIFY(demo->isClosed());
         const qsizetype storedAtEnd = server.messages.messages.size();
+        const qsizetype uploadsAtEnd = server.profile.uploads.size();
         if (h.ending)
             awaitTask(std::move(*std::exchange(h.ending, std::nullopt)));
         std::shared_ptr<SessionScope> ana;
@@ -771,20 +895,32 @@ private slots:
             QVERIFY(ana);
         }
 
+        picture.release(); // the slow share answers at last
         h.rig.clock->advance(std::chrono::seconds(10)); // every pause of the operation is over
         finish(std::move(running));
 
         // Nothing stored after the end: not in ana's name, nor in anybody's.
         for (const QJsonObject& m : server.messages.messages.mid(storedAtEnd))
             QFAIL(qPrintable(QStringLiteral("stored as %1: %2").arg(m.value("sender").toString(), m.value("message").toString())));
+        if (server.profile.avatars.value("ana").contains(pictureMark))
+            QFAIL("demo's picture stored as ana's avatar");
+        for (const FakeProfileState::Upload& upload : server.profile.uploads.mid(uploadsAtEnd))
+            QFAIL(qPrintable(QStringLiteral("a picture uploaded after the end, as %1").arg(upload.user)));
+        if (profile->cached() && profile->cached()->name == "ana")
+            QFAIL("ana's profile read as demo's");
         // No request of the operation left after the end.
-        for (const QString& path : std::as_const(paths))
-            QCOMPARE(h.rig.server->requestsTo(path).size(), h.askedAtEnd.value(path));
+        const auto who = [](const SessionEndHarness::Asked& r) { return r.user.isEmpty() ? QStringLiteral("nobody") : r.user; };
+        for (const SessionEndHarness::Asked& r : h.askedSinceEnd({keysPath}))
+            if (r.method == "PATCH")
+                QFAIL(qPrintable(QStringLiteral("revoke asked as %1").arg(who(r))));
+        for (const SessionEndHarness::Asked& r : h.askedSinceEnd(paths))
+            QFAIL(qPrintable(QStringLiteral("%1 %2 asked after the end, as %3").arg(QString::fromLatin1(r.method), r.path, who(r))));
         if (!ana)
             return;
         QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) AS n FROM messages_cache WHERE sender <> 'ana'")), 0);
         QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) AS n FROM conversations_cache WHERE id = %1").arg(demosGroup)), 0);
-        QCOMPARE(filesHolding(h.rig.folders->root(), {text.toUtf8(), newTitle.toUtf8(), fileMark}), QStringList());
+        QCOMPARE(filesHolding(h.rig.folders->root(), {text.toUtf8(), newTitle.toUtf8(), fileMark, pictureMark, newName.toUtf8()}),
+                 QStringList());
     }
 
     // The send's own reply is the 401 that ends the session: the message waits in the
