@@ -5,6 +5,7 @@
 #include "data/local/app_database_provider.h"
 #include "data/local/cache_session.h"
 #include "data/local/stores/cache_write_maps.h"
+#include "data/session/session_guard_provider.h"
 #include "data/storage/storage_keys.h"
 #include "data/ws/ws_client.h"
 #include "data/ws/ws_client_provider.h"
@@ -221,16 +222,18 @@ struct SessionEndHarness {
         return openScope();
     }
 
-    /// The requests in flight when the session ends are not abandoned (the session's token
-    /// is kept from telling them): their replies arrive after the end, as one that was
-    /// already on its way when the session ended does. A request made after the end is
-    /// still refused.
+    /// The requests in flight when the session ends are not abandoned (the tokens of the
+    /// scope's client and of the session's client are kept from telling them): their replies
+    /// arrive after the end, as one that was already on its way when the session ended does.
+    /// A request made after the end is still refused.
     void keepRequestsAlive()
     {
-        kept = container().read(sessionScopeProvider)->guard()->requests();
-        kept->blockSignals(true);
+        kept = {container().read(sessionScopeProvider)->guard()->requests(),
+                container().read(sessionGuardProvider)->requests()};
+        for (const std::shared_ptr<CancelToken>& token : kept)
+            token->blockSignals(true);
     }
-    std::shared_ptr<CancelToken> kept;
+    QList<std::shared_ptr<CancelToken>> kept;
 
     /// Ends the session as `how` says in the turn in which the client takes the server's
     /// answer to the POST to `path`, before the operation that asked for it reads it, and

@@ -1,8 +1,8 @@
 #include "support/fake_server/server_test_rig.h"
 
 #include "core/time/clock_provider.h"
-#include "data/http/sessionless_api_client_provider.h"
 #include "data/http/cookie_jar_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "platform/storage/known_folders_provider.h"
 #include "support/harness/await_task.h"
 

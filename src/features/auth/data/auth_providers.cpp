@@ -1,9 +1,9 @@
 #include "features/auth/data/auth_providers.h"
 
 #include "core/logger/app_logger.h"
-#include "data/http/sessionless_api_client_provider.h"
 #include "data/http/auth_events.h"
 #include "data/http/cookie_jar_provider.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/cache_session.h"
 #include "data/media/offline_media_folder.h"
