@@ -38,8 +38,9 @@ class QNetworkRequest;
 // sends more fails with an HttpError of kind Other as soon as that is known.
 //
 // The requests of a signed-in session end with it. The shared client belongs to no session
-// (sign-in, sign-out and the update check use it); a session's objects are handed a client
-// of their own, `forSession`, over the same connection and chain: every request made
+// (sessionlessApiClientProvider: the sign-in, the sign-out and what else is asked between
+// sessions); a session's objects are handed a client of their own, `forSession`, over the
+// same connection and chain (sessionApiClientProvider, SessionScope::http): every request made
 // through it carries the session's token besides its own, so cancelling that token at the
 // session's end abandons what is in flight, and a request made once it is cancelled fails
 // at once as cancelled without being sent. An operation therefore speaks for the session it

@@ -25,7 +25,7 @@ public:
     /// The threads the disk work runs on.
     static QThreadPool* pool();
 
-    /// Fetches a remote file into `target` (below `mediaRoot`) through the shared client.
+    /// Fetches a remote file into `target` (below `mediaRoot`) through the downloader's client.
     /// True when the target now holds the whole body of a 2xx reply; false (and nothing
     /// written at the target) when the reply was refused, empty or shorter or longer than
     /// announced. Transport failures (a status of 500 or more, a time-out, a lost

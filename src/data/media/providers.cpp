@@ -37,8 +37,8 @@ void followPolicy(ProviderContainer& container, MediaDownloader* downloader)
 } // namespace
 
 const Provider<MediaDownloader> mediaDownloaderProvider("mediaDownloaderProvider", [](Ref& ref) {
-    auto downloader = std::make_shared<MediaDownloader>(ref.watch(sessionApiClientProvider), ref.watch(connectivitySourceProvider),
-                                                        ref.watch(knownFoldersProvider));
+    auto downloader = std::make_shared<MediaDownloader>(
+        ref.watch(sessionApiClientProvider), ref.watch(connectivitySourceProvider), ref.watch(knownFoldersProvider));
     downloader->ativarRetryAoVoltarRede();
 
     ProviderContainer* container = &ref.container();

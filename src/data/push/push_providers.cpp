@@ -17,5 +17,6 @@ const Provider<PushHandler> pushHandlerProvider("pushHandlerProvider", [](Ref& r
 });
 
 const Provider<PushRegisterService> pushRegisterServiceProvider("pushRegisterServiceProvider", [](Ref& ref) {
-    return std::make_shared<PushRegisterService>(ref.watch(sessionlessApiClientProvider), ref.watch(secureStorageServiceProvider));
+    return std::make_shared<PushRegisterService>(ref.watch(sessionlessApiClientProvider),
+                                                 ref.watch(secureStorageServiceProvider));
 });

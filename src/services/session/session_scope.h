@@ -36,7 +36,7 @@ class WsClientPresence;
 ///
 /// The scope's SessionGuard (`guard`) goes to the writers it builds (the messages engine and
 /// the groups; the sidebar and the contacts check their own stop, which `close` sets in the
-/// same turn). A signed-in user's scope makes its own HTTP client over the shared one,
+/// same turn). A signed-in user's scope makes its own HTTP client over the sessionless one,
 /// bound to the guard's request token (`http`, see ApiClient::forSession), and builds the
 /// server APIs of its objects over it: every request they make belongs to this session,
 /// whenever it leaves. `close` ends the guard first, which abandons the requests in flight

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-/// The client of "/api/auth.php" over the shared HTTP client (rebuilt with it).
+/// The client of "/api/auth.php" over the sessionless HTTP client (rebuilt with it).
 extern const Provider<AuthApi> authApiProvider;
 
 /// The sign-in operations as results, over authApiProvider.

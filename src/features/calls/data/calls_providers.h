@@ -8,8 +8,8 @@
 #include <QList>
 #include <QString>
 
-/// The calls API over the session's HTTP client; rebuilt with each session. The signed-in user's calls
-/// repository, history and engine are in services/session/session_providers.h.
+/// The calls API over the session's HTTP client; rebuilt with each session. The signed-in
+/// user's calls repository, history and engine are in services/session/session_providers.h.
 extern const Provider<CallsApi> callsApiProvider;
 
 /// The signalling transport of calls over the sessionless HTTP client (the hang-up at the

@@ -17,8 +17,8 @@
 #include <optional>
 
 // The client of the chat server's message endpoints. It only shapes requests and reads
-// replies over the shared HTTP client: no retries, no cache, no state; callers decide when
-// to call and what to do with the result, and calls may overlap freely.
+// replies over the HTTP client it is given (a session's): no retries, no cache, no state;
+// callers decide when to call and what to do with the result, and calls may overlap freely.
 //
 // Failures: a status of 500 or more, a time-out or a lost connection arrive as the HTTP
 // client's HttpError. Sending and uploading turn every refused reply into a

@@ -27,7 +27,7 @@ public:
     virtual QCoro::Task<Presence> get(QString contact) = 0;
 };
 
-/// Both over the shared HTTP client.
+/// Both over the HTTP client it is given (the session's: presenceApiProvider).
 class PresenceApi final : public PresenceApiHeartbeat, public PresenceApiLeitura {
 public:
     explicit PresenceApi(std::shared_ptr<ApiClient> api);
