@@ -352,11 +352,12 @@ private slots:
 
         harness->click(QmlHarness::findUnder(bubble(3), QStringLiteral("reactionPill:👍")));
         QTRY_COMPARE_WITH_TIMEOUT(pills(3), (QStringList{"👍 2*", "😂 2"}), kWaitMs);
-        QCOMPARE(serverMessages().reactions.value(3).value("eu"), QStringLiteral("👍"));
+        // The pills change before the server is asked: wait for its answer.
+        QTRY_COMPARE_WITH_TIMEOUT(serverMessages().reactions.value(3).value("eu"), QStringLiteral("👍"), kWaitMs);
 
         harness->click(QmlHarness::findUnder(bubble(3), QStringLiteral("reactionPill:👍")));
         QTRY_COMPARE_WITH_TIMEOUT(pills(3), (QStringList{"👍", "😂 2"}), kWaitMs);
-        QVERIFY(!serverMessages().reactions.value(3).contains("eu"));
+        QTRY_VERIFY_WITH_TIMEOUT(!serverMessages().reactions.value(3).contains("eu"), kWaitMs);
         QCOMPARE(rig->requests(QStringLiteral("/api/react.php")), 2);
     }
 };
