@@ -22,6 +22,9 @@ public:
     virtual QCoro::Task<std::optional<PickedFile>> pickImage(ImageSource source, int imageQuality) = 0;
     /// A video of any length.
     virtual QCoro::Task<std::optional<PickedFile>> pickVideo(ImageSource source) = 0;
+    /// Closes the camera's page if one is open: its pick answers none and the camera is
+    /// released.
+    virtual void closeCamera() = 0;
 };
 
 /// What a run of the gallery chooser gave: the picked file (none when the user cancelled),

@@ -1,5 +1,6 @@
 #include "platform/media/media_platform_providers.h"
 
+#include "platform/camera/camera_picker_provider.h"
 #include "platform/media/desktop_image_picker.h"
 #include "platform/media/lazy_audio_recorder.h"
 #include "platform/media/media_capture_engine.h"
@@ -13,7 +14,7 @@ const Provider<FilePicker> filePickerProvider("filePickerProvider",
                                               [](Ref&) { return std::make_shared<QuickFilePicker>(); });
 
 const Provider<ImagePicker> imagePickerProvider("imagePickerProvider", [](Ref& ref) {
-    return std::make_shared<DesktopImagePicker>(ref.watch(filePickerProvider));
+    return std::make_shared<DesktopImagePicker>(ref.watch(filePickerProvider), ref.watch(cameraPickerProvider));
 });
 
 const Provider<AudioRecorderFactory> audioRecorderFactoryProvider("audioRecorderFactoryProvider", [](Ref&) {

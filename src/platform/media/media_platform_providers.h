@@ -10,7 +10,7 @@
 extern const Provider<Clipboard> clipboardProvider;
 /// The "open file" dialog.
 extern const Provider<FilePicker> filePickerProvider;
-/// Photos and videos from the user's files (no camera on the desktop).
+/// Photos and videos from the user's files, or taken with the camera on its page.
 extern const Provider<ImagePicker> imagePickerProvider;
 /// Makes microphone recorders. Tests override it with one that makes `FakeAudioRecorder`s.
 extern const Provider<AudioRecorderFactory> audioRecorderFactoryProvider;

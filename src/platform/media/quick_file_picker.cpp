@@ -1,13 +1,12 @@
 #include "platform/media/quick_file_picker.h"
 
 #include "core/logger/app_logger.h"
+#include "platform/window/quick_host_window.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
 
@@ -44,19 +43,6 @@ private:
     bool m_done = false;
 };
 
-QQuickWindow* hostWindow()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return nullptr;
-    if (auto* focused = qobject_cast<QQuickWindow*>(QGuiApplication::focusWindow()))
-        return focused;
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && quick->isVisible())
-            return quick;
-    }
-    return nullptr;
-}
-
 QStringList patterns(std::initializer_list<const char*> extensions)
 {
     QStringList out;
@@ -87,15 +73,8 @@ QStringList QuickFilePicker::nameFiltersFor(FileTypeFilter filter)
 
 QQmlEngine* QuickFilePicker::engineFor(QQuickWindow* window)
 {
-    if (window) {
-        if (QQmlEngine* engine = qmlEngine(window))
-            return engine;
-        // The host makes the window; the module's root view inside it comes from QML.
-        for (QQuickItem* item : window->contentItem()->childItems()) {
-            if (QQmlEngine* engine = qmlEngine(item))
-                return engine;
-        }
-    }
+    if (QQmlEngine* engine = QuickHostWindow::engineOf(window))
+        return engine;
     if (!m_ownEngine)
         m_ownEngine = std::make_unique<QQmlEngine>();
     return m_ownEngine.get();
@@ -105,7 +84,7 @@ QCoro::Task<QList<PickedFile>> QuickFilePicker::pickFiles(FileTypeFilter filter,
 {
     // Qt's own dialog is drawn inside a window, and Qt 6.4 crashes when it has none; the
     // desktop's dialog is used when there is one, but it also wants a window to belong to.
-    QQuickWindow* window = hostWindow();
+    QQuickWindow* window = QuickHostWindow::find();
     if (!window) {
         AppLogger::instance().w(QStringLiteral("[media] seletor de arquivos falhou"),
                                 QStringLiteral("no window to show the file dialog in"));

@@ -1,5 +1,6 @@
 #include "platform/permissions/desktop_runtime_permissions.h"
 
+#include "platform/camera/camera_sources.h"
 #include "platform/media/media_capture_engine.h"
 
 #include <QCoro/QCoroDBus>
@@ -11,9 +12,12 @@
 namespace {
 
 // Whether the machine has the input device, asked of the media plugin (loaded by the first
-// question); without the plugin there is none to use.
+// question); without the plugin there is none to use. A camera named by KOVA_CAMERA_SOURCE
+// exists, as it does for the camera page.
 bool inputPresent(RuntimePermission permission)
 {
+    if (permission == RuntimePermission::camera && CameraSources::cameraOverridden())
+        return true;
     try {
         MediaCaptureEngine& engine = mediaCaptureEngine();
         return permission == RuntimePermission::camera ? engine.hasVideoInput() : engine.hasAudioInput();

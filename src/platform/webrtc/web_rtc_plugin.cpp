@@ -1,23 +1,13 @@
 #include "platform/webrtc/web_rtc_plugin.h"
 
 #include "core/logger/app_logger.h"
-#include "core/plugins/engine_plugin.h"
+#include "core/plugins/web_rtc_engine_plugin.h"
 #include "platform/webrtc/unavailable_web_rtc_stack.h"
 #include "platform/webrtc/web_rtc_stack_factory.h"
 
+#include <QFileInfo>
+
 #include <exception>
-
-namespace {
-
-const char kWebRtcPluginFile[] = "kova_webrtc.so";
-
-EnginePlugin& webRtcEnginePlugin()
-{
-    static EnginePlugin plugin(QString::fromLatin1(kWebRtcPluginFile));
-    return plugin;
-}
-
-} // namespace
 
 QString WebRtcPlugin::path()
 {
@@ -53,5 +43,5 @@ QStringList WebRtcPlugin::missingElements(const WebRtcStackOptions& options)
 {
     if (WebRtcStackFactory* plugin = factory())
         return plugin->missingElements(options);
-    return {QString::fromLatin1(kWebRtcPluginFile)};
+    return {QFileInfo(path()).fileName()};
 }

@@ -34,13 +34,8 @@ GstStartState& gstStartState()
     return state;
 }
 
-QStringList gstMissingFactories(const WebRtcStackOptions& options)
+QStringList gstMissingFactories(const QStringList& wanted)
 {
-    QStringList wanted;
-    for (const char* name : kGstNeededElements)
-        wanted.append(QString::fromLatin1(name));
-    wanted += GstRuntime::factoriesOf(options.audioSource) + GstRuntime::factoriesOf(options.videoSource)
-              + GstRuntime::factoriesOf(options.audioSink) + GstRuntime::factoriesOf(options.videoSink);
     QStringList missing;
     for (const QString& name : std::as_const(wanted)) {
         GstElementFactory* factory = gst_element_factory_find(name.toUtf8().constData());
@@ -87,11 +82,21 @@ QStringList GstRuntime::factoriesOf(const QString& description)
     return factories;
 }
 
-QStringList GstRuntime::missingElements(const WebRtcStackOptions& options)
+QStringList GstRuntime::missingFactories(const QStringList& factories)
 {
     if (!gstInitialise())
         return {QStringLiteral("gstreamer")};
-    return gstMissingFactories(options);
+    return gstMissingFactories(factories);
+}
+
+QStringList GstRuntime::missingElements(const WebRtcStackOptions& options)
+{
+    QStringList wanted;
+    for (const char* name : kGstNeededElements)
+        wanted.append(QString::fromLatin1(name));
+    wanted += factoriesOf(options.audioSource) + factoriesOf(options.videoSource) + factoriesOf(options.audioSink)
+              + factoriesOf(options.videoSink);
+    return missingFactories(wanted);
 }
 
 QCoro::Task<> GstRuntime::ensureStarted(WebRtcStackOptions options)

@@ -17,6 +17,9 @@ public:
     static QCoro::Task<> ensureStarted(WebRtcStackOptions options);
     /// The elements a call needs that this system lacks ("gstreamer" when it cannot start).
     static QStringList missingElements(const WebRtcStackOptions& options);
+    /// Starts GStreamer when it has not started (blocks: not on the UI thread) and answers
+    /// which of `factories` this system lacks; "gstreamer" when it cannot start.
+    static QStringList missingFactories(const QStringList& factories);
     /// The first word of each element of a gst-launch description ("a x=1 ! b" gives a, b;
     /// caps and named references are not elements).
     static QStringList factoriesOf(const QString& description);

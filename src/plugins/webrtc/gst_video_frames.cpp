@@ -64,6 +64,49 @@ QVideoFrame GstVideoFrames::frameOf(GstBuffer* buffer, GstPad* pad)
     return frame;
 }
 
+QImage GstVideoFrames::imageOf(GstBuffer* buffer, GstPad* pad)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        return {};
+    GstVideoInfo in;
+    const bool known = gst_video_info_from_caps(&in, caps);
+    gst_caps_unref(caps);
+    if (!known)
+        return {};
+    const int width = GST_VIDEO_INFO_WIDTH(&in);
+    const int height = GST_VIDEO_INFO_HEIGHT(&in);
+    QImage image(width, height, QImage::Format_RGBX8888);
+    if (image.isNull())
+        return {};
+    GstVideoInfo out;
+    gst_video_info_set_format(&out, GST_VIDEO_FORMAT_RGBx, guint(width), guint(height));
+    GST_VIDEO_INFO_FPS_N(&out) = GST_VIDEO_INFO_FPS_N(&in);
+    GST_VIDEO_INFO_FPS_D(&out) = GST_VIDEO_INFO_FPS_D(&in);
+    // Written straight into the image's rows.
+    GST_VIDEO_INFO_PLANE_STRIDE(&out, 0) = int(image.bytesPerLine());
+    GST_VIDEO_INFO_SIZE(&out) = gsize(image.sizeInBytes());
+    GstBuffer* target = gst_buffer_new_wrapped_full(GstMemoryFlags(0), image.bits(), gsize(image.sizeInBytes()), 0,
+                                                    gsize(image.sizeInBytes()), nullptr, nullptr);
+    GstVideoFrame source;
+    GstVideoFrame destination;
+    bool converted = false;
+    if (gst_video_frame_map(&source, &in, buffer, GST_MAP_READ)) {
+        if (gst_video_frame_map(&destination, &out, target, GST_MAP_WRITE)) {
+            GstVideoConverter* converter = gst_video_converter_new(&in, &out, nullptr);
+            if (converter) {
+                gst_video_converter_frame(converter, &source, &destination);
+                gst_video_converter_free(converter);
+                converted = true;
+            }
+            gst_video_frame_unmap(&destination);
+        }
+        gst_video_frame_unmap(&source);
+    }
+    gst_buffer_unref(target);
+    return converted ? image : QImage();
+}
+
 void GstVideoFrames::connect(GstElement* bin, const char* name, const std::shared_ptr<VideoFrameFanout>& fanout)
 {
     GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), name);

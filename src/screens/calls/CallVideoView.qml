@@ -30,7 +30,7 @@ Item {
     }
     Component {
         id: paintedPicture
-        CallVideoPicture {}
+        VideoPicture {}
     }
     CallVideoFeed {
         viewModel: view.viewModel

@@ -150,7 +150,7 @@ public:
     Q_INVOKABLE void previewPanUpdate(double dx, double dy);
     Q_INVOKABLE void previewPanEnd();
     /// Shows a source ("local", "remote" or "peer:<user name>") in a view's video sink (a
-    /// VideoOutput's QVideoSink or a CallVideoPicture's sink).
+    /// VideoOutput's QVideoSink or a VideoPicture's sink).
     Q_INVOKABLE void attachVideo(const QString& source, QObject* sink);
     Q_INVOKABLE void detachVideo(const QString& source, QObject* sink);
 

@@ -10,7 +10,7 @@ class ActiveCallViewModel;
 
 /// Feeds one video view of the call screen: the stream named by `source` ("local",
 /// "remote" or "peer:<user name>") of the screen's view-model, shown in `videoSink` (a
-/// VideoOutput's sink or a CallVideoPicture's). The view follows a replaced stream; it lets
+/// VideoOutput's sink or a VideoPicture's). The view follows a replaced stream; it lets
 /// go when it goes.
 class CallVideoFeed : public QObject {
     Q_OBJECT

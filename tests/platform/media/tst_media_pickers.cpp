@@ -2,6 +2,7 @@
 #include "platform/media/quick_file_picker.h"
 #include "support/harness/await_task.h"
 #include "support/harness/test_main.h"
+#include "support/platform/fake_camera_picker.h"
 #include "support/platform/fake_file_picker.h"
 
 #include <QFile>
@@ -15,21 +16,32 @@
 class TestMediaPickers : public QObject {
     Q_OBJECT
 private slots:
-    // There is no camera on the desktop: the request answers nothing and shows no dialog.
-    void cameraRequestsAnswerNothing()
+    // The camera is the camera page's, with the photo's quality; no file dialog opens.
+    void cameraRequestsGoToTheCameraPage()
     {
         auto files = std::make_shared<FakeFilePicker>();
         files->answer = {PickedFile{QStringLiteral("/x/a.jpg"), QStringLiteral("a.jpg"), 3}};
-        DesktopImagePicker picker(files);
-        QVERIFY(!awaitTask(picker.pickImage(ImageSource::camera, 85)));
-        QVERIFY(!awaitTask(picker.pickVideo(ImageSource::camera)));
+        auto camera = std::make_shared<FakeCameraPicker>();
+        const PickedFile taken{QStringLiteral("/tmp/camera_1.jpg"), QStringLiteral("camera_1.jpg"), 42};
+        camera->answer = taken;
+        DesktopImagePicker picker(files, camera);
+        QCOMPARE(awaitTask(picker.pickImage(ImageSource::camera, 85)), std::optional<PickedFile>(taken));
+        QVERIFY(awaitTask(picker.pickVideo(ImageSource::camera)));
         QVERIFY(files->requests.isEmpty());
+        QCOMPARE(camera->requests.size(), 2);
+        QCOMPARE(camera->requests[0].mode, CameraCaptureMode::photo);
+        QCOMPARE(camera->requests[0].imageQuality, 85);
+        QCOMPARE(camera->requests[1].mode, CameraCaptureMode::video);
+
+        picker.closeCamera();
+        QCOMPARE(camera->closings, 1);
     }
 
     void galleryRequestsOpenTheFileDialogForOneFile()
     {
         auto files = std::make_shared<FakeFilePicker>();
-        DesktopImagePicker picker(files);
+        auto camera = std::make_shared<FakeCameraPicker>();
+        DesktopImagePicker picker(files, camera);
         QVERIFY(!awaitTask(picker.pickImage(ImageSource::gallery, 90))); // cancelled
 
         const PickedFile chosen{QStringLiteral("/x/b.mp4"), QStringLiteral("b.mp4"), 10};
@@ -40,6 +52,7 @@ private slots:
         QCOMPARE(files->requests[0].filter, FileTypeFilter::images);
         QCOMPARE(files->requests[1].filter, FileTypeFilter::videos);
         QVERIFY(!files->requests[0].allowMultiple && !files->requests[1].allowMultiple);
+        QVERIFY(camera->requests.isEmpty());
     }
 
     void nameFilters()

@@ -24,6 +24,9 @@ public:
         co_return answer;
     }
 
+    void closeCamera() override { ++cameraClosings; }
+
     std::optional<PickedFile> answer;
     QList<Request> requests;
+    int cameraClosings = 0;
 };

@@ -107,7 +107,9 @@ QCoro::Task<std::optional<PickedMedia>> MediaUploadService::pickImageFromGallery
 
 QCoro::Task<std::optional<PickedMedia>> MediaUploadService::pickFromCamera()
 {
+    ++m_cameraPicks;
     const auto picked = co_await m_platform.picker->pickImage(ImageSource::camera, 85);
+    --m_cameraPicks;
     co_return fromPickedFile(picked, QStringLiteral("image/jpeg"));
 }
 
@@ -119,8 +121,16 @@ QCoro::Task<std::optional<PickedMedia>> MediaUploadService::pickVideo()
 
 QCoro::Task<std::optional<PickedMedia>> MediaUploadService::pickVideoFromCamera()
 {
+    ++m_cameraPicks;
     const auto picked = co_await m_platform.picker->pickVideo(ImageSource::camera);
+    --m_cameraPicks;
     co_return fromPickedFile(picked, QStringLiteral("video/mp4"));
+}
+
+void MediaUploadService::closeCamera()
+{
+    if (m_cameraPicks > 0 && m_platform.picker)
+        m_platform.picker->closeCamera();
 }
 
 QCoro::Task<std::optional<PickedMedia>> MediaUploadService::pickDocument()
@@ -260,6 +270,7 @@ QCoro::Task<> MediaUploadService::discardRecordedAudio(RecordedAudio audio)
 
 void MediaUploadService::dispose()
 {
+    closeCamera();
     cancelStateSubscription();
     try {
         if (m_platform.recorder)

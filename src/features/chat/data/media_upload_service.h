@@ -39,11 +39,13 @@ public:
     static const AudioRecordConfig kRecordConfig;
 
     QCoro::Task<std::optional<PickedMedia>> pickImageFromGallery();
-    /// A photo taken with the camera (none on the desktop).
+    /// A photo taken with the camera.
     QCoro::Task<std::optional<PickedMedia>> pickFromCamera();
     QCoro::Task<std::optional<PickedMedia>> pickVideo();
-    /// A video recorded with the camera (none on the desktop).
+    /// A video recorded with the camera.
     QCoro::Task<std::optional<PickedMedia>> pickVideoFromCamera();
+    /// Closes the camera's page if this service opened it: that pick answers none.
+    void closeCamera();
     /// Any one file. An empty file is answered too, with size 0.
     QCoro::Task<std::optional<PickedMedia>> pickDocument();
 
@@ -58,7 +60,7 @@ public:
     QCoro::Task<> cancelRecording();
     /// Deletes a finished recording's file. Never fails.
     QCoro::Task<> discardRecordedAudio(RecordedAudio audio);
-    /// Releases the recorder. Never fails.
+    /// Releases the recorder and closes the camera's page. Never fails.
     void dispose();
 
     /// MIME type by the name's extension; `fallback` for an unknown or missing one.
@@ -83,6 +85,8 @@ private:
     std::optional<qint64> m_startedAtMicros;
     QMetaObject::Connection m_stateSubscription;
     QMetaObject::Connection m_stateErrorSubscription;
+    /// Camera picks waiting for their page.
+    int m_cameraPicks = 0;
     bool m_stoppedBySystem = false;
     bool m_stopping = false;
     std::optional<QString> m_currentPath;

@@ -16,7 +16,12 @@ AttachFlow::AttachFlow(QObject* parent)
 {
 }
 
-AttachFlow::~AttachFlow() = default;
+AttachFlow::~AttachFlow()
+{
+    // the screen went: a camera its menu opened closes with it
+    if (m_controller)
+        m_controller->closeCamera();
+}
 
 const QList<AttachFlow::MenuEntry>& AttachFlow::entries()
 {
@@ -207,6 +212,8 @@ void AttachFlow::confirm(const QString& caption)
 void AttachFlow::cancel()
 {
     ++m_generation;
+    if (m_controller)
+        m_controller->closeCamera();
     if (!m_pending)
         return;
     m_pending.reset();

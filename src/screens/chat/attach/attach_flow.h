@@ -76,7 +76,7 @@ public:
     Q_INVOKABLE void attach(int index);
     /// Sends the pending file with the caption (trimmed; empty: none, the draft is used).
     Q_INVOKABLE void confirm(const QString& caption);
-    /// Drops the pending file.
+    /// Drops the pending file, and closes the camera's page if a pick of the flow opened it.
     Q_INVOKABLE void cancel();
 
     void classBegin() override {}

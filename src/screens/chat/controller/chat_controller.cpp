@@ -280,6 +280,12 @@ QCoro::Task<std::optional<PickedMedia>> ChatController::pickDocumentFile()
     return pickWith(&MediaUploadService::pickDocument);
 }
 
+void ChatController::closeCamera()
+{
+    if (m_media)
+        m_media->closeCamera();
+}
+
 QCoro::Task<> ChatController::sendPickedImage(PickedMedia media, std::optional<QString> caption)
 {
     return sendPicked(MediaSend::image, std::move(media), std::move(caption));

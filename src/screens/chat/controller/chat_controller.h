@@ -88,6 +88,8 @@ public:
     QCoro::Task<std::optional<PickedMedia>> pickGalleryVideo();
     QCoro::Task<std::optional<PickedMedia>> pickCameraVideo();
     QCoro::Task<std::optional<PickedMedia>> pickDocumentFile();
+    /// Closes the camera's page that a pick of this conversation opened: the pick answers none.
+    void closeCamera();
 
     /// Sends picked or pasted media: the caption, or else the trimmed draft (the draft is
     /// then emptied), as a reply to the reply target. Completes when the upload has ended;

@@ -1,0 +1,502 @@
+#include "plugins/webrtc/gst_camera_session.h"
+
+#include "core/async/detached.h"
+#include "core/async/run_on_worker.h"
+#include "core/errors/app_exception.h"
+#include "core/logger/app_logger.h"
+#include "plugins/webrtc/gst_includes.h"
+#include "plugins/webrtc/gst_runtime.h"
+#include "plugins/webrtc/gst_video_frames.h"
+#include "plugins/webrtc/video_frame_fanout.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <utility>
+
+/// What GStreamer's threads tell the session, queued to the session's thread. Each carries
+/// the serial of the pipeline it comes from, so a stopped pipeline's late words are ignored.
+class GstCameraEvents : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    void firstFrame(quint64 serial);
+    void photo(quint64 serial, const QImage& image);
+    void failure(quint64 serial, const QString& detail);
+    void ended(quint64 serial);
+};
+
+/// One pipeline's share with its GStreamer callbacks, kept alive by them.
+struct GstCameraTap {
+    quint64 serial = 0;
+    std::shared_ptr<VideoFrameFanout> frames;
+    std::shared_ptr<GstCameraEvents> events;
+    std::atomic<bool> seenFrame{false};
+    std::atomic<bool> photoWanted{false};
+};
+
+namespace {
+
+using GstCameraTapRef = std::shared_ptr<GstCameraTap>;
+
+const QString kNoCamera = QStringLiteral("Nenhuma câmera encontrada.");
+const QString kCameraUnusable =
+    QStringLiteral("Não foi possível usar a câmera. Ela pode estar em uso por outro programa.");
+const QString kBadCameraSource = QStringLiteral("A câmera indicada em %1 não pôde ser aberta.");
+const QString kMissingParts = QStringLiteral("A câmera não está disponível: faltam componentes do GStreamer (%1).");
+const QString kNoPicture = QStringLiteral("A câmera não enviou nenhuma imagem.");
+const QString kVideoNotFinished = QStringLiteral("Não foi possível salvar o vídeo.");
+const QString kClosed = QStringLiteral("A câmera foi fechada.");
+
+// What follows the camera. The viewfinder's queue keeps only the newest frames, so a slow
+// view never holds the camera back; in a recording the encoder's branch takes every frame.
+const QString kViewfinderChain = QStringLiteral(
+    "videoconvert name=kova_cam_in ! video/x-raw,format=I420 ! queue leaky=downstream max-size-buffers=2 ! "
+    "fakesink name=kova_viewfinder sync=false signal-handoffs=true");
+const QString kRecorderChain = QStringLiteral(
+    "videoconvert name=kova_cam_in ! video/x-raw,format=I420 ! tee name=kova_cam_tee "
+    "kova_cam_tee. ! queue leaky=downstream max-size-buffers=2 ! fakesink name=kova_viewfinder sync=false "
+    "signal-handoffs=true "
+    "kova_cam_tee. ! queue ! openh264enc bitrate=2000000 ! h264parse ! queue ! mp4mux name=kova_mux ! "
+    "filesink name=kova_file");
+const QString kSoundChain =
+    QStringLiteral(" queue name=kova_mic_in ! audioconvert ! audioresample ! avenc_aac ! queue ! kova_mux.");
+
+const QStringList kViewfinderFactories{QStringLiteral("videoconvert"), QStringLiteral("capsfilter"),
+                                       QStringLiteral("queue"), QStringLiteral("fakesink")};
+const QStringList kRecorderFactories{QStringLiteral("tee"), QStringLiteral("openh264enc"), QStringLiteral("h264parse"),
+                                     QStringLiteral("mp4mux"), QStringLiteral("filesink")};
+const QStringList kSoundFactories{QStringLiteral("audioconvert"), QStringLiteral("audioresample"),
+                                  QStringLiteral("avenc_aac")};
+
+std::atomic<int> g_livePipelines{0};
+
+void gstFreeTapRef(gpointer data, GClosure*)
+{
+    delete static_cast<GstCameraTapRef*>(data);
+}
+
+void gstFreeTapRefPlain(gpointer data)
+{
+    delete static_cast<GstCameraTapRef*>(data);
+}
+
+/// A camera frame reached the viewfinder's sink (on GStreamer's streaming thread).
+void gstOnCameraFrame(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data)
+{
+    GstCameraTap& tap = **static_cast<GstCameraTapRef*>(data);
+    if (!tap.seenFrame.exchange(true))
+        emit tap.events->firstFrame(tap.serial);
+    if (tap.photoWanted.exchange(false))
+        emit tap.events->photo(tap.serial, GstVideoFrames::imageOf(buffer, pad));
+    if (tap.frames->hasSinks()) {
+        const QVideoFrame frame = GstVideoFrames::frameOf(buffer, pad);
+        if (frame.isValid())
+            tap.frames->deliver(frame);
+    }
+}
+
+GstBusSyncReply gstOnCameraBus(GstBus*, GstMessage* message, gpointer data)
+{
+    const GstCameraTap& tap = **static_cast<GstCameraTapRef*>(data);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR:
+    case GST_MESSAGE_WARNING: {
+        const bool error = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
+        GError* failure = nullptr;
+        gchar* debug = nullptr;
+        if (error)
+            gst_message_parse_error(message, &failure, &debug);
+        else
+            gst_message_parse_warning(message, &failure, &debug);
+        const QString detail = QStringLiteral("%1: %2").arg(QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))),
+                                                            QString::fromUtf8(failure ? failure->message : "?"));
+        if (failure)
+            g_error_free(failure);
+        g_free(debug);
+        if (error)
+            emit tap.events->failure(tap.serial, detail);
+        else
+            appLog().d(QStringLiteral("[camera] GStreamer: %1").arg(detail));
+        break;
+    }
+    case GST_MESSAGE_EOS:
+        emit tap.events->ended(tap.serial);
+        break;
+    default:
+        break;
+    }
+    return GST_BUS_DROP;
+}
+
+/// The first device of the class (outputs' monitors left out) as a new element; null when
+/// the system has none.
+GstElement* gstFirstDevice(const char* deviceClass)
+{
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, deviceClass, nullptr);
+    GList* devices = gst_device_monitor_get_devices(monitor);
+    GstElement* element = nullptr;
+    for (GList* item = devices; item && !element; item = item->next) {
+        GstDevice* device = GST_DEVICE(item->data);
+        GstStructure* properties = gst_device_get_properties(device);
+        const bool outputMonitor =
+            properties && g_strcmp0(gst_structure_get_string(properties, "device.class"), "monitor") == 0;
+        if (properties)
+            gst_structure_free(properties);
+        if (!outputMonitor)
+            element = gst_device_create_element(device, nullptr);
+    }
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+    return element;
+}
+
+/// A source from a gst-launch description, its free output made the bin's own; null (the
+/// reason logged) when the description does not build. The description may end in caps
+/// ("videotestsrc ! video/x-raw,width=640"): an identity follows it inside the bin.
+GstElement* gstSourceFrom(const QString& description)
+{
+    GError* error = nullptr;
+    const QByteArray text = (description + QStringLiteral(" ! identity")).toUtf8();
+    GstElement* bin = gst_parse_bin_from_description(text.constData(), TRUE, &error);
+    if (error) {
+        appLog().w(QStringLiteral("[camera] fonte inválida: %1").arg(QString::fromUtf8(error->message)));
+        g_error_free(error);
+        if (bin)
+            gst_object_unref(gst_object_ref_sink(bin));
+        return nullptr;
+    }
+    return bin;
+}
+
+/// The chain after the camera, as a pipeline of its own.
+GstElement* gstChain(const QString& description)
+{
+    GError* error = nullptr;
+    GstElement* chain = gst_parse_launch(description.toUtf8().constData(), &error);
+    if (error) {
+        const QString text = QString::fromUtf8(error->message);
+        g_error_free(error);
+        if (chain)
+            gst_object_unref(chain);
+        throw AppException(kMissingParts.arg(text));
+    }
+    if (!chain || !GST_IS_PIPELINE(chain)) {
+        if (chain)
+            gst_object_unref(chain);
+        throw AppException(kMissingParts.arg(description));
+    }
+    return chain;
+}
+
+/// Puts `source` into the pipeline (which owns it from then on) and links it to the
+/// element named `target`.
+bool gstLinkInto(GstElement* pipeline, GstElement* source, const char* target)
+{
+    gst_bin_add(GST_BIN(pipeline), source);
+    GstElement* input = gst_bin_get_by_name(GST_BIN(pipeline), target);
+    const bool linked = input && gst_element_link(source, input);
+    if (input)
+        gst_object_unref(input);
+    return linked;
+}
+
+struct GstCameraBuild {
+    GstElement* pipeline = nullptr;
+    bool withSound = false;
+};
+
+/// Builds the camera's pipeline, recording into `recordTo` when it is given, and sets it
+/// playing. Blocks: run on a worker thread. Throws an AppException with the user's text.
+GstCameraBuild gstBuildCamera(const CameraSources& sources, const QString& recordTo, bool soundPossible,
+                              const GstCameraTapRef& tap)
+{
+    GstElement* camera = sources.camera ? gstSourceFrom(*sources.camera) : gstFirstDevice("Video/Source");
+    if (!camera)
+        throw AppException(sources.camera ? kBadCameraSource.arg(QLatin1String(CameraSources::kCameraVariable)) : kNoCamera);
+
+    GstElement* microphone = nullptr;
+    if (!recordTo.isEmpty() && soundPossible) {
+        if (!sources.microphone)
+            microphone = gstFirstDevice("Audio/Source");
+        else if (!sources.microphone->isEmpty())
+            microphone = gstSourceFrom(*sources.microphone);
+    }
+    GstElement* pipeline = nullptr;
+    try {
+        pipeline = gstChain(recordTo.isEmpty() ? kViewfinderChain
+                                               : kRecorderChain + (microphone ? kSoundChain : QString()));
+    } catch (...) {
+        gst_object_unref(gst_object_ref_sink(camera));
+        if (microphone)
+            gst_object_unref(gst_object_ref_sink(microphone));
+        throw;
+    }
+    bool linked = gstLinkInto(pipeline, camera, "kova_cam_in");
+    if (microphone)
+        linked = gstLinkInto(pipeline, microphone, "kova_mic_in") && linked;
+    if (!recordTo.isEmpty()) {
+        GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline), "kova_file");
+        g_object_set(file, "location", QFile::encodeName(recordTo).constData(), nullptr);
+        gst_object_unref(file);
+    }
+    if (!linked) {
+        gst_object_unref(pipeline);
+        throw AppException(kCameraUnusable, QStringLiteral("camera or microphone cannot be linked"));
+    }
+
+    GstElement* viewfinder = gst_bin_get_by_name(GST_BIN(pipeline), "kova_viewfinder");
+    g_signal_connect_data(viewfinder, "handoff", G_CALLBACK(gstOnCameraFrame), new GstCameraTapRef(tap), gstFreeTapRef,
+                          GConnectFlags(0));
+    gst_object_unref(viewfinder);
+    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline));
+    gst_bus_set_sync_handler(bus, gstOnCameraBus, new GstCameraTapRef(tap), gstFreeTapRefPlain);
+    gst_object_unref(bus);
+
+    ++g_livePipelines;
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        --g_livePipelines;
+        throw AppException(kCameraUnusable, QStringLiteral("the pipeline did not start"));
+    }
+    return {pipeline, microphone != nullptr};
+}
+
+void gstStopCamera(GstElement* pipeline)
+{
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    --g_livePipelines;
+}
+
+template <typename T>
+void gstAbandon(std::shared_ptr<QPromise<T>>& promise, const QString& why)
+{
+    if (!promise)
+        return;
+    if (!promise->future().isFinished()) {
+        promise->setException(std::make_exception_ptr(AppException(why)));
+        promise->finish();
+    }
+    promise.reset();
+}
+
+} // namespace
+
+GstCameraSession::GstCameraSession(CameraSources sources)
+    : m_sources(std::move(sources))
+    , m_frames(std::make_shared<VideoFrameFanout>())
+    , m_events(new GstCameraEvents, [](GstCameraEvents* events) { events->deleteLater(); })
+{
+    connect(m_events.get(), &GstCameraEvents::firstFrame, this, &GstCameraSession::onFirstFrame, Qt::QueuedConnection);
+    connect(m_events.get(), &GstCameraEvents::photo, this, &GstCameraSession::onPhoto, Qt::QueuedConnection);
+    connect(m_events.get(), &GstCameraEvents::failure, this, &GstCameraSession::onFailure, Qt::QueuedConnection);
+    connect(m_events.get(), &GstCameraEvents::ended, this, &GstCameraSession::onEnd, Qt::QueuedConnection);
+}
+
+GstCameraSession::~GstCameraSession()
+{
+    close();
+}
+
+int GstCameraSession::livePipelines()
+{
+    return g_livePipelines.load();
+}
+
+QCoro::Task<> GstCameraSession::start()
+{
+    QPointer<GstCameraSession> self(this);
+    const QStringList missing =
+        co_await runOnWorker(QThreadPool::globalInstance(), [] { return GstRuntime::missingFactories(kViewfinderFactories); });
+    if (!self || m_closed)
+        co_return;
+    if (!missing.isEmpty())
+        throw AppException(kMissingParts.arg(missing.join(QStringLiteral(", "))));
+    co_await launch(QString());
+}
+
+QCoro::Task<> GstCameraSession::launch(QString recordTo)
+{
+    QPointer<GstCameraSession> self(this);
+    const quint64 serial = ++m_serial;
+    auto tap = std::make_shared<GstCameraTap>();
+    tap->serial = serial;
+    tap->frames = m_frames;
+    tap->events = m_events;
+    m_tap = tap;
+    const CameraSources sources = m_sources;
+    const bool soundPossible = m_canEncodeSound;
+    const GstCameraBuild built = co_await runOnWorker(QThreadPool::globalInstance(), [sources, recordTo, soundPossible, tap] {
+        return gstBuildCamera(sources, recordTo, soundPossible, tap);
+    });
+    if (!self || m_closed) {
+        // closed while it started: it stops at once
+        GstElement* pipeline = built.pipeline;
+        QThreadPool::globalInstance()->start([pipeline] { gstStopCamera(pipeline); });
+        co_return;
+    }
+    m_pipeline = built.pipeline;
+    if (!recordTo.isEmpty())
+        appLog().i(QStringLiteral("[camera] gravando %1").arg(built.withSound ? QStringLiteral("com som")
+                                                                               : QStringLiteral("sem som")));
+}
+
+QFuture<void> GstCameraSession::stopPipeline()
+{
+    GstElement* pipeline = std::exchange(m_pipeline, nullptr);
+    if (!pipeline)
+        return QtFuture::makeReadyFuture();
+    // Stopping joins GStreamer's threads: never on the UI thread.
+    return runOnWorker(QThreadPool::globalInstance(), [pipeline] { gstStopCamera(pipeline); });
+}
+
+void GstCameraSession::attachViewfinder(QObject* sink)
+{
+    m_frames->attach(sink);
+}
+
+void GstCameraSession::detachViewfinder(QObject* sink)
+{
+    m_frames->detach(sink);
+}
+
+QCoro::Task<QImage> GstCameraSession::takePhoto()
+{
+    if (!m_pipeline || !m_tap || m_closed)
+        throw AppException(kNoPicture);
+    gstAbandon(m_photo, kNoPicture);
+    auto photo = std::make_shared<QPromise<QImage>>();
+    photo->start();
+    m_photo = photo;
+    m_tap->photoWanted = true;
+    QTimer::singleShot(kPhotoTimeoutMs, this, [photo] {
+        if (!photo->future().isFinished()) {
+            photo->setException(std::make_exception_ptr(AppException(kNoPicture)));
+            photo->finish();
+        }
+    });
+    const QImage image = co_await photo->future();
+    if (image.isNull())
+        throw AppException(kNoPicture);
+    co_return image;
+}
+
+QCoro::Task<> GstCameraSession::startRecording(QString path)
+{
+    QPointer<GstCameraSession> self(this);
+    if (m_closed)
+        throw AppException(kClosed);
+    const QStringList missing = co_await runOnWorker(QThreadPool::globalInstance(), [] {
+        return GstRuntime::missingFactories(kRecorderFactories);
+    });
+    if (!self || m_closed)
+        co_return;
+    if (!missing.isEmpty())
+        throw AppException(kMissingParts.arg(missing.join(QStringLiteral(", "))));
+    // Without the sound's encoder the video is recorded silent, as without a microphone.
+    const QStringList soundMissing = co_await runOnWorker(QThreadPool::globalInstance(), [] {
+        return GstRuntime::missingFactories(kSoundFactories);
+    });
+    if (!self || m_closed)
+        co_return;
+    m_canEncodeSound = soundMissing.isEmpty();
+
+    // The recorder opens the camera again: the viewfinder lets it go first.
+    co_await stopPipeline();
+    if (!self || m_closed)
+        co_return;
+    try {
+        co_await launch(path);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self && !m_closed)
+            detached(launch(QString()), QStringLiteral("[camera] visor depois da gravação"));
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<> GstCameraSession::stopRecording()
+{
+    QPointer<GstCameraSession> self(this);
+    if (!m_pipeline || m_closed)
+        throw AppException(kVideoNotFinished);
+    gstAbandon(m_end, kVideoNotFinished);
+    auto end = std::make_shared<QPromise<void>>();
+    end->start();
+    m_end = end;
+    QTimer::singleShot(kFinishTimeoutMs, this, [end] {
+        if (!end->future().isFinished()) {
+            end->setException(std::make_exception_ptr(AppException(kVideoNotFinished, QStringLiteral("no end of stream"))));
+            end->finish();
+        }
+    });
+    // The end of stream runs through the encoders and the muxer, which then writes the
+    // file's index; the pipeline says so once every sink has it.
+    gst_element_send_event(m_pipeline, gst_event_new_eos());
+    co_await end->future();
+    if (!self)
+        co_return;
+    co_await stopPipeline();
+}
+
+void GstCameraSession::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    gstAbandon(m_photo, kClosed);
+    gstAbandon(m_end, kClosed);
+    stopPipeline();
+}
+
+void GstCameraSession::onFirstFrame(quint64 serial)
+{
+    if (serial == m_serial && !m_closed)
+        emit firstFrame();
+}
+
+void GstCameraSession::onPhoto(quint64 serial, const QImage& image)
+{
+    if (serial != m_serial || !m_photo)
+        return;
+    const std::shared_ptr<QPromise<QImage>> photo = std::exchange(m_photo, nullptr);
+    if (photo->future().isFinished())
+        return;
+    photo->addResult(image);
+    photo->finish();
+}
+
+void GstCameraSession::onEnd(quint64 serial)
+{
+    if (serial != m_serial || !m_end)
+        return;
+    const std::shared_ptr<QPromise<void>> end = std::exchange(m_end, nullptr);
+    if (!end->future().isFinished())
+        end->finish();
+}
+
+void GstCameraSession::onFailure(quint64 serial, const QString& detail)
+{
+    if (serial != m_serial || m_closed)
+        return;
+    appLog().w(QStringLiteral("[camera] a câmera falhou: %1").arg(detail));
+    abandonWaits();
+    stopPipeline();
+    emit failed(kCameraUnusable);
+}
+
+void GstCameraSession::abandonWaits()
+{
+    gstAbandon(m_photo, kCameraUnusable);
+    gstAbandon(m_end, kVideoNotFinished);
+}
+
+#include "gst_camera_session.moc"

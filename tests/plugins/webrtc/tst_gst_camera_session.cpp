@@ -1,0 +1,171 @@
+#include "core/time/clock.h"
+#include "platform/camera/camera_capture.h"
+#include "plugins/webrtc/gst_camera_session.h"
+#include "shared/audio/m4a_duration.h"
+#include "support/harness/test_main.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageReader>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Generous, for loaded machines and sanitized builds: GStreamer's first start scans its
+// plugins.
+constexpr int kCameraWaitMs = 30000;
+
+// The handler types of an MP4 file's tracks ("vide", "soun"), in order.
+QStringList mp4TrackKinds(const QByteArray& bytes)
+{
+    QStringList kinds;
+    for (qsizetype at = bytes.indexOf("hdlr"); at >= 0; at = bytes.indexOf("hdlr", at + 4)) {
+        // the box's type, its version and flags, a reserved word, then the handler's type
+        const QByteArray kind = bytes.mid(at + 12, 4);
+        if (kind == "vide" || kind == "soun")
+            kinds << QString::fromLatin1(kind);
+    }
+    return kinds;
+}
+
+// The camera page's capture over the real GStreamer camera, on a clock of its own.
+struct CameraRun {
+    QTemporaryDir dir;
+    std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+    std::unique_ptr<CameraCapture> capture;
+
+    CameraRun(CameraCaptureMode mode, CameraSources sources)
+    {
+        CameraCapture::Setup setup{mode, 85, dir.filePath(QStringLiteral("camera")), clock};
+        capture = std::make_unique<CameraCapture>(std::move(setup), std::make_unique<GstCameraSession>(std::move(sources)));
+        capture->start();
+    }
+    QByteArray resultBytes() const
+    {
+        QFile file(capture->result() ? capture->result()->path : QString());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+// The camera on GStreamer with a live test source standing in for the camera: the photo is
+// a real JPEG of the source's size, a video a real MP4 of about the time recorded, silent
+// where there is no microphone; a source that cannot start says so; and every pipeline is
+// stopped once the capture has its answer.
+class TestGstCameraSession : public QObject {
+    Q_OBJECT
+private slots:
+    void aPhotoIsAJpegOfTheCamerasPicture()
+    {
+        CameraRun run(CameraCaptureMode::photo,
+                      {QStringLiteral("videotestsrc is-live=true pattern=smpte ! video/x-raw,width=320,height=180"), {}});
+        QTRY_VERIFY_WITH_TIMEOUT(run.capture->canShoot(), kCameraWaitMs);
+        QVERIFY(GstCameraSession::livePipelines() > 0);
+        run.capture->shutter();
+        QTRY_VERIFY_WITH_TIMEOUT(run.capture->isFinished(), kCameraWaitMs);
+        QVERIFY2(run.capture->result(), qPrintable(run.capture->message()));
+        QVERIFY(run.capture->result()->name.endsWith(QLatin1String(".jpg")));
+
+        const QByteArray bytes = run.resultBytes();
+        QCOMPARE(run.capture->result()->size, bytes.size());
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QImageReader reader(&buffer);
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        const QImage photo = reader.read();
+        QCOMPARE(photo.size(), QSize(320, 180));
+        // the test pattern's colour bars, not a blank picture
+        QSet<QRgb> colours;
+        for (int x = 0; x < photo.width(); x += 8)
+            colours.insert(photo.pixel(x, 40) & 0xf0f0f0);
+        QVERIFY2(colours.size() >= 5, qPrintable(QString::number(colours.size())));
+        QTRY_COMPARE_WITH_TIMEOUT(GstCameraSession::livePipelines(), 0, kCameraWaitMs);
+    }
+
+    void aVideoIsAnMp4OfTheTimeRecorded_data()
+    {
+        QTest::addColumn<QString>("microphone");
+        QTest::addColumn<QStringList>("tracks");
+        QTest::newRow("with a microphone") << "audiotestsrc is-live=true wave=sine"
+                                           << QStringList{QStringLiteral("vide"), QStringLiteral("soun")};
+        QTest::newRow("without a microphone") << "" << QStringList{QStringLiteral("vide")};
+    }
+    void aVideoIsAnMp4OfTheTimeRecorded()
+    {
+        QFETCH(QString, microphone);
+        QFETCH(QStringList, tracks);
+        CameraRun run(CameraCaptureMode::video,
+                      {QStringLiteral("videotestsrc is-live=true pattern=ball ! video/x-raw,width=160,height=120,framerate=15/1"),
+                       microphone});
+        QTRY_VERIFY_WITH_TIMEOUT(run.capture->canShoot(), kCameraWaitMs);
+        run.capture->shutter();
+        QTRY_VERIFY_WITH_TIMEOUT(run.capture->recording(), kCameraWaitMs);
+        QElapsedTimer recorded;
+        recorded.start();
+        QTRY_COMPARE_WITH_TIMEOUT(run.capture->elapsedText(), QStringLiteral("0:02"), kCameraWaitMs);
+        run.capture->shutter();
+        const qint64 recordedMs = recorded.elapsed();
+        QTRY_VERIFY_WITH_TIMEOUT(run.capture->isFinished(), kCameraWaitMs);
+        QVERIFY2(run.capture->result(), qPrintable(run.capture->message()));
+        QVERIFY(run.capture->result()->name.endsWith(QLatin1String(".mp4")));
+
+        const QByteArray bytes = run.resultBytes();
+        QCOMPARE(run.capture->result()->size, bytes.size());
+        QCOMPARE(mp4TrackKinds(bytes), tracks);
+        const std::optional<std::chrono::microseconds> length = m4aDuration(bytes);
+        QVERIFY(length);
+        const qint64 lengthMs = qint64(length->count() / 1000);
+        QVERIFY2(qAbs(lengthMs - recordedMs) < 1000,
+                 qPrintable(QStringLiteral("%1 ms in the file, %2 ms recorded").arg(lengthMs).arg(recordedMs)));
+        QTRY_COMPARE_WITH_TIMEOUT(GstCameraSession::livePipelines(), 0, kCameraWaitMs);
+    }
+
+    void aCameraThatCannotStartSaysSo_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a source") << "videotestsrc ! no_such_element"
+                                      << "A câmera indicada em KOVA_CAMERA_SOURCE não pôde ser aberta.";
+        QTest::newRow("a device that is not there")
+            << "v4l2src device=/nonexistent/video9"
+            << "Não foi possível usar a câmera. Ela pode estar em uso por outro programa.";
+    }
+    void aCameraThatCannotStartSaysSo()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, message);
+        CameraRun run(CameraCaptureMode::photo, {source, {}});
+        QTRY_COMPARE_WITH_TIMEOUT(run.capture->message(), message, kCameraWaitMs);
+        QVERIFY(!run.capture->canShoot());
+        QCOMPARE(run.capture->phase(), CameraCapture::Phase::failed);
+        run.capture->cancel();
+        QVERIFY(!run.capture->result());
+        QTRY_COMPARE_WITH_TIMEOUT(GstCameraSession::livePipelines(), 0, kCameraWaitMs);
+    }
+
+    // Cancelled mid-recording: nothing is answered, the half-written file goes and the
+    // camera is released.
+    void aCancelledRecordingLeavesNothing()
+    {
+        CameraRun run(CameraCaptureMode::video,
+                      {QStringLiteral("videotestsrc is-live=true ! video/x-raw,width=160,height=120"), QString()});
+        QTRY_VERIFY_WITH_TIMEOUT(run.capture->canShoot(), kCameraWaitMs);
+        run.capture->shutter();
+        QTRY_VERIFY_WITH_TIMEOUT(run.capture->recording(), kCameraWaitMs);
+        run.capture->cancel();
+        QVERIFY(run.capture->isFinished());
+        QVERIFY(!run.capture->result());
+        QTRY_COMPARE_WITH_TIMEOUT(GstCameraSession::livePipelines(), 0, kCameraWaitMs);
+        QCOMPARE(QDir(run.dir.filePath(QStringLiteral("camera"))).entryList(QDir::Files), QStringList());
+    }
+};
+
+KOVA_TEST_GUILESS_MAIN(TestGstCameraSession)
+#include "tst_gst_camera_session.moc"
