@@ -17,9 +17,11 @@
 #include "features/chat/data/send_recovery.h"
 #include "features/integrations/data/integrations_providers.h"
 #include "features/profile/data/profile_providers.h"
+#include "platform/camera/camera_picker_provider.h"
 #include "platform/connectivity/connectivity_source_provider.h"
 #include "platform/notifications/desktop_notifier_provider.h"
 #include "platform/storage/key_value_store_provider.h"
+#include "screens/chat/controller/chat_controller_provider.h"
 #include "services/session/session_providers.h"
 #include "services/session/session_scope_provider.h"
 #include "services/sync/offline_sync_providers.h"
@@ -34,6 +36,7 @@
 #include "support/harness/failure_of.h"
 #include "support/harness/log_capture.h"
 #include "support/harness/test_main.h"
+#include "support/platform/fake_camera_picker.h"
 #include "support/platform/fake_clock.h"
 #include "support/platform/fake_connectivity_source.h"
 #include "support/platform/in_memory_key_value_store.h"
@@ -991,6 +994,34 @@ private slots:
         h.rig.server->injectFault("/api/conversations.php", FakeChatServer::Fault{.status = 401, .times = 1});
         failureOf([&] { awaitTask(h.container().read(conversationsRepositoryProvider)->refresh()); });
         QCOMPARE(h.session().status(), SessionController::Status::Expired);
+    }
+
+    // The camera's page open when its session ends closes with it: the pick answers nothing,
+    // not even a photo the camera would give afterwards.
+    void theCameraPageClosesWithItsSession_data() { endings(); }
+    void theCameraPageClosesWithItsSession()
+    {
+        QFETCH(QString, how);
+        SessionEndHarness h;
+        auto camera = std::make_shared<FakeCameraPicker>();
+        camera->hold = true;
+        h.container().overrideWithValue<CameraPicker>(cameraPickerProvider, camera);
+        h.signIn();
+        auto picking = h.container().read(chatControllerProvider(10))->pickCameraPhoto();
+        QTRY_COMPARE(camera->requests.size(), 1);
+
+        std::optional<QCoro::Task<>> ending = h.end(how);
+        if (ending)
+            awaitTask(std::move(*ending));
+        QTRY_COMPARE(camera->closings, 1);
+        const QTemporaryDir folder;
+        const QString late = folder.filePath(QStringLiteral("camera_1.jpg"));
+        QFile photo(late);
+        QVERIFY(photo.open(QIODevice::WriteOnly) && photo.write("\xff\xd8\xff") == 3);
+        photo.close();
+        camera->release(PickedFile{late, QStringLiteral("camera_1.jpg"), 3});
+        QTRY_VERIFY(picking.isReady());
+        QVERIFY(!awaitTask(std::move(picking)));
     }
 
     // The event router and the full sync act on the objects of the session scope that is
