@@ -12,12 +12,13 @@
 #include "data/local/app_database_provider.h"
 #include "data/local/messages_cache.h"
 #include "data/local/stores/cache_write_maps.h"
-#include "features/conversations/data/conversations_providers.h"
+#include "features/conversations/data/conversations_api.h"
 #include "features/conversations/data/conversations_repository.h"
 #include "features/auth/data/auth_providers.h"
 #include "screens/chat/controller/chat_controller.h"
 #include "screens/chat/controller/chat_controller_provider.h"
 #include "data/http/cookie_jar_provider.h"
+#include "data/session/session_api_client_provider.h"
 #include "data/http/persistent_cookie_jar.h"
 #include "services/session/session_providers.h"
 #include "support/harness/await_task.h"
@@ -158,7 +159,8 @@ struct ChatBenchView {
         for (const qint64 id : {kBig, qint64(2)})
             awaitTask(db->upsertConversation(CacheWriteMaps::conversation(
                 {{"id", id}, {"type", "dm"}, {"title", QStringLiteral("Conversa grande")}, {"updated_at", 1}})));
-        conversations = std::make_shared<ConversationsRepository>(c.read(conversationsApiProvider), QStringLiteral("eu"), db);
+        conversations = std::make_shared<ConversationsRepository>(std::make_shared<ConversationsApi>(c.read(sessionApiClientProvider)),
+                                                                  QStringLiteral("eu"), db);
         c.overrideWithValue(conversationsRepositoryProvider, conversations);
         conversations->watch();
         QElapsedTimer reading;

@@ -19,7 +19,7 @@
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/stores/cache_write_maps.h"
-#include "features/conversations/data/conversations_providers.h"
+#include "features/conversations/data/conversations_api.h"
 #include "screens/conversations/conversation_rows_model.h"
 #include "services/session/session_providers.h"
 #include "support/harness/await_task.h"

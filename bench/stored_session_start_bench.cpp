@@ -7,13 +7,13 @@
 // (HOME and the XDG folders inside it), its server a closed port on 127.0.0.1, so the session
 // opens offline from the cache, and times it from exec to the first frame that shows a row
 // of the conversation list (the "kova: first rows" line of KOVA_STARTUP_PROBE). The floor is
-// the bare Qt Quick form of the shared start-up measurements (baseline-login.qml run by Qt's
-// qml tool) started the same way and timed to its first frame (Qt's render-loop timing
-// line). Both run offscreen with software rendering; one warm-up run each, then the
-// measured runs; the summary gives medians, their ratio and the load average.
+// the bare Qt Quick sign-in form of the start-up figures (startup/bare-sign-in.qml beside
+// this file, run by Qt's qml tool) started the same way and timed to its first frame (Qt's
+// render-loop timing line). Both run offscreen with software rendering; one warm-up run
+// each, then the measured runs; the summary gives medians, their ratio and the load average.
 //
 //     stored_session_start_bench [--benchmark_filter=...]
-//     KOVA_BARE_FORM=/path/baseline-login.qml   (default: /work/shared/bench/startup/)
+//     KOVA_BARE_FORM=/path/form.qml   (default: bench/startup/bare-sign-in.qml of the sources)
 //     KOVA_QML_TOOL=/usr/lib/qt6/bin/qml
 //     KOVA_BENCH_HOME=/path/folder   (prepare the stored session there and keep it, to run the
 //                                     program on it by hand: perf, strace; an empty folder)
@@ -204,7 +204,7 @@ QString qmlTool()
 
 QString bareForm()
 {
-    return qEnvironmentVariable("KOVA_BARE_FORM", QStringLiteral("/work/shared/bench/startup/baseline-login.qml"));
+    return qEnvironmentVariable("KOVA_BARE_FORM", QStringLiteral(KOVA_BENCH_SOURCE_DIR "/startup/bare-sign-in.qml"));
 }
 
 bool bareFormAvailable()

@@ -1,4 +1,5 @@
 #include "core/json/json_read.h"
+#include "core/json/ordered_json.h"
 #include "core/text/ecma_text.h"
 #include "core/time/iso_date_time.h"
 #include "support/harness/test_main.h"
@@ -215,6 +216,31 @@ private slots:
             return;
         QCOMPARE(parsed->timeSpec() == Qt::UTC, utc);
         QCOMPARE(parsed->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+    }
+
+    // The writer of objects in order: the members as given, names and texts escaped, a
+    // nested object in its own order, a plain object value as QJsonObject writes it.
+    void orderedObjects_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("empty") << orderedJsonObject({}) << QByteArray("{}");
+        QTest::newRow("order kept, text escaped")
+            << orderedJsonObject({{"company_id", 7}, {"label", "a\"b"}, {"expires_in_days", 90}})
+            << QByteArray("{\"company_id\":7,\"label\":\"a\\\"b\",\"expires_in_days\":90}");
+        QTest::newRow("escaped name, null, list")
+            << orderedJsonObject({{"z\n", QJsonValue()}, {"a", QJsonArray{1, "x"}}}) << QByteArray("{\"z\\n\":null,\"a\":[1,\"x\"]}");
+        QTest::newRow("nested in order")
+            << orderedJsonObject({{"b", true}, {"inner", OrderedJsonMembers{{"y", 1}, {"x", 2}}}})
+            << QByteArray(R"({"b":true,"inner":{"y":1,"x":2}})");
+        QTest::newRow("a plain object value sorted")
+            << orderedJsonObject({{"inner", QJsonObject{{"y", 1}, {"x", 2}}}}) << QByteArray(R"({"inner":{"x":2,"y":1}})");
+    }
+    void orderedObjects()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(written, expected);
     }
 };
 

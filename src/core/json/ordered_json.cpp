@@ -13,13 +13,30 @@ QByteArray compact(const QJsonValue& value)
 
 } // namespace
 
-QByteArray orderedJsonObject(const QList<QPair<QString, QJsonValue>>& members)
+OrderedJsonMember::OrderedJsonMember(const QString& key, const QJsonValue& value)
+    : key(key)
+    , valueText(compact(value))
+{
+}
+
+OrderedJsonMember::OrderedJsonMember(const QString& key, const QList<OrderedJsonMember>& object)
+    : key(key)
+    , valueText(orderedJsonObject(object))
+{
+}
+
+QByteArray orderedJsonObject(const OrderedJsonMembers& members)
 {
     QByteArray out = "{";
     for (qsizetype i = 0; i < members.size(); ++i) {
         if (i > 0)
             out += ',';
-        out += compact(QJsonValue(members[i].first)) + ':' + compact(members[i].second);
+        out += compact(QJsonValue(members[i].key)) + ':' + members[i].valueText;
     }
     return out + '}';
+}
+
+QJsonObject toJsonObject(const OrderedJsonMembers& members)
+{
+    return QJsonDocument::fromJson(orderedJsonObject(members)).object();
 }

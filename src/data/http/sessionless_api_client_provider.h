@@ -10,9 +10,8 @@
 /// It belongs to no session: each request carries whatever session cookie the jar holds
 /// when it leaves, so an operation that waits between two requests over it can finish as
 /// the next user. Only what is asked between sessions reads it: the sign-in, registration
-/// and the other signed-out screens, the sign-out, the push registration (its revocation
-/// leaves as the session ends) and the call's signalling (the hang-up at the session's
-/// close must still leave). Everything done for the signed-in user goes through
-/// sessionApiClientProvider (data/session/session_api_client_provider.h), which is built
-/// over this one.
+/// and the other signed-out screens, the sign-out and the push registration (its
+/// revocation leaves as the session ends). Everything done for the signed-in user goes
+/// through sessionApiClientProvider (data/session/session_api_client_provider.h) or a
+/// session scope's own client, both built over this one.
 extern const Provider<ApiClient> sessionlessApiClientProvider;

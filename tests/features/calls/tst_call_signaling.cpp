@@ -93,17 +93,39 @@ private slots:
 
     // --- send and poll ----------------------------------------------------------------------------
 
+    // The body's bytes: its keys in the server's order (QJsonObject would sort them), the
+    // payload as given.
+    void sendPostsOneSignal_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QJsonValue>("payload");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("ready, no payload")
+            << "pronto" << QJsonValue() << QByteArray(R"({"acao":"sinalizar","chamada_id":5,"para":"bruno","tipo":"pronto","payload":null})");
+        QTest::newRow("offer") << "offer" << QJsonValue(QJsonObject{{"sdp", "v=0"}, {"type", "offer"}})
+                               << QByteArray(R"({"acao":"sinalizar","chamada_id":5,"para":"bruno","tipo":"offer",)"
+                                             R"("payload":{"sdp":"v=0","type":"offer"}})");
+        QTest::newRow("undefined payload as null")
+            << "candidate" << QJsonValue(QJsonValue::Undefined)
+            << QByteArray(R"({"acao":"sinalizar","chamada_id":5,"para":"bruno","tipo":"candidate","payload":null})");
+    }
     void sendPostsOneSignal()
+    {
+        QFETCH(QString, type);
+        QFETCH(QJsonValue, payload);
+        QFETCH(QByteArray, body);
+        server().state().calls.insert(5, QJsonObject{{"id", 5}});
+        awaitTask(signaling().send(5, "bruno", payload, type));
+        const FakeRequest sent = server().requestsTo("/api/call.php").last();
+        QCOMPARE(sent.body, body);
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(server().state().callSignals.signalLog.size(), 1);
+    }
+
+    void pollReadsTheSignalsAfterTheLastSeen()
     {
         server().state().calls.insert(5, QJsonObject{{"id", 5}});
         awaitTask(signaling().send(5, "bruno", QJsonValue(), "pronto"));
-        const QJsonObject body = server().requestsTo("/api/call.php").last().json();
-        QCOMPARE(body.keys(), (QStringList{"acao", "chamada_id", "para", "payload", "tipo"}));
-        QCOMPARE(body.value("acao").toString(), QString("sinalizar"));
-        QCOMPARE(body.value("chamada_id").toInteger(), 5);
-        QVERIFY(body.value("payload").isNull());
-        QCOMPARE(server().state().callSignals.signalLog.size(), 1);
-
         const QList<CallSignal> none = awaitTask(signaling().poll(5, 0));
         QVERIFY(none.isEmpty());
         addFakeCallSignal(server().state(), 5, "bruno", "ana", "offer", QJsonObject{{"sdp", "s"}, {"type", "offer"}});

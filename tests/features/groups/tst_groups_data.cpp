@@ -46,7 +46,7 @@ private slots:
         state().groups.insert(40, QJsonObject{{"id", 40},
                                               {"title", "Time"},
                                               {"created_by", "ana"},
-                                              {"permissions", GroupPermissions().toJson()},
+                                              {"permissions", toJsonObject(GroupPermissions().toJson())},
                                               {"invite_token", "convite-40-1"},
                                               {"members", QJsonArray{member("ana", "admin"), member("bruno"), member("duda", "member", 1)}}});
     }
@@ -129,9 +129,12 @@ private slots:
         QCOMPARE(changed, (GroupPermissions{true, true, false, false, false, true, 3}));
         QVERIFY(!(changed == defaults));
         QCOMPARE(qHash(changed), qHash(defaults.copyWith(true, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true, 3)));
-        const QJsonObject json = changed.toJson();
-        QCOMPARE(json.keys(), (QStringList{"add_members", "approve_members_required", "approve_new_members", "edit_group_settings",
-                                           "invite_link_or_qr", "remove_members", "send_messages"}));
+        QStringList keys;
+        for (const OrderedJsonMember& member : changed.toJson())
+            keys << member.key;
+        QCOMPARE(keys, (QStringList{"edit_group_settings", "send_messages", "add_members", "remove_members", "invite_link_or_qr",
+                                    "approve_new_members", "approve_members_required"}));
+        const QJsonObject json = toJsonObject(changed.toJson());
         QVERIFY(json.value("approve_members_required").toVariant().typeId() == QMetaType::LongLong);
         QCOMPARE(json.value("send_messages"), QJsonValue(true));
         QCOMPARE(GroupPermissions::fromJson(json), changed);
@@ -288,7 +291,7 @@ private slots:
         const Result<qint64> created = awaitTask(repo().create({"bruno", "carla"}, permissions, "Amigos"));
         QVERIFY2(created.isOk(), qPrintable(created.toString()));
         const FakeRequest sent = server().requestsTo("/api/groups.php").value(0);
-        QCOMPARE(sent.json(), (QJsonObject{{"title", "Amigos"}, {"members", QJsonArray{"bruno", "carla"}}, {"permissions", permissions.toJson()}}));
+        QCOMPARE(sent.json(), (QJsonObject{{"title", "Amigos"}, {"members", QJsonArray{"bruno", "carla"}}, {"permissions", toJsonObject(permissions.toJson())}}));
         const auto row = awaitTask(db().conversationById(created.value()));
         QVERIFY(row);
         QCOMPARE(row->type, QString("group"));
@@ -335,8 +338,8 @@ private slots:
         QCOMPARE(server().requestsTo("/api/group_update.php").value(0).json(),
                  (QJsonObject{{"conversation_id", 40}, {"title", "Novo"}, {"avatar_data_url", "data:image/png;base64,AA"}, {"cover_remove", true}}));
         QCOMPARE(server().requestsTo("/api/group_permissions.php").value(0).json(),
-                 (QJsonObject{{"conversation_id", 40}, {"permissions", permissions.toJson()}}));
-        QCOMPARE(state().groups[40].value("permissions").toObject(), permissions.toJson());
+                 (QJsonObject{{"conversation_id", 40}, {"permissions", toJsonObject(permissions.toJson())}}));
+        QCOMPARE(state().groups[40].value("permissions").toObject(), toJsonObject(permissions.toJson()));
 
         auto after = awaitTask(db().conversationById(40));
         QCOMPARE(after->title, QString("Novo"));
@@ -362,7 +365,7 @@ private slots:
         awaitTask(db().upsertConversation(CacheWriteMaps::conversation({{"id", 40}, {"type", "group"}, {"title", "Time"}})));
         state().groups[40].insert("members", QJsonArray{member("ana", "admin"), member("bruno")});
         state().actingUser = "bruno";
-        state().groups[40].insert("permissions", GroupPermissions().copyWith(true).toJson());
+        state().groups[40].insert("permissions", toJsonObject(GroupPermissions().copyWith(true).toJson()));
         const Result<void> saved = awaitTask(repo().updateSettings(40, std::nullopt, std::nullopt, {}, false, false, "Renomeado"));
         QCOMPARE(saved.error(), QString("Falha ao atualizar permissões: Apenas administradores alteram as permissões."));
         QCOMPARE(state().groups[40].value("title").toString(), QString("Renomeado")); // the first request stays
@@ -401,6 +404,67 @@ private slots:
         });
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^groups.rotateInviteToken failed"));
         QCOMPARE(awaitTask(repo().rotateInviteToken(40)).error(), QString("Falha ao gerar link de convite."));
+    }
+
+    // The bytes of each body on the wire: its keys in the server's order, the permissions
+    // object nested in its own order too (QJsonObject would sort both).
+    void bodiesOnTheWire_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray permissions = R"({"edit_group_settings":false,"send_messages":true,"add_members":true,)"
+                                       R"("remove_members":false,"invite_link_or_qr":false,"approve_new_members":true,)"
+                                       R"("approve_members_required":2})";
+        QTest::newRow("create") << "create" << "/api/groups.php"
+                                << R"({"title":"Amigos","members":["bruno","carla"],"permissions":)" + permissions + '}';
+        QTest::newRow("settings, every key")
+            << "update" << "/api/group_update.php"
+            << QByteArray(R"({"conversation_id":40,"title":"Novo","avatar_data_url":"data:image/png;base64,AA",)"
+                          R"("cover_data_url":"data:image/png;base64,Cg==",)"
+                          R"("avatar_remove":true,"cover_remove":true})");
+        QTest::newRow("settings, title only") << "update title" << "/api/group_update.php"
+                                              << QByteArray(R"({"conversation_id":40,"title":"Novo"})");
+        QTest::newRow("permissions") << "update" << "/api/group_permissions.php"
+                                     << R"({"conversation_id":40,"permissions":)" + permissions + '}';
+        QTest::newRow("member action") << "promote" << "/api/group_member.php"
+                                       << QByteArray(R"({"conversation_id":40,"user_name":"bruno","action":"promote"})");
+        QTest::newRow("remove") << "remove" << "/api/group_member.php"
+                                << QByteArray(R"({"conversation_id":40,"user_name":"bruno","action":"remove"})");
+        QTest::newRow("add members") << "add" << "/api/group_members_add.php"
+                                     << QByteArray(R"({"conversation_id":40,"user_names":["carla"]})");
+        QTest::newRow("leave") << "leave" << "/api/group_member.php"
+                               << QByteArray(R"({"conversation_id":40,"action":"leave","self_leave":true})");
+        QTest::newRow("invite") << "invite" << "/api/group_invite_rotate.php" << QByteArray(R"({"conversation_id":40})");
+    }
+    void bodiesOnTheWire()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        const GroupPermissions permissions = GroupPermissions().copyWith(false, true, true, false, false, true, 2);
+        bool ok = false;
+        if (operation == "create")
+            ok = awaitTask(repo().create({"bruno", "carla"}, permissions, "Amigos")).isOk();
+        else if (operation == "update")
+            ok = awaitTask(repo().updateSettings(40, QString("data:image/png;base64,AA"), QString("data:image/png;base64,Cg=="), permissions,
+                                                  true, true, "Novo")).isOk();
+        else if (operation == "update title")
+            ok = awaitTask(repo().updateSettings(40, std::nullopt, std::nullopt, permissions, false, false, "Novo")).isOk();
+        else if (operation == "promote")
+            ok = awaitTask(repo().promoteMember(40, "bruno")).isOk();
+        else if (operation == "remove")
+            ok = awaitTask(repo().removeMember(40, "bruno")).isOk();
+        else if (operation == "add")
+            ok = awaitTask(repo().addMembers(40, {"carla"})).isOk();
+        else if (operation == "leave")
+            ok = awaitTask(repo().leave(40)).isOk();
+        else if (operation == "invite")
+            ok = awaitTask(repo().rotateInviteToken(40)).isOk();
+        QVERIFY(ok);
+        const FakeRequest sent = server().requestsTo(path).value(0);
+        QCOMPARE(sent.body, body);
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
     }
 
     // Every operation against every way a reply can fail, with the user's text.

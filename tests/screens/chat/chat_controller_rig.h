@@ -9,7 +9,8 @@
 #include "features/chat/data/messages_api.h"
 #include "features/chat/data/messages_api_provider.h"
 #include "features/chat/data/messages_repository.h"
-#include "features/conversations/data/conversations_providers.h"
+#include "data/session/session_api_client_provider.h"
+#include "features/conversations/data/conversations_api.h"
 #include "features/conversations/data/conversations_repository.h"
 #include "screens/chat/controller/chat_controller.h"
 #include "support/fake_server/server_test_rig.h"
@@ -32,7 +33,8 @@ struct ChatControllerRig {
     std::shared_ptr<ChatController> controller;
     // The conversation list over the same cache and the fake server's sidebar.
     std::shared_ptr<ConversationsRepository> conversations =
-        std::make_shared<ConversationsRepository>(rig.container->read(conversationsApiProvider), QStringLiteral("eu"), db);
+        std::make_shared<ConversationsRepository>(std::make_shared<ConversationsApi>(rig.container->read(sessionApiClientProvider)),
+                                                  QStringLiteral("eu"), db);
 
     ChatControllerRig()
     {

@@ -97,7 +97,7 @@ class TestGroupScreens : public QObject {
 
     QJsonObject groupOf(const QString& myRole, const QJsonObject& permissions = {})
     {
-        QJsonObject perms = GroupPermissions().toJson();
+        QJsonObject perms = toJsonObject(GroupPermissions().toJson());
         for (auto it = permissions.begin(); it != permissions.end(); ++it)
             perms.insert(it.key(), it.value());
         const QString other = myRole == "admin" ? "member" : "admin";

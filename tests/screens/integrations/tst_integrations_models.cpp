@@ -304,12 +304,6 @@ private slots:
         }
     }
 
-    void orderedBodyKeepsTheOrder()
-    {
-        QCOMPARE(IntegrationsApi::orderedBody({{"company_id", 7}, {"label", "a\"b"}, {"expires_in_days", 90}}),
-                 QByteArray("{\"company_id\":7,\"label\":\"a\\\"b\",\"expires_in_days\":90}"));
-    }
-
     // --- Webhook address and dialog fields ------------------------------------------------
 
     void validateUrl_data()

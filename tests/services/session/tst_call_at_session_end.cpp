@@ -116,16 +116,20 @@ private slots:
     // The call is hung up, the microphone and the camera are let go and the peer connection
     // closed; nothing of the call runs on afterwards: no poll fetches the peer's next signal,
     // nothing is sent, and the cache, cleared or kept, takes nothing of it, also once
-    // another user has signed in and the cache takes writes again.
+    // another user has signed in and the cache takes writes again. A poll whose answer (the
+    // peer's answer to the offer) the server holds across the end applies nothing either.
     void aRunningCallEndsWithTheSession_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("sign-out") << "sign-out";
-        QTest::newRow("expiry") << "expiry";
+        QTest::addColumn<bool>("pollHeld");
+        for (const char* how : {"sign-out", "expiry"})
+            for (const bool held : {false, true})
+                QTest::addRow("%s%s", how, held ? ", a poll waiting across the end" : "") << QString(how) << held;
     }
     void aRunningCallEndsWithTheSession()
     {
         QFETCH(QString, how);
+        QFETCH(bool, pollHeld);
         CallSessionHarness h;
         QVERIFY(awaitTask(h.session().login("demo", "demo1234")).isOk());
         const std::shared_ptr<MeshWebrtcCallService> engine = h.container().read(meshCallEngineProvider);
@@ -141,6 +145,21 @@ private slots:
         const QPointer<FakeRtcPeerConnection> toAna = h.stack->connections.first();
         h.cacheTheCall();
         QCOMPARE(h.cachedRows(), 2);
+        if (pollHeld) {
+            // The next poll leaves with the peer's answer waiting for it, and the server holds
+            // its reply until after the end.
+            addFakeCallSignal(h.rig.server->state(), kCallId, "ana", "demo", "answer",
+                              QJsonObject{{"type", "answer"}, {"sdp", "v=0"}});
+            h.rig.server->injectFault("/api/call.php", {.delay = 5s, .times = 1});
+            h.rig.clock->advance(1s);
+            const auto pollWaits = [&h] {
+                for (const FakeRequest& r : h.rig.server->openRequests())
+                    if (r.method == "GET" && r.queryValue("acao") == "sinais")
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY(pollWaits());
+        }
 
         if (how == "sign-out")
             awaitTask(h.session().logout());
@@ -158,7 +177,8 @@ private slots:
         QVERIFY(h.container().read(meshCallEngineProvider) != engine); // the engine went with the session
         QTRY_COMPARE(h.cachedRows(), 0); // an expiry clears the cache without waiting for it
 
-        // The peer answers after the end, then another user signs in on this client.
+        // The peer answers after the end (the held reply leaves too), then another user signs
+        // in on this client.
         const qsizetype asked = h.callRequests();
         polls.clear();
         addFakeCallSignal(h.rig.server->state(), kCallId, "ana", "demo", "answer", QJsonObject{{"type", "answer"}, {"sdp", "v=0"}});

@@ -117,7 +117,7 @@ struct SessionEndHarness {
             id, QJsonObject{{"id", id},
                             {"title", "Conselho"},
                             {"created_by", "demo"},
-                            {"permissions", GroupPermissions().toJson()},
+                            {"permissions", toJsonObject(GroupPermissions().toJson())},
                             {"members", QJsonArray{QJsonObject{{"user_name", "demo"}, {"role", "admin"}}}}});
     }
     SessionController& session() { return *container().read(sessionControllerProvider); }

@@ -3,26 +3,15 @@
 #include "features/auth/data/forgot_reset_reply.h"
 
 #include "core/errors/app_exception.h"
+#include "core/json/ordered_json.h"
 
-#include <QJsonDocument>
 #include <QStringList>
 
 namespace {
 
-using Fields = QList<QPair<QString, QJsonValue>>;
+using Fields = OrderedJsonMembers;
 
 const QString kInvalidReply = QStringLiteral("Resposta inválida do servidor.");
-
-// QJsonObject sorts its keys; the body keeps the order the fields are given in.
-QByteArray orderedJsonObject(const QList<QPair<QString, QJsonValue>>& fields)
-{
-    QByteArrayList members;
-    for (const auto& [key, value] : fields) {
-        const QByteArray pair = QJsonDocument(QJsonObject{{key, value}}).toJson(QJsonDocument::Compact);
-        members << pair.mid(1, pair.size() - 2); // strip the braces
-    }
-    return '{' + members.join(',') + '}';
-}
 
 QString errorTextOf(const HttpError& error)
 {
@@ -90,7 +79,7 @@ QCoro::Task<QJsonObject> AuthApi::getStatus()
     std::rethrow_exception(mapped);
 }
 
-QCoro::Task<QJsonObject> AuthApi::_post(QList<QPair<QString, QJsonValue>> fields, RequestOptions options)
+QCoro::Task<QJsonObject> AuthApi::_post(OrderedJsonMembers fields, RequestOptions options)
 {
     std::exception_ptr mapped;
     try {

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "core/errors/http_error.h"
+#include "core/json/ordered_json.h"
 #include "data/http/api_client.h"
 
 #include <QJsonObject>
-#include <QJsonValue>
-#include <QList>
-#include <QPair>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -43,7 +41,7 @@ public:
     QCoro::Task<void> logout();
 
     /// Sends the fields, in their order, as a JSON object and answers the reply map.
-    QCoro::Task<QJsonObject> _post(QList<QPair<QString, QJsonValue>> fields, RequestOptions options = {});
+    QCoro::Task<QJsonObject> _post(OrderedJsonMembers fields, RequestOptions options = {});
     /// A JSON object reply as it is; anything else throws ServerException.
     static QJsonObject _asMap(const HttpResponse& response);
     /// The application's exception for a failed exchange (see the .cpp for the rules).

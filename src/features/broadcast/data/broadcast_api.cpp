@@ -2,31 +2,16 @@
 
 #include "core/errors/app_exception.h"
 #include "core/json/json_strict.h"
+#include "core/json/ordered_json.h"
 #include "data/http/api_client.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QUrlQuery>
 
 namespace {
 
 const QString kListsPath = QStringLiteral("/api/broadcast_lists.php");
 const QString kSendPath = QStringLiteral("/api/broadcast_send.php");
-
-/// A JSON object written with its members in the given order.
-QByteArray broadcastOrderedJson(const QList<QPair<QString, QJsonValue>>& members)
-{
-    QByteArray text("{");
-    for (qsizetype i = 0; i < members.size(); ++i) {
-        // A one-element array prints both the name and the value with JSON's escaping.
-        const QByteArray name = QJsonDocument(QJsonArray{members[i].first}).toJson(QJsonDocument::Compact);
-        const QByteArray value = QJsonDocument(QJsonArray{members[i].second}).toJson(QJsonDocument::Compact);
-        if (i > 0)
-            text += ',';
-        text += name.mid(1, name.size() - 2) + ':' + value.mid(1, value.size() - 2);
-    }
-    return text + '}';
-}
 
 } // namespace
 
@@ -99,9 +84,9 @@ QCoro::Task<qint64> BroadcastApi::create(QString title, QStringList members)
 QCoro::Task<qint64> BroadcastApi::send(QString clientNonce, qint64 listId, QString message)
 {
     const std::shared_ptr<ApiClient> client = m_client;
-    const QByteArray body = broadcastOrderedJson({{QStringLiteral("list_id"), listId},
-                                                  {QStringLiteral("message"), message},
-                                                  {QStringLiteral("client_nonce"), clientNonce}});
+    const QByteArray body = orderedJsonObject({{QStringLiteral("list_id"), listId},
+                                               {QStringLiteral("message"), message},
+                                               {QStringLiteral("client_nonce"), clientNonce}});
     QCoro::Task<HttpResponse> pending = client->post(kSendPath, body, QByteArrayLiteral("application/json"));
     const HttpResponse reply = co_await std::move(pending);
     co_return expectWritten(reply, QStringLiteral("enviar transmissão"), false);

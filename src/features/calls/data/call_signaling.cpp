@@ -1,6 +1,7 @@
 #include "features/calls/data/call_signaling.h"
 
 #include "core/errors/app_exception.h"
+#include "core/json/ordered_json.h"
 #include "data/http/api_client.h"
 
 #include <QJsonArray>
@@ -44,14 +45,14 @@ CallSignaling::CallSignaling(std::shared_ptr<ApiClient> client)
 QCoro::Task<> CallSignaling::send(qint64 callId, QString to, QJsonValue payload, QString type)
 {
     const std::shared_ptr<ApiClient> client = m_client;
-    const QJsonObject body{{QStringLiteral("acao"), QStringLiteral("sinalizar")},
-                           {QStringLiteral("chamada_id"), callId},
-                           {QStringLiteral("para"), to},
-                           {QStringLiteral("tipo"), type},
-                           {QStringLiteral("payload"), payload.isUndefined() ? QJsonValue() : payload}};
+    const QByteArray body = orderedJsonObject({{QStringLiteral("acao"), QStringLiteral("sinalizar")},
+                                               {QStringLiteral("chamada_id"), callId},
+                                               {QStringLiteral("para"), to},
+                                               {QStringLiteral("tipo"), type},
+                                               {QStringLiteral("payload"), payload.isUndefined() ? QJsonValue() : payload}});
     HttpResponse response;
     try {
-        QCoro::Task<HttpResponse> pending = client->post(kSignalingPath, body);
+        QCoro::Task<HttpResponse> pending = client->post(kSignalingPath, body, QByteArrayLiteral("application/json"));
         response = co_await std::move(pending);
     } catch (const HttpError& error) {
         throwSignalingTransportFailure(error);

@@ -1,6 +1,5 @@
 #include "features/calls/data/calls_providers.h"
 
-#include "data/http/sessionless_api_client_provider.h"
 #include "data/session/session_api_client_provider.h"
 
 const Provider<CallsApi> callsApiProvider("callsApiProvider", [](Ref& ref) {
@@ -8,7 +7,7 @@ const Provider<CallsApi> callsApiProvider("callsApiProvider", [](Ref& ref) {
 });
 
 const Provider<CallSignaling> callSignalingProvider("callSignalingProvider", [](Ref& ref) {
-    return std::make_shared<CallSignaling>(ref.watch(sessionlessApiClientProvider));
+    return std::make_shared<CallSignaling>(ref.watch(sessionApiClientProvider));
 });
 
 const Provider<IceConfigApi> iceConfigApiProvider("iceConfigApiProvider", [](Ref& ref) {

@@ -12,8 +12,8 @@
 /// user's calls repository, history and engine are in services/session/session_providers.h.
 extern const Provider<CallsApi> callsApiProvider;
 
-/// The signalling transport of calls over the sessionless HTTP client (the hang-up at the
-/// session's close must still leave); rebuilt with it.
+/// The signalling transport of calls (offers, answers, candidates, "pronto" and the poll of
+/// the user's own signals) over the session's HTTP client; rebuilt with each session.
 extern const Provider<CallSignaling> callSignalingProvider;
 
 /// The ICE server list of calls over the session's HTTP client; rebuilt with each session.

@@ -16,7 +16,7 @@
 
 namespace {
 
-using JsonMembers = QList<QPair<QString, QJsonValue>>;
+using JsonMembers = OrderedJsonMembers;
 
 // Paths live here: GCC 12 rejects a string literal macro inside a co_await expression.
 // Every co_await here also stands alone, as a statement or the value of a declaration, so

@@ -1,7 +1,6 @@
 #include "features/contacts/domain/contact_nickname_map.h"
 
-#include <QJsonDocument>
-#include <QJsonArray>
+#include "core/json/ordered_json.h"
 
 std::optional<ContactNickname> ContactNicknameMap::value(const QString& key) const
 {
@@ -29,18 +28,9 @@ void ContactNicknameMap::remove(const QString& key)
 
 QByteArray ContactNicknameMap::toJsonText() const
 {
-    // QJsonObject would sort the members by name; the map's own order is kept instead.
-    QByteArray out = "{";
-    bool first = true;
-    for (const auto& [key, nickname] : m_entries) {
-        if (!first)
-            out += ',';
-        first = false;
-        // A one-element array gives the key's JSON string form with every escape applied.
-        out += QJsonDocument(QJsonArray{key}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-        out += ':';
-        out += QJsonDocument(nickname.toJson()).toJson(QJsonDocument::Compact);
-    }
-    out += '}';
-    return out;
+    // The map's own order is kept (QJsonObject would sort the members by name).
+    OrderedJsonMembers members;
+    for (const auto& [key, nickname] : m_entries)
+        members.append({key, nickname.toJson()});
+    return orderedJsonObject(members);
 }

@@ -1,42 +1,15 @@
 #include "features/conversations/data/conversations_api.h"
 
 #include "core/json/json_read.h"
+#include "core/json/ordered_json.h"
 #include "core/text/ecma_text.h"
 #include "data/http/api_client.h"
 #include "features/conversations/domain/sidebar_action_exception.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
-#include <initializer_list>
-#include <utility>
-
 namespace {
-
-using Member = std::pair<QLatin1StringView, QJsonValue>;
-
-QByteArray compact(const QJsonValue& value)
-{
-    // A one-element array is the simplest document that holds any value.
-    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-}
-
-/// A JSON object with its keys in the order given (QJsonObject would sort them).
-QByteArray orderedObject(std::initializer_list<Member> members)
-{
-    QByteArray out("{");
-    bool first = true;
-    for (const Member& m : members) {
-        if (!first)
-            out += ',';
-        first = false;
-        out += compact(QString(m.first));
-        out += ':';
-        out += compact(m.second);
-    }
-    return out + '}';
-}
 
 QString trimmedError(const QJsonObject& body)
 {
@@ -98,10 +71,10 @@ QCoro::Task<SidebarSnapshot> ConversationsApi::fetchSidebar()
 
 QCoro::Task<> ConversationsApi::sidebarAction(QString acao, QString alvo, std::optional<qint64> listId)
 {
-    const QByteArray body = listId ? orderedObject({{QLatin1StringView("acao"), acao},
-                                                    {QLatin1StringView("alvo"), alvo},
-                                                    {QLatin1StringView("list_id"), *listId}})
-                                   : orderedObject({{QLatin1StringView("acao"), acao}, {QLatin1StringView("alvo"), alvo}});
+    const QByteArray body = listId ? orderedJsonObject({{QStringLiteral("acao"), acao},
+                                                        {QStringLiteral("alvo"), alvo},
+                                                        {QStringLiteral("list_id"), *listId}})
+                                   : orderedJsonObject({{QStringLiteral("acao"), acao}, {QStringLiteral("alvo"), alvo}});
     auto post = _postSidebar(body);
     co_await post;
 }
@@ -116,23 +89,23 @@ QCoro::Task<> ConversationsApi::markRead(qint64 conversationId, std::optional<QS
 
 QCoro::Task<> ConversationsApi::createCustomList(QString titulo)
 {
-    auto post = _postSidebar(orderedObject(
-        {{QLatin1StringView("acao"), QStringLiteral("custom_list_create")}, {QLatin1StringView("titulo"), titulo}}));
+    auto post = _postSidebar(orderedJsonObject(
+        {{QStringLiteral("acao"), QStringLiteral("custom_list_create")}, {QStringLiteral("titulo"), titulo}}));
     co_await post;
 }
 
 QCoro::Task<> ConversationsApi::deleteCustomList(qint64 listId)
 {
-    auto post = _postSidebar(orderedObject(
-        {{QLatin1StringView("acao"), QStringLiteral("custom_list_delete")}, {QLatin1StringView("list_id"), listId}}));
+    auto post = _postSidebar(orderedJsonObject(
+        {{QStringLiteral("acao"), QStringLiteral("custom_list_delete")}, {QStringLiteral("list_id"), listId}}));
     co_await post;
 }
 
 QCoro::Task<> ConversationsApi::addCustomListItem(qint64 listId, QString alvo)
 {
-    auto post = _postSidebar(orderedObject({{QLatin1StringView("acao"), QStringLiteral("custom_list_add_item")},
-                                            {QLatin1StringView("list_id"), listId},
-                                            {QLatin1StringView("alvo"), alvo}}));
+    auto post = _postSidebar(orderedJsonObject({{QStringLiteral("acao"), QStringLiteral("custom_list_add_item")},
+                                                {QStringLiteral("list_id"), listId},
+                                                {QStringLiteral("alvo"), alvo}}));
     co_await post;
 }
 

@@ -2,18 +2,17 @@
 
 #include "core/errors/app_exception.h"
 #include "core/json/json_strict.h"
+#include "core/json/ordered_json.h"
 #include "data/http/api_client.h"
 
 #include <QJsonArray>
 
 namespace {
 
-QJsonObject withConversation(qint64 conversationId, std::initializer_list<QPair<QString, QJsonValue>> members)
+// A body that names the group first, as every group operation but the creation does.
+OrderedJsonMembers withConversation(qint64 conversationId, const OrderedJsonMembers& members)
 {
-    QJsonObject body{{QStringLiteral("conversation_id"), conversationId}};
-    for (const auto& [key, value] : members)
-        body.insert(key, value);
-    return body;
+    return OrderedJsonMembers{{QStringLiteral("conversation_id"), conversationId}} + members;
 }
 
 } // namespace
@@ -37,10 +36,10 @@ QJsonObject GroupsApi::expectMap(const HttpResponse& reply, const QString& words
     return body;
 }
 
-QCoro::Task<QJsonObject> GroupsApi::post(QString path, QJsonObject body, QString words)
+QCoro::Task<QJsonObject> GroupsApi::post(QString path, OrderedJsonMembers body, QString words)
 {
     const std::shared_ptr<ApiClient> client = m_client;
-    QCoro::Task<HttpResponse> pending = client->post(path, body);
+    QCoro::Task<HttpResponse> pending = client->post(path, orderedJsonObject(body), QByteArrayLiteral("application/json"));
     const HttpResponse reply = co_await std::move(pending);
     co_return expectMap(reply, words);
 }
@@ -48,9 +47,9 @@ QCoro::Task<QJsonObject> GroupsApi::post(QString path, QJsonObject body, QString
 QCoro::Task<QJsonObject> GroupsApi::create(QString title, QStringList usernames, GroupPermissions permissions)
 {
     QCoro::Task<QJsonObject> pending = post(QStringLiteral("/api/groups.php"),
-                                            QJsonObject{{QStringLiteral("title"), title},
-                                                        {QStringLiteral("members"), QJsonArray::fromStringList(usernames)},
-                                                        {QStringLiteral("permissions"), permissions.toJson()}},
+                                            {{QStringLiteral("title"), title},
+                                             {QStringLiteral("members"), QJsonArray::fromStringList(usernames)},
+                                             {QStringLiteral("permissions"), permissions.toJson()}},
                                             QStringLiteral("criar grupo"));
     co_return co_await std::move(pending);
 }
@@ -69,15 +68,15 @@ QCoro::Task<> GroupsApi::updateSettings(qint64 conversationId, std::optional<QSt
                                         std::optional<QString> coverDataUrl, GroupPermissions permissions,
                                         bool removeAvatar, bool removeCover, QString title)
 {
-    QJsonObject settings = withConversation(conversationId, {{QStringLiteral("title"), title}});
+    OrderedJsonMembers settings = withConversation(conversationId, {{QStringLiteral("title"), title}});
     if (avatarDataUrl)
-        settings.insert(QStringLiteral("avatar_data_url"), *avatarDataUrl);
+        settings.append({QStringLiteral("avatar_data_url"), *avatarDataUrl});
     if (coverDataUrl)
-        settings.insert(QStringLiteral("cover_data_url"), *coverDataUrl);
+        settings.append({QStringLiteral("cover_data_url"), *coverDataUrl});
     if (removeAvatar)
-        settings.insert(QStringLiteral("avatar_remove"), true);
+        settings.append({QStringLiteral("avatar_remove"), true});
     if (removeCover)
-        settings.insert(QStringLiteral("cover_remove"), true);
+        settings.append({QStringLiteral("cover_remove"), true});
     QCoro::Task<QJsonObject> saving = post(QStringLiteral("/api/group_update.php"), settings, QStringLiteral("atualizar grupo"));
     co_await std::move(saving);
     QCoro::Task<QJsonObject> permitting =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/http_error.h"
+#include "core/json/ordered_json.h"
 #include "features/groups/domain/group.h"
 #include "features/groups/domain/group_permissions.h"
 
@@ -21,6 +22,7 @@ class ApiClient;
 /// inesperada ao <words>.", an "error" text (even an empty one) with "Falha ao <words>:
 /// <error>", and a status outside 200..299 with "Falha ao <words>.". A failed exchange
 /// (no connection, a time-out, a status of 500 or more) reaches the caller as HttpError.
+/// Every body is sent with its keys in the order the server's documentation gives them.
 class GroupsApi {
 public:
     explicit GroupsApi(std::shared_ptr<ApiClient> client);
@@ -43,7 +45,7 @@ public:
     static QJsonObject expectMap(const HttpResponse& reply, const QString& words);
 
 private:
-    QCoro::Task<QJsonObject> post(QString path, QJsonObject body, QString words);
+    QCoro::Task<QJsonObject> post(QString path, OrderedJsonMembers body, QString words);
 
     std::shared_ptr<ApiClient> m_client;
 };

@@ -46,12 +46,12 @@ GroupPermissions GroupPermissions::fromJson(const QJsonObject& json)
     return p;
 }
 
-QJsonObject GroupPermissions::toJson() const
+OrderedJsonMembers GroupPermissions::toJson() const
 {
-    return QJsonObject{{kEdit, canEditGroupSettings},  {kSend, canSendMessages},
-                       {kAdd, canAddMembers},          {kRemove, canRemoveMembers},
-                       {kInvite, canInviteLinkOrQr},   {kApprove, requireApproveMembers},
-                       {kRequired, approveMembersRequired}};
+    return {{kEdit, canEditGroupSettings},  {kSend, canSendMessages},
+            {kAdd, canAddMembers},          {kRemove, canRemoveMembers},
+            {kInvite, canInviteLinkOrQr},   {kApprove, requireApproveMembers},
+            {kRequired, approveMembersRequired}};
 }
 
 GroupPermissions GroupPermissions::copyWith(std::optional<bool> edit, std::optional<bool> send, std::optional<bool> add,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/ordered_json.h"
+
 #include <QJsonObject>
 #include <QStringView>
 
@@ -23,8 +25,8 @@ struct GroupPermissions {
     /// (truncated; missing gives 0), else JsonTypeError.
     static GroupPermissions fromJson(const QJsonObject& json);
 
-    /// The seven wire keys: six booleans and an integer.
-    QJsonObject toJson() const;
+    /// The seven wire keys in the order above: six booleans and an integer.
+    OrderedJsonMembers toJson() const;
 
     GroupPermissions copyWith(std::optional<bool> canEditGroupSettings = std::nullopt,
                               std::optional<bool> canSendMessages = std::nullopt,

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/json/json_strict.h"
+#include "core/json/ordered_json.h"
 #include "data/http/api_client.h"
 
 #include <QJsonArray>
@@ -67,20 +68,6 @@ QList<QJsonObject> IntegrationsApi::asList(const QJsonValue& value)
     return objects;
 }
 
-QByteArray IntegrationsApi::orderedBody(const QList<QPair<QString, QJsonValue>>& members)
-{
-    QByteArray text("{");
-    for (qsizetype i = 0; i < members.size(); ++i) {
-        // A one-element array prints both the name and the value with JSON's escaping.
-        const QByteArray name = QJsonDocument(QJsonArray{members[i].first}).toJson(QJsonDocument::Compact);
-        const QByteArray value = QJsonDocument(QJsonArray{members[i].second}).toJson(QJsonDocument::Compact);
-        if (i > 0)
-            text += ',';
-        text += name.mid(1, name.size() - 2) + ':' + value.mid(1, value.size() - 2);
-    }
-    return text + '}';
-}
-
 QCoro::Task<QJsonObject> IntegrationsApi::get(QString path, qint64 companyId)
 {
     const std::shared_ptr<ApiClient> client = m_client;
@@ -125,9 +112,9 @@ QCoro::Task<QList<QJsonObject>> IntegrationsApi::listKeys(qint64 companyId)
 
 QCoro::Task<CreatedApiKey> IntegrationsApi::createKey(qint64 companyId, QString label)
 {
-    const QByteArray body = orderedBody({{QStringLiteral("company_id"), companyId},
-                                         {QStringLiteral("label"), label},
-                                         {QStringLiteral("expires_in_days"), 90}});
+    const QByteArray body = orderedJsonObject({{QStringLiteral("company_id"), companyId},
+                                               {QStringLiteral("label"), label},
+                                               {QStringLiteral("expires_in_days"), 90}});
     QCoro::Task<QJsonObject> pending = send("POST", kKeysPath, body);
     const QJsonObject reply = co_await std::move(pending);
     JsonStrict::integer(reply, QStringLiteral("id"));
@@ -137,7 +124,7 @@ QCoro::Task<CreatedApiKey> IntegrationsApi::createKey(qint64 companyId, QString 
 
 QCoro::Task<> IntegrationsApi::revokeKey(qint64 companyId, qint64 keyId)
 {
-    const QByteArray body = orderedBody(
+    const QByteArray body = orderedJsonObject(
         {{QStringLiteral("company_id"), companyId}, {QStringLiteral("id"), keyId}, {QStringLiteral("revoke"), true}});
     QCoro::Task<QJsonObject> pending = send("PATCH", kKeysPath, body);
     co_await std::move(pending);
@@ -152,16 +139,16 @@ QCoro::Task<QList<QJsonObject>> IntegrationsApi::listBots(qint64 companyId)
 
 QCoro::Task<QJsonObject> IntegrationsApi::createBot(qint64 companyId, QString displayName, QString slug)
 {
-    const QByteArray body = orderedBody({{QStringLiteral("company_id"), companyId},
-                                         {QStringLiteral("slug"), slug},
-                                         {QStringLiteral("display_name"), displayName}});
+    const QByteArray body = orderedJsonObject({{QStringLiteral("company_id"), companyId},
+                                               {QStringLiteral("slug"), slug},
+                                               {QStringLiteral("display_name"), displayName}});
     QCoro::Task<QJsonObject> pending = send("POST", kBotsPath, body);
     co_return co_await std::move(pending);
 }
 
 QCoro::Task<> IntegrationsApi::deleteBot(qint64 botId, qint64 companyId)
 {
-    const QByteArray body = orderedBody(
+    const QByteArray body = orderedJsonObject(
         {{QStringLiteral("company_id"), companyId}, {QStringLiteral("id"), botId}, {QStringLiteral("disabled"), true}});
     QCoro::Task<QJsonObject> pending = send("PATCH", kBotsPath, body);
     co_await std::move(pending);
@@ -169,7 +156,7 @@ QCoro::Task<> IntegrationsApi::deleteBot(qint64 botId, qint64 companyId)
 
 QCoro::Task<CreatedBotToken> IntegrationsApi::regenerateBotToken(qint64 botId, qint64 companyId)
 {
-    const QByteArray body = orderedBody({{QStringLiteral("company_id"), companyId}, {QStringLiteral("bot_id"), botId}});
+    const QByteArray body = orderedJsonObject({{QStringLiteral("company_id"), companyId}, {QStringLiteral("bot_id"), botId}});
     QCoro::Task<QJsonObject> pending = send("POST", kBotTokensPath, body);
     const QJsonObject reply = co_await std::move(pending);
     JsonStrict::integer(reply, QStringLiteral("id"));
@@ -178,27 +165,27 @@ QCoro::Task<CreatedBotToken> IntegrationsApi::regenerateBotToken(qint64 botId, q
 
 QCoro::Task<> IntegrationsApi::upsertWebhook(qint64 companyId, qint64 keyId, std::optional<QString> secret, QString address)
 {
-    QList<QPair<QString, QJsonValue>> members{{QStringLiteral("company_id"), companyId},
-                                              {QStringLiteral("id"), keyId},
-                                              {QStringLiteral("webhook_url"), address}};
+    OrderedJsonMembers members{{QStringLiteral("company_id"), companyId},
+                               {QStringLiteral("id"), keyId},
+                               {QStringLiteral("webhook_url"), address}};
     if (secret)
         members.append({QStringLiteral("webhook_shared_secret"), *secret});
-    QCoro::Task<QJsonObject> pending = send("PATCH", kKeysPath, orderedBody(members));
+    QCoro::Task<QJsonObject> pending = send("PATCH", kKeysPath, orderedJsonObject(members));
     co_await std::move(pending);
 }
 
 QCoro::Task<> IntegrationsApi::deleteWebhook(qint64 companyId, qint64 keyId)
 {
-    const QByteArray body = orderedBody({{QStringLiteral("company_id"), companyId},
-                                         {QStringLiteral("id"), keyId},
-                                         {QStringLiteral("webhook_url"), QString()}});
+    const QByteArray body = orderedJsonObject({{QStringLiteral("company_id"), companyId},
+                                               {QStringLiteral("id"), keyId},
+                                               {QStringLiteral("webhook_url"), QString()}});
     QCoro::Task<QJsonObject> pending = send("PATCH", kKeysPath, body);
     co_await std::move(pending);
 }
 
 QCoro::Task<WebhookPingResult> IntegrationsApi::testWebhook(qint64 companyId, qint64 keyId)
 {
-    const QByteArray body = orderedBody({{QStringLiteral("company_id"), companyId}, {QStringLiteral("id"), keyId}});
+    const QByteArray body = orderedJsonObject({{QStringLiteral("company_id"), companyId}, {QStringLiteral("id"), keyId}});
     QCoro::Task<QJsonObject> pending = send("POST", kWebhookPingPath, body);
     const QJsonObject reply = co_await std::move(pending);
     co_return WebhookPingResult::fromJson(reply);

@@ -55,8 +55,6 @@ public:
     static QJsonObject asMap(const HttpResponse& reply);
     /// The elements of a list that are objects, in order; nothing for another value.
     static QList<QJsonObject> asList(const QJsonValue& value);
-    /// A JSON object text with its keys in the given order.
-    static QByteArray orderedBody(const QList<QPair<QString, QJsonValue>>& members);
 
 private:
     QCoro::Task<QJsonObject> get(QString path, qint64 companyId);
