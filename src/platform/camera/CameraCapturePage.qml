@@ -139,6 +139,8 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             flat: true
             text: "Cancelar"
+            font.capitalization: Font.MixedCase
+            Material.foreground: "white"
             Accessible.name: text
             onClicked: page.capture.cancel()
         }

@@ -162,8 +162,13 @@ void CameraCapture::cancel()
 
 QString CameraCapture::newFilePath(const QString& extension) const
 {
-    return QDir(m_setup.folder)
-        .filePath(QStringLiteral("camera_") + QString::number(m_setup.clock->nowMs()) + QLatin1Char('.') + extension);
+    const QDir folder(m_setup.folder);
+    const QString stem = QStringLiteral("camera_") + QString::number(m_setup.clock->nowMs());
+    QString path = folder.filePath(stem + QLatin1Char('.') + extension);
+    // a second take within the same millisecond gets a name of its own
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder.filePath(stem + QLatin1Char('_') + QString::number(n) + QLatin1Char('.') + extension);
+    return path;
 }
 
 QCoro::Task<> CameraCapture::takePhoto()
@@ -178,9 +183,10 @@ QCoro::Task<> CameraCapture::takePhoto()
             co_return;
         const QString folder = m_setup.folder;
         const int quality = m_setup.imageQuality;
-        const qint64 size = co_await runOnWorker(QThreadPool::globalInstance(), [image, folder, path, quality] {
+        QFuture<qint64> writing = runOnWorker(QThreadPool::globalInstance(), [image, folder, path, quality] {
             return writeJpeg(image, folder, path, quality);
         });
+        const qint64 size = co_await writing;
         if (!self || m_phase != Phase::saving) {
             // closed while the photo was written: nobody takes it
             QFile::remove(path);

@@ -8,16 +8,20 @@ DesktopImagePicker::DesktopImagePicker(std::shared_ptr<FilePicker> files, std::s
 
 QCoro::Task<std::optional<PickedFile>> DesktopImagePicker::pickImage(ImageSource source, int imageQuality)
 {
-    if (source == ImageSource::camera)
-        co_return co_await m_camera->capture(CameraCaptureMode::photo, imageQuality);
+    if (source == ImageSource::camera) {
+        auto capturing = m_camera->capture(CameraCaptureMode::photo, imageQuality);
+        co_return co_await capturing;
+    }
     // Files from the gallery are given as they are: nothing re-encodes them.
     co_return co_await pickOne(FileTypeFilter::images);
 }
 
 QCoro::Task<std::optional<PickedFile>> DesktopImagePicker::pickVideo(ImageSource source)
 {
-    if (source == ImageSource::camera)
-        co_return co_await m_camera->capture(CameraCaptureMode::video, 100);
+    if (source == ImageSource::camera) {
+        auto capturing = m_camera->capture(CameraCaptureMode::video, 100);
+        co_return co_await capturing;
+    }
     co_return co_await pickOne(FileTypeFilter::videos);
 }
 

@@ -131,6 +131,8 @@ GstBusSyncReply gstOnCameraBus(GstBus*, GstMessage* message, gpointer data)
     default:
         break;
     }
+    // a message the handler drops is the handler's to release, with the hold it has on its source
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
@@ -314,13 +316,15 @@ int GstCameraSession::livePipelines()
 QCoro::Task<> GstCameraSession::start()
 {
     QPointer<GstCameraSession> self(this);
-    const QStringList missing =
-        co_await runOnWorker(QThreadPool::globalInstance(), [] { return GstRuntime::missingFactories(kViewfinderFactories); });
+    QFuture<QStringList> checking =
+        runOnWorker(QThreadPool::globalInstance(), [] { return GstRuntime::missingFactories(kViewfinderFactories); });
+    const QStringList missing = co_await checking;
     if (!self || m_closed)
         co_return;
     if (!missing.isEmpty())
         throw AppException(kMissingParts.arg(missing.join(QStringLiteral(", "))));
-    co_await launch(QString());
+    auto launching = launch(QString());
+    co_await launching;
 }
 
 QCoro::Task<> GstCameraSession::launch(QString recordTo)
@@ -334,9 +338,10 @@ QCoro::Task<> GstCameraSession::launch(QString recordTo)
     m_tap = tap;
     const CameraSources sources = m_sources;
     const bool soundPossible = m_canEncodeSound;
-    const GstCameraBuild built = co_await runOnWorker(QThreadPool::globalInstance(), [sources, recordTo, soundPossible, tap] {
+    QFuture<GstCameraBuild> building = runOnWorker(QThreadPool::globalInstance(), [sources, recordTo, soundPossible, tap] {
         return gstBuildCamera(sources, recordTo, soundPossible, tap);
     });
+    const GstCameraBuild built = co_await building;
     if (!self || m_closed) {
         // closed while it started: it stops at once
         GstElement* pipeline = built.pipeline;
@@ -383,7 +388,8 @@ QCoro::Task<QImage> GstCameraSession::takePhoto()
             photo->finish();
         }
     });
-    const QImage image = co_await photo->future();
+    QFuture<QImage> taken = photo->future();
+    const QImage image = co_await taken;
     if (image.isNull())
         throw AppException(kNoPicture);
     co_return image;
@@ -394,27 +400,29 @@ QCoro::Task<> GstCameraSession::startRecording(QString path)
     QPointer<GstCameraSession> self(this);
     if (m_closed)
         throw AppException(kClosed);
-    const QStringList missing = co_await runOnWorker(QThreadPool::globalInstance(), [] {
-        return GstRuntime::missingFactories(kRecorderFactories);
-    });
+    QFuture<QStringList> checking =
+        runOnWorker(QThreadPool::globalInstance(), [] { return GstRuntime::missingFactories(kRecorderFactories); });
+    const QStringList missing = co_await checking;
     if (!self || m_closed)
         co_return;
     if (!missing.isEmpty())
         throw AppException(kMissingParts.arg(missing.join(QStringLiteral(", "))));
     // Without the sound's encoder the video is recorded silent, as without a microphone.
-    const QStringList soundMissing = co_await runOnWorker(QThreadPool::globalInstance(), [] {
-        return GstRuntime::missingFactories(kSoundFactories);
-    });
+    QFuture<QStringList> checkingSound =
+        runOnWorker(QThreadPool::globalInstance(), [] { return GstRuntime::missingFactories(kSoundFactories); });
+    const QStringList soundMissing = co_await checkingSound;
     if (!self || m_closed)
         co_return;
     m_canEncodeSound = soundMissing.isEmpty();
 
     // The recorder opens the camera again: the viewfinder lets it go first.
-    co_await stopPipeline();
+    QFuture<void> stopping = stopPipeline();
+    co_await stopping;
     if (!self || m_closed)
         co_return;
     try {
-        co_await launch(path);
+        auto launching = launch(path);
+        co_await launching;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (self && !m_closed)
@@ -441,10 +449,12 @@ QCoro::Task<> GstCameraSession::stopRecording()
     // The end of stream runs through the encoders and the muxer, which then writes the
     // file's index; the pipeline says so once every sink has it.
     gst_element_send_event(m_pipeline, gst_event_new_eos());
-    co_await end->future();
+    QFuture<void> ended = end->future();
+    co_await ended;
     if (!self)
         co_return;
-    co_await stopPipeline();
+    QFuture<void> stopping = stopPipeline();
+    co_await stopping;
 }
 
 void GstCameraSession::close()

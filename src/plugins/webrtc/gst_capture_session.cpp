@@ -28,6 +28,9 @@ GstBusSyncReply gstOnBusMessage(GstBus*, GstMessage* message, gpointer)
             g_error_free(error);
         g_free(debug);
     }
+    // a message the handler drops is the handler's to release, with the hold it has on its
+    // source: kept, it would keep the whole pipeline alive after the call
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

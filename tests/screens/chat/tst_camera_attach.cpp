@@ -136,14 +136,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!h.find(QStringLiteral("cameraCapturePage")), kCameraPageWaitMs);
         QVERIFY(h.camera->closed);
         QTRY_VERIFY_WITH_TIMEOUT(h.shows(QStringLiteral("pastePreviewImage")), kCameraPageWaitMs);
+        h.harness.type(h.find(QStringLiteral("pastePreviewCaption")), QStringLiteral("praia"));
         QVERIFY(h.click(QStringLiteral("pastePreviewSend")));
 
         QTRY_COMPARE_WITH_TIMEOUT(h.sent().size(), 1, kCameraPageWaitMs);
         const QJsonObject message = h.sent().first();
         QCOMPARE(message.value("msg_type").toString(), QStringLiteral("image"));
+        QCOMPARE(message.value("caption").toString(), QStringLiteral("praia"));
         const QByteArray stored = h.chat.rig.server->state().messages.filesById.value(message.value("id").toInteger()).bytes;
         QVERIFY2(stored.startsWith("\xff\xd8\xff"), stored.left(8).toHex().constData()); // a JPEG
         QCOMPARE(QImage::fromData(stored).size(), QSize(64, 48)); // the camera's picture
+
+        // the next photo's sheet starts from the (empty) draft, not from the last caption
+        QVERIFY(h.openCamera(1));
+        QVERIFY(h.cameraShowing());
+        QVERIFY(h.click(QStringLiteral("cameraShutter")));
+        QTRY_VERIFY_WITH_TIMEOUT(h.shows(QStringLiteral("pastePreviewImage")), kCameraPageWaitMs);
+        QCOMPARE(h.find(QStringLiteral("pastePreviewCaption"))->property("text").toString(), QString());
     }
 
     void aVideoIsRecordedAndSentAsAVideo()

@@ -1,6 +1,7 @@
 #include "support/platform/fake_camera_session.h"
 
 #include "core/errors/app_exception.h"
+#include "platform/webrtc/rtc_picture_sink.h"
 
 #include <QFile>
 
@@ -29,6 +30,9 @@ QCoro::Task<> FakeCameraSession::start()
 void FakeCameraSession::attachViewfinder(QObject* sink)
 {
     state->viewfinders.append(sink);
+    // a painted view shows the camera's picture at once
+    if (auto* picture = qobject_cast<RtcPictureSink*>(sink))
+        picture->setPicture(viewfinderPicture.isNull() ? photo : viewfinderPicture);
 }
 
 void FakeCameraSession::detachViewfinder(QObject* sink)

@@ -11,8 +11,9 @@
 #include <optional>
 
 // A camera that the test drives: `start` succeeds (or throws `startFailure`), and the first
-// frame comes when the test calls `showFirstFrame`; a photo is `photo`; a recording
-// writes `videoBytes` into its file when it stops. `state` outlives the session, so a test
+// frame comes when the test calls `showFirstFrame`; a painted viewfinder shows
+// `viewfinderPicture` (else `photo`); a photo is `photo`; a recording writes `videoBytes`
+// into its file when it stops. `state` outlives the session, so a test
 // can see that the page released it.
 class FakeCameraSession final : public CameraSession {
     Q_OBJECT
@@ -45,5 +46,6 @@ public:
     /// When set, `start` throws an AppException with this text.
     std::optional<QString> startFailure;
     QImage photo;
+    QImage viewfinderPicture;
     QByteArray videoBytes = QByteArrayLiteral("fake mp4 bytes");
 };

@@ -101,7 +101,10 @@ Item {
         padding: 0
         topPadding: full ? 0 : 12
         property bool answered: false
-        onAboutToShow: answered = false
+        onAboutToShow: {
+            answered = false
+            content.resetCaption()
+        }
         // dismissed without an answer (Escape, a tap outside): like "Cancelar"
         onClosed: if (!answered) flow.cancel()
         background: Rectangle {

@@ -25,6 +25,8 @@ Item {
     AppIcons { id: icons }
 
     function confirm() { sheet.confirmed(caption.text) }
+    // Each opening starts from the draft again: what was typed for the last file is not kept.
+    function resetCaption() { caption.text = sheet.initialCaption }
 
     Keys.onPressed: event => {
         if (!sheet.fullScreen)
