@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QThreadPool>
@@ -104,8 +105,10 @@ struct CameraPageRig {
         const bool answered = spinUntil([&] { return pick->isReady() && !capture(); }, kWaitMs);
         QThreadPool::globalInstance()->waitForDone(kWaitMs); // the pipeline stops on a worker
         QCoreApplication::processEvents();
-        // the page goes later, as the event loop of the program deletes it
+        // the page goes later, as the event loop of the program deletes it, and the QML
+        // engine collects its script objects, as it does when the program runs on
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        harness.view()->engine()->collectGarbage();
         return answered;
     }
 };

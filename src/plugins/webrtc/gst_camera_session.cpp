@@ -234,6 +234,9 @@ GstCameraBuild gstBuildCamera(const CameraSources& sources, const QString& recor
     try {
         pipeline = gstChain(recordTo.isEmpty() ? kViewfinderChain
                                                : kRecorderChain + (microphone ? kSoundChain : QString()));
+        // counted until GStreamer frees it, with the camera it holds
+        ++g_livePipelines;
+        g_object_weak_ref(G_OBJECT(pipeline), [](gpointer, GObject*) { --g_livePipelines; }, nullptr);
     } catch (...) {
         gst_object_unref(gst_object_ref_sink(camera));
         if (microphone)
@@ -261,11 +264,9 @@ GstCameraBuild gstBuildCamera(const CameraSources& sources, const QString& recor
     gst_bus_set_sync_handler(bus, gstOnCameraBus, new GstCameraTapRef(tap), gstFreeTapRefPlain);
     gst_object_unref(bus);
 
-    ++g_livePipelines;
     if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         gst_element_set_state(pipeline, GST_STATE_NULL);
         gst_object_unref(pipeline);
-        --g_livePipelines;
         throw AppException(kCameraUnusable, QStringLiteral("the pipeline did not start"));
     }
     return {pipeline, microphone != nullptr};
@@ -275,7 +276,6 @@ void gstStopCamera(GstElement* pipeline)
 {
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
-    --g_livePipelines;
 }
 
 template <typename T>
@@ -382,10 +382,10 @@ QCoro::Task<QImage> GstCameraSession::takePhoto()
     photo->start();
     m_photo = photo;
     m_tap->photoWanted = true;
-    QTimer::singleShot(kPhotoTimeoutMs, this, [photo] {
-        if (!photo->future().isFinished()) {
-            photo->setException(std::make_exception_ptr(AppException(kNoPicture)));
-            photo->finish();
+    QTimer::singleShot(kPhotoTimeoutMs, this, [weak = std::weak_ptr(photo)] {
+        if (const auto late = weak.lock(); late && !late->future().isFinished()) {
+            late->setException(std::make_exception_ptr(AppException(kNoPicture)));
+            late->finish();
         }
     });
     QFuture<QImage> taken = photo->future();
@@ -440,10 +440,10 @@ QCoro::Task<> GstCameraSession::stopRecording()
     auto end = std::make_shared<QPromise<void>>();
     end->start();
     m_end = end;
-    QTimer::singleShot(kFinishTimeoutMs, this, [end] {
-        if (!end->future().isFinished()) {
-            end->setException(std::make_exception_ptr(AppException(kVideoNotFinished, QStringLiteral("no end of stream"))));
-            end->finish();
+    QTimer::singleShot(kFinishTimeoutMs, this, [weak = std::weak_ptr(end)] {
+        if (const auto late = weak.lock(); late && !late->future().isFinished()) {
+            late->setException(std::make_exception_ptr(AppException(kVideoNotFinished, QStringLiteral("no end of stream"))));
+            late->finish();
         }
     });
     // The end of stream runs through the encoders and the muxer, which then writes the

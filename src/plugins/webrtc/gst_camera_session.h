@@ -43,8 +43,8 @@ public:
     QCoro::Task<> stopRecording() override;
     void close() override;
 
-    /// Camera pipelines of this process that have not yet stopped (for tests: a released
-    /// camera is one whose pipeline reached the null state).
+    /// Camera pipelines of this process that GStreamer has not yet freed (for tests: a
+    /// released camera is one whose pipeline is gone, stopped and unreferenced).
     static int livePipelines();
 
 private:

@@ -9,7 +9,6 @@
 #include "support/platform/fake_clock.h"
 
 #include <QPainter>
-#include <QQmlContext>
 #include <QTemporaryDir>
 
 namespace {
@@ -48,20 +47,25 @@ struct CameraShots {
     }
 };
 
-std::shared_ptr<void> prepareCameraGallery(QmlHarness& harness)
+std::shared_ptr<void> prepareCameraGallery(QmlHarness&)
 {
     auto shots = std::make_shared<CameraShots>();
-    QQmlContext* context = harness.view()->rootContext();
-    context->setContextProperty(QStringLiteral("cameraPhoto"), shots->add(CameraCaptureMode::photo));
+    shots->add(CameraCaptureMode::photo);
     CameraCapture* video = shots->add(CameraCaptureMode::video);
     video->shutter();
     shots->clock->advance(std::chrono::seconds(7));
-    context->setContextProperty(QStringLiteral("cameraVideo"), video);
-    context->setContextProperty(QStringLiteral("cameraNone"),
-                                shots->add(CameraCaptureMode::photo, QStringLiteral("Nenhuma câmera encontrada.")));
+    shots->add(CameraCaptureMode::photo, QStringLiteral("Nenhuma câmera encontrada."));
     return shots;
 }
 
-const PreparedGalleryRegistrar cameraGallery({QStringLiteral("CameraGallery"), prepareCameraGallery});
+QVariantMap cameraGalleryProperties(const std::shared_ptr<void>& prepared)
+{
+    QVariantList captures;
+    for (const auto& capture : std::static_pointer_cast<CameraShots>(prepared)->captures)
+        captures.append(QVariant::fromValue<QObject*>(capture.get()));
+    return {{QStringLiteral("captures"), captures}};
+}
+
+const PreparedGalleryRegistrar cameraGallery({QStringLiteral("CameraGallery"), prepareCameraGallery, cameraGalleryProperties});
 
 } // namespace

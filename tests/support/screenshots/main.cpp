@@ -62,11 +62,15 @@ bool renderGallery(const QString& folder, const QString& name, bool dark, const 
     harness.theme.setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
     const auto prepare = galleryPreparation(name);
     const std::shared_ptr<void> prepared = prepare ? prepare(harness) : nullptr;
+    const auto properties = galleryProperties(name);
     const QString file = QStringLiteral(KOVA_GALLERIES_DIR "/%1.qml").arg(name);
-    if (!harness.load(QUrl::fromLocalFile(file).toString(), {}, size))
+    if (!harness.load(QUrl::fromLocalFile(file).toString(), properties ? properties(prepared) : QVariantMap(), size))
         return false;
     harness.waitUntilStill();
-    return save(folder, harness, name, dark, sizeName);
+    const bool saved = save(folder, harness, name, dark, sizeName);
+    // the views go before what `prepare` made for them
+    harness.view()->setSource(QUrl());
+    return saved;
 }
 
 bool render(const QString& folder, const Shot& shot, bool dark, const QSize& size, const char* sizeName)

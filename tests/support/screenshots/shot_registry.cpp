@@ -62,6 +62,14 @@ std::function<std::shared_ptr<void>(QmlHarness&)> galleryPreparation(const QStri
     return {};
 }
 
+std::function<QVariantMap(const std::shared_ptr<void>&)> galleryProperties(const QString& name)
+{
+    for (const PreparedGallery& gallery : preparedGalleryList())
+        if (gallery.name == name)
+            return gallery.properties;
+    return {};
+}
+
 void advanceShotClock(QmlHarness& harness, std::chrono::milliseconds by)
 {
     if (auto clock = std::dynamic_pointer_cast<FakeClock>(harness.container.read(clockProvider)))

@@ -3,6 +3,7 @@
 #include "app/router/router_session_state.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <chrono>
 #include <functional>
@@ -41,6 +42,8 @@ struct GalleryRegistrar {
 struct PreparedGallery {
     QString name;
     std::function<std::shared_ptr<void>(QmlHarness&)> prepare;
+    // The gallery's initial properties, made from what `prepare` returned; optional.
+    std::function<QVariantMap(const std::shared_ptr<void>&)> properties = {};
 };
 
 struct PreparedGalleryRegistrar {
@@ -54,3 +57,5 @@ const std::vector<Shot>& registeredShots();
 const std::vector<QString>& registeredGalleries();
 /// The preparation registered with a gallery; empty when it has none.
 std::function<std::shared_ptr<void>(QmlHarness&)> galleryPreparation(const QString& name);
+/// The initial properties registered with a gallery; empty when it has none.
+std::function<QVariantMap(const std::shared_ptr<void>&)> galleryProperties(const QString& name);

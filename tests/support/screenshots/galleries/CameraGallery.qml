@@ -7,7 +7,7 @@ Rectangle {
     id: gallery
     color: AppTheme.background
     readonly property bool wide: width > 700
-    readonly property var captures: [cameraPhoto, cameraVideo, cameraNone]
+    required property var captures
 
     Grid {
         anchors.fill: parent
@@ -16,11 +16,12 @@ Rectangle {
         Repeater {
             model: gallery.captures
             Item {
+                id: cell
                 required property var modelData
                 width: gallery.wide ? (gallery.width - 16) / 3 : gallery.width
                 height: gallery.wide ? gallery.height : (gallery.height - 16) / 3
                 clip: true
-                CameraCapturePage { capture: parent.modelData }
+                CameraCapturePage { capture: cell.modelData }
             }
         }
     }
