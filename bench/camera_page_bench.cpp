@@ -3,7 +3,10 @@
 // - the first viewfinder frame drawn from the request the menu's row makes (the first open
 //   of the process loads the plugin and starts GStreamer, so it is given apart);
 // - a photo, from the shutter to the file answered;
-// - the process's resident memory after ten opens and closes of the page, against the first.
+// - the process's resident memory after ten opens and closes of the page, against the first,
+//   read once the closed page is deleted and the QML engine has collected its script objects,
+//   as the running program does; the figure is given with the allocator's free pages handed
+//   back to the system (what the process still holds) and as the allocator keeps them.
 // Each figure is printed beside its aim.
 #include "core/time/clock.h"
 #include "platform/camera/camera_capture.h"

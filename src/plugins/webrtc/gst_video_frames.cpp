@@ -27,17 +27,23 @@ void gstOnFrameHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer dat
         fanout->deliver(frame);
 }
 
+/// The raw video the pad carries now; false when it carries none.
+bool gstPadVideoInfo(GstPad* pad, GstVideoInfo* info)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        return false;
+    const bool known = gst_video_info_from_caps(info, caps);
+    gst_caps_unref(caps);
+    return known;
+}
+
 } // namespace
 
 QVideoFrame GstVideoFrames::frameOf(GstBuffer* buffer, GstPad* pad)
 {
-    GstCaps* caps = gst_pad_get_current_caps(pad);
-    if (!caps)
-        return {};
     GstVideoInfo info;
-    const bool known = gst_video_info_from_caps(&info, caps);
-    gst_caps_unref(caps);
-    if (!known || GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_I420)
+    if (!gstPadVideoInfo(pad, &info) || GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_I420)
         return {};
     GstVideoFrame source;
     if (!gst_video_frame_map(&source, &info, buffer, GST_MAP_READ))
@@ -66,13 +72,8 @@ QVideoFrame GstVideoFrames::frameOf(GstBuffer* buffer, GstPad* pad)
 
 QImage GstVideoFrames::imageOf(GstBuffer* buffer, GstPad* pad)
 {
-    GstCaps* caps = gst_pad_get_current_caps(pad);
-    if (!caps)
-        return {};
     GstVideoInfo in;
-    const bool known = gst_video_info_from_caps(&in, caps);
-    gst_caps_unref(caps);
-    if (!known)
+    if (!gstPadVideoInfo(pad, &in))
         return {};
     const int width = GST_VIDEO_INFO_WIDTH(&in);
     const int height = GST_VIDEO_INFO_HEIGHT(&in);

@@ -8,6 +8,7 @@
 #include "data/ws/ws_client_presence.h"
 #include "features/chat/data/messages_api.h"
 #include "features/chat/data/messages_api_provider.h"
+#include "features/chat/data/media_upload_service.h"
 #include "features/chat/data/messages_repository.h"
 #include "data/session/session_api_client_provider.h"
 #include "features/conversations/data/conversations_api.h"
@@ -15,6 +16,7 @@
 #include "screens/chat/controller/chat_controller.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
+#include "support/platform/fake_audio_recorder.h"
 #include "support/platform/fake_connectivity_source.h"
 
 #include <QFuture>
@@ -64,6 +66,21 @@ struct ChatControllerRig {
     {
         awaitTask(conversations->refresh());
         conversations->watch();
+    }
+    /// A controller of the group over this rig whose media service picks with these pickers
+    /// and records with a fake recorder.
+    std::shared_ptr<ChatController> controllerWithPickers(std::shared_ptr<ImagePicker> picker, std::shared_ptr<FilePicker> files)
+    {
+        MediaUploadService::Platform platform;
+        platform.recorder = std::make_unique<FakeAudioRecorder>();
+        platform.picker = std::move(picker);
+        platform.files = std::move(files);
+        platform.clock = rig.clock;
+        platform.folders = rig.folders;
+        ChatController::Services services;
+        services.repository = repo;
+        services.media = std::make_unique<MediaUploadService>(std::move(platform));
+        return std::make_shared<ChatController>(kGroup, std::nullopt, std::move(services));
     }
     void setOnline(bool online) { connectivity->sendChange(online ? QStringList{"wifi"} : QStringList{"none"}); }
     qsizetype requests(const QString& path) const { return rig.server->requestsTo(path).size(); }

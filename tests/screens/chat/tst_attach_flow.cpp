@@ -24,16 +24,7 @@ struct AttachRig {
 
     AttachRig()
     {
-        MediaUploadService::Platform platform;
-        platform.recorder = std::make_unique<FakeAudioRecorder>();
-        platform.picker = picker;
-        platform.files = files;
-        platform.clock = chat.rig.clock;
-        platform.folders = chat.rig.folders;
-        ChatController::Services services;
-        services.repository = chat.repo;
-        services.media = std::make_unique<MediaUploadService>(std::move(platform));
-        controller = std::make_shared<ChatController>(ChatControllerRig::kGroup, std::nullopt, std::move(services));
+        controller = chat.controllerWithPickers(picker, files);
         flow.setController(controller);
         chat.setOnline(false); // sends stay in the outbox, where the test reads them
     }

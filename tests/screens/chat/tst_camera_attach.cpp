@@ -1,11 +1,9 @@
-#include "features/chat/data/media_upload_service.h"
 #include "platform/camera/camera_capture.h"
 #include "platform/camera/quick_camera_picker.h"
 #include "platform/media/desktop_image_picker.h"
 #include "screens/chat/controller/chat_controller_provider.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/test_main.h"
-#include "support/platform/fake_audio_recorder.h"
 #include "support/platform/fake_camera_session.h"
 #include "support/platform/fake_file_picker.h"
 
@@ -42,16 +40,8 @@ struct CameraAttachRig {
                 return opened;
             },
             chat.rig.folders, chat.rig.clock);
-        MediaUploadService::Platform platform;
-        platform.recorder = std::make_unique<FakeAudioRecorder>();
-        platform.picker = std::make_shared<DesktopImagePicker>(std::make_shared<FakeFilePicker>(), picker);
-        platform.files = std::make_shared<FakeFilePicker>();
-        platform.clock = chat.rig.clock;
-        platform.folders = chat.rig.folders;
-        ChatController::Services services;
-        services.repository = chat.repo;
-        services.media = std::make_unique<MediaUploadService>(std::move(platform));
-        controller = std::make_shared<ChatController>(ChatControllerRig::kGroup, std::nullopt, std::move(services));
+        auto files = std::make_shared<FakeFilePicker>();
+        controller = chat.controllerWithPickers(std::make_shared<DesktopImagePicker>(files, picker), files);
         harness.container.overrideWithValue(chatControllerProvider(ChatControllerRig::kGroup), controller);
         chat.setOnline(true);
         root = harness.load(QStringLiteral("screens/chat/attach/ChatAttachments.qml"),
