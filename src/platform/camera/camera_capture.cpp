@@ -196,7 +196,7 @@ QCoro::Task<> CameraCapture::takePhoto()
     } catch (...) {
         appLog().w(QStringLiteral("[camera] foto falhou"), std::current_exception());
         if (self && m_phase == Phase::saving)
-            setPhase(Phase::ready, textOf(std::current_exception(), kPhotoNotSaved));
+            fail(textOf(std::current_exception(), kPhotoNotSaved));
     }
 }
 
@@ -215,10 +215,8 @@ QCoro::Task<> CameraCapture::startRecording()
             co_return;
     } catch (...) {
         appLog().w(QStringLiteral("[camera] gravação não começou"), std::current_exception());
-        if (self && m_phase == Phase::saving) {
-            dropVideoFile();
-            setPhase(Phase::ready, textOf(std::current_exception(), kVideoNotSaved));
-        }
+        if (self && m_phase == Phase::saving)
+            fail(textOf(std::current_exception(), kVideoNotSaved));
         co_return;
     }
     m_recordingSinceMs = m_setup.clock->elapsedMs();
@@ -239,17 +237,14 @@ QCoro::Task<> CameraCapture::stopRecording()
         co_await stopping;
     } catch (...) {
         appLog().w(QStringLiteral("[camera] vídeo não terminou"), std::current_exception());
-        if (self && m_phase == Phase::saving) {
-            dropVideoFile();
+        if (self && m_phase == Phase::saving)
             fail(textOf(std::current_exception(), kVideoNotSaved));
-        }
         co_return;
     }
     if (!self || m_phase != Phase::saving)
         co_return;
     const qint64 size = QFileInfo(m_videoPath).size();
     if (size <= 0) {
-        dropVideoFile();
         fail(kVideoNotSaved);
         co_return;
     }

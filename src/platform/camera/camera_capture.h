@@ -21,7 +21,8 @@ class ClockTimer;
 /// The camera page's state: opens the camera, shows its viewfinder, takes the photo or
 /// records the video into a new private file of the temporary folder, and answers that file
 /// once (`finished`, then `result`). Cancelling, or anything closing the page, answers none
-/// and leaves no file behind. The camera is released as soon as the answer is known.
+/// and leaves no file behind. The camera is released as soon as the answer is known, or as
+/// soon as a step fails: the page then shows why, and only cancelling is left.
 class CameraCapture : public QObject {
     Q_OBJECT
     QML_ELEMENT

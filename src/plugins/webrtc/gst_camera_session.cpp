@@ -1,6 +1,5 @@
 #include "plugins/webrtc/gst_camera_session.h"
 
-#include "core/async/detached.h"
 #include "core/async/run_on_worker.h"
 #include "core/errors/app_exception.h"
 #include "core/logger/app_logger.h"
@@ -420,15 +419,8 @@ QCoro::Task<> GstCameraSession::startRecording(QString path)
     co_await stopping;
     if (!self || m_closed)
         co_return;
-    try {
-        auto launching = launch(path);
-        co_await launching;
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self && !m_closed)
-            detached(launch(QString()), QStringLiteral("[camera] visor depois da gravação"));
-        std::rethrow_exception(failure);
-    }
+    auto launching = launch(path);
+    co_await launching;
 }
 
 QCoro::Task<> GstCameraSession::stopRecording()
