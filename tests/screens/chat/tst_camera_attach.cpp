@@ -190,6 +190,7 @@ private slots:
         QTest::newRow("a camera that shows nothing") << 1 << "" << "wait, cancel" << "A câmera não respondeu.";
         QTest::newRow("the conversation's session ends") << 1 << "" << "session end" << "";
         QTest::newRow("the session ends while recording") << 2 << "" << "record, session end" << "";
+        QTest::newRow("the chat closes") << 1 << "" << "chat closes" << "";
     }
     void leavingThePageSendsNothing()
     {
@@ -227,6 +228,8 @@ private slots:
             QTest::keyClick(h.harness.view(), Qt::Key_Escape);
         else if (way.endsWith(u"session end"))
             h.controller->dispose(); // what the end of its session does to the conversation's controller
+        else if (way.endsWith(u"chat closes"))
+            h.harness.view()->setSource(QUrl()); // the screen and its attach flow go
 
         QTRY_VERIFY_WITH_TIMEOUT(!h.find(QStringLiteral("cameraCapturePage")), kCameraPageWaitMs);
         QVERIFY(!h.session || h.camera->closed);
