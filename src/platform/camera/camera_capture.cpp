@@ -68,7 +68,7 @@ CameraCapture::CameraCapture(Setup setup, std::unique_ptr<CameraSession> session
         return;
     }
     connect(m_session.get(), &CameraSession::firstFrame, this, [this] {
-        m_firstFrameTimer.reset();
+        stopTimers();
         if (m_phase == Phase::starting)
             setPhase(Phase::ready);
     });
@@ -230,7 +230,7 @@ QCoro::Task<> CameraCapture::startRecording()
 QCoro::Task<> CameraCapture::stopRecording()
 {
     QPointer<CameraCapture> self(this);
-    m_elapsedTimer.reset();
+    stopTimers();
     setPhase(Phase::saving);
     try {
         auto stopping = m_session->stopRecording();
@@ -258,6 +258,15 @@ void CameraCapture::dropVideoFile()
         QFile::remove(std::exchange(m_videoPath, QString()));
 }
 
+void CameraCapture::stopTimers()
+{
+    // stopped, not destroyed: this may run inside a timer's own timeout
+    if (m_firstFrameTimer)
+        m_firstFrameTimer->stop();
+    if (m_elapsedTimer)
+        m_elapsedTimer->stop();
+}
+
 void CameraCapture::setPhase(Phase phase, QString message)
 {
     m_phase = phase;
@@ -269,8 +278,7 @@ void CameraCapture::fail(const QString& message)
 {
     if (m_phase == Phase::finished || m_phase == Phase::failed)
         return;
-    m_firstFrameTimer.reset();
-    m_elapsedTimer.reset();
+    stopTimers();
     if (m_session)
         m_session->close();
     dropVideoFile();
@@ -281,8 +289,7 @@ void CameraCapture::finish(std::optional<PickedFile> result)
 {
     if (m_phase == Phase::finished)
         return;
-    m_firstFrameTimer.reset();
-    m_elapsedTimer.reset();
+    stopTimers();
     if (m_session) {
         if (m_viewfinderSink)
             m_session->detachViewfinder(m_viewfinderSink);

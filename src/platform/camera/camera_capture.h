@@ -106,6 +106,7 @@ private:
     QCoro::Task<> takePhoto();
     QCoro::Task<> startRecording();
     QCoro::Task<> stopRecording();
+    void stopTimers();
     void setPhase(Phase phase, QString message = {});
     void fail(const QString& message);
     void finish(std::optional<PickedFile> result);
