@@ -93,11 +93,7 @@ void gstOnCameraFrame(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data
         emit tap.events->firstFrame(tap.serial);
     if (tap.photoWanted.exchange(false))
         emit tap.events->photo(tap.serial, GstVideoFrames::imageOf(buffer, pad));
-    if (tap.frames->hasSinks()) {
-        const QVideoFrame frame = GstVideoFrames::frameOf(buffer, pad);
-        if (frame.isValid())
-            tap.frames->deliver(frame);
-    }
+    GstVideoFrames::deliver(buffer, pad, *tap.frames);
 }
 
 GstBusSyncReply gstOnCameraBus(GstBus*, GstMessage* message, gpointer data)
@@ -400,19 +396,16 @@ QCoro::Task<> GstCameraSession::startRecording(QString path)
     if (m_closed)
         throw AppException(kClosed);
     QFuture<QStringList> checking =
-        runOnWorker(QThreadPool::globalInstance(), [] { return GstRuntime::missingFactories(kRecorderFactories); });
+        runOnWorker(QThreadPool::globalInstance(), [] { return GstRuntime::missingFactories(kRecorderFactories + kSoundFactories); });
     const QStringList missing = co_await checking;
     if (!self || m_closed)
         co_return;
-    if (!missing.isEmpty())
-        throw AppException(kMissingParts.arg(missing.join(QStringLiteral(", "))));
+    QStringList videoMissing = missing;
+    videoMissing.removeIf([](const QString& name) { return kSoundFactories.contains(name); });
+    if (!videoMissing.isEmpty())
+        throw AppException(kMissingParts.arg(videoMissing.join(QStringLiteral(", "))));
     // Without the sound's encoder the video is recorded silent, as without a microphone.
-    QFuture<QStringList> checkingSound =
-        runOnWorker(QThreadPool::globalInstance(), [] { return GstRuntime::missingFactories(kSoundFactories); });
-    const QStringList soundMissing = co_await checkingSound;
-    if (!self || m_closed)
-        co_return;
-    m_canEncodeSound = soundMissing.isEmpty();
+    m_canEncodeSound = videoMissing.size() == missing.size();
 
     // The recorder opens the camera again: the viewfinder lets it go first.
     QFuture<void> stopping = stopPipeline();

@@ -19,12 +19,7 @@ void gstFreeFanoutRef(gpointer data, GClosure*)
 /// some view shows the stream.
 void gstOnFrameHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data)
 {
-    const GstFanoutRef& fanout = *static_cast<GstFanoutRef*>(data);
-    if (!fanout->hasSinks())
-        return;
-    const QVideoFrame frame = GstVideoFrames::frameOf(buffer, pad);
-    if (frame.isValid())
-        fanout->deliver(frame);
+    GstVideoFrames::deliver(buffer, pad, **static_cast<GstFanoutRef*>(data));
 }
 
 /// The raw video the pad carries now; false when it carries none.
@@ -106,6 +101,15 @@ QImage GstVideoFrames::imageOf(GstBuffer* buffer, GstPad* pad)
     }
     gst_buffer_unref(target);
     return converted ? image : QImage();
+}
+
+void GstVideoFrames::deliver(GstBuffer* buffer, GstPad* pad, VideoFrameFanout& fanout)
+{
+    if (!fanout.hasSinks())
+        return;
+    const QVideoFrame frame = frameOf(buffer, pad);
+    if (frame.isValid())
+        fanout.deliver(frame);
 }
 
 void GstVideoFrames::connect(GstElement* bin, const char* name, const std::shared_ptr<VideoFrameFanout>& fanout)

@@ -20,6 +20,9 @@ public:
     /// A raw buffer of any format GStreamer converts, as an image of its own (RGB, at the
     /// buffer's size); null when it cannot be read.
     static QImage imageOf(GstBuffer* buffer, GstPad* pad);
+    /// Hands a buffer that reached a drawing sink to `fanout`, converted only while some
+    /// view shows the stream.
+    static void deliver(GstBuffer* buffer, GstPad* pad, VideoFrameFanout& fanout);
     /// Feeds the frames of the fakesink named `name` inside `bin` to `fanout` (nothing when
     /// there is no such sink). A frame is converted only while some view shows the stream.
     static void connect(GstElement* bin, const char* name, const std::shared_ptr<VideoFrameFanout>& fanout);
