@@ -3,6 +3,7 @@
 #include "core/async/run_on_worker.h"
 #include "core/errors/app_exception.h"
 #include "core/logger/app_logger.h"
+#include "plugins/webrtc/gst_devices.h"
 #include "plugins/webrtc/gst_includes.h"
 #include "plugins/webrtc/gst_runtime.h"
 #include "plugins/webrtc/gst_video_frames.h"
@@ -131,47 +132,6 @@ GstBusSyncReply gstOnCameraBus(GstBus*, GstMessage* message, gpointer data)
     return GST_BUS_DROP;
 }
 
-/// The first device of the class (outputs' monitors left out) as a new element; null when
-/// the system has none.
-GstElement* gstFirstDevice(const char* deviceClass)
-{
-    GstDeviceMonitor* monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, deviceClass, nullptr);
-    GList* devices = gst_device_monitor_get_devices(monitor);
-    GstElement* element = nullptr;
-    for (GList* item = devices; item && !element; item = item->next) {
-        GstDevice* device = GST_DEVICE(item->data);
-        GstStructure* properties = gst_device_get_properties(device);
-        const bool outputMonitor =
-            properties && g_strcmp0(gst_structure_get_string(properties, "device.class"), "monitor") == 0;
-        if (properties)
-            gst_structure_free(properties);
-        if (!outputMonitor)
-            element = gst_device_create_element(device, nullptr);
-    }
-    g_list_free_full(devices, gst_object_unref);
-    gst_object_unref(monitor);
-    return element;
-}
-
-/// A source from a gst-launch description, its free output made the bin's own; null (the
-/// reason logged) when the description does not build. The description may end in caps
-/// ("videotestsrc ! video/x-raw,width=640"): an identity follows it inside the bin.
-GstElement* gstSourceFrom(const QString& description)
-{
-    GError* error = nullptr;
-    const QByteArray text = (description + QStringLiteral(" ! identity")).toUtf8();
-    GstElement* bin = gst_parse_bin_from_description(text.constData(), TRUE, &error);
-    if (error) {
-        appLog().w(QStringLiteral("[camera] fonte inválida: %1").arg(QString::fromUtf8(error->message)));
-        g_error_free(error);
-        if (bin)
-            gst_object_unref(gst_object_ref_sink(bin));
-        return nullptr;
-    }
-    return bin;
-}
-
 /// The chain after the camera, as a pipeline of its own.
 GstElement* gstChain(const QString& description)
 {
@@ -214,16 +174,16 @@ struct GstCameraBuild {
 GstCameraBuild gstBuildCamera(const CameraSources& sources, const QString& recordTo, bool soundPossible,
                               const GstCameraTapRef& tap)
 {
-    GstElement* camera = sources.camera ? gstSourceFrom(*sources.camera) : gstFirstDevice("Video/Source");
+    GstElement* camera = sources.camera ? GstDevices::fromDescription(*sources.camera) : GstDevices::firstOf("Video/Source");
     if (!camera)
         throw AppException(sources.camera ? kBadCameraSource.arg(QLatin1String(CameraSources::kCameraVariable)) : kNoCamera);
 
     GstElement* microphone = nullptr;
     if (!recordTo.isEmpty() && soundPossible) {
         if (!sources.microphone)
-            microphone = gstFirstDevice("Audio/Source");
+            microphone = GstDevices::firstOf("Audio/Source");
         else if (!sources.microphone->isEmpty())
-            microphone = gstSourceFrom(*sources.microphone);
+            microphone = GstDevices::fromDescription(*sources.microphone);
     }
     GstElement* pipeline = nullptr;
     try {

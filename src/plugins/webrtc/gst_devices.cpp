@@ -1,0 +1,44 @@
+#include "plugins/webrtc/gst_devices.h"
+
+#include "core/logger/app_logger.h"
+#include "plugins/webrtc/gst_includes.h"
+
+namespace GstDevices {
+
+GstElement* firstOf(const char* deviceClass)
+{
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, deviceClass, nullptr);
+    GList* devices = gst_device_monitor_get_devices(monitor);
+    GstElement* element = nullptr;
+    for (GList* item = devices; item && !element; item = item->next) {
+        GstDevice* device = GST_DEVICE(item->data);
+        GstStructure* properties = gst_device_get_properties(device);
+        const bool outputMonitor =
+            properties && g_strcmp0(gst_structure_get_string(properties, "device.class"), "monitor") == 0;
+        if (properties)
+            gst_structure_free(properties);
+        if (!outputMonitor)
+            element = gst_device_create_element(device, nullptr);
+    }
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+    return element;
+}
+
+GstElement* fromDescription(const QString& description)
+{
+    GError* error = nullptr;
+    const QByteArray text = (description + QStringLiteral(" ! identity")).toUtf8();
+    GstElement* bin = gst_parse_bin_from_description(text.constData(), TRUE, &error);
+    if (error) {
+        appLog().w(QStringLiteral("[gst] fonte inválida: %1").arg(QString::fromUtf8(error->message)));
+        g_error_free(error);
+        if (bin)
+            gst_object_unref(gst_object_ref_sink(bin));
+        return nullptr;
+    }
+    return bin;
+}
+
+} // namespace GstDevices
