@@ -21,6 +21,7 @@ const QHash<QString, QUrl>& views()
         {QStringLiteral("_ConversationsHomePane"), moduleFile("app/shell/ConversationsHomePane.qml")},
         {QStringLiteral("_CallNotFound"), moduleFile("app/shell/CallNotFound.qml")},
         {QStringLiteral("ContactsScreen"), moduleFile("screens/contacts/ContactsScreen.qml")},
+        {QStringLiteral("FriendRequestsScreen"), moduleFile("screens/contacts/FriendRequestsScreen.qml")},
         {QStringLiteral("ProfileScreen"), moduleFile("screens/profile/ProfileScreen.qml")},
         {QStringLiteral("EditProfileScreen"), moduleFile("screens/profile/EditProfileScreen.qml")},
         {QStringLiteral("PeerProfileScreen"), moduleFile("screens/profile/PeerProfileScreen.qml")},

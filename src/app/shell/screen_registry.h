@@ -6,7 +6,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-/// Which QML view shows each screen the route table names. A screen whose view has not
+/// Which QML view shows each screen the route table names, or a page opens by name (the
+/// settings hub's friend requests, a profile's shared media). A screen whose view has not
 /// been built yet is shown by the generic placeholder, which names it.
 ///
 /// Every routed view derives from `RoutedScreen`, which declares `routeKey`,

@@ -5,11 +5,13 @@ import Kova
 
 // The add-contact page: a user name (only a to z and 0 to 9 are kept, at most 10) and an
 // optional greeting, checked when the send is pressed. `sent` tells the page below to
-// close this one; `snack` carries the text to show there.
+// close this one; `snack` carries the text to show there. A page that opens it under a bar
+// of its own hides this page's (`titleBarShown`).
 RoutedScreen {
     id: page
     objectName: "addContactScreen"
     property bool canGoBack: navigation ? navigation.canPop : false
+    property bool titleBarShown: true
     signal back()
     signal snack(string text)
     signal sent()
@@ -36,6 +38,7 @@ RoutedScreen {
 
         ContactsTopBar {
             Layout.fillWidth: true
+            visible: page.titleBarShown
             title: AppLocalizations.addContactTitle
             canGoBack: page.canGoBack
             onBack: page.back()

@@ -4,16 +4,24 @@ import QtQuick.Layouts
 import Kova
 
 // The contact requests waiting for an answer: those the user received, with accept and
-// decline, and those the user sent. Opened as a page of its own; `back` asks the opener to
-// close it. The add-contact page opens above it.
+// decline, and those the user sent. The settings hub opens it as a page under its own bar,
+// which this page names; the add-contact page opens above it under the same bar.
 RoutedScreen {
     id: screen
     objectName: "friendRequestsScreen"
-    property bool canGoBack: navigation ? navigation.canPop : false
-    signal back()
+    readonly property string pageTitle: pages.depth > 1 ? AppLocalizations.addContactTitle
+                                                        : AppLocalizations.friendRequestsTitle
 
     function openAddContact() {
         pages.push(addContactPage)
+    }
+
+    // Back closes the add-contact page first.
+    function goBack() {
+        if (pages.depth < 2)
+            return false
+        pages.pop()
+        return true
     }
 
     Rectangle {
@@ -36,8 +44,7 @@ RoutedScreen {
     Component {
         id: addContactPage
         AddContactScreen {
-            canGoBack: true
-            onBack: pages.pop()
+            titleBarShown: false
             onSnack: (text) => snackBar.show(text)
             onSent: pages.pop()
         }
@@ -50,12 +57,6 @@ RoutedScreen {
                 anchors.fill: parent
                 spacing: 0
 
-                ContactsTopBar {
-                    Layout.fillWidth: true
-                    title: AppLocalizations.friendRequestsTitle
-                    canGoBack: screen.canGoBack
-                    onBack: screen.back()
-                }
                 ContactsTabBar {
                     id: tabs
                     Layout.fillWidth: true

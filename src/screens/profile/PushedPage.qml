@@ -5,6 +5,8 @@ import Kova
 // A page laid over a profile page on its own stack: a bar with the back arrow and the
 // title, then the screen `screenName` (its registered view, or the placeholder of a screen
 // still to come) with its arguments. `closed` asks the stack to go back.
+// A view that opens pages of its own under this bar takes the back first: its `goBack()`
+// answers true when it closed one of them.
 Item {
     id: page
     property string screenName: ""
@@ -34,7 +36,7 @@ Item {
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             contentItem: AppIcon { glyph: icons.arrowBack; size: 22 }
-            onClicked: page.closed()
+            onClicked: page.goBack()
         }
         Text {
             anchors.left: back.right
@@ -75,5 +77,11 @@ Item {
         view.setSource(ScreenRegistry.viewFor(page.screenName), properties)
     }
 
-    Keys.onEscapePressed: page.closed()
+    function goBack() {
+        const item = view.item
+        if (!(item && typeof item.goBack === "function" && item.goBack()))
+            page.closed()
+    }
+
+    Keys.onEscapePressed: page.goBack()
 }

@@ -14,7 +14,11 @@
 #include "support/platform/fake_clock.h"
 #include "support/platform/in_memory_key_value_store.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QQuickItem>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 // The application's view as a user moves between the shell's destinations.
@@ -330,6 +334,41 @@ private slots:
     {
         const QStringList placeholders = ScreenRegistry::placeholderScreens();
         QVERIFY2(placeholders.isEmpty(), qPrintable(placeholders.join(u',')));
+    }
+
+    // Every screen that a page of the module opens by name outside the route table: a profile
+    // page's `openScreen("...")`, a page that loads a view itself through the registry, a
+    // pushed page's `screenName`. The names are read from the module's own QML files, so a new
+    // caller joins the table as soon as it is written.
+    void everyScreenOpenedByNameHasAView_data()
+    {
+        QTest::addColumn<QString>("screen");
+        static const QRegularExpression named(
+            QStringLiteral(R"re(\b(?:openScreen|ScreenRegistry\.viewFor|ScreenRegistry\.hasView)\(\s*"([^"]+)")re"
+                           R"re(|\bscreenName\s*:\s*"([^"]+)")re"));
+        const QString module = QStringLiteral(":/qt/qml/Kova/");
+        QSet<QString> rows;
+        QDirIterator files(module, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString caller = file.fileName().mid(module.size());
+            for (const QRegularExpressionMatch& match : named.globalMatch(QString::fromUtf8(file.readAll()))) {
+                const QString screen = match.hasCaptured(1) ? match.captured(1) : match.captured(2);
+                const QString row = caller + QStringLiteral(": ") + screen;
+                if (!rows.contains(row)) {
+                    rows.insert(row);
+                    QTest::newRow(qPrintable(row)) << screen;
+                }
+            }
+        }
+        if (rows.isEmpty()) // the module's files were not found: fail rather than check nothing
+            QTest::newRow("no page of the module names a screen") << QString();
+    }
+    void everyScreenOpenedByNameHasAView()
+    {
+        QFETCH(QString, screen);
+        QVERIFY(ScreenRegistry::hasView(screen));
     }
 };
 

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <tuple>
+
 using namespace std::chrono_literals;
 
 // The contacts pages as the user meets them, against the fake chat server: searching,
@@ -35,13 +37,18 @@ class TestContactsScreens : public QObject {
         state().contactRows.append(row);
     }
 
-    QQuickItem* load(const QString& file, QSize size = {420, 760})
+    // Loads a view of the module ("screens/profile/ProfileScreen.qml").
+    QQuickItem* loadView(const QString& moduleFile, QSize size = {420, 760})
     {
         harness = std::make_unique<QmlHarness>();
         rig->wire(harness->container);
         harness->container.overrideWithValue<KeyValueStore>(keyValueStoreProvider,
                                                             std::make_shared<InMemoryKeyValueStore>());
-        return harness->load(QStringLiteral("screens/contacts/") + file, {}, size);
+        return harness->load(moduleFile, {}, size);
+    }
+    QQuickItem* load(const QString& file, QSize size = {420, 760})
+    {
+        return loadView(QStringLiteral("screens/contacts/") + file, size);
     }
 
     bool shows(const QString& objectName) const
@@ -373,6 +380,73 @@ private slots:
         harness->click(harness->find("contactsTab.pending"));
         QTRY_VERIFY(shows("requestTile:bia"));
         QTRY_COMPARE(harness->find("requestTile:bia")->property("title").toString(), requestTitle);
+    }
+
+    // Answering a received request from the contacts page's pending tab and from the friend
+    // requests page that the settings hub opens sends the same answer.
+    void answeringARequestReachesTheServer_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("snack");
+        for (const auto& [place, view, opener] :
+             {std::tuple{"pending tab", "screens/contacts/ContactsScreen.qml", "contactsTab.pending"},
+              std::tuple{"settings hub", "screens/profile/ProfileScreen.qml", "hubRow.requests"}}) {
+            QTest::addRow("%s, accept", place) << view << opener << "accept" << "Contato adicionado.";
+            QTest::addRow("%s, decline", place) << view << opener << "decline" << "Pedido recusado.";
+        }
+    }
+    void answeringARequestReachesTheServer()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, opener);
+        QFETCH(QString, action);
+        QFETCH(QString, snack);
+        relation("bia", "eu", "pending");
+        QVERIFY(loadView(view));
+        QVERIFY(harness->clickWhenInside(opener));
+        // The hub's own page is hidden once the page above it has slid in (a press while a
+        // page slides is not taken).
+        QTRY_VERIFY(shows(action + QStringLiteral("Request:bia")) && !shows("hubRow.requests"));
+        harness->click(harness->find(action + QStringLiteral("Request:bia")));
+        QTRY_COMPARE(harness->countVisibleTexts(snack), 1);
+        QTRY_VERIFY(!shows("requestTile:bia"));
+        QList<QJsonObject> answers;
+        for (const FakeRequest& r : rig->server->requestsTo(QStringLiteral("/api/contacts.php")))
+            if (r.method == "PUT")
+                answers << r.json();
+        QCOMPARE(answers, (QList<QJsonObject>{{{"requester", "bia"}, {"action", action}}}));
+    }
+
+    // The settings hub shows the page under its own bar: one title and one back, which closes
+    // the add-contact page first and then the page.
+    void theHubsRequestsPageHasOneBar()
+    {
+        const QString backArrow = QStringLiteral("\ue5c4"); // the arrow's glyph
+        relation("bia", "eu", "pending");
+        QVERIFY(loadView(QStringLiteral("screens/profile/ProfileScreen.qml")));
+        QVERIFY(harness->clickWhenInside(QStringLiteral("hubRow.requests")));
+        QTRY_VERIFY(shows("acceptRequest:bia"));
+        QTRY_VERIFY(!shows("hubRow.requests"));
+        QCOMPARE(harness->countVisibleTexts("Solicitações de amizades"), 1);
+        QCOMPARE(harness->countVisibleTexts(backArrow), 1);
+
+        harness->click(harness->find("newInviteButton"));
+        QTRY_VERIFY(shows("addContactUsername"));
+        QTRY_VERIFY(!shows("acceptRequest:bia"));
+        QCOMPARE(harness->countVisibleTexts("Adicionar contato"), 1);
+        QCOMPARE(harness->countVisibleTexts("Solicitações de amizades"), 0);
+        QCOMPARE(harness->countVisibleTexts(backArrow), 1);
+
+        harness->click(harness->find("pushedPageBack"));
+        QTRY_VERIFY(!shows("addContactUsername"));
+        QTRY_VERIFY(shows("acceptRequest:bia"));
+        QCOMPARE(harness->countVisibleTexts("Solicitações de amizades"), 1);
+
+        harness->click(harness->find("pushedPageBack"));
+        QTRY_VERIFY(!harness->find("friendRequestsScreen"));
+        QVERIFY(shows("hubRow.requests"));
     }
 
     void friendRequestsListBothTabs()

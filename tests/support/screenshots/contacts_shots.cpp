@@ -1,5 +1,5 @@
-// The contacts pages: both tabs with the index bar, a search, the friend requests and the
-// add-contact form, over the demo server's people.
+// The contacts pages: both tabs with the index bar, a search, the friend requests (opened
+// from the settings hub) and the add-contact form, over the demo server's people.
 
 #include "shot_registry.h"
 
@@ -27,6 +27,17 @@ std::shared_ptr<void> contactsServer(QmlHarness& harness)
     return rig;
 }
 
+// The friend requests as the settings hub opens them, under the hub's page bar, once the
+// page has slid in over the hub (a press while it slides is not taken).
+void openFriendRequests(QmlHarness& harness)
+{
+    if (!harness.waitUntilShown(QStringLiteral("hubRow.requests")))
+        return;
+    QMetaObject::invokeMethod(harness.find(QStringLiteral("profileScreen")), "open",
+                              Q_ARG(QVariant, QStringLiteral("requests")));
+    QTest::qWaitFor([&] { return !harness.shows(QStringLiteral("hubRow.requests")); }, 5000);
+}
+
 const ShotRegistrar contactsShots({
     {"contacts", "/contacts", RouterSessionState::Authenticated, contactsServer,
      [](QmlHarness& harness) { harness.waitUntilShown("contactTile:bruno"); }},
@@ -47,18 +58,18 @@ const ShotRegistrar contactsShots({
          }, 5000);
          harness.waitUntilShown("contactTile:diego");
      }},
-    {"contacts-requests", "/contacts", RouterSessionState::Authenticated, contactsServer,
+    {"contacts-requests", "/profile", RouterSessionState::Authenticated, contactsServer,
      [](QmlHarness& harness) {
-         harness.load(QStringLiteral("screens/contacts/FriendRequestsScreen.qml"), {},
-                      harness.view()->size());
+         openFriendRequests(harness);
          harness.waitUntilShown("acceptRequest:lia");
+         harness.waitUntilStill();
      }},
-    {"contacts-requests-sent", "/contacts", RouterSessionState::Authenticated, contactsServer,
+    {"contacts-requests-sent", "/profile", RouterSessionState::Authenticated, contactsServer,
      [](QmlHarness& harness) {
-         harness.load(QStringLiteral("screens/contacts/FriendRequestsScreen.qml"), {},
-                      harness.view()->size());
+         openFriendRequests(harness);
          harness.click(harness.find("requestsTab.sent"));
          harness.waitUntilShown("sentTile:renata");
+         harness.waitUntilStill();
      }},
     {"contacts-add", "/contacts", RouterSessionState::Authenticated, contactsServer,
      [](QmlHarness& harness) {
