@@ -1,8 +1,6 @@
 #include "core/user/user.h"
 
-#include <QJsonDocument>
 #include <QJsonValue>
-#include <QStringList>
 
 namespace {
 
@@ -31,28 +29,17 @@ std::optional<User> User::fromJson(const QJsonObject& json)
     return user;
 }
 
-QJsonObject User::toJson() const
+OrderedJsonMembers User::toJson() const
 {
-    QJsonObject json;
-    json.insert(QStringLiteral("name"), name);
-    json.insert(QStringLiteral("displayName"), displayName.isEmpty() ? QJsonValue() : QJsonValue(displayName));
-    json.insert(QStringLiteral("painelIntegracao"), painelIntegracao);
-    json.insert(QStringLiteral("painelIntegracaoUrl"),
-                painelIntegracaoUrl ? QJsonValue(*painelIntegracaoUrl) : QJsonValue());
-    return json;
+    return {{QStringLiteral("name"), name},
+            {QStringLiteral("displayName"), displayName.isEmpty() ? QJsonValue() : QJsonValue(displayName)},
+            {QStringLiteral("painelIntegracao"), painelIntegracao},
+            {QStringLiteral("painelIntegracaoUrl"), painelIntegracaoUrl ? QJsonValue(*painelIntegracaoUrl) : QJsonValue()}};
 }
 
 QString User::toJsonText() const
 {
-    // QJsonObject sorts its keys; the saved form keeps the declared order.
-    const QJsonObject json = toJson();
-    QStringList members;
-    for (const QString& key : {QStringLiteral("name"), QStringLiteral("displayName"), QStringLiteral("painelIntegracao"),
-                              QStringLiteral("painelIntegracaoUrl")}) {
-        const QByteArray pair = QJsonDocument(QJsonObject{{key, json.value(key)}}).toJson(QJsonDocument::Compact);
-        members << QString::fromUtf8(pair.mid(1, pair.size() - 2)); // strip the braces
-    }
-    return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
+    return QString::fromUtf8(orderedJsonObject(toJson()));
 }
 
 QString User::toString() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/ordered_json.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -22,9 +24,9 @@ public:
     /// "painelIntegracaoUrl" that is present but neither a text nor null throws
     /// UserDecodeError.
     static std::optional<User> fromJson(const QJsonObject& json);
-    /// The four keys; empty optional fields as null.
-    QJsonObject toJson() const;
-    /// toJson() as compact JSON text, keys in the order above.
+    /// The four keys in the order above; empty optional fields as null.
+    OrderedJsonMembers toJson() const;
+    /// toJson() as compact JSON text.
     QString toJsonText() const;
     QString toString() const;
 

@@ -1,8 +1,5 @@
 #include "data/notifications/notification_prefs.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 namespace {
 
 const QLatin1String kMessages("messages");
@@ -32,13 +29,6 @@ std::optional<RingtoneChoice> readSound(const QJsonObject& json, QLatin1String k
     return RingtoneChoice::fromJson(value.toObject());
 }
 
-// A JSON string literal, escaped as QJsonDocument escapes it.
-QString jsonString(const QString& text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
 } // namespace
 
 NotificationPrefs NotificationPrefs::copyWith(const Changes& changes) const
@@ -59,40 +49,23 @@ NotificationPrefs NotificationPrefs::copyWith(const Changes& changes) const
     return out;
 }
 
-QJsonObject NotificationPrefs::toJson() const
+OrderedJsonMembers NotificationPrefs::toJson() const
 {
-    QJsonObject json{{kMessages, messages}, {kGroupMessages, groupMessages}, {kCalls, calls}, {kVideoCalls, videoCalls}};
+    OrderedJsonMembers json{{kMessages, messages}, {kGroupMessages, groupMessages}, {kCalls, calls}, {kVideoCalls, videoCalls}};
     if (messageSound)
-        json.insert(kMessageSound, messageSound->toJson());
+        json.append({kMessageSound, messageSound->toJson()});
     if (groupSound)
-        json.insert(kGroupSound, groupSound->toJson());
+        json.append({kGroupSound, groupSound->toJson()});
     if (callSound)
-        json.insert(kCallSound, callSound->toJson());
+        json.append({kCallSound, callSound->toJson()});
     if (videoSound)
-        json.insert(kVideoSound, videoSound->toJson());
+        json.append({kVideoSound, videoSound->toJson()});
     return json;
 }
 
 QString NotificationPrefs::toJsonText() const
 {
-    // Written by hand: QJsonObject would sort the keys.
-    QStringList members;
-    const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
-    members << jsonString(kMessages) + QLatin1Char(':') + flag(messages)
-            << jsonString(kGroupMessages) + QLatin1Char(':') + flag(groupMessages)
-            << jsonString(kCalls) + QLatin1Char(':') + flag(calls)
-            << jsonString(kVideoCalls) + QLatin1Char(':') + flag(videoCalls);
-    const auto sound = [&members](QLatin1String key, const std::optional<RingtoneChoice>& choice) {
-        if (choice) {
-            members << jsonString(key) + QStringLiteral(":{\"uri\":") + jsonString(choice->uri)
-                    + QStringLiteral(",\"title\":") + jsonString(choice->title) + QLatin1Char('}');
-        }
-    };
-    sound(kMessageSound, messageSound);
-    sound(kGroupSound, groupSound);
-    sound(kCallSound, callSound);
-    sound(kVideoSound, videoSound);
-    return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
+    return QString::fromUtf8(orderedJsonObject(toJson()));
 }
 
 NotificationPrefs NotificationPrefs::fromJson(const QJsonObject& json)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/ordered_json.h"
 #include "data/notifications/ringtone_choice.h"
 
 #include <QJsonObject>
@@ -42,9 +43,10 @@ struct NotificationPrefs {
     NotificationPrefs copyWith(const Changes& changes) const;
 
     /// "messages", "group_messages", "calls", "video_calls" as booleans, then
-    /// "message_sound", "group_sound", "call_sound", "video_sound" for the sounds that are set.
-    QJsonObject toJson() const;
-    /// toJson() as compact text with the keys in that order.
+    /// "message_sound", "group_sound", "call_sound", "video_sound" for the sounds that are set,
+    /// in this order.
+    OrderedJsonMembers toJson() const;
+    /// toJson() as compact text.
     QString toJsonText() const;
     /// A switch is its boolean, and on when absent or null; any other type throws
     /// NotificationPrefsFormatError. A sound that is not an object is none.

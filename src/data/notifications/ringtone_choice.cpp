@@ -2,9 +2,9 @@
 
 #include "core/json/json_read.h"
 
-QJsonObject RingtoneChoice::toJson() const
+OrderedJsonMembers RingtoneChoice::toJson() const
 {
-    return QJsonObject{{QStringLiteral("uri"), uri}, {QStringLiteral("title"), title}};
+    return {{QStringLiteral("uri"), uri}, {QStringLiteral("title"), title}};
 }
 
 RingtoneChoice RingtoneChoice::fromJson(const QJsonObject& json)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/ordered_json.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -10,8 +12,8 @@ struct RingtoneChoice {
     /// The name to show.
     QString title;
 
-    /// {"uri": uri, "title": title}.
-    QJsonObject toJson() const;
+    /// {"uri": uri, "title": title}, in this order.
+    OrderedJsonMembers toJson() const;
     /// Each value's text form; an absent key gives the empty text.
     static RingtoneChoice fromJson(const QJsonObject& json);
 

@@ -1,11 +1,9 @@
 #include "data/push/push_register_service.h"
 
+#include "core/json/ordered_json.h"
 #include "core/logger/app_logger.h"
 #include "data/http/api_client.h"
 #include "data/storage/secure_storage_service.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
@@ -44,10 +42,11 @@ QCoro::Task<> PushRegisterService::register_(std::optional<QString> token)
         co_return;
     const auto self = shared_from_this();
     try {
-        const QJsonObject body{{QStringLiteral("token"), *token},
-                               {QStringLiteral("platform"), m_platform},
-                               {QStringLiteral("push_render"), m_platform == u"android" ? QStringLiteral("app") : QStringLiteral("system")}};
-        QCoro::Task<HttpResponse> sending = m_client->post(kPath, body);
+        const QByteArray body = orderedJsonObject(
+            {{QStringLiteral("token"), *token},
+             {QStringLiteral("platform"), m_platform},
+             {QStringLiteral("push_render"), m_platform == u"android" ? QStringLiteral("app") : QStringLiteral("system")}});
+        QCoro::Task<HttpResponse> sending = m_client->post(kPath, body, QByteArrayLiteral("application/json"));
         const HttpResponse reply = co_await std::move(sending);
         if (!reply.isSuccess()) {
             // A refusal is not a registration: the token stays unregistered and unsaved.
@@ -78,7 +77,7 @@ QCoro::Task<> PushRegisterService::revoke()
             HttpRequest request;
             request.method = "DELETE";
             request.path = kPath;
-            request.body = QJsonDocument(QJsonObject{{QStringLiteral("token"), *token}}).toJson(QJsonDocument::Compact);
+            request.body = orderedJsonObject({{QStringLiteral("token"), *token}});
             request.setHeader("Content-Type", "application/json");
             QCoro::Task<HttpResponse> sending = m_client->send(std::move(request));
             co_await std::move(sending);

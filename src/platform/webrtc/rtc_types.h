@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QMetaType>
 #include <QString>
 
@@ -19,18 +18,6 @@ struct RtcIceCandidate {
     std::optional<QString> sdpMid;
     std::optional<int> sdpMLineIndex;
 
-    /// {"candidate", "sdpMid", "sdpMLineIndex"}, each only when present.
-    QJsonObject toMap() const
-    {
-        QJsonObject map;
-        if (candidate)
-            map.insert(QStringLiteral("candidate"), *candidate);
-        if (sdpMid)
-            map.insert(QStringLiteral("sdpMid"), *sdpMid);
-        if (sdpMLineIndex)
-            map.insert(QStringLiteral("sdpMLineIndex"), *sdpMLineIndex);
-        return map;
-    }
     bool operator==(const RtcIceCandidate&) const = default;
 };
 

@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(copy, expected);
         QCOMPARE(full.copyWith({.callSound = sound("c2", "C2")}).callSound, std::optional(sound("c2", "C2")));
         QCOMPARE(full.copyWith({}), full);
-        QCOMPARE(NotificationPrefs::fromJson(full.toJson()), full);
+        QCOMPARE(NotificationPrefs::fromJson(toJsonObject(full.toJson())), full);
     }
 
     // --- picking a sound ---------------------------------------------------------------

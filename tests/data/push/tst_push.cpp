@@ -1,4 +1,5 @@
 #include "core/conversation/dm_conversation_id.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/push/deep_link_do_push.h"
 #include "data/push/mensagem_de_push.h"
 #include "data/push/notification_actions.h"
@@ -244,7 +245,6 @@ private slots:
         awaitTask(service().register_(QString("tok-1")));
         QCOMPARE(pushRequests().size(), reply == "drop" ? 2 : 1); // a dropped connection is tried once more
         QCOMPARE(pushRequests()[0].method, QByteArray("POST"));
-        QCOMPARE(pushRequests()[0].json(), (QJsonObject{{"token", "tok-1"}, {"platform", "linux"}, {"push_render", "system"}}));
         QCOMPARE(service().lastRegistered(), registered ? std::optional<QString>("tok-1") : std::nullopt);
         QCOMPARE(storedToken(), registered ? std::optional<QString>("tok-1") : std::nullopt);
         QCOMPARE(state().pushTokens.contains("tok-1"), registered);
@@ -256,6 +256,29 @@ private slots:
         awaitTask(service().register_(QString("")));
         awaitTask(service().register_(std::nullopt));
         QCOMPARE(pushRequests().size(), 1);
+    }
+
+    // The registration's body, byte for byte: "token", "platform", then how pushes are shown
+    // there.
+    void registrationBodiesOnTheWire_data()
+    {
+        QTest::addColumn<QString>("platform"); // empty: the application's own service
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("this desktop") << "" << QByteArray(R"({"token":"tok-1","platform":"linux","push_render":"system"})");
+        QTest::newRow("android") << "android" << QByteArray(R"({"token":"tok-1","platform":"android","push_render":"app"})");
+    }
+    void registrationBodiesOnTheWire()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QByteArray, body);
+        const std::shared_ptr<PushRegisterService> registering =
+            platform.isEmpty() ? container().read(pushRegisterServiceProvider)
+                               : std::make_shared<PushRegisterService>(container().read(sessionlessApiClientProvider),
+                                                                       container().read(secureStorageServiceProvider), platform);
+        awaitTask(registering->register_(QString("tok-1")));
+        const FakeRequest sent = pushRequests().value(0);
+        QCOMPARE(sent.body, body);
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
     }
 
     void revocation()

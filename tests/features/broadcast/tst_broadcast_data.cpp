@@ -5,7 +5,6 @@
 #include "support/harness/test_main.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QTest>
 
 // Broadcast lists data: the strict reading of a list, the two endpoints through the
@@ -198,8 +197,33 @@ private slots:
         QCOMPARE(error, text);
     }
 
-    // Against the fake server's own lists: a list made is read back, and a send carries its
-    // keys in the server's order.
+    // The bodies, byte for byte: their keys in the server's order.
+    void bodiesOnTheWire_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("create") << "create" << "/api/broadcast_lists.php"
+                                << QByteArray(R"({"title":"Família","members":["carla","bruno"]})");
+        QTest::newRow("send") << "send" << "/api/broadcast_send.php"
+                              << QByteArray(R"({"list_id":9,"message":"Olá a todos","client_nonce":"nonce-1"})");
+    }
+    void bodiesOnTheWire()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        replyOn(path, FakeResponse::json(QJsonObject{{"id", 9}}));
+        if (operation == "create")
+            QVERIFY(awaitTask(repo().create("Família", {"carla", "bruno"})).isOk());
+        else
+            QVERIFY(awaitTask(repo().send("nonce-1", 9, "Olá a todos")).isOk());
+        const FakeRequest sent = server().requestsTo(path).value(0);
+        QCOMPARE(sent.body, body);
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+    }
+
+    // Against the fake server's own lists: a list made is read back, and a send reaches it.
     void createReadAndSend()
     {
         const Result<qint64> created = awaitTask(repo().create("Família", {"carla", "bruno"}));
@@ -210,12 +234,8 @@ private slots:
         QCOMPARE(read.value().members, (QStringList{"carla", "bruno"}));
         QCOMPARE(awaitTask(repo().list()).value().size(), 1);
 
-        QVERIFY(awaitTask(repo().send("nonce-1", created.value(), "Olá \"todos\"")).isOk());
+        QVERIFY(awaitTask(repo().send("nonce-1", created.value(), "Olá")).isOk());
         QCOMPARE(state().broadcasts.sends.size(), 1);
-        const QByteArray sent = state().broadcasts.sends.first();
-        QVERIFY(sent.indexOf("\"list_id\"") < sent.indexOf("\"message\""));
-        QVERIFY(sent.indexOf("\"message\"") < sent.indexOf("\"client_nonce\""));
-        QCOMPARE(QJsonDocument::fromJson(sent).object().value("message").toString(), QStringLiteral("Olá \"todos\""));
     }
 
     void providersKeepTheirFirstAnswerUntilRefreshed()

@@ -1,5 +1,6 @@
 #include "core/errors/app_exception.h"
 #include "features/calls/data/calls_providers.h"
+#include "features/calls/data/mesh_signal_payloads.h"
 #include "support/fake_server/fake_call_signal_endpoints.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
@@ -11,6 +12,9 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+/// A signal's payload as the engine hands it over; none for a "pronto".
+using Payload = std::optional<OrderedJsonMembers>;
 
 /// The AppException a task fails with: its message, or absent when it failed otherwise or
 /// not at all.
@@ -27,6 +31,8 @@ std::optional<QString> appFailureOf(QCoro::Task<T> task)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Payload)
 
 // Call signalling and the ICE server list against the fake chat server: what is sent, how
 // replies are read, and which failures reach the caller.
@@ -93,26 +99,28 @@ private slots:
 
     // --- send and poll ----------------------------------------------------------------------------
 
-    // The body's bytes: its keys in the server's order (QJsonObject would sort them), the
-    // payload as given.
+    // The body's bytes: its keys in the server's order, and the engine's payloads inside it
+    // in theirs (QJsonObject would sort both).
     void sendPostsOneSignal_data()
     {
         QTest::addColumn<QString>("type");
-        QTest::addColumn<QJsonValue>("payload");
+        QTest::addColumn<Payload>("payload");
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("ready, no payload")
-            << "pronto" << QJsonValue() << QByteArray(R"({"acao":"sinalizar","chamada_id":5,"para":"bruno","tipo":"pronto","payload":null})");
-        QTest::newRow("offer") << "offer" << QJsonValue(QJsonObject{{"sdp", "v=0"}, {"type", "offer"}})
+            << "pronto" << Payload() << QByteArray(R"({"acao":"sinalizar","chamada_id":5,"para":"bruno","tipo":"pronto","payload":null})");
+        QTest::newRow("offer") << "offer" << Payload(MeshSignalPayloads::descriptionPayload({"offer", "v=0"}))
                                << QByteArray(R"({"acao":"sinalizar","chamada_id":5,"para":"bruno","tipo":"offer",)"
-                                             R"("payload":{"sdp":"v=0","type":"offer"}})");
-        QTest::newRow("undefined payload as null")
-            << "candidate" << QJsonValue(QJsonValue::Undefined)
-            << QByteArray(R"({"acao":"sinalizar","chamada_id":5,"para":"bruno","tipo":"candidate","payload":null})");
+                                             R"("payload":{"type":"offer","sdp":"v=0"}})");
+        const RtcIceCandidate candidate{QString("candidate:1 1 UDP 1 10.0.0.2 4 typ host"), QString("0"), 0};
+        QTest::newRow("candidate")
+            << "candidate" << Payload(MeshSignalPayloads::candidatePayload(candidate))
+            << QByteArray(R"({"acao":"sinalizar","chamada_id":5,"para":"bruno","tipo":"candidate",)"
+                          R"("payload":{"candidate":"candidate:1 1 UDP 1 10.0.0.2 4 typ host","sdpMid":"0","sdpMLineIndex":0}})");
     }
     void sendPostsOneSignal()
     {
         QFETCH(QString, type);
-        QFETCH(QJsonValue, payload);
+        QFETCH(Payload, payload);
         QFETCH(QByteArray, body);
         server().state().calls.insert(5, QJsonObject{{"id", 5}});
         awaitTask(signaling().send(5, "bruno", payload, type));
@@ -125,7 +133,7 @@ private slots:
     void pollReadsTheSignalsAfterTheLastSeen()
     {
         server().state().calls.insert(5, QJsonObject{{"id", 5}});
-        awaitTask(signaling().send(5, "bruno", QJsonValue(), "pronto"));
+        awaitTask(signaling().send(5, "bruno", std::nullopt, "pronto"));
         const QList<CallSignal> none = awaitTask(signaling().poll(5, 0));
         QVERIFY(none.isEmpty());
         addFakeCallSignal(server().state(), 5, "bruno", "ana", "offer", QJsonObject{{"sdp", "s"}, {"type", "offer"}});
@@ -163,10 +171,10 @@ private slots:
         server().handle("/api/call.php", FakeChatServer::replyWith(FakeResponse::text(body, status, "application/json")));
         if (failure == "-") {
             QCOMPARE(awaitTask(signaling().poll(1, 0)).size(), count);
-            awaitTask(signaling().send(1, "bruno", QJsonValue(), "pronto"));
+            awaitTask(signaling().send(1, "bruno", std::nullopt, "pronto"));
         } else {
             QCOMPARE(appFailureOf(signaling().poll(1, 0)), std::optional<QString>(failure));
-            QCOMPARE(appFailureOf(signaling().send(1, "bruno", QJsonValue(), "pronto")), std::optional<QString>(failure));
+            QCOMPARE(appFailureOf(signaling().send(1, "bruno", std::nullopt, "pronto")), std::optional<QString>(failure));
         }
     }
 

@@ -273,8 +273,6 @@ private slots:
     {
         Result<Call> rung = awaitTask(repo().ring(0, CallKind::Video, QString("bruno")));
         QVERIFY2(rung.isOk(), qPrintable(rung.toString()));
-        QCOMPARE(server().requestsTo("/api/call.php").last().json(),
-                 (QJsonObject{{"acao", "iniciar"}, {"modo", "video"}, {"contact", "bruno"}}));
         const Call call = rung.value();
         QVERIFY(call.state == CallState::Ringing);
         QVERIFY(call.kind == CallKind::Video);
@@ -312,17 +310,35 @@ private slots:
         QVERIFY(!server().requestsTo("/api/call.php").last().query.hasQueryItem("contact"));
     }
 
-    void ringAddressing()
+    // The ring's body, byte for byte: "acao", "modo", then whom to call; a peer wins over the
+    // conversation.
+    void ringBodiesOnTheWire_data()
     {
-        QVERIFY(awaitTask(repo().ring(40, CallKind::Audio, QString(""))).isOk());
-        QCOMPARE(server().requestsTo("/api/call.php").last().json(),
-                 (QJsonObject{{"acao", "iniciar"}, {"modo", "audio"}, {"conversation_id", 40}}));
+        QTest::addColumn<qint64>("conversationId");
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("a contact, video") << qint64(0) << true << "bruno"
+                                          << QByteArray(R"({"acao":"iniciar","modo":"video","contact":"bruno"})");
+        QTest::newRow("a conversation") << qint64(40) << false << ""
+                                        << QByteArray(R"({"acao":"iniciar","modo":"audio","conversation_id":40})");
+        QTest::newRow("the peer wins") << qint64(7) << false << "carla"
+                                       << QByteArray(R"({"acao":"iniciar","modo":"audio","contact":"carla"})");
+    }
+    void ringBodiesOnTheWire()
+    {
+        QFETCH(qint64, conversationId);
+        QFETCH(bool, video);
+        QFETCH(QString, peer);
+        QFETCH(QByteArray, body);
+        QVERIFY(awaitTask(repo().ring(conversationId, video ? CallKind::Video : CallKind::Audio, peer)).isOk());
+        const FakeRequest sent = server().requestsTo("/api/call.php").value(0);
+        QCOMPARE(sent.body, body);
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+    }
 
-        QVERIFY(awaitTask(repo().ring(7, CallKind::Audio, QString("carla"))).isOk());
-        QCOMPARE(server().requestsTo("/api/call.php").last().json(),
-                 (QJsonObject{{"acao", "iniciar"}, {"modo", "audio"}, {"contact", "carla"}}));
-
-        server().clearRequests();
+    void ringWithNeitherPeerNorConversationSendsNothing()
+    {
         QTest::ignoreMessage(QtWarningMsg, "calls.ring failed: Informe conversation_id ou peer.");
         const Result<Call> nothing = awaitTask(repo().ring(0, CallKind::Audio, std::nullopt));
         QCOMPARE(nothing.error(), QString("Informe conversation_id ou peer."));

@@ -25,7 +25,7 @@ private slots:
         const std::optional<RtcSessionDescription> description = MeshSignalPayloads::descriptionFrom(payload);
         QCOMPARE(description.has_value(), taken);
         if (taken)
-            QCOMPARE(MeshSignalPayloads::descriptionPayload(*description), payload.toObject());
+            QCOMPARE(toJsonObject(MeshSignalPayloads::descriptionPayload(*description)), payload.toObject());
     }
 
     void candidate_data()
@@ -52,7 +52,7 @@ private slots:
         const std::optional<RtcIceCandidate> candidate = MeshSignalPayloads::candidateFrom(payload);
         QCOMPARE(candidate.has_value(), taken);
         if (taken)
-            QCOMPARE(candidate->toMap(), kept);
+            QCOMPARE(toJsonObject(MeshSignalPayloads::candidatePayload(*candidate)), kept);
     }
 };
 

@@ -419,6 +419,29 @@ private slots:
         QCOMPARE(accepted[0].contactName, QString("bruno"));
     }
 
+    // The answer to a received request, byte for byte: its keys in the server's order.
+    void answerBodiesOnTheWire_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("accept") << "accept" << QByteArray(R"({"requester":"bruno","action":"accept"})");
+        QTest::newRow("decline") << "decline" << QByteArray(R"({"requester":"bruno","action":"decline"})");
+    }
+    void answerBodiesOnTheWire()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, body);
+        addRelation("bruno", "ana", "pending");
+        QVERIFY(awaitTask(repo().refresh()).isOk());
+        const qint64 id = repo().pendingIncoming().value(0).id;
+        server().clearRequests();
+        QVERIFY(awaitTask(operation == "accept" ? repo().accept(id) : repo().decline(id)).isOk());
+        const FakeRequest sent = server().requestsTo("/api/contacts.php").value(0);
+        QCOMPARE(sent.method, QByteArray("PUT"));
+        QCOMPARE(sent.body, body);
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+    }
+
     // Every operation, against every way the server can fail: the user sees the server's
     // text when it gave one, never a success.
     void failuresOfEveryOperation_data()

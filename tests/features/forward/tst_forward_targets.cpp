@@ -1,8 +1,10 @@
 #include "core/conversation/dm_conversation_id.h"
 #include "data/http/api_client.h"
+#include "data/http/sessionless_api_client_provider.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
 #include "data/local/stores/cache_write_maps.h"
+#include "features/forward/data/forward_sender.h"
 #include "features/forward/data/frequentes_api_provider.h"
 #include "features/forward/data/picker_frequent_ids.h"
 #include "features/forward/domain/forward_target_rules.h"
@@ -38,12 +40,33 @@ private slots:
     }
     void cleanup() { m_rig.reset(); }
 
-    void requestBody()
+    // A forward's body, byte for byte: "message_id", then the people and the groups when
+    // there are any.
+    void bodiesOnTheWire_data()
     {
-        QCOMPARE((ForwardTargets{{"ana"}, {}}).toRequestBody(42), (QJsonObject{{"message_id", 42}, {"receivers", QJsonArray{"ana"}}}));
-        QCOMPARE((ForwardTargets{{}, {7}}).toRequestBody(42), (QJsonObject{{"message_id", 42}, {"conversation_ids", QJsonArray{7}}}));
-        QCOMPARE((ForwardTargets{{"a", "b"}, {7, 9}}).toRequestBody(1),
-                 (QJsonObject{{"message_id", 1}, {"receivers", QJsonArray{"a", "b"}}, {"conversation_ids", QJsonArray{7, 9}}}));
+        QTest::addColumn<QStringList>("receivers");
+        QTest::addColumn<QList<qint64>>("groups");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("only a person") << QStringList{"bruno"} << QList<qint64>{}
+                                       << QByteArray(R"({"message_id":42,"receivers":["bruno"]})");
+        QTest::newRow("only a group") << QStringList{} << QList<qint64>{7}
+                                      << QByteArray(R"({"message_id":42,"conversation_ids":[7]})");
+        QTest::newRow("people and a group") << QStringList{"bruno", "carla"} << QList<qint64>{7}
+                                            << QByteArray(R"({"message_id":42,"receivers":["bruno","carla"],"conversation_ids":[7]})");
+    }
+    void bodiesOnTheWire()
+    {
+        QFETCH(QStringList, receivers);
+        QFETCH(QList<qint64>, groups);
+        QFETCH(QByteArray, body);
+        awaitTask(forwardMessages(container().read(sessionlessApiClientProvider), {42}, ForwardTargets{receivers, groups}));
+        const FakeRequest sent = server().requestsTo("/api/forward.php").value(0);
+        QCOMPARE(sent.body, body);
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+    }
+
+    void emptyTargets()
+    {
         QVERIFY(ForwardTargets{}.isEmpty());
         QVERIFY(!(ForwardTargets{{}, {7}}).isEmpty());
     }
@@ -132,12 +155,13 @@ private slots:
         else if (fault == "drop")
             server().injectFault("/api/forward.php", {.drop = true});
 
-        QJsonObject body = ForwardTargets{receivers, groups}.toRequestBody(messageId);
-        body.insert("suppress_forwarded_from", true);
+        OrderedJsonMembers body = ForwardTargets{receivers, groups}.toRequestBody(messageId);
+        body.append({"suppress_forwarded_from", true});
         std::optional<int> status;
         QJsonValue reply;
         try {
-            const HttpResponse response = awaitTask(m_rig->api().post("/api/forward.php", body));
+            const HttpResponse response =
+                awaitTask(m_rig->api().post("/api/forward.php", orderedJsonObject(body), "application/json"));
             status = response.statusCode;
             reply = response.json;
         } catch (const HttpError& error) {

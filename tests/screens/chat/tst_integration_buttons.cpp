@@ -111,11 +111,30 @@ private slots:
         QVERIFY(model->data(model->index(0), IntegrationButtonsModel::AnsweredRole).toBool());
         model->press(0);
         QVERIFY(!model->busy());
-        const QList<QJsonObject> replies = rig->server->state().integrations.replies;
-        QCOMPARE(replies.size(), 1);
-        QCOMPARE(replies.front().value(QStringLiteral("message_id")), QJsonValue(77));
-        QCOMPARE(replies.front().value(QStringLiteral("button_id")), QJsonValue(QStringLiteral("sim")));
+        QCOMPARE(rig->server->state().integrations.replies.size(), 1);
         QCOMPARE(notices.count(), 0);
+    }
+
+    // The reply's body, byte for byte: the message's id as a number, then the button's id as
+    // text.
+    void replyBodiesOnTheWire_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("text id") << buttonsJson("{'buttons':[{'id':'sim','label':'Sim'}]}")
+                                 << QByteArray(R"({"message_id":77,"button_id":"sim"})");
+        QTest::newRow("numeric id") << buttonsJson("{'buttons':[{'id':5}]}") << QByteArray(R"({"message_id":77,"button_id":"5"})");
+    }
+    void replyBodiesOnTheWire()
+    {
+        QFETCH(QString, payload);
+        QFETCH(QByteArray, body);
+        makeModel(payload, 77);
+        model->press(0);
+        QTRY_VERIFY(!model->busy());
+        const FakeRequest sent = rig->server->requestsTo(QStringLiteral("/api/integration_interactive_reply.php")).value(0);
+        QCOMPARE(sent.body, body);
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
     }
 
     void refusedOrFailedReplyTellsTheUser_data()

@@ -21,7 +21,6 @@
 #include "support/harness/test_main.h"
 
 #include <QAbstractItemModel>
-#include <QJsonArray>
 #include <QQuickItem>
 #include <QTest>
 
@@ -154,12 +153,35 @@ private slots:
         const QList<FakeRequest> sends = s.rig.server->requestsTo("/api/send.php");
         QCOMPARE(sends.size(), 1);
         QCOMPARE(sends.first().json().value("message").toString(), QStringLiteral("veja isto"));
-        const QList<FakeRequest> forwards = s.rig.server->requestsTo("/api/forward.php");
-        QCOMPARE(forwards.size(), 1);
-        const QJsonObject body = forwards.first().json();
-        QCOMPARE(body.value("receivers").toArray(), QJsonArray{"bia"});
-        QCOMPARE(body.value("conversation_ids").toArray(), QJsonArray{kShareGroupA});
-        QCOMPARE(body.value("suppress_forwarded_from").toBool(), true);
+        QCOMPARE(s.rig.server->requestsTo("/api/forward.php").size(), 1);
+    }
+
+    // The forward of the placed message to the other targets, byte for byte: the forward's
+    // keys in their order, then "suppress_forwarded_from".
+    void forwardBodiesOnTheWire_data()
+    {
+        QTest::addColumn<QStringList>("receivers");
+        QTest::addColumn<QList<qint64>>("groups");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("people and a group")
+            << QStringList{"ana", "bia"} << QList<qint64>{kShareGroupA}
+            << QByteArray(R"({"message_id":500,"receivers":["bia"],"conversation_ids":[31],"suppress_forwarded_from":true})");
+        QTest::newRow("groups only") << QStringList{} << QList<qint64>{kShareGroupA, kShareGroupB}
+                                     << QByteArray(R"({"message_id":500,"conversation_ids":[32],"suppress_forwarded_from":true})");
+    }
+    void forwardBodiesOnTheWire()
+    {
+        QFETCH(QStringList, receivers);
+        QFETCH(QList<qint64>, groups);
+        QFETCH(QByteArray, body);
+        ShareRig s;
+        s.rig.server->state().messages.nextMessageId = 500; // the id of the placed message
+        s.rig.server->handle("/api/forward.php",
+                             FakeChatServer::replyWith(FakeResponse::json(QJsonObject{{"success", true}})));
+        QCOMPARE(s.send(ForwardTargets{receivers, groups}, {shareText("oi")}).failed, 0);
+        const FakeRequest sent = s.rig.server->requestsTo("/api/forward.php").value(0);
+        QCOMPARE(sent.body, body);
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
     }
 
     void forwardCounts_data()

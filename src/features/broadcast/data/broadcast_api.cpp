@@ -75,8 +75,9 @@ QCoro::Task<BroadcastList> BroadcastApi::get(qint64 listId)
 QCoro::Task<qint64> BroadcastApi::create(QString title, QStringList members)
 {
     const std::shared_ptr<ApiClient> client = m_client;
-    QCoro::Task<HttpResponse> pending = client->post(
-        kListsPath, QJsonObject{{QStringLiteral("title"), title}, {QStringLiteral("members"), QJsonArray::fromStringList(members)}});
+    const QByteArray body =
+        orderedJsonObject({{QStringLiteral("title"), title}, {QStringLiteral("members"), QJsonArray::fromStringList(members)}});
+    QCoro::Task<HttpResponse> pending = client->post(kListsPath, body, QByteArrayLiteral("application/json"));
     const HttpResponse reply = co_await std::move(pending);
     co_return expectWritten(reply, QStringLiteral("criar lista"), true);
 }

@@ -42,14 +42,16 @@ CallSignaling::CallSignaling(std::shared_ptr<ApiClient> client)
 {
 }
 
-QCoro::Task<> CallSignaling::send(qint64 callId, QString to, QJsonValue payload, QString type)
+QCoro::Task<> CallSignaling::send(qint64 callId, QString to, std::optional<OrderedJsonMembers> payload, QString type)
 {
     const std::shared_ptr<ApiClient> client = m_client;
-    const QByteArray body = orderedJsonObject({{QStringLiteral("acao"), QStringLiteral("sinalizar")},
-                                               {QStringLiteral("chamada_id"), callId},
-                                               {QStringLiteral("para"), to},
-                                               {QStringLiteral("tipo"), type},
-                                               {QStringLiteral("payload"), payload.isUndefined() ? QJsonValue() : payload}});
+    const QString payloadKey = QStringLiteral("payload");
+    const QByteArray body = orderedJsonObject(
+        {{QStringLiteral("acao"), QStringLiteral("sinalizar")},
+         {QStringLiteral("chamada_id"), callId},
+         {QStringLiteral("para"), to},
+         {QStringLiteral("tipo"), type},
+         payload ? OrderedJsonMember(payloadKey, *payload) : OrderedJsonMember(payloadKey, QJsonValue())});
     HttpResponse response;
     try {
         QCoro::Task<HttpResponse> pending = client->post(kSignalingPath, body, QByteArrayLiteral("application/json"));

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/json/ordered_json.h"
 #include "features/calls/domain/call_signal.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -23,8 +23,9 @@ class CallSignaling {
 public:
     explicit CallSignaling(std::shared_ptr<ApiClient> client);
 
-    /// Sends one message of `type` to `to`; `payload` as given (null for "pronto").
-    QCoro::Task<> send(qint64 callId, QString to, QJsonValue payload, QString type);
+    /// Sends one message of `type` to `to`; the payload object keeps its members' order, and
+    /// without one (a "pronto") the payload is null.
+    QCoro::Task<> send(qint64 callId, QString to, std::optional<OrderedJsonMembers> payload, QString type);
     /// The messages addressed to this user after the cursor `since`, in the server's order.
     /// A reply that is not an object, or whose "sinais" is not a list, gives none.
     QCoro::Task<QList<CallSignal>> poll(qint64 callId, qint64 since);

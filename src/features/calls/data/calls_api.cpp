@@ -1,6 +1,7 @@
 #include "features/calls/data/calls_api.h"
 
 #include "core/errors/app_exception.h"
+#include "core/json/ordered_json.h"
 #include "core/logger/app_logger.h"
 #include "data/http/api_client.h"
 
@@ -48,12 +49,12 @@ CallsApi::CallsApi(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Call> CallsApi::ring(qint64 conversationId, CallKind kind, std::optional<QString> peer)
 {
-    QJsonObject body{{QStringLiteral("acao"), QStringLiteral("iniciar")},
-                     {QStringLiteral("modo"), kind == CallKind::Video ? QStringLiteral("video") : QStringLiteral("audio")}};
+    OrderedJsonMembers body{{QStringLiteral("acao"), QStringLiteral("iniciar")},
+                            {QStringLiteral("modo"), kind == CallKind::Video ? QStringLiteral("video") : QStringLiteral("audio")}};
     if (peer && !peer->isEmpty())
-        body.insert(QStringLiteral("contact"), *peer);
+        body.append({QStringLiteral("contact"), *peer});
     else if (conversationId >= 1)
-        body.insert(QStringLiteral("conversation_id"), conversationId);
+        body.append({QStringLiteral("conversation_id"), conversationId});
     else
         throw AppException(QStringLiteral("Informe conversation_id ou peer."));
     QCoro::Task<QJsonObject> pending = post(body);
@@ -64,7 +65,7 @@ QCoro::Task<Call> CallsApi::ring(qint64 conversationId, CallKind kind, std::opti
 QCoro::Task<Call> CallsApi::answer(qint64 callId)
 {
     QCoro::Task<QJsonObject> pending =
-        post(QJsonObject{{QStringLiteral("acao"), QStringLiteral("aceitar")}, {QStringLiteral("chamada_id"), callId}});
+        post({{QStringLiteral("acao"), QStringLiteral("aceitar")}, {QStringLiteral("chamada_id"), callId}});
     const QJsonObject reply = co_await std::move(pending);
     co_return requireCall(reply);
 }
@@ -87,7 +88,7 @@ QCoro::Task<> CallsApi::leave(qint64 callId)
 QCoro::Task<> CallsApi::hangUp(QString action, QString tag, qint64 callId)
 {
     QCoro::Task<PostReply> pending =
-        postForReply(QJsonObject{{QStringLiteral("acao"), action}, {QStringLiteral("chamada_id"), callId}});
+        postForReply({{QStringLiteral("acao"), action}, {QStringLiteral("chamada_id"), callId}});
     const PostReply reply = co_await std::move(pending);
     const QJsonValue error = reply.object.value(QStringLiteral("error"));
     const QString errorText = error.isString() ? error.toString().trimmed() : QString();
@@ -103,9 +104,9 @@ QCoro::Task<> CallsApi::hangUp(QString action, QString tag, qint64 callId)
 
 QCoro::Task<Call> CallsApi::invite(qint64 callId, QString username)
 {
-    QCoro::Task<QJsonObject> pending = post(QJsonObject{{QStringLiteral("acao"), QStringLiteral("convidar")},
-                                                        {QStringLiteral("chamada_id"), callId},
-                                                        {QStringLiteral("usuario"), username}});
+    QCoro::Task<QJsonObject> pending = post({{QStringLiteral("acao"), QStringLiteral("convidar")},
+                                             {QStringLiteral("chamada_id"), callId},
+                                             {QStringLiteral("usuario"), username}});
     const QJsonObject reply = co_await std::move(pending);
     co_return requireCall(reply);
 }
@@ -142,19 +143,19 @@ QCoro::Task<QList<CallHistoryEntry>> CallsApi::fetchHistory(std::optional<QStrin
     co_return entries;
 }
 
-QCoro::Task<QJsonObject> CallsApi::post(QJsonObject body)
+QCoro::Task<QJsonObject> CallsApi::post(OrderedJsonMembers body)
 {
     QCoro::Task<PostReply> pending = postForReply(std::move(body));
     const PostReply reply = co_await std::move(pending);
     co_return reply.object;
 }
 
-QCoro::Task<CallsApi::PostReply> CallsApi::postForReply(QJsonObject body)
+QCoro::Task<CallsApi::PostReply> CallsApi::postForReply(OrderedJsonMembers body)
 {
     const std::shared_ptr<ApiClient> client = m_client;
     HttpResponse response;
     try {
-        QCoro::Task<HttpResponse> pending = client->post(kPath, body);
+        QCoro::Task<HttpResponse> pending = client->post(kPath, orderedJsonObject(body), QByteArrayLiteral("application/json"));
         response = co_await std::move(pending);
     } catch (const HttpError& error) {
         throwTransportFailure(error);

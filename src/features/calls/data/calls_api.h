@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/ordered_json.h"
 #include "features/calls/domain/call.h"
 #include "features/calls/domain/call_history_entry.h"
 #include "features/calls/domain/call_kind.h"
@@ -48,8 +49,8 @@ private:
     };
 
     QCoro::Task<> hangUp(QString action, QString tag, qint64 callId);
-    QCoro::Task<QJsonObject> post(QJsonObject body);
-    QCoro::Task<PostReply> postForReply(QJsonObject body);
+    QCoro::Task<QJsonObject> post(OrderedJsonMembers body);
+    QCoro::Task<PostReply> postForReply(OrderedJsonMembers body);
     QCoro::Task<QJsonObject> get(QUrlQuery query);
 
     std::shared_ptr<ApiClient> m_client;

@@ -95,7 +95,7 @@ QCoro::Task<> MeshPeerNegotiator::configure(std::shared_ptr<MeshPeer> peer, std:
             co_await sendOffer(peer);
         } else {
             const QString pronto = QStringLiteral("pronto");
-            co_await send(peer->username, pronto, QJsonValue());
+            co_await send(peer->username, pronto, std::nullopt);
         }
     } catch (...) {
         appLog().d(QStringLiteral("_configurePeer(%1) falhou: %2").arg(peer->username, meshNegotiationFailure()),
@@ -117,7 +117,7 @@ void MeshPeerNegotiator::installHandlers(const std::shared_ptr<MeshPeer>& peer, 
         if (!peer || !candidate.candidate)
             return;
         const QString type = QStringLiteral("candidate");
-        detached(send(peer->username, type, candidate.toMap()), QStringLiteral("[call] candidate"));
+        detached(send(peer->username, type, MeshSignalPayloads::candidatePayload(candidate)), QStringLiteral("[call] candidate"));
     });
     connect(pc, &RtcPeerConnection::track, this, [this, weak](const QList<std::shared_ptr<RtcMediaStream>>& streams) {
         const auto peer = weak.lock();
@@ -186,7 +186,7 @@ QCoro::Task<> MeshPeerNegotiator::sendOffer(std::shared_ptr<MeshPeer> peer)
     }
 }
 
-QCoro::Task<> MeshPeerNegotiator::send(QString to, QString type, QJsonValue payload)
+QCoro::Task<> MeshPeerNegotiator::send(QString to, QString type, std::optional<OrderedJsonMembers> payload)
 {
     if (!m_parts.context.call)
         co_return;

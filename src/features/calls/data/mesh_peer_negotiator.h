@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/json/ordered_json.h"
 #include "features/calls/data/mesh_call_context.h"
 #include "features/calls/data/mesh_peer.h"
 #include "features/calls/domain/call_signal.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QObject>
 
 #include <functional>
@@ -66,7 +66,7 @@ private:
     void onConnectionState(const std::shared_ptr<MeshPeer>& peer, RtcConnectionState state);
     RtcOfferOptions offerOptions() const;
     QCoro::Task<> sendOffer(std::shared_ptr<MeshPeer> peer);
-    QCoro::Task<> send(QString to, QString type, QJsonValue payload);
+    QCoro::Task<> send(QString to, QString type, std::optional<OrderedJsonMembers> payload);
     QCoro::Task<> drainCandidates(std::shared_ptr<MeshPeer> peer);
     QCoro::Task<> restartIce(std::shared_ptr<MeshPeer> peer);
 

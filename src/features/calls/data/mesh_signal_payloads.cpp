@@ -30,7 +30,19 @@ std::optional<RtcIceCandidate> MeshSignalPayloads::candidateFrom(const QJsonValu
     return candidate;
 }
 
-QJsonObject MeshSignalPayloads::descriptionPayload(const RtcSessionDescription& description)
+OrderedJsonMembers MeshSignalPayloads::descriptionPayload(const RtcSessionDescription& description)
 {
-    return QJsonObject{{QStringLiteral("type"), description.type}, {QStringLiteral("sdp"), description.sdp}};
+    return {{QStringLiteral("type"), description.type}, {QStringLiteral("sdp"), description.sdp}};
+}
+
+OrderedJsonMembers MeshSignalPayloads::candidatePayload(const RtcIceCandidate& candidate)
+{
+    OrderedJsonMembers payload;
+    if (candidate.candidate)
+        payload.append({QStringLiteral("candidate"), *candidate.candidate});
+    if (candidate.sdpMid)
+        payload.append({QStringLiteral("sdpMid"), *candidate.sdpMid});
+    if (candidate.sdpMLineIndex)
+        payload.append({QStringLiteral("sdpMLineIndex"), *candidate.sdpMLineIndex});
+    return payload;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/json/ordered_json.h"
 #include "platform/webrtc/rtc_types.h"
 
-#include <QJsonObject>
 #include <QJsonValue>
 
 #include <optional>
@@ -17,5 +17,8 @@ public:
     /// A candidate from any object: each field only when present and not null, the line
     /// index only when it is a whole number that fits a non-negative int.
     static std::optional<RtcIceCandidate> candidateFrom(const QJsonValue& payload);
-    static QJsonObject descriptionPayload(const RtcSessionDescription& description);
+    /// {"type", "sdp"}, in this order.
+    static OrderedJsonMembers descriptionPayload(const RtcSessionDescription& description);
+    /// {"candidate", "sdpMid", "sdpMLineIndex"} in this order, each only when present.
+    static OrderedJsonMembers candidatePayload(const RtcIceCandidate& candidate);
 };

@@ -2,25 +2,31 @@
 
 #include "core/json/json_read.h"
 #include "core/json/json_type_error.h"
+#include "core/json/ordered_json.h"
 #include "core/logger/app_logger.h"
 #include "core/text/ecma_text.h"
 #include "data/http/api_client.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace {
 
 const QString kPath = QStringLiteral("/api/contacts.php");
 
-HttpRequest jsonRequest(const QByteArray& method, const QJsonObject& body)
+HttpRequest jsonRequest(const QByteArray& method, const OrderedJsonMembers& body)
 {
     HttpRequest request;
     request.method = method;
     request.path = kPath;
-    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.body = orderedJsonObject(body);
     request.setHeader("Content-Type", "application/json");
     return request;
+}
+
+// The answer to a received request: "accept" or "decline".
+HttpRequest answerRequest(const QString& requester, const QString& action)
+{
+    return jsonRequest("PUT", {{QStringLiteral("requester"), requester}, {QStringLiteral("action"), action}});
 }
 
 HttpRequest getRequest(const QUrlQuery& query)
@@ -75,24 +81,22 @@ QCoro::Task<QList<QJsonObject>> ContactsApi::pendingSent()
 
 QCoro::Task<> ContactsApi::add(QString contact, std::optional<QString> note)
 {
-    QJsonObject body{{QStringLiteral("contact"), contact}};
+    OrderedJsonMembers body{{QStringLiteral("contact"), contact}};
     if (note && !note->isEmpty())
-        body.insert(QStringLiteral("note"), *note);
+        body.append({QStringLiteral("note"), *note});
     QCoro::Task<QJsonObject> pending = _send(jsonRequest("POST", body));
     co_await std::move(pending);
 }
 
 QCoro::Task<> ContactsApi::accept(QString requester)
 {
-    QCoro::Task<QJsonObject> pending = _send(jsonRequest(
-        "PUT", QJsonObject{{QStringLiteral("requester"), requester}, {QStringLiteral("action"), QStringLiteral("accept")}}));
+    QCoro::Task<QJsonObject> pending = _send(answerRequest(requester, QStringLiteral("accept")));
     co_await std::move(pending);
 }
 
 QCoro::Task<> ContactsApi::decline(QString requester)
 {
-    QCoro::Task<QJsonObject> pending = _send(jsonRequest(
-        "PUT", QJsonObject{{QStringLiteral("requester"), requester}, {QStringLiteral("action"), QStringLiteral("decline")}}));
+    QCoro::Task<QJsonObject> pending = _send(answerRequest(requester, QStringLiteral("decline")));
     co_await std::move(pending);
 }
 

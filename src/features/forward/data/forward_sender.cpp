@@ -1,6 +1,7 @@
 #include "features/forward/data/forward_sender.h"
 
 #include "core/errors/http_error.h"
+#include "core/json/ordered_json.h"
 #include "core/logger/app_logger.h"
 #include "data/http/api_client.h"
 #include "features/forward/domain/forward_texts.h"
@@ -30,7 +31,8 @@ QCoro::Task<ForwardOutcome> forwardMessages(std::shared_ptr<ApiClient> client, Q
     const QString path = QStringLiteral("/api/forward.php");
     for (const qint64 id : messageIds) {
         try {
-            QCoro::Task<HttpResponse> sending = client->post(path, targets.toRequestBody(id));
+            QCoro::Task<HttpResponse> sending =
+                client->post(path, orderedJsonObject(targets.toRequestBody(id)), QByteArrayLiteral("application/json"));
             const HttpResponse reply = co_await std::move(sending);
             const QJsonValue success = reply.json.toObject().value(QStringLiteral("success"));
             if (reply.json.isObject() && success.isBool() && success.toBool()) {

@@ -2,16 +2,16 @@
 
 #include <QJsonArray>
 
-QJsonObject ForwardTargets::toRequestBody(qint64 messageId) const
+OrderedJsonMembers ForwardTargets::toRequestBody(qint64 messageId) const
 {
-    QJsonObject body{{QStringLiteral("message_id"), messageId}};
+    OrderedJsonMembers body{{QStringLiteral("message_id"), messageId}};
     if (!receivers.isEmpty())
-        body.insert(QStringLiteral("receivers"), QJsonArray::fromStringList(receivers));
+        body.append({QStringLiteral("receivers"), QJsonArray::fromStringList(receivers)});
     if (!conversationIds.isEmpty()) {
         QJsonArray ids;
         for (qint64 id : conversationIds)
             ids.append(id);
-        body.insert(QStringLiteral("conversation_ids"), ids);
+        body.append({QStringLiteral("conversation_ids"), ids});
     }
     return body;
 }

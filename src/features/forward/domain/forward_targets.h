@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
+#include "core/json/ordered_json.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -13,7 +14,7 @@ struct ForwardTargets {
 
     bool isEmpty() const { return receivers.isEmpty() && conversationIds.isEmpty(); }
 
-    /// The body of one forward request: {"message_id", "receivers" (when any),
+    /// The body of one forward request, in this order: {"message_id", "receivers" (when any),
     /// "conversation_ids" (when any)}.
-    QJsonObject toRequestBody(qint64 messageId) const;
+    OrderedJsonMembers toRequestBody(qint64 messageId) const;
 };

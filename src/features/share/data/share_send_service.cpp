@@ -2,6 +2,7 @@
 
 #include "core/conversation/dm_conversation_id.h"
 #include "core/errors/http_error.h"
+#include "core/json/ordered_json.h"
 #include "core/logger/app_logger.h"
 #include "data/http/api_client.h"
 #include "features/chat/data/messages_api.h"
@@ -142,11 +143,11 @@ QCoro::Task<ShareSendResult> ShareSendService::send(ForwardTargets targets, QLis
     if (remaining > 0) {
         const std::shared_ptr<ApiClient> api = m_api;
         for (qint64 id : ids) {
-            QJsonObject body = rest.toRequestBody(id);
-            body.insert(QStringLiteral("suppress_forwarded_from"), true);
+            OrderedJsonMembers body = rest.toRequestBody(id);
+            body.append({QStringLiteral("suppress_forwarded_from"), true});
             try {
                 const QString path = QStringLiteral("/api/forward.php");
-                auto posting = api->post(path, body);
+                auto posting = api->post(path, orderedJsonObject(body), QByteArrayLiteral("application/json"));
                 const HttpResponse reply = co_await posting;
                 const QJsonObject answer = reply.json.toObject();
                 if (reply.json.isObject() && answer.value(QStringLiteral("success")).toBool(false)

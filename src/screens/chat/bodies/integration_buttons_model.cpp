@@ -1,5 +1,6 @@
 #include "screens/chat/bodies/integration_buttons_model.h"
 
+#include "core/json/ordered_json.h"
 #include "core/logger/app_logger.h"
 #include "core/providers/qml_services.h"
 #include "core/text/sanitize.h"
@@ -178,8 +179,9 @@ QCoro::Task<> IntegrationButtonsModel::postback(qint64 messageId, QString button
         if (!api)
             throw std::runtime_error("no HTTP client");
         const QString path = QStringLiteral("/api/integration_interactive_reply.php");
-        auto sending = api->post(path, QJsonObject{{QStringLiteral("message_id"), messageId},
-                                                   {QStringLiteral("button_id"), buttonId}});
+        const QByteArray body =
+            orderedJsonObject({{QStringLiteral("message_id"), messageId}, {QStringLiteral("button_id"), buttonId}});
+        auto sending = api->post(path, body, QByteArrayLiteral("application/json"));
         const HttpResponse reply = co_await sending;
         QJsonValue json = reply.json;
         if (json.isUndefined()) {

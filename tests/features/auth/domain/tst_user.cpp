@@ -19,6 +19,8 @@ QJsonObject object(const char* json)
 
 } // namespace
 
+Q_DECLARE_METATYPE(User)
+
 class TestUser : public QObject {
     Q_OBJECT
 private slots:
@@ -61,14 +63,29 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(UserDecodeError, User::fromJson(listUrl));
     }
 
-    void toJsonRoundTripsAndKeepsKeyOrder()
+    // The saved session's text, byte for byte: the keys in their declared order, empty
+    // optional fields as null, texts escaped; it reads back as the same user.
+    void savedText_data()
     {
-        User user{QStringLiteral("ana"), QString(), true, QStringLiteral("https://painel")};
-        const QString expected = QString::fromUtf8(
-            q("{'name':'ana','displayName':null,'painelIntegracao':true,'painelIntegracaoUrl':'https://painel'}"));
-        QCOMPARE(user.toJsonText(), expected);
-        QCOMPARE(User::fromJson(user.toJson()), std::optional<User>(User{"ana", "", true, "https://painel"}));
-        QCOMPARE(User::fromJson(object(user.toJsonText().toUtf8())), User::fromJson(user.toJson()));
+        QTest::addColumn<User>("user");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("every field") << User{"ana", "Ana Maria", true, QString("https://painel")}
+                                     << q("{'name':'ana','displayName':'Ana Maria','painelIntegracao':true,"
+                                          "'painelIntegracaoUrl':'https://painel'}");
+        QTest::newRow("empty optional fields as null")
+            << User{"ana", "", false, std::nullopt}
+            << q("{'name':'ana','displayName':null,'painelIntegracao':false,'painelIntegracaoUrl':null}");
+        QTest::newRow("texts that need escaping")
+            << User{"zé", "Zé \"Z\"\n\\", false, QString("https://p/?a=1&b=<2>")}
+            << QByteArray("{\"name\":\"zé\",\"displayName\":\"Zé \\\"Z\\\"\\n\\\\\",\"painelIntegracao\":false,"
+                          "\"painelIntegracaoUrl\":\"https://p/?a=1&b=<2>\"}");
+    }
+    void savedText()
+    {
+        QFETCH(User, user);
+        QFETCH(QByteArray, text);
+        QCOMPARE(user.toJsonText().toUtf8(), text);
+        QCOMPARE(User::fromJson(QJsonDocument::fromJson(text).object()), std::optional<User>(user));
     }
 };
 
