@@ -68,7 +68,9 @@ CameraCapture::CameraCapture(Setup setup, std::unique_ptr<CameraSession> session
         return;
     }
     connect(m_session.get(), &CameraSession::firstFrame, this, [this] {
-        stopTimers();
+        // a recording's pipeline shows a first frame of its own: the running time goes on
+        if (m_firstFrameTimer)
+            m_firstFrameTimer->stop();
         if (m_phase == Phase::starting)
             setPhase(Phase::ready);
     });

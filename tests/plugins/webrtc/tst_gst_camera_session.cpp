@@ -39,11 +39,15 @@ struct CameraRun {
     QTemporaryDir dir;
     std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
     std::unique_ptr<CameraCapture> capture;
+    /// The running time as the page shows it: read whenever the capture says it changed.
+    QString shownElapsed;
 
     CameraRun(CameraCaptureMode mode, CameraSources sources)
     {
         CameraCapture::Setup setup{mode, 85, dir.filePath(QStringLiteral("camera")), clock};
         capture = std::make_unique<CameraCapture>(std::move(setup), std::make_unique<GstCameraSession>(std::move(sources)));
+        QObject::connect(capture.get(), &CameraCapture::elapsedChanged, capture.get(),
+                         [this] { shownElapsed = capture->elapsedText(); });
         capture->start();
     }
     QByteArray resultBytes() const
@@ -57,8 +61,8 @@ struct CameraRun {
 
 // The camera on GStreamer with a live test source standing in for the camera: the photo is
 // a real JPEG of the source's size, a video a real MP4 of about the time recorded, silent
-// where there is no microphone; a source that cannot start says so; and every pipeline is
-// stopped once the capture has its answer.
+// where there is no microphone, with the running time shown going on; a source that cannot
+// start says so; and every pipeline is stopped once the capture has its answer.
 class TestGstCameraSession : public QObject {
     Q_OBJECT
 private slots:
@@ -109,7 +113,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(run.capture->recording(), kCameraWaitMs);
         QElapsedTimer recorded;
         recorded.start();
-        QTRY_COMPARE_WITH_TIMEOUT(run.capture->elapsedText(), QStringLiteral("0:02"), kCameraWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(run.shownElapsed, QStringLiteral("0:02"), kCameraWaitMs);
         run.capture->shutter();
         const qint64 recordedMs = recorded.elapsed();
         QTRY_VERIFY_WITH_TIMEOUT(run.capture->isFinished(), kCameraWaitMs);
