@@ -254,10 +254,13 @@ QCoro::Task<> CameraCapture::stopRecording()
     finish(PickedFile{path, QFileInfo(path).fileName(), size});
 }
 
-void CameraCapture::dropVideoFile()
+void CameraCapture::closeSession()
 {
+    QFuture<void> closed = m_session ? m_session->close() : QtFuture::makeReadyFuture();
+    // A recording's pipeline may still be starting, and create the file after this: the file
+    // goes once the session has stopped all it started, whenever that is.
     if (!m_videoPath.isEmpty())
-        QFile::remove(std::exchange(m_videoPath, QString()));
+        closed.then([path = std::exchange(m_videoPath, QString())] { QFile::remove(path); });
 }
 
 void CameraCapture::stopTimers()
@@ -281,9 +284,7 @@ void CameraCapture::fail(const QString& message)
     if (m_phase == Phase::finished || m_phase == Phase::failed)
         return;
     stopTimers();
-    if (m_session)
-        m_session->close();
-    dropVideoFile();
+    closeSession();
     setPhase(Phase::failed, message);
 }
 
@@ -292,13 +293,10 @@ void CameraCapture::finish(std::optional<PickedFile> result)
     if (m_phase == Phase::finished)
         return;
     stopTimers();
-    if (m_session) {
-        if (m_viewfinderSink)
-            m_session->detachViewfinder(m_viewfinderSink);
-        m_session->close();
-    }
+    if (m_session && m_viewfinderSink)
+        m_session->detachViewfinder(m_viewfinderSink);
     // a video still being recorded is not taken
-    dropVideoFile();
+    closeSession();
     m_result = std::move(result);
     m_phase = Phase::finished;
     emit stateChanged();

@@ -252,6 +252,11 @@ GstCameraSession::GstCameraSession(CameraSources sources)
     , m_frames(std::make_shared<VideoFrameFanout>())
     , m_events(new GstCameraEvents, [](GstCameraEvents* events) { events->deleteLater(); })
 {
+    auto released = std::make_shared<QPromise<void>>();
+    released->start();
+    m_released = released->future();
+    m_hold = std::shared_ptr<void>(nullptr, [released](void*) { released->finish(); });
+
     connect(m_events.get(), &GstCameraEvents::firstFrame, this, &GstCameraSession::onFirstFrame, Qt::QueuedConnection);
     connect(m_events.get(), &GstCameraEvents::photo, this, &GstCameraSession::onPhoto, Qt::QueuedConnection);
     connect(m_events.get(), &GstCameraEvents::failure, this, &GstCameraSession::onFailure, Qt::QueuedConnection);
@@ -285,6 +290,8 @@ QCoro::Task<> GstCameraSession::start()
 QCoro::Task<> GstCameraSession::launch(QString recordTo)
 {
     QPointer<GstCameraSession> self(this);
+    // held until the pipeline is the session's, or stopped
+    const std::shared_ptr<void> hold = m_hold;
     const quint64 serial = ++m_serial;
     auto tap = std::make_shared<GstCameraTap>();
     tap->serial = serial;
@@ -300,7 +307,7 @@ QCoro::Task<> GstCameraSession::launch(QString recordTo)
     if (!self || m_closed) {
         // closed while it started: it stops at once
         GstElement* pipeline = built.pipeline;
-        QThreadPool::globalInstance()->start([pipeline] { gstStopCamera(pipeline); });
+        QThreadPool::globalInstance()->start([pipeline, hold] { gstStopCamera(pipeline); });
         co_return;
     }
     m_pipeline = built.pipeline;
@@ -315,7 +322,7 @@ QFuture<void> GstCameraSession::stopPipeline()
     if (!pipeline)
         return QtFuture::makeReadyFuture();
     // Stopping joins GStreamer's threads: never on the UI thread.
-    return runOnWorker(QThreadPool::globalInstance(), [pipeline] { gstStopCamera(pipeline); });
+    return runOnWorker(QThreadPool::globalInstance(), [pipeline, hold = m_hold] { gstStopCamera(pipeline); });
 }
 
 void GstCameraSession::attachViewfinder(QObject* sink)
@@ -402,14 +409,16 @@ QCoro::Task<> GstCameraSession::stopRecording()
     co_await stopping;
 }
 
-void GstCameraSession::close()
+QFuture<void> GstCameraSession::close()
 {
-    if (m_closed)
-        return;
-    m_closed = true;
-    gstAbandon(m_photo, kClosed);
-    gstAbandon(m_end, kClosed);
-    stopPipeline();
+    if (!m_closed) {
+        m_closed = true;
+        gstAbandon(m_photo, kClosed);
+        gstAbandon(m_end, kClosed);
+        stopPipeline();
+        m_hold.reset();
+    }
+    return m_released;
 }
 
 void GstCameraSession::onFirstFrame(quint64 serial)

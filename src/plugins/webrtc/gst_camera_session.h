@@ -41,7 +41,7 @@ public:
     QCoro::Task<QImage> takePhoto() override;
     QCoro::Task<> startRecording(QString path) override;
     QCoro::Task<> stopRecording() override;
-    void close() override;
+    QFuture<void> close() override;
 
     /// Camera pipelines of this process that GStreamer has not yet freed (for tests: a
     /// released camera is one whose pipeline is gone, stopped and unreferenced).
@@ -68,4 +68,8 @@ private:
     bool m_canEncodeSound = false;
     std::shared_ptr<QPromise<QImage>> m_photo;
     std::shared_ptr<QPromise<void>> m_end;
+    /// Held by the session until it closes, and by every step that builds or stops one of
+    /// its pipelines: once the last lets go, `m_released` ends.
+    std::shared_ptr<void> m_hold;
+    QFuture<void> m_released;
 };

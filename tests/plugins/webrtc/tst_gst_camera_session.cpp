@@ -3,6 +3,7 @@
 #include "plugins/webrtc/gst_camera_session.h"
 #include "shared/audio/m4a_duration.h"
 #include "support/harness/test_main.h"
+#include "support/platform/gst_gate_element.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace std::chrono_literals;
 
@@ -38,6 +40,7 @@ QStringList mp4TrackKinds(const QByteArray& bytes)
 struct CameraRun {
     QTemporaryDir dir;
     std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+    GstCameraSession* session = nullptr;
     std::unique_ptr<CameraCapture> capture;
     /// The running time as the page shows it: read whenever the capture says it changed.
     QString shownElapsed;
@@ -45,7 +48,9 @@ struct CameraRun {
     CameraRun(CameraCaptureMode mode, CameraSources sources)
     {
         CameraCapture::Setup setup{mode, 85, dir.filePath(QStringLiteral("camera")), clock};
-        capture = std::make_unique<CameraCapture>(std::move(setup), std::make_unique<GstCameraSession>(std::move(sources)));
+        auto opened = std::make_unique<GstCameraSession>(std::move(sources));
+        session = opened.get();
+        capture = std::make_unique<CameraCapture>(std::move(setup), std::move(opened));
         QObject::connect(capture.get(), &CameraCapture::elapsedChanged, capture.get(),
                          [this] { shownElapsed = capture->elapsedText(); });
         capture->start();
@@ -55,6 +60,17 @@ struct CameraRun {
         QFile file(capture->result() ? capture->result()->path : QString());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    QStringList filesLeft() const { return QDir(dir.filePath(QStringLiteral("camera"))).entryList(QDir::Files); }
+    /// Waits until the camera is released, its pipelines stopped and freed, and what follows
+    /// on the worker threads done.
+    bool settled()
+    {
+        const QFuture<void> released = session->close(); // already closed by the capture: only answers
+        if (!QTest::qWaitFor([&released] { return released.isFinished() && GstCameraSession::livePipelines() == 0; },
+                             kCameraWaitMs))
+            return false;
+        return QThreadPool::globalInstance()->waitForDone(kCameraWaitMs);
+    }
 };
 
 } // namespace
@@ -62,7 +78,8 @@ struct CameraRun {
 // The camera on GStreamer with a live test source standing in for the camera: the photo is
 // a real JPEG of the source's size, a video a real MP4 of about the time recorded, silent
 // where there is no microphone, with the running time shown going on; a source that cannot
-// start says so; and every pipeline is stopped once the capture has its answer.
+// start says so; and every pipeline is stopped, and no file left, once the capture has its
+// answer.
 class TestGstCameraSession : public QObject {
     Q_OBJECT
 private slots:
@@ -166,8 +183,27 @@ private slots:
         run.capture->cancel();
         QVERIFY(run.capture->isFinished());
         QVERIFY(!run.capture->result());
-        QTRY_COMPARE_WITH_TIMEOUT(GstCameraSession::livePipelines(), 0, kCameraWaitMs);
-        QCOMPARE(QDir(run.dir.filePath(QStringLiteral("camera"))).entryList(QDir::Files), QStringList());
+        QVERIFY(run.settled());
+        QCOMPARE(run.filesLeft(), QStringList());
+    }
+
+    // Cancelled while the recording's pipeline is still being built: the file that pipeline
+    // goes on to create goes too, once it has stopped.
+    void aCancelWhileTheRecordingStartsLeavesNoFile()
+    {
+        QVERIFY(GstGateElement::registerOnce());
+        CameraRun run(CameraCaptureMode::video,
+                      {QStringLiteral("%1 videotestsrc is-live=true ! video/x-raw,width=160,height=120")
+                           .arg(QLatin1String(GstGateElement::kName)),
+                       QString()});
+        QTRY_VERIFY_WITH_TIMEOUT(run.capture->canShoot(), kCameraWaitMs);
+        GstGateElement::shut();
+        run.capture->shutter();
+        QTRY_VERIFY_WITH_TIMEOUT(GstGateElement::holding(), kCameraWaitMs); // the recording's camera is being made
+        run.capture->cancel();
+        GstGateElement::open();
+        QVERIFY(run.settled());
+        QCOMPARE(run.filesLeft(), QStringList());
     }
 };
 
