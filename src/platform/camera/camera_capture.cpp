@@ -68,7 +68,9 @@ CameraCapture::CameraCapture(Setup setup, std::unique_ptr<CameraSession> session
         return;
     }
     connect(m_session.get(), &CameraSession::firstFrame, this, [this] {
-        stopTimers();
+        // a recording's pipeline shows a first frame of its own: the running time goes on
+        if (m_firstFrameTimer)
+            m_firstFrameTimer->stop();
         if (m_phase == Phase::starting)
             setPhase(Phase::ready);
     });
@@ -252,10 +254,13 @@ QCoro::Task<> CameraCapture::stopRecording()
     finish(PickedFile{path, QFileInfo(path).fileName(), size});
 }
 
-void CameraCapture::dropVideoFile()
+void CameraCapture::closeSession()
 {
+    QFuture<void> closed = m_session ? m_session->close() : QtFuture::makeReadyFuture();
+    // A recording's pipeline may still be starting, and create the file after this: the file
+    // goes once the session has stopped all it started, whenever that is.
     if (!m_videoPath.isEmpty())
-        QFile::remove(std::exchange(m_videoPath, QString()));
+        closed.then([path = std::exchange(m_videoPath, QString())] { QFile::remove(path); });
 }
 
 void CameraCapture::stopTimers()
@@ -279,9 +284,7 @@ void CameraCapture::fail(const QString& message)
     if (m_phase == Phase::finished || m_phase == Phase::failed)
         return;
     stopTimers();
-    if (m_session)
-        m_session->close();
-    dropVideoFile();
+    closeSession();
     setPhase(Phase::failed, message);
 }
 
@@ -290,13 +293,10 @@ void CameraCapture::finish(std::optional<PickedFile> result)
     if (m_phase == Phase::finished)
         return;
     stopTimers();
-    if (m_session) {
-        if (m_viewfinderSink)
-            m_session->detachViewfinder(m_viewfinderSink);
-        m_session->close();
-    }
+    if (m_session && m_viewfinderSink)
+        m_session->detachViewfinder(m_viewfinderSink);
     // a video still being recorded is not taken
-    dropVideoFile();
+    closeSession();
     m_result = std::move(result);
     m_phase = Phase::finished;
     emit stateChanged();

@@ -111,7 +111,8 @@ private:
     void fail(const QString& message);
     void finish(std::optional<PickedFile> result);
     QString newFilePath(const QString& extension) const;
-    void dropVideoFile();
+    /// Releases the camera; a video not taken goes too.
+    void closeSession();
 
     Setup m_setup;
     std::unique_ptr<CameraSession> m_session;

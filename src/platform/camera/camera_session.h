@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -26,8 +27,9 @@ public:
     virtual QCoro::Task<> startRecording(QString path) = 0;
     /// Ends the recording and finishes its file.
     virtual QCoro::Task<> stopRecording() = 0;
-    /// Releases the camera now. Safe to call again.
-    virtual void close() = 0;
+    /// Releases the camera now. Safe to call again. The future ends once nothing the session
+    /// started runs any more: from then on no recording creates or writes its file.
+    virtual QFuture<void> close() = 0;
 
 signals:
     void firstFrame();

@@ -15,6 +15,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <mutex>
 #include <utility>
 
 /// What GStreamer's threads tell the session, queued to the session's thread. Each carries
@@ -27,17 +28,40 @@ public:
 signals:
     void firstFrame(quint64 serial);
     void photo(quint64 serial, const QImage& image);
-    void failure(quint64 serial, const QString& detail);
+    /// An error: the user's text of what failed, and GStreamer's own words.
+    void failure(quint64 serial, const QString& message, const QString& detail);
+    /// The camera's pictures ended (an end of stream reached the viewfinder).
+    void cameraEnded(quint64 serial);
+    /// Every sink has the end of stream: a recording's file is finished.
     void ended(quint64 serial);
 };
 
 /// One pipeline's share with its GStreamer callbacks, kept alive by them.
 struct GstCameraTap {
     quint64 serial = 0;
+    /// Whether the pipeline records, not only shows the camera.
+    bool recorder = false;
     std::shared_ptr<VideoFrameFanout> frames;
     std::shared_ptr<GstCameraEvents> events;
     std::atomic<bool> seenFrame{false};
     std::atomic<bool> photoWanted{false};
+
+    /// Keeps the user's text of the pipeline's first error, for a start that fails.
+    void noteFailure(const QString& message)
+    {
+        const std::scoped_lock lock(m_failureLock);
+        if (m_failure.isEmpty())
+            m_failure = message;
+    }
+    QString firstFailure()
+    {
+        const std::scoped_lock lock(m_failureLock);
+        return m_failure;
+    }
+
+private:
+    std::mutex m_failureLock;
+    QString m_failure;
 };
 
 namespace {
@@ -47,11 +71,19 @@ using GstCameraTapRef = std::shared_ptr<GstCameraTap>;
 const QString kNoCamera = QStringLiteral("Nenhuma câmera encontrada.");
 const QString kCameraUnusable =
     QStringLiteral("Não foi possível usar a câmera. Ela pode estar em uso por outro programa.");
+const QString kMicrophoneUnusable = QStringLiteral("Não foi possível usar o microfone.");
+const QString kRecordingFailed = QStringLiteral("Não foi possível gravar o vídeo.");
+const QString kViewfinderFailed = QStringLiteral("Não foi possível mostrar a imagem da câmera.");
+const QString kCameraEnded = QStringLiteral("A câmera parou de enviar imagens.");
 const QString kBadCameraSource = QStringLiteral("A câmera indicada em %1 não pôde ser aberta.");
 const QString kMissingParts = QStringLiteral("A câmera não está disponível: faltam componentes do GStreamer (%1).");
 const QString kNoPicture = QStringLiteral("A câmera não enviou nenhuma imagem.");
 const QString kVideoNotFinished = QStringLiteral("Não foi possível salvar o vídeo.");
 const QString kClosed = QStringLiteral("A câmera foi fechada.");
+
+// The names the camera and the microphone take in a pipeline, to tell their errors apart.
+constexpr const char* kCameraName = "kova_camera";
+constexpr const char* kMicrophoneName = "kova_microphone";
 
 // What follows the camera. The viewfinder's queue keeps only the newest frames, so a slow
 // view never holds the camera back; in a recording the encoder's branch takes every frame.
@@ -97,9 +129,56 @@ void gstOnCameraFrame(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data
     GstVideoFrames::deliver(buffer, pad, *tap.frames);
 }
 
+/// An end of stream reached the viewfinder's sink (on GStreamer's streaming thread).
+GstPadProbeReturn gstOnViewfinderEvent(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS) {
+        const GstCameraTap& tap = **static_cast<GstCameraTapRef*>(data);
+        emit tap.events->cameraEnded(tap.serial);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+/// Whether `object` is the element named `name` or lies inside it.
+bool gstIsWithin(GstObject* object, const char* name)
+{
+    auto* at = static_cast<GstObject*>(gst_object_ref(object));
+    while (at && g_strcmp0(GST_OBJECT_NAME(at), name) != 0) {
+        GstObject* parent = gst_object_get_parent(at);
+        gst_object_unref(at);
+        at = parent;
+    }
+    if (!at)
+        return false;
+    gst_object_unref(at);
+    return true;
+}
+
+/// The user's text for a failure of the chain after the camera and the microphone.
+QString gstChainFailure(bool recorder)
+{
+    return recorder ? kRecordingFailed : kViewfinderFailed;
+}
+
+/// The user's text for an error message: what failed, by the element that posted it. A
+/// source that only passes on a refusal from further down (its flow came back refused) did
+/// not fail itself: the chain after it did.
+QString gstFailureText(GstMessage* message, const GstCameraTap& tap)
+{
+    const GstStructure* details = nullptr;
+    gst_message_parse_error_details(message, &details);
+    if (details && gst_structure_has_field(details, "flow-return"))
+        return gstChainFailure(tap.recorder);
+    if (gstIsWithin(GST_MESSAGE_SRC(message), kCameraName))
+        return kCameraUnusable;
+    if (gstIsWithin(GST_MESSAGE_SRC(message), kMicrophoneName))
+        return kMicrophoneUnusable;
+    return gstChainFailure(tap.recorder);
+}
+
 GstBusSyncReply gstOnCameraBus(GstBus*, GstMessage* message, gpointer data)
 {
-    const GstCameraTap& tap = **static_cast<GstCameraTapRef*>(data);
+    GstCameraTap& tap = **static_cast<GstCameraTapRef*>(data);
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR:
     case GST_MESSAGE_WARNING: {
@@ -115,10 +194,13 @@ GstBusSyncReply gstOnCameraBus(GstBus*, GstMessage* message, gpointer data)
         if (failure)
             g_error_free(failure);
         g_free(debug);
-        if (error)
-            emit tap.events->failure(tap.serial, detail);
-        else
+        if (error) {
+            const QString text = gstFailureText(message, tap);
+            tap.noteFailure(text);
+            emit tap.events->failure(tap.serial, text, detail);
+        } else {
             appLog().d(QStringLiteral("[camera] GStreamer: %1").arg(detail));
+        }
         break;
     }
     case GST_MESSAGE_EOS:
@@ -198,22 +280,32 @@ GstCameraBuild gstBuildCamera(const CameraSources& sources, const QString& recor
             gst_object_unref(gst_object_ref_sink(microphone));
         throw;
     }
-    bool linked = gstLinkInto(pipeline, camera, "kova_cam_in");
-    if (microphone)
-        linked = gstLinkInto(pipeline, microphone, "kova_mic_in") && linked;
+    gst_object_set_name(GST_OBJECT(camera), kCameraName);
+    const bool cameraLinked = gstLinkInto(pipeline, camera, "kova_cam_in");
+    bool microphoneLinked = true;
+    if (microphone) {
+        gst_object_set_name(GST_OBJECT(microphone), kMicrophoneName);
+        microphoneLinked = gstLinkInto(pipeline, microphone, "kova_mic_in");
+    }
     if (!recordTo.isEmpty()) {
         GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline), "kova_file");
         g_object_set(file, "location", QFile::encodeName(recordTo).constData(), nullptr);
         gst_object_unref(file);
     }
-    if (!linked) {
+    if (!cameraLinked || !microphoneLinked) {
+        // the camera's pictures that the chain after it cannot take are the chain's failure
         gst_object_unref(pipeline);
-        throw AppException(kCameraUnusable, QStringLiteral("camera or microphone cannot be linked"));
+        throw AppException(cameraLinked ? kMicrophoneUnusable : gstChainFailure(tap->recorder),
+                           QStringLiteral("camera or microphone cannot be linked"));
     }
 
     GstElement* viewfinder = gst_bin_get_by_name(GST_BIN(pipeline), "kova_viewfinder");
     g_signal_connect_data(viewfinder, "handoff", G_CALLBACK(gstOnCameraFrame), new GstCameraTapRef(tap), gstFreeTapRef,
                           GConnectFlags(0));
+    GstPad* viewfinderInput = gst_element_get_static_pad(viewfinder, "sink");
+    gst_pad_add_probe(viewfinderInput, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, gstOnViewfinderEvent,
+                      new GstCameraTapRef(tap), gstFreeTapRefPlain);
+    gst_object_unref(viewfinderInput);
     gst_object_unref(viewfinder);
     GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline));
     gst_bus_set_sync_handler(bus, gstOnCameraBus, new GstCameraTapRef(tap), gstFreeTapRefPlain);
@@ -222,7 +314,8 @@ GstCameraBuild gstBuildCamera(const CameraSources& sources, const QString& recor
     if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         gst_element_set_state(pipeline, GST_STATE_NULL);
         gst_object_unref(pipeline);
-        throw AppException(kCameraUnusable, QStringLiteral("the pipeline did not start"));
+        const QString failure = tap->firstFailure();
+        throw AppException(failure.isEmpty() ? kCameraUnusable : failure, QStringLiteral("the pipeline did not start"));
     }
     return {pipeline, microphone != nullptr};
 }
@@ -252,9 +345,15 @@ GstCameraSession::GstCameraSession(CameraSources sources)
     , m_frames(std::make_shared<VideoFrameFanout>())
     , m_events(new GstCameraEvents, [](GstCameraEvents* events) { events->deleteLater(); })
 {
+    auto released = std::make_shared<QPromise<void>>();
+    released->start();
+    m_released = released->future();
+    m_hold = std::shared_ptr<void>(nullptr, [released](void*) { released->finish(); });
+
     connect(m_events.get(), &GstCameraEvents::firstFrame, this, &GstCameraSession::onFirstFrame, Qt::QueuedConnection);
     connect(m_events.get(), &GstCameraEvents::photo, this, &GstCameraSession::onPhoto, Qt::QueuedConnection);
     connect(m_events.get(), &GstCameraEvents::failure, this, &GstCameraSession::onFailure, Qt::QueuedConnection);
+    connect(m_events.get(), &GstCameraEvents::cameraEnded, this, &GstCameraSession::onCameraEnded, Qt::QueuedConnection);
     connect(m_events.get(), &GstCameraEvents::ended, this, &GstCameraSession::onEnd, Qt::QueuedConnection);
 }
 
@@ -285,9 +384,12 @@ QCoro::Task<> GstCameraSession::start()
 QCoro::Task<> GstCameraSession::launch(QString recordTo)
 {
     QPointer<GstCameraSession> self(this);
+    // held until the pipeline is the session's, or stopped
+    const std::shared_ptr<void> hold = m_hold;
     const quint64 serial = ++m_serial;
     auto tap = std::make_shared<GstCameraTap>();
     tap->serial = serial;
+    tap->recorder = !recordTo.isEmpty();
     tap->frames = m_frames;
     tap->events = m_events;
     m_tap = tap;
@@ -300,7 +402,7 @@ QCoro::Task<> GstCameraSession::launch(QString recordTo)
     if (!self || m_closed) {
         // closed while it started: it stops at once
         GstElement* pipeline = built.pipeline;
-        QThreadPool::globalInstance()->start([pipeline] { gstStopCamera(pipeline); });
+        QThreadPool::globalInstance()->start([pipeline, hold] { gstStopCamera(pipeline); });
         co_return;
     }
     m_pipeline = built.pipeline;
@@ -315,7 +417,7 @@ QFuture<void> GstCameraSession::stopPipeline()
     if (!pipeline)
         return QtFuture::makeReadyFuture();
     // Stopping joins GStreamer's threads: never on the UI thread.
-    return runOnWorker(QThreadPool::globalInstance(), [pipeline] { gstStopCamera(pipeline); });
+    return runOnWorker(QThreadPool::globalInstance(), [pipeline, hold = m_hold] { gstStopCamera(pipeline); });
 }
 
 void GstCameraSession::attachViewfinder(QObject* sink)
@@ -402,14 +504,16 @@ QCoro::Task<> GstCameraSession::stopRecording()
     co_await stopping;
 }
 
-void GstCameraSession::close()
+QFuture<void> GstCameraSession::close()
 {
-    if (m_closed)
-        return;
-    m_closed = true;
-    gstAbandon(m_photo, kClosed);
-    gstAbandon(m_end, kClosed);
-    stopPipeline();
+    if (!m_closed) {
+        m_closed = true;
+        gstAbandon(m_photo, kClosed);
+        gstAbandon(m_end, kClosed);
+        stopPipeline();
+        m_hold.reset();
+    }
+    return m_released;
 }
 
 void GstCameraSession::onFirstFrame(quint64 serial)
@@ -438,20 +542,29 @@ void GstCameraSession::onEnd(quint64 serial)
         end->finish();
 }
 
-void GstCameraSession::onFailure(quint64 serial, const QString& detail)
+void GstCameraSession::onFailure(quint64 serial, const QString& message, const QString& detail)
 {
     if (serial != m_serial || m_closed)
         return;
     appLog().w(QStringLiteral("[camera] a câmera falhou: %1").arg(detail));
-    abandonWaits();
-    stopPipeline();
-    emit failed(kCameraUnusable);
+    stopAfter(message);
 }
 
-void GstCameraSession::abandonWaits()
+void GstCameraSession::onCameraEnded(quint64 serial)
 {
-    gstAbandon(m_photo, kCameraUnusable);
+    // a finishing recording sends its own end through the viewfinder
+    if (serial != m_serial || m_closed || m_end)
+        return;
+    appLog().w(QStringLiteral("[camera] a câmera parou de enviar imagens"));
+    stopAfter(kCameraEnded);
+}
+
+void GstCameraSession::stopAfter(const QString& message)
+{
+    gstAbandon(m_photo, message);
     gstAbandon(m_end, kVideoNotFinished);
+    stopPipeline();
+    emit failed(message);
 }
 
 #include "gst_camera_session.moc"

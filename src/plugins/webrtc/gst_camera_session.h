@@ -23,7 +23,8 @@ typedef struct _GstElement GstElement;
 /// The camera is the one the sources name, else the system's first video source (the device
 /// monitor's "Video/Source"); never a stand-in picture. Building, starting and stopping a
 /// pipeline block, so they run on worker threads; GStreamer's own threads reach this object
-/// only through queued signals.
+/// only through queued signals. An error says what failed (the camera, the microphone or
+/// the recording, by the element that posted it); a camera whose pictures end fails too.
 class GstCameraSession final : public CameraSession {
     Q_OBJECT
 public:
@@ -41,7 +42,7 @@ public:
     QCoro::Task<QImage> takePhoto() override;
     QCoro::Task<> startRecording(QString path) override;
     QCoro::Task<> stopRecording() override;
-    void close() override;
+    QFuture<void> close() override;
 
     /// Camera pipelines of this process that GStreamer has not yet freed (for tests: a
     /// released camera is one whose pipeline is gone, stopped and unreferenced).
@@ -53,9 +54,11 @@ private:
     QFuture<void> stopPipeline();
     void onFirstFrame(quint64 serial);
     void onPhoto(quint64 serial, const QImage& image);
-    void onFailure(quint64 serial, const QString& detail);
+    void onFailure(quint64 serial, const QString& message, const QString& detail);
+    void onCameraEnded(quint64 serial);
     void onEnd(quint64 serial);
-    void abandonWaits();
+    /// The running pipeline failed by itself: stops it and says why.
+    void stopAfter(const QString& message);
 
     CameraSources m_sources;
     std::shared_ptr<VideoFrameFanout> m_frames;
@@ -68,4 +71,8 @@ private:
     bool m_canEncodeSound = false;
     std::shared_ptr<QPromise<QImage>> m_photo;
     std::shared_ptr<QPromise<void>> m_end;
+    /// Held by the session until it closes, and by every step that builds or stops one of
+    /// its pipelines: once the last lets go, `m_released` ends.
+    std::shared_ptr<void> m_hold;
+    QFuture<void> m_released;
 };

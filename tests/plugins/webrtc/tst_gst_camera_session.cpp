@@ -3,6 +3,7 @@
 #include "plugins/webrtc/gst_camera_session.h"
 #include "shared/audio/m4a_duration.h"
 #include "support/harness/test_main.h"
+#include "support/platform/gst_gate_element.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace std::chrono_literals;
 
@@ -38,12 +40,19 @@ QStringList mp4TrackKinds(const QByteArray& bytes)
 struct CameraRun {
     QTemporaryDir dir;
     std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+    GstCameraSession* session = nullptr;
     std::unique_ptr<CameraCapture> capture;
+    /// The running time as the page shows it: read whenever the capture says it changed.
+    QString shownElapsed;
 
     CameraRun(CameraCaptureMode mode, CameraSources sources)
     {
         CameraCapture::Setup setup{mode, 85, dir.filePath(QStringLiteral("camera")), clock};
-        capture = std::make_unique<CameraCapture>(std::move(setup), std::make_unique<GstCameraSession>(std::move(sources)));
+        auto opened = std::make_unique<GstCameraSession>(std::move(sources));
+        session = opened.get();
+        capture = std::make_unique<CameraCapture>(std::move(setup), std::move(opened));
+        QObject::connect(capture.get(), &CameraCapture::elapsedChanged, capture.get(),
+                         [this] { shownElapsed = capture->elapsedText(); });
         capture->start();
     }
     QByteArray resultBytes() const
@@ -51,14 +60,25 @@ struct CameraRun {
         QFile file(capture->result() ? capture->result()->path : QString());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    QStringList filesLeft() const { return QDir(dir.filePath(QStringLiteral("camera"))).entryList(QDir::Files); }
+    /// Waits until the camera is released, its pipelines stopped and freed, and what follows
+    /// on the worker threads done.
+    bool settled()
+    {
+        const QFuture<void> released = session->close(); // already closed by the capture: only answers
+        if (!QTest::qWaitFor([&released] { return released.isFinished() && GstCameraSession::livePipelines() == 0; },
+                             kCameraWaitMs))
+            return false;
+        return QThreadPool::globalInstance()->waitForDone(kCameraWaitMs);
+    }
 };
 
 } // namespace
 
 // The camera on GStreamer with a live test source standing in for the camera: the photo is
 // a real JPEG of the source's size, a video a real MP4 of about the time recorded, silent
-// where there is no microphone; a source that cannot start says so; and every pipeline is
-// stopped once the capture has its answer.
+// where there is no microphone, with the running time shown going on; a failure says what
+// failed; and every pipeline is stopped, and no file left, once the capture has its answer.
 class TestGstCameraSession : public QObject {
     Q_OBJECT
 private slots:
@@ -109,7 +129,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(run.capture->recording(), kCameraWaitMs);
         QElapsedTimer recorded;
         recorded.start();
-        QTRY_COMPARE_WITH_TIMEOUT(run.capture->elapsedText(), QStringLiteral("0:02"), kCameraWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(run.shownElapsed, QStringLiteral("0:02"), kCameraWaitMs);
         run.capture->shutter();
         const qint64 recordedMs = recorded.elapsed();
         QTRY_VERIFY_WITH_TIMEOUT(run.capture->isFinished(), kCameraWaitMs);
@@ -127,27 +147,59 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(GstCameraSession::livePipelines(), 0, kCameraWaitMs);
     }
 
-    void aCameraThatCannotStartSaysSo_data()
+    void aFailureSaysWhatFailed_data()
     {
-        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("camera");
+        QTest::addColumn<QString>("microphone");
+        QTest::addColumn<bool>("record"); // the shutter starts a recording once the camera shows
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a source") << "videotestsrc ! no_such_element"
+        const QString camera =
+            QStringLiteral("videotestsrc is-live=true ! video/x-raw,width=160,height=120,framerate=30/1");
+        const QString cameraInUse =
+            QStringLiteral("Não foi possível usar a câmera. Ela pode estar em uso por outro programa.");
+        const QString cameraEnded = QStringLiteral("A câmera parou de enviar imagens.");
+        QTest::newRow("not a source") << "videotestsrc ! no_such_element" << "" << false
                                       << "A câmera indicada em KOVA_CAMERA_SOURCE não pôde ser aberta.";
-        QTest::newRow("a device that is not there")
-            << "v4l2src device=/nonexistent/video9"
-            << "Não foi possível usar a câmera. Ela pode estar em uso por outro programa.";
+        QTest::newRow("a device that is not there") << "v4l2src device=/nonexistent/video9" << "" << false << cameraInUse;
+        QTest::newRow("the camera fails") << camera + " ! identity error-after=10" << "" << false << cameraInUse;
+        QTest::newRow("the camera's pictures end")
+            << "videotestsrc is-live=true num-buffers=10 ! video/x-raw,width=160,height=120,framerate=30/1" << ""
+            << false << cameraEnded;
+        QTest::newRow("the microphone fails while recording")
+            << camera << "audiotestsrc is-live=true ! identity error-after=20" << true
+            << "Não foi possível usar o microfone.";
+        QTest::newRow("a source of no pictures") << "audiotestsrc is-live=true" << "" << false
+                                                 << "Não foi possível mostrar a imagem da câmera.";
+        QTest::newRow("pictures too small to encode")
+            << "videotestsrc is-live=true ! video/x-raw,width=15,height=15" << "" << true
+            << "Não foi possível gravar o vídeo.";
+        // the encoder says so only once the pictures come: the camera stops for it
+        QTest::newRow("pictures too large to encode")
+            << "videotestsrc is-live=true pattern=black ! video/x-raw,width=4000,height=2400,framerate=5/1" << ""
+            << true << "Não foi possível gravar o vídeo.";
+        // the sound goes on: only the viewfinder tells that the pictures ended
+        QTest::newRow("the camera's pictures end while recording")
+            << "videotestsrc is-live=true num-buffers=90 ! video/x-raw,width=160,height=120,framerate=30/1"
+            << "audiotestsrc is-live=true" << true << cameraEnded;
     }
-    void aCameraThatCannotStartSaysSo()
+    void aFailureSaysWhatFailed()
     {
-        QFETCH(QString, source);
+        QFETCH(QString, camera);
+        QFETCH(QString, microphone);
+        QFETCH(bool, record);
         QFETCH(QString, message);
-        CameraRun run(CameraCaptureMode::photo, {source, {}});
+        CameraRun run(record ? CameraCaptureMode::video : CameraCaptureMode::photo, {camera, microphone});
+        if (record) {
+            QTRY_VERIFY_WITH_TIMEOUT(run.capture->canShoot(), kCameraWaitMs);
+            run.capture->shutter();
+        }
         QTRY_COMPARE_WITH_TIMEOUT(run.capture->message(), message, kCameraWaitMs);
-        QVERIFY(!run.capture->canShoot());
         QCOMPARE(run.capture->phase(), CameraCapture::Phase::failed);
+        QVERIFY(!run.capture->canShoot());
+        QVERIFY(run.settled());
+        QCOMPARE(run.filesLeft(), QStringList());
         run.capture->cancel();
         QVERIFY(!run.capture->result());
-        QTRY_COMPARE_WITH_TIMEOUT(GstCameraSession::livePipelines(), 0, kCameraWaitMs);
     }
 
     // Cancelled mid-recording: nothing is answered, the half-written file goes and the
@@ -162,8 +214,27 @@ private slots:
         run.capture->cancel();
         QVERIFY(run.capture->isFinished());
         QVERIFY(!run.capture->result());
-        QTRY_COMPARE_WITH_TIMEOUT(GstCameraSession::livePipelines(), 0, kCameraWaitMs);
-        QCOMPARE(QDir(run.dir.filePath(QStringLiteral("camera"))).entryList(QDir::Files), QStringList());
+        QVERIFY(run.settled());
+        QCOMPARE(run.filesLeft(), QStringList());
+    }
+
+    // Cancelled while the recording's pipeline is still being built: the file that pipeline
+    // goes on to create goes too, once it has stopped.
+    void aCancelWhileTheRecordingStartsLeavesNoFile()
+    {
+        QVERIFY(GstGateElement::registerOnce());
+        CameraRun run(CameraCaptureMode::video,
+                      {QStringLiteral("%1 videotestsrc is-live=true ! video/x-raw,width=160,height=120")
+                           .arg(QLatin1String(GstGateElement::kName)),
+                       QString()});
+        QTRY_VERIFY_WITH_TIMEOUT(run.capture->canShoot(), kCameraWaitMs);
+        GstGateElement::shut();
+        run.capture->shutter();
+        QTRY_VERIFY_WITH_TIMEOUT(GstGateElement::holding(), kCameraWaitMs); // the recording's camera is being made
+        run.capture->cancel();
+        GstGateElement::open();
+        QVERIFY(run.settled());
+        QCOMPARE(run.filesLeft(), QStringList());
     }
 };
 

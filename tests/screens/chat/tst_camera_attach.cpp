@@ -29,6 +29,10 @@ struct CameraAttachRig {
     std::optional<QString> startFailure;
     std::shared_ptr<ChatController> controller;
     QQuickItem* root = nullptr;
+    /// Whether the camera had been released when the page went: read as the page is
+    /// destroyed, while its capture (and so the session) still lives.
+    bool releasedBeforePageWent = false;
+    QObject pageWatch;
 
     CameraAttachRig()
     {
@@ -65,15 +69,22 @@ struct CameraAttachRig {
     {
         return QmlHarness::clickWhenInside(harness.view(), [this, name] { return find(name); }, kCameraPageWaitMs);
     }
-    /// Opens the attach menu and picks its row: 1 is the photo, 2 the video.
+    /// Opens the attach menu and picks its row (1 is the photo, 2 the video), until the
+    /// camera page is there.
     bool openCamera(int row)
     {
         QMetaObject::invokeMethod(root, "showAttachMenu");
         QObject* menu = harness.findObject(QStringLiteral("attachMenu"));
         // clicked once it has slid into place; the page is used once the menu has gone
-        return menu && QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, kCameraPageWaitMs)
-               && click(QStringLiteral("attachMenuEntry%1").arg(row))
-               && QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, kCameraPageWaitMs);
+        if (!menu || !QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, kCameraPageWaitMs)
+            || !click(QStringLiteral("attachMenuEntry%1").arg(row))
+            || !QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, kCameraPageWaitMs)
+            || !QTest::qWaitFor([this] { return find(QStringLiteral("cameraCapturePage")); }, kCameraPageWaitMs))
+            return false;
+        releasedBeforePageWent = false;
+        QObject::connect(find(QStringLiteral("cameraCapturePage")), &QObject::destroyed, &pageWatch,
+                         [this] { releasedBeforePageWent = camera->closed; });
+        return true;
     }
     /// The page is open and its camera shows pictures.
     bool cameraShowing()
@@ -124,7 +135,7 @@ private slots:
 
         QVERIFY(h.click(QStringLiteral("cameraShutter")));
         QTRY_VERIFY_WITH_TIMEOUT(!h.find(QStringLiteral("cameraCapturePage")), kCameraPageWaitMs);
-        QVERIFY(h.camera->closed);
+        QVERIFY(h.releasedBeforePageWent);
         QTRY_VERIFY_WITH_TIMEOUT(h.shows(QStringLiteral("pastePreviewImage")), kCameraPageWaitMs);
         h.harness.type(h.find(QStringLiteral("pastePreviewCaption")), QStringLiteral("praia"));
         QVERIFY(h.click(QStringLiteral("pastePreviewSend")));
@@ -162,7 +173,8 @@ private slots:
 
         QVERIFY(h.click(QStringLiteral("cameraShutter")));
         QTRY_VERIFY_WITH_TIMEOUT(h.shows(QStringLiteral("pastePreviewFile")), kCameraPageWaitMs);
-        QVERIFY(h.camera->closed);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.find(QStringLiteral("cameraCapturePage")), kCameraPageWaitMs);
+        QVERIFY(h.releasedBeforePageWent);
         QVERIFY(h.click(QStringLiteral("pastePreviewSend")));
 
         QTRY_COMPARE_WITH_TIMEOUT(h.sent().size(), 1, kCameraPageWaitMs);
@@ -187,6 +199,7 @@ private slots:
             << 2 << "Não foi possível usar a câmera. Ela pode estar em uso por outro programa." << "escape"
             << "Não foi possível usar a câmera. Ela pode estar em uso por outro programa.";
         QTest::newRow("a camera that stops by itself") << 1 << "" << "break, cancel" << "A câmera parou.";
+        QTest::newRow("a camera that stops while recording") << 2 << "" << "record, break, cancel" << "A câmera parou.";
         QTest::newRow("a camera that shows nothing") << 1 << "" << "wait, cancel" << "A câmera não respondeu.";
         QTest::newRow("the conversation's session ends") << 1 << "" << "session end" << "";
         QTest::newRow("the session ends while recording") << 2 << "" << "record, session end" << "";
@@ -203,7 +216,6 @@ private slots:
             h.startFailure = startFailure;
         QSignalSpy preview(h.root->findChild<QObject*>(QStringLiteral("attachFlow")), SIGNAL(previewRequested()));
         QVERIFY(h.openCamera(row));
-        QTRY_VERIFY_WITH_TIMEOUT(h.find(QStringLiteral("cameraCapturePage")), kCameraPageWaitMs);
         if (startFailure.isEmpty() && !way.startsWith(u"wait"))
             QVERIFY(h.cameraShowing());
 
@@ -211,7 +223,8 @@ private slots:
             QVERIFY(h.click(QStringLiteral("cameraShutter")));
             QTRY_COMPARE_WITH_TIMEOUT(h.shutterLabel(), QStringLiteral("Parar"), kCameraPageWaitMs);
             QCOMPARE(h.leftInTemporary().size(), 1); // the video being recorded
-        } else if (way.startsWith(u"break")) {
+        }
+        if (way.contains(u"break")) {
             h.session->breakDown(QStringLiteral("A câmera parou."));
         } else if (way.startsWith(u"wait")) {
             QTRY_VERIFY(h.camera->started);
@@ -221,6 +234,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(h.shows(QStringLiteral("cameraMessage")), kCameraPageWaitMs);
             QCOMPARE(h.find(QStringLiteral("cameraMessage"))->property("text").toString(), message);
             QVERIFY(!h.shows(QStringLiteral("cameraShutter")));
+            QVERIFY(h.camera->closed); // released as the page tells why
+            QCOMPARE(h.leftInTemporary(), QStringList());
         }
         if (way.endsWith(u"cancel"))
             QVERIFY(h.click(QStringLiteral("cameraCancel")));
@@ -232,7 +247,7 @@ private slots:
             h.harness.view()->setSource(QUrl()); // the screen and its attach flow go
 
         QTRY_VERIFY_WITH_TIMEOUT(!h.find(QStringLiteral("cameraCapturePage")), kCameraPageWaitMs);
-        QVERIFY(!h.session || h.camera->closed);
+        QVERIFY(h.releasedBeforePageWent);
         QCOMPARE(preview.size(), 0);
         QCOMPARE(h.leftInTemporary(), QStringList());
         QCOMPARE(h.sent().size(), 0);

@@ -60,7 +60,8 @@ QCoro::Task<> FakeCameraSession::stopRecording()
     co_return;
 }
 
-void FakeCameraSession::close()
+QFuture<void> FakeCameraSession::close()
 {
     state->closed = true;
+    return QtFuture::makeReadyFuture();
 }

@@ -35,7 +35,7 @@ public:
     QCoro::Task<QImage> takePhoto() override;
     QCoro::Task<> startRecording(QString path) override;
     QCoro::Task<> stopRecording() override;
-    void close() override;
+    QFuture<void> close() override;
 
     /// The viewfinder shows its first picture.
     void showFirstFrame() { emit firstFrame(); }

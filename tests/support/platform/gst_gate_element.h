@@ -1,0 +1,19 @@
+#pragma once
+
+// A GStreamer element, "kovatestgate", that keeps whoever makes it waiting while the test has
+// shut the gate: a pipeline whose description holds one stops in the middle of its building,
+// for a step that must be caught there. It has no pads, so it stands on a chain of its own
+// ("kovatestgate videotestsrc ! ..."). The gate is open until the test shuts it.
+namespace GstGateElement {
+
+inline constexpr const char* kName = "kovatestgate";
+
+/// Starts GStreamer if need be and registers the element (once); whether it is registered.
+bool registerOnce();
+/// From now on, making the element waits until `open`.
+void shut();
+void open();
+/// Whether the making of an element waits at the gate now.
+bool holding();
+
+} // namespace GstGateElement
