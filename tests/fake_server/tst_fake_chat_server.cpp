@@ -142,7 +142,8 @@ private slots:
     }
 
     // A request is open while its answer waits (delayed or held) and the client still waits
-    // for it: answered, or given up by the client, it is not.
+    // for it: answered, or given up by the client, it is not. One whose connection the client
+    // closed first was given up, and stays so; one answered or dropped by the server was not.
     void openRequestsAreThoseTheClientStillWaitsFor_data()
     {
         QTest::addColumn<bool>("held");
@@ -153,12 +154,14 @@ private slots:
     {
         QFETCH(bool, held);
         m_server->handle("/api/slow.php", FakeChatServer::replyWith(FakeResponse::json(QJsonObject{})));
-        const auto paths = [this] {
-            QStringList open;
-            for (const FakeRequest& r : m_server->openRequests())
-                open << r.queryValue("n");
-            return open;
+        const auto named = [](const QList<FakeRequest>& requests) {
+            QStringList names;
+            for (const FakeRequest& r : requests)
+                names << r.queryValue("n");
+            return names;
         };
+        const auto paths = [&] { return named(m_server->openRequests()); };
+        const auto givenUp = [&] { return named(m_server->givenUpRequests()); };
         const auto start = [this](const QString& n) {
             return m_network.get(QNetworkRequest(m_server->baseUrl().resolved(QUrl("/api/slow.php?n=" + n))));
         };
@@ -167,9 +170,11 @@ private slots:
         QNetworkReply* abandoned = start("2");
         QTRY_COMPARE(paths(), (QStringList{"1", "2"}));
         QVERIFY(m_server->requests().size() == 2);
+        QCOMPARE(givenUp(), QStringList());
 
         abandoned->abort();
         QTRY_COMPARE(paths(), QStringList{"1"});
+        QTRY_COMPARE(givenUp(), QStringList{"2"});
         if (held) {
             m_server->clearFaults(); // the client asks again once: answer it then
             m_server->dropHeld();
@@ -178,6 +183,7 @@ private slots:
             m_clock->advance(1000ms);
         QTRY_VERIFY(kept->isFinished());
         QCOMPARE(paths(), QStringList());
+        QCOMPARE(givenUp(), QStringList{"2"});
         kept->deleteLater();
         abandoned->deleteLater();
     }

@@ -21,6 +21,14 @@ struct AudioRecordConfig {
     friend bool operator==(const AudioRecordConfig&, const AudioRecordConfig&) = default;
 };
 
+/// Whether a recording may start. A machine without any microphone is not the same as a
+/// microphone this program was refused.
+enum class MicrophoneAccess {
+    granted,
+    refused,
+    noDevice,
+};
+
 enum class AudioRecorderState {
     recording,
     paused,
@@ -34,8 +42,8 @@ public:
     using QObject::QObject;
 
     virtual bool isRecording() const = 0;
-    /// Whether recording is possible at all; without an input device it is not.
-    virtual QCoro::Task<bool> hasPermission() = 0;
+    /// Whether recording may start: allowed, refused, or impossible for want of an input device.
+    virtual QCoro::Task<MicrophoneAccess> microphoneAccess() = 0;
     /// Starts recording into `path`. Throws when the recorder cannot start.
     virtual QCoro::Task<> start(AudioRecordConfig config, QString path) = 0;
     /// Stops and finishes the file; answers its path, or nothing when there was no recording.

@@ -34,16 +34,16 @@ bool LazyAudioRecorder::isRecording() const
     return m_recorder && m_recorder->isRecording();
 }
 
-QCoro::Task<bool> LazyAudioRecorder::hasPermission()
+QCoro::Task<MicrophoneAccess> LazyAudioRecorder::microphoneAccess()
 {
-    // Without the engine nothing can be recorded: that reads as a refusal.
+    // Without the engine there is no microphone to use, as the permissions page says too.
     AudioRecorder* real = nullptr;
     try {
         real = &recorder();
     } catch (const std::exception&) {
-        co_return false;
+        co_return MicrophoneAccess::noDevice;
     }
-    co_return co_await real->hasPermission();
+    co_return co_await real->microphoneAccess();
 }
 
 QCoro::Task<> LazyAudioRecorder::start(AudioRecordConfig config, QString path)

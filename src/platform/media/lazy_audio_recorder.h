@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-/// An AudioRecorder that makes the real one only when it is first needed (the permission
+/// An AudioRecorder that makes the real one only when it is first needed (the access
 /// question or the first recording), so that an open conversation does not load the media
 /// engine. It forwards every call and signal to the one it made.
 class LazyAudioRecorder final : public AudioRecorder {
@@ -17,7 +17,7 @@ public:
     ~LazyAudioRecorder() override;
 
     bool isRecording() const override;
-    QCoro::Task<bool> hasPermission() override;
+    QCoro::Task<MicrophoneAccess> microphoneAccess() override;
     QCoro::Task<> start(AudioRecordConfig config, QString path) override;
     QCoro::Task<std::optional<QString>> stop() override;
     QCoro::Task<> cancel() override;

@@ -19,7 +19,7 @@ const Provider<ImagePicker> imagePickerProvider("imagePickerProvider", [](Ref& r
 
 const Provider<AudioRecorderFactory> audioRecorderFactoryProvider("audioRecorderFactoryProvider", [](Ref&) {
     auto factory = std::make_shared<AudioRecorderFactory>();
-    // The media plugin is loaded by the first recording (or permission question), not by
+    // The media plugin is loaded by the first recording (or access question), not by
     // opening a conversation.
     factory->create = [] {
         return std::make_unique<LazyAudioRecorder>([] { return mediaCaptureEngine().makeAudioRecorder(); });

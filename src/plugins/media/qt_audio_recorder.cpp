@@ -1,5 +1,7 @@
 #include "plugins/media/qt_audio_recorder.h"
 
+#include "plugins/media/input_devices.h"
+
 #include <QAudioInput>
 #include <QFile>
 #include <QMediaCaptureSession>
@@ -50,9 +52,9 @@ bool QtAudioRecorder::isRecording() const
     return m_recorder && m_recorder->recorderState() == QMediaRecorder::RecordingState;
 }
 
-QCoro::Task<bool> QtAudioRecorder::hasPermission()
+QCoro::Task<MicrophoneAccess> QtAudioRecorder::microphoneAccess()
 {
-    co_return !QMediaDevices::audioInputs().isEmpty();
+    co_return InputDevices::hasAudioInput() ? MicrophoneAccess::granted : MicrophoneAccess::noDevice;
 }
 
 QCoro::Task<> QtAudioRecorder::start(AudioRecordConfig config, QString path)

@@ -20,9 +20,8 @@ public:
     ~QtAudioRecorder() override;
 
     bool isRecording() const override;
-    /// The desktop asks no permission; without any input device recording is impossible,
-    /// which counts as refused.
-    QCoro::Task<bool> hasPermission() override;
+    /// The desktop asks no permission: granted whenever the machine has a microphone.
+    QCoro::Task<MicrophoneAccess> microphoneAccess() override;
     QCoro::Task<> start(AudioRecordConfig config, QString path) override;
     QCoro::Task<std::optional<QString>> stop() override;
     QCoro::Task<> cancel() override;

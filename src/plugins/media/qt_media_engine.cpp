@@ -1,13 +1,10 @@
 #include "plugins/media/qt_media_engine.h"
 
 #include "plugins/media/default_video_player.h"
+#include "plugins/media/input_devices.h"
 #include "plugins/media/player_de_audio_padrao.h"
 #include "plugins/media/qt_audio_recorder.h"
 #include "plugins/media/qt_looped_sound.h"
-
-#include <QAudioDevice>
-#include <QCameraDevice>
-#include <QMediaDevices>
 
 QtMediaEngine::QtMediaEngine(QObject* parent)
     : QObject(parent)
@@ -36,10 +33,10 @@ std::unique_ptr<AudioRecorder> QtMediaEngine::makeAudioRecorder()
 
 bool QtMediaEngine::hasAudioInput()
 {
-    return !QMediaDevices::audioInputs().isEmpty();
+    return InputDevices::hasAudioInput();
 }
 
 bool QtMediaEngine::hasVideoInput()
 {
-    return !QMediaDevices::videoInputs().isEmpty();
+    return InputDevices::hasVideoInput();
 }

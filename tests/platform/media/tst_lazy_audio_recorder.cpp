@@ -46,7 +46,7 @@ private slots:
         QVERIFY(!recorder.isMade());
     }
 
-    // The permission question makes the real recorder once; a recording goes through it, with
+    // The access question makes the real recorder once; a recording goes through it, with
     // its state, errors and levels.
     void theRealRecorderIsMadeOnceAndForwarded()
     {
@@ -56,7 +56,7 @@ private slots:
         QSignalSpy errors(&recorder, &AudioRecorder::stateError);
         QSignalSpy levels(&recorder, &AudioRecorder::amplitudeChanged);
 
-        QVERIFY(awaitTask(recorder.hasPermission()));
+        QCOMPARE(awaitTask(recorder.microphoneAccess()), MicrophoneAccess::granted);
         QCOMPARE(made, 1);
         const QString path = folder.filePath(QStringLiteral("a.m4a"));
         real->recordedBytes = QByteArray("m4a");
@@ -76,11 +76,11 @@ private slots:
         QVERIFY(real->disposed);
     }
 
-    // Without the engine nothing records: the permission reads as refused, a start fails.
-    void withoutTheEngineTheMicrophoneIsRefused()
+    // Without the engine nothing records: there is no microphone to use, a start fails.
+    void withoutTheEngineThereIsNoMicrophone()
     {
         LazyAudioRecorder recorder([]() -> std::unique_ptr<AudioRecorder> { throw std::runtime_error("no plugin"); });
-        QVERIFY(!awaitTask(recorder.hasPermission()));
+        QCOMPARE(awaitTask(recorder.microphoneAccess()), MicrophoneAccess::noDevice);
         QTemporaryDir folder;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  awaitTask(recorder.start(AudioRecordConfig{}, folder.filePath(QStringLiteral("a.m4a")))));
@@ -93,7 +93,7 @@ private slots:
     {
         LazyAudioRecorder recorder(making());
         recorder.dispose();
-        QVERIFY(!awaitTask(recorder.hasPermission()));
+        QCOMPARE(awaitTask(recorder.microphoneAccess()), MicrophoneAccess::noDevice);
         QCOMPARE(made, 0);
     }
 };

@@ -21,14 +21,14 @@ private slots:
         QVERIFY(format.isSupported(QMediaFormat::Encode));
     }
 
-    // A machine without any microphone cannot record: that reads as a refused permission,
-    // and stopping without a recording answers nothing.
-    void withoutAnInputDeviceRecordingIsRefused()
+    // A machine without any microphone cannot record: it says so (nothing refused it), and
+    // stopping without a recording answers nothing.
+    void withoutAnInputDeviceThereIsNoMicrophone()
     {
         if (!QMediaDevices::audioInputs().isEmpty())
             QSKIP("this machine has an audio input");
         QtAudioRecorder recorder;
-        QVERIFY(!awaitTask(recorder.hasPermission()));
+        QCOMPARE(awaitTask(recorder.microphoneAccess()), MicrophoneAccess::noDevice);
         QTemporaryDir folder;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  awaitTask(recorder.start(AudioRecordConfig{}, folder.filePath(QStringLiteral("a.m4a")))));
@@ -46,7 +46,7 @@ private slots:
         if (QMediaDevices::audioInputs().isEmpty())
             QSKIP("no audio input on this machine: no test source to record from");
         QtAudioRecorder recorder;
-        QVERIFY(awaitTask(recorder.hasPermission()));
+        QCOMPARE(awaitTask(recorder.microphoneAccess()), MicrophoneAccess::granted);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("gravacao.m4a"));
         QSignalSpy levels(&recorder, &AudioRecorder::amplitudeChanged);

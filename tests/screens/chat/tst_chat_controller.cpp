@@ -366,14 +366,24 @@ private slots:
 
     // --- Voice ---------------------------------------------------------------------------------
 
-    void refusedMicrophoneIsReported()
+    // A refused microphone and a machine without any say which it is; no recording starts.
+    void missingMicrophoneIsReported_data()
     {
+        QTest::addColumn<MicrophoneAccess>("access");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("refused") << MicrophoneAccess::refused << "Permissão de microfone negada.";
+        QTest::newRow("no microphone") << MicrophoneAccess::noDevice << "Nenhum microfone encontrado.";
+    }
+    void missingMicrophoneIsReported()
+    {
+        QFETCH(MicrophoneAccess, access);
+        QFETCH(QString, error);
         ChatControllerRig h;
         RecordingController r(h);
-        r.recorder->permission = false;
+        r.recorder->access = access;
         awaitTask(r.controller->startAudioRecording());
         QVERIFY(!r.controller->state().recording);
-        QCOMPARE(r.controller->state().lastErrorText(), QStringLiteral("Permissão de microfone negada."));
+        QCOMPARE(r.controller->state().lastErrorText(), error);
         QCOMPARE(r.pauses, 1); // the voice message playing was paused first
     }
 

@@ -1,6 +1,7 @@
 #include "features/chat/data/audio_recording_interrupted_exception.h"
 #include "features/chat/data/message_send_exception.h"
 #include "features/chat/data/mic_permission_denied_exception.h"
+#include "features/chat/data/no_microphone_exception.h"
 #include "screens/chat/screen/chat_screen_rules.h"
 #include "support/harness/test_main.h"
 
@@ -137,8 +138,10 @@ private slots:
     {
         QTest::addColumn<std::exception_ptr>("error");
         QTest::addColumn<QString>("text");
-        QTest::newRow("microphone") << std::make_exception_ptr(MicPermissionDeniedException())
-                                    << "Permissão de microfone negada.";
+        QTest::newRow("microphone refused") << std::make_exception_ptr(MicPermissionDeniedException())
+                                            << "Permissão de microfone negada.";
+        QTest::newRow("no microphone") << std::make_exception_ptr(NoMicrophoneException())
+                                       << "Nenhum microfone encontrado.";
         QTest::newRow("interrupted recording")
             << std::make_exception_ptr(AudioRecordingInterruptedException(3, 10))
             << "A gravação foi interrompida: só 3s dos 10s foram captados. O áudio não foi enviado — grave de novo.";

@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -68,6 +70,14 @@ struct CallSessionHarness {
 
     /// Requests about calls the client has made so far.
     qsizetype callRequests() const { return rig.server->requestsTo("/api/call.php").size(); }
+
+    /// Whether one of `requests` is a poll of the call's signals.
+    static bool holdsPoll(const QList<FakeRequest>& requests)
+    {
+        return std::any_of(requests.cbegin(), requests.cend(), [](const FakeRequest& r) {
+            return r.method == "GET" && r.path == "/api/call.php" && r.queryValue("acao") == "sinais";
+        });
+    }
 
     /// What the call leaves in "demo"'s cache while it runs, as the live channel brings it:
     /// the conversation with "ana" and the server's call-log line in it.
@@ -117,7 +127,8 @@ private slots:
     // closed; nothing of the call runs on afterwards: no poll fetches the peer's next signal,
     // nothing is sent, and the cache, cleared or kept, takes nothing of it, also once
     // another user has signed in and the cache takes writes again. A poll whose answer (the
-    // peer's answer to the offer) the server holds across the end applies nothing either.
+    // peer's answer to the offer) the server holds across the end is given up at the end,
+    // before the answer leaves, and applies nothing.
     void aRunningCallEndsWithTheSession_data()
     {
         QTest::addColumn<QString>("how");
@@ -152,19 +163,15 @@ private slots:
                               QJsonObject{{"type", "answer"}, {"sdp", "v=0"}});
             h.rig.server->injectFault("/api/call.php", {.delay = 5s, .times = 1});
             h.rig.clock->advance(1s);
-            const auto pollWaits = [&h] {
-                for (const FakeRequest& r : h.rig.server->openRequests())
-                    if (r.method == "GET" && r.queryValue("acao") == "sinais")
-                        return true;
-                return false;
-            };
-            QTRY_VERIFY(pollWaits());
+            QTRY_VERIFY(h.holdsPoll(h.rig.server->openRequests()));
         }
 
         if (how == "sign-out")
             awaitTask(h.session().logout());
         else
             h.session().markExpired();
+        if (pollHeld) // the server's clock stands still: only the client can have closed it
+            QTRY_VERIFY(h.holdsPoll(h.rig.server->givenUpRequests()));
 
         QTRY_COMPARE(engine->currentCallId(), std::nullopt);
         QTRY_VERIFY(capture->disposed);

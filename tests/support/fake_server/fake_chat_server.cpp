@@ -156,6 +156,7 @@ int FakeChatServer::heldCount() const
 void FakeChatServer::dropHeld()
 {
     const auto held = std::exchange(m_held, {});
+    m_waiting.removeIf([](const Waiting& waiting) { return !waiting.delay; });
     for (const QPointer<QTcpSocket>& socket : held)
         if (socket)
             socket->abort();
@@ -200,7 +201,7 @@ bool FakeChatServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
     }
     if (fault && fault->hang) {
         m_held << QPointer<QTcpSocket>(socket);
-        m_waiting << Waiting{logged, socket, nullptr};
+        keepWaiting(logged, socket, nullptr);
         return true;
     }
     const FakeResponse response =
@@ -225,7 +226,7 @@ bool FakeChatServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
             }
         });
         raw->start(fault->delay);
-        m_waiting << Waiting{logged, socket, raw};
+        keepWaiting(logged, socket, raw);
         m_delays.push_back(std::move(timer));
         return true;
     }
@@ -288,6 +289,20 @@ FakeResponse FakeChatServer::respond(const FakeRequest& request)
     if (handler == m_handlers.cend())
         return FakeResponse::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("not found")}}, 404);
     return handler.value()(request, m_state);
+}
+
+void FakeChatServer::keepWaiting(const FakeRequest& request, QTcpSocket* socket, const ClockTimer* delay)
+{
+    m_waiting << Waiting{request, socket, delay};
+    // The connection closing while the answer still waits: the client gave the request up.
+    connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
+        for (qsizetype i = 0; i < m_waiting.size();) {
+            if (m_waiting.at(i).socket == socket)
+                m_givenUp << m_waiting.takeAt(i).request;
+            else
+                ++i;
+        }
+    });
 }
 
 void FakeChatServer::write(QTcpSocket* socket, const FakeResponse& response, bool headOnly)

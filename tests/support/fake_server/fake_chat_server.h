@@ -105,10 +105,13 @@ public:
     /// client still waits for it on an open connection, oldest first. A request the client
     /// gave up is not open: its connection closed.
     QList<FakeRequest> openRequests() const;
+    /// The delayed or held requests whose connection the client closed before their answer
+    /// left, oldest first: the requests it gave up.
+    const QList<FakeRequest>& givenUpRequests() const { return m_givenUp; }
 
     /// Connections held by a hanging fault.
     int heldCount() const;
-    /// Closes every held connection without an answer.
+    /// Closes every held connection without an answer (the client gave none of them up).
     void dropHeld();
 
     /// Bytes of body sent by endless replies, and how many of them still stream.
@@ -130,6 +133,9 @@ private:
     FakeResponse respond(const FakeRequest& request);
     bool handleHandshake(const FakeRequest& request, std::optional<Fault> fault, QTcpSocket* socket);
     void refuseHandshake(QTcpSocket* socket, int status, const QString& reason);
+    /// Keeps `request` waiting for its answer on `socket`: until `delay` times out, or held
+    /// when there is none.
+    void keepWaiting(const FakeRequest& request, QTcpSocket* socket, const ClockTimer* delay);
     void write(QTcpSocket* socket, const FakeResponse& response, bool headOnly);
     void streamEndlessly(QTcpSocket* socket, const QByteArray& piece);
     void acceptWebSockets();
@@ -154,6 +160,7 @@ private:
         const ClockTimer* delay = nullptr;
     };
     QList<Waiting> m_waiting;
+    QList<FakeRequest> m_givenUp;
     qint64 m_endlessBytesSent = 0;
     int m_endlessStreams = 0;
     std::vector<std::unique_ptr<ClockTimer>> m_delays;

@@ -4,9 +4,9 @@
 
 #include <stdexcept>
 
-QCoro::Task<bool> FakeAudioRecorder::hasPermission()
+QCoro::Task<MicrophoneAccess> FakeAudioRecorder::microphoneAccess()
 {
-    co_return permission;
+    co_return access;
 }
 
 QCoro::Task<> FakeAudioRecorder::start(AudioRecordConfig startConfig, QString startPath)

@@ -15,7 +15,7 @@ public:
     using AudioRecorder::AudioRecorder;
 
     bool isRecording() const override { return recording; }
-    QCoro::Task<bool> hasPermission() override;
+    QCoro::Task<MicrophoneAccess> microphoneAccess() override;
     QCoro::Task<> start(AudioRecordConfig config, QString path) override;
     QCoro::Task<std::optional<QString>> stop() override;
     QCoro::Task<> cancel() override;
@@ -28,7 +28,7 @@ public:
     void emitLevel(double dbfs) { emit amplitudeChanged(dbfs); }
 
     // What the fake answers.
-    bool permission = true;
+    MicrophoneAccess access = MicrophoneAccess::granted;
     bool failStart = false;
     bool failCancel = false;
     /// Written to the recording's file when it stops; nothing is written when absent.

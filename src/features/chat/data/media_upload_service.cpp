@@ -4,6 +4,7 @@
 #include "core/logger/app_logger.h"
 #include "features/chat/data/file_extension.h"
 #include "features/chat/data/mic_permission_denied_exception.h"
+#include "features/chat/data/no_microphone_exception.h"
 #include "platform/storage/private_files.h"
 #include "shared/audio/m4a_duration.h"
 
@@ -153,11 +154,17 @@ QCoro::Task<> MediaUploadService::startRecording()
         if (!self)
             co_return;
     }
-    const bool allowed = co_await recorder->hasPermission();
+    const MicrophoneAccess access = co_await recorder->microphoneAccess();
     if (!self)
         co_return;
-    if (!allowed)
+    switch (access) {
+    case MicrophoneAccess::granted:
+        break;
+    case MicrophoneAccess::refused:
         throw MicPermissionDeniedException();
+    case MicrophoneAccess::noDevice:
+        throw NoMicrophoneException();
+    }
 
     // A folder only this user can enter: the name below is predictable, the place is not
     // reachable by anyone else.

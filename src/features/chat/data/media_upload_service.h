@@ -50,8 +50,9 @@ public:
     QCoro::Task<std::optional<PickedMedia>> pickDocument();
 
     /// Starts a voice recording into a new file of the private temporary folder; a
-    /// recording already running is cancelled first. Throws MicPermissionDeniedException
-    /// without a microphone; failures of the recorder reach the caller.
+    /// recording already running is cancelled first. Throws NoMicrophoneException when the
+    /// machine has no microphone, MicPermissionDeniedException when access to it is refused;
+    /// failures of the recorder reach the caller.
     QCoro::Task<> startRecording();
     /// Stops and answers the recording; nothing when no usable file came out. A recording
     /// cut short comes back with `interrupted` set.

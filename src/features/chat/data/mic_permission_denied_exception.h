@@ -4,7 +4,7 @@
 
 #include <exception>
 
-/// Recording was asked for without access to a microphone.
+/// Recording was asked for and access to the microphone was refused.
 class MicPermissionDeniedException : public std::exception {
 public:
     QString toString() const { return QStringLiteral("Permissão de microfone negada."); }

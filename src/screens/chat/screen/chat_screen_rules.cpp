@@ -3,6 +3,7 @@
 #include "features/chat/data/audio_recording_interrupted_exception.h"
 #include "features/chat/data/message_send_exception.h"
 #include "features/chat/data/mic_permission_denied_exception.h"
+#include "features/chat/data/no_microphone_exception.h"
 #include "features/chat/domain/mentions.h"
 
 #include <QRegularExpression>
@@ -87,6 +88,8 @@ QString describeChatError(const std::exception_ptr& error)
         std::rethrow_exception(error);
     } catch (const MicPermissionDeniedException&) {
         return QStringLiteral("Permissão de microfone negada.");
+    } catch (const NoMicrophoneException&) {
+        return QStringLiteral("Nenhum microfone encontrado.");
     } catch (const AudioRecordingInterruptedException& e) {
         return QStringLiteral("A gravação foi interrompida: só %1s dos %2s foram captados. O áudio não foi enviado — "
                               "grave de novo.")

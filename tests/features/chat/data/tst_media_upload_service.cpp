@@ -1,6 +1,7 @@
 #include "features/chat/data/audio_recording_interrupted_exception.h"
 #include "features/chat/data/media_upload_service.h"
 #include "features/chat/data/mic_permission_denied_exception.h"
+#include "features/chat/data/no_microphone_exception.h"
 #include "support/harness/await_task.h"
 #include "support/harness/file_mode.h"
 #include "support/harness/log_capture.h"
@@ -197,15 +198,28 @@ private slots:
         QVERIFY(log.has(QStringLiteral("[media] onStateChanged falhou")));
     }
 
+    // A refused microphone and a machine without any are told apart; neither records.
+    void withoutAMicrophoneNothingIsRecorded_data()
+    {
+        QTest::addColumn<MicrophoneAccess>("access");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("refused") << MicrophoneAccess::refused << "Permissão de microfone negada.";
+        QTest::newRow("no microphone") << MicrophoneAccess::noDevice << "Nenhum microfone encontrado.";
+    }
     void withoutAMicrophoneNothingIsRecorded()
     {
-        m_recorder->permission = false;
+        QFETCH(MicrophoneAccess, access);
+        QFETCH(QString, error);
+        m_recorder->access = access;
+        QString thrown;
         try {
             awaitTask(m_service->startRecording());
-            QFAIL("no exception");
         } catch (const MicPermissionDeniedException& e) {
-            QCOMPARE(e.toString(), QStringLiteral("Permissão de microfone negada."));
+            thrown = e.toString();
+        } catch (const NoMicrophoneException& e) {
+            thrown = e.toString();
         }
+        QCOMPARE(thrown, error);
         QCOMPARE(m_recorder->starts, 0);
         QCOMPARE(QDir(recordingFolder()).entryList(QDir::Files), QStringList());
     }
