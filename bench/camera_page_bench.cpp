@@ -3,10 +3,10 @@
 // - the first viewfinder frame drawn from the request the menu's row makes (the first open
 //   of the process loads the plugin and starts GStreamer, so it is given apart);
 // - a photo, from the shutter to the file answered;
-// - the process's resident memory after ten opens and closes of the page, against the first,
-//   read once the closed page is deleted and the QML engine has collected its script objects,
-//   as the running program does; the figure is given with the allocator's free pages handed
-//   back to the system (what the process still holds) and as the allocator keeps them.
+// - the process's resident memory after the tenth open and close of the page, against the
+//   first (which takes a photo, so that its one-time costs come before the first reading),
+//   read once the closed page is deleted, the QML engine has collected its script objects and
+//   the window has drawn its next frame, as the running program does.
 // Each figure is printed beside its aim.
 #include "core/time/clock.h"
 #include "platform/camera/camera_capture.h"
@@ -32,8 +32,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -46,12 +44,9 @@ constexpr int kWaitMs = 30000;
 
 std::map<std::string, std::string> g_cameraResults;
 
-/// The resident set in MiB; with `trimmed`, once the allocator has handed its free pages
-/// back, so that what is left is what the process still holds.
-double residentMiB(bool trimmed = false)
+/// The resident set in MiB.
+double residentMiB()
 {
-    if (trimmed)
-        malloc_trim(0);
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
@@ -102,7 +97,8 @@ struct CameraPageRig {
             return -1;
         return double(timer.nsecsElapsed()) / 1e6;
     }
-    /// Waits until the page is gone and its camera stopped.
+    /// Waits until the page is gone and its camera stopped, and the window has drawn itself
+    /// without the page.
     bool closed(std::optional<QCoro::Task<std::optional<PickedFile>>>& pick)
     {
         const bool answered = spinUntil([&] { return pick->isReady() && !capture(); }, kWaitMs);
@@ -112,7 +108,14 @@ struct CameraPageRig {
         // engine collects its script objects, as it does when the program runs on
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         harness.view()->engine()->collectGarbage();
-        return answered;
+        // the window's next frame lets go of what drew the page
+        bool drawn = false;
+        const QMetaObject::Connection frame =
+            QObject::connect(harness.view(), &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
+        harness.view()->update();
+        const bool redrawn = spinUntil([&drawn] { return drawn; }, kWaitMs);
+        QObject::disconnect(frame);
+        return answered && redrawn;
     }
 };
 
@@ -129,8 +132,6 @@ void BM_CameraPage(benchmark::State& state)
     double firstFrame = -1;
     double memoryFirst = 0;
     double memoryLast = 0;
-    double trimmedFirst = 0;
-    double trimmedLast = 0;
     for (auto _ : state) {
         for (int cycle = 0; cycle < cycles; ++cycle) {
             std::optional<QCoro::Task<std::optional<PickedFile>>> pick;
@@ -143,8 +144,9 @@ void BM_CameraPage(benchmark::State& state)
                 firstFrame = frame;
             else
                 warmFrames.append(frame);
-            if (cycle % 2 == 1) {
-                // every other open takes a photo; the others are cancelled
+            const bool takesPhoto = cycle % 2 == 0;
+            if (takesPhoto) {
+                // every other open, the first among them, takes a photo; the others are cancelled
                 QElapsedTimer shutter;
                 shutter.start();
                 rig.capture()->shutter();
@@ -160,7 +162,7 @@ void BM_CameraPage(benchmark::State& state)
                 state.SkipWithError("the page did not close");
                 return;
             }
-            if (cycle % 2 == 1) {
+            if (takesPhoto) {
                 const std::optional<PickedFile> photo = awaitTask(std::move(*pick));
                 if (!photo) {
                     state.SkipWithError("no photo answered");
@@ -169,7 +171,6 @@ void BM_CameraPage(benchmark::State& state)
                 QFile::remove(photo->path);
             }
             (cycle == 0 ? memoryFirst : memoryLast) = residentMiB();
-            (cycle == 0 ? trimmedFirst : trimmedLast) = residentMiB(true);
         }
     }
     char line[200];
@@ -178,9 +179,8 @@ void BM_CameraPage(benchmark::State& state)
     g_cameraResults["1 first viewfinder frame from the row, median"] = line;
     std::snprintf(line, sizeof line, "%.0f ms (%lld photos)  aim: within 300 ms", median(photos), qlonglong(photos.size()));
     g_cameraResults["2 photo from shutter to file, median"] = line;
-    std::snprintf(line, sizeof line,
-                  "%+.1f MiB (%.1f MiB after the first, %.1f after the %d-th; as the allocator keeps it, %+.1f MiB)  aim: within 5 MiB",
-                  trimmedLast - trimmedFirst, trimmedFirst, trimmedLast, cycles, memoryLast - memoryFirst);
+    std::snprintf(line, sizeof line, "%+.1f MiB (%.1f MiB after the first, %.1f after the %d-th)  aim: within 5 MiB",
+                  memoryLast - memoryFirst, memoryFirst, memoryLast, cycles);
     g_cameraResults["3 resident memory, last open against the first"] = line;
 }
 
