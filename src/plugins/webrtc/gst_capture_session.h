@@ -2,8 +2,6 @@
 
 #include "platform/webrtc/web_rtc_stack_options.h"
 
-#include <QString>
-
 #include <memory>
 
 class VideoFrameFanout;
@@ -22,16 +20,21 @@ public:
     static constexpr const char* kVideoRtpCaps =
         "application/x-rtp,media=video,encoding-name=VP8,payload=97,clock-rate=90000";
 
-    /// The capture pipeline as a gst-launch description: the microphone encoded to the
-    /// audio tee, and with `video` the camera scaled to 320x240 at 15 fps, shown to the
-    /// self view before the encoder and encoded to the video tee.
-    static QString captureDescription(const WebRtcStackOptions& options, bool video);
-    /// Builds `description` (empty: an empty pipeline) and sets it playing; throws when it
-    /// cannot be built or started. Blocks: run it on a worker thread.
-    static GstElement* launch(const QString& description);
+    /// Builds the capture, the microphone encoded to the audio tee and, with `video`, the
+    /// camera scaled to 320x240 at 15 fps, shown to the self view before the encoder and
+    /// encoded to the video tee, and sets it playing. The devices are the ones `options`
+    /// describe, else the system's first ones; a missing or unusable device throws an
+    /// AppException with the user's text. Blocks: run it on a worker thread.
+    static GstElement* launch(const WebRtcStackOptions& options, bool video);
+    /// An empty pipeline, playing, for connections made before any capture to receive into.
+    /// Blocks: run it on a worker thread.
+    static GstElement* launchEmpty();
     /// Takes over a pipeline that `launch` gave, finding the capture's named elements; with
     /// `video` the self view gets the camera's frames.
     static std::shared_ptr<GstCaptureSession> adopt(GstElement* pipeline, bool video);
+    /// The calls' pipelines of this process that GStreamer has not yet freed (for tests: a
+    /// released capture is one whose pipeline is gone, stopped and unreferenced).
+    static int livePipelines();
 
     GstCaptureSession();
     ~GstCaptureSession();

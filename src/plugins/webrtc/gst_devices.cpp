@@ -1,6 +1,8 @@
 #include "plugins/webrtc/gst_devices.h"
 
+#include "core/errors/app_exception.h"
 #include "core/logger/app_logger.h"
+#include "platform/camera/camera_sources.h"
 #include "plugins/webrtc/gst_includes.h"
 
 namespace GstDevices {
@@ -39,6 +41,46 @@ GstElement* fromDescription(const QString& description)
         return nullptr;
     }
     return bin;
+}
+
+GstElement* camera(const std::optional<QString>& description)
+{
+    if (!description) {
+        if (GstElement* device = firstOf("Video/Source"))
+            return device;
+        throw AppException(QStringLiteral("Nenhuma câmera encontrada."));
+    }
+    if (GstElement* source = fromDescription(*description))
+        return source;
+    const QString variable = QLatin1String(CameraSources::kCameraVariable);
+    throw AppException(QStringLiteral("A câmera indicada em %1 não pôde ser aberta.").arg(variable), *description);
+}
+
+GstElement* microphone(const std::optional<QString>& description)
+{
+    if (!description) {
+        if (GstElement* device = firstOf("Audio/Source"))
+            return device;
+        throw AppException(QStringLiteral("Nenhum microfone encontrado."));
+    }
+    if (GstElement* source = fromDescription(*description))
+        return source;
+    throw AppException(unusableText(), *description);
+}
+
+QString unusableText()
+{
+    return QStringLiteral("Não foi possível usar o microfone ou a câmera.");
+}
+
+bool linkInto(GstElement* pipeline, GstElement* source, const char* target)
+{
+    gst_bin_add(GST_BIN(pipeline), source);
+    GstElement* input = gst_bin_get_by_name(GST_BIN(pipeline), target);
+    const bool linked = input && gst_element_link(source, input);
+    if (input)
+        gst_object_unref(input);
+    return linked;
 }
 
 } // namespace GstDevices

@@ -94,8 +94,11 @@ QStringList GstRuntime::missingElements(const WebRtcStackOptions& options)
     QStringList wanted;
     for (const char* name : kGstNeededElements)
         wanted.append(QString::fromLatin1(name));
-    wanted += factoriesOf(options.audioSource) + factoriesOf(options.videoSource) + factoriesOf(options.audioSink)
-              + factoriesOf(options.videoSink);
+    // A described source ends in an identity (GstDevices); a device makes its own element.
+    for (const std::optional<QString>& source : {options.audioSource, options.videoSource})
+        if (source)
+            wanted += factoriesOf(*source) << QStringLiteral("identity");
+    wanted += factoriesOf(options.audioSink) + factoriesOf(options.videoSink);
     return missingFactories(wanted);
 }
 

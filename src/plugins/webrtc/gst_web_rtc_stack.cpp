@@ -1,7 +1,6 @@
 #include "plugins/webrtc/gst_web_rtc_stack.h"
 
 #include "core/async/run_on_worker.h"
-#include "core/errors/app_exception.h"
 #include "plugins/webrtc/gst_capture_session.h"
 #include "plugins/webrtc/gst_local_stream.h"
 #include "plugins/webrtc/gst_local_track.h"
@@ -34,14 +33,10 @@ QCoro::Task<std::shared_ptr<RtcMediaStream>> GstWebRtcStack::getUserMedia(RtcMed
 {
     auto starting = GstRuntime::ensureStarted(m_options);
     co_await starting;
-    const QString description = GstCaptureSession::captureDescription(m_options, constraints.video);
-    auto building = runOnWorker(QThreadPool::globalInstance(), [description] { return GstCaptureSession::launch(description); });
-    GstElement* pipeline = nullptr;
-    try {
-        pipeline = co_await building;
-    } catch (const std::exception& e) {
-        throw AppException(QStringLiteral("Não foi possível usar o microfone ou a câmera."), QString::fromUtf8(e.what()));
-    }
+    auto building = runOnWorker(QThreadPool::globalInstance(), [options = m_options, video = constraints.video] {
+        return GstCaptureSession::launch(options, video);
+    });
+    GstElement* pipeline = co_await building;
     const std::shared_ptr<GstCaptureSession> session = GstCaptureSession::adopt(pipeline, constraints.video);
     m_session = session;
 
@@ -58,14 +53,15 @@ QCoro::Task<std::shared_ptr<RtcPeerConnection>> GstWebRtcStack::createPeerConnec
 {
     auto starting = GstRuntime::ensureStarted(m_options);
     co_await starting;
-    if (!m_session) {
+    std::shared_ptr<GstCaptureSession> session = m_session.lock();
+    if (!session) {
         // Nothing captured yet: an empty pipeline to receive into.
-        auto building = runOnWorker(QThreadPool::globalInstance(), [] { return GstCaptureSession::launch(QString()); });
-        auto session = std::make_shared<GstCaptureSession>();
+        auto building = runOnWorker(QThreadPool::globalInstance(), [] { return GstCaptureSession::launchEmpty(); });
+        session = std::make_shared<GstCaptureSession>();
         session->pipeline = co_await building;
         m_session = session;
     }
-    auto opening = GstPeerConnection::open(m_session, m_options, std::move(configuration));
+    auto opening = GstPeerConnection::open(session, m_options, std::move(configuration));
     co_return co_await opening;
 }
 

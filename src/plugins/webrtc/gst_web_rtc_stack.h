@@ -16,8 +16,11 @@ class GstCaptureSession;
 ///
 /// GStreamer starts with the first capture or connection, never before; its elements are
 /// checked then, and a missing one makes every request fail with an AppException that
-/// tells the user calls are unavailable (GstRuntime). One pipeline per capture encodes once
-/// and feeds every peer connection through a tee (GstCaptureSession, GstTrackFeeder).
+/// tells the user calls are unavailable (GstRuntime). The capture takes the devices the
+/// options describe, else the system's first microphone and camera; without one it fails
+/// with the user's text ("Nenhuma câmera encontrada.", "Nenhum microfone encontrado.").
+/// One pipeline per capture encodes once and feeds every peer connection through a tee
+/// (GstCaptureSession, GstTrackFeeder).
 /// GStreamer's callbacks, which arrive on its own threads, reach the objects here queued on
 /// the thread that created them (GstPeerBridge); state changes that may block run on worker
 /// threads.
@@ -45,5 +48,7 @@ public:
 
 private:
     Options m_options;
-    std::shared_ptr<GstCaptureSession> m_session;
+    /// The pipeline new connections join: the running capture's. Held by the capture's
+    /// stream and its connections only, so a call's pipeline goes with them.
+    std::weak_ptr<GstCaptureSession> m_session;
 };

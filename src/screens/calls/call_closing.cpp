@@ -34,6 +34,10 @@ void CallClosing::engineEnded()
     if (!m_closesOnEngineEnd)
         return;
     m_closesOnEngineEnd = false;
+    // The call was rung or answered at the server but never ran here: the server is told
+    // this user left, so that it does not ring on at the others.
+    if (!m_parts.engine->failure().isEmpty())
+        detached(m_parts.calls->leave(m_callId), QStringLiteral("[call-ui] leave after a failed capture"));
     detached(runEngineEnded(), QStringLiteral("[call-ui] close after the end"));
 }
 

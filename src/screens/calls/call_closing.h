@@ -15,7 +15,8 @@ class NativeChannel;
 /// - the end button: the engine hangs up, the server is told the user left, the native side
 ///   stops (for at most `kNativeStopLimitMs`), then `leaveRequested` at once;
 /// - an end the engine reports by itself: the native side stops, the ended status shows for
-///   `kRemoteEndCloseMs`, then `leaveRequested`;
+///   `kRemoteEndCloseMs`, then `leaveRequested`; when the engine could not capture, the
+///   server is also told the user left;
 /// - the screen going away any other way (`release`): the engine hangs up, the server is not
 ///   told.
 class CallClosing : public QObject {

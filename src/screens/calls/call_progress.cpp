@@ -61,6 +61,7 @@ void CallProgress::onEngineState(RtcCallState state)
         break;
     case RtcCallState::Ended:
         m_durationTimer.reset();
+        m_failure = m_parts.engine->failure();
         break;
     case RtcCallState::Connecting:
         break;
@@ -84,6 +85,8 @@ void CallProgress::noteDeclined(const QString& username)
 
 QString CallProgress::statusLabel() const
 {
+    if (m_state == RtcCallState::Ended && !m_failure.isEmpty())
+        return sanitizeForText(m_failure);
     return sanitizeForText(CallScreenRules::callStatusLabel(m_declined, m_elapsedSeconds, m_isCaller, m_phase, m_state));
 }
 

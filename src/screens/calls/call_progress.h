@@ -18,7 +18,9 @@ class MeshWebrtcCallService;
 /// the user started the call, else as a callee), follows the engine's state and phase, keeps
 /// the ringback tone in step with them, counts the duration from the first connection, and
 /// words all of it as the status line ("Chamando…", "Conectando…", the duration,
-/// "Recusada" once the main peer declined, "Encerrada").
+/// "Recusada" once the main peer declined, "Encerrada"; a call that ended because the
+/// microphone or the camera could not be used says why, such as "Nenhuma câmera
+/// encontrada.").
 class CallProgress : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +69,8 @@ private:
     RtcCallState m_state = RtcCallState::Connecting;
     RtcPhase m_phase = RtcPhase::Preparing;
     bool m_declined = false;
+    /// Why the engine could not capture, read when the call ended (empty when it could).
+    QString m_failure;
     std::optional<qint64> m_connectedAtMs;
     std::unique_ptr<ClockTimer> m_durationTimer;
     qint64 m_elapsedSeconds = 0;

@@ -1,10 +1,13 @@
 #include "features/auth/data/auth_providers.h"
 #include "features/calls/data/webrtc_call_service_provider.h"
+#include "platform/camera/camera_sources.h"
 #include "platform/webrtc/web_rtc_plugin.h"
+#include "platform/webrtc/web_rtc_stack_provider.h"
 #include "services/session/session_providers.h"
 #include "support/fake_server/fake_auth_endpoints.h"
 #include "support/fake_server/fake_chat_server.h"
 #include "support/harness/await_task.h"
+#include "support/harness/failure_of.h"
 #include "support/harness/loopback_call_party.h"
 #include "support/harness/program_run.h"
 #include "support/harness/test_main.h"
@@ -30,7 +33,7 @@ bool mapped(const QByteArray& name)
 
 // The calls plugin and GStreamer's WebRTC libraries stay out of the process until the first
 // call: the program starts, shows the sign-in screen and signs in without them, and the
-// first call's set-up loads them.
+// first call's set-up loads them. The program's stack takes the camera the environment names.
 class TestWebRtcPlugin : public QObject {
     Q_OBJECT
 
@@ -83,6 +86,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(engine->localStream() || !engine->failure().isEmpty(), 60000);
         awaitTask(engine->hangup());
         awaitTask(std::move(starting));
+    }
+
+    // The calls' camera is the camera page's: the one KOVA_CAMERA_SOURCE names when it is
+    // set (here one that cannot be built, so this machine's own devices play no part).
+    void theCallsTakeTheCameraTheEnvironmentNames()
+    {
+        const QStringList missing = WebRtcPlugin::missingElements();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("GStreamer elements missing: ") + missing.join(QStringLiteral(", "))));
+        qputenv(CameraSources::kCameraVariable, "videotestsrc ! no_such_element");
+        ProviderContainer container;
+        const std::shared_ptr<WebRtcStack> stack = container.read(webRtcStackProvider);
+        qunsetenv(CameraSources::kCameraVariable);
+        QCOMPARE(failureOf([&] { awaitTask(stack->getUserMedia(RtcMediaConstraints{true, true})); }),
+                 QStringLiteral("A câmera indicada em KOVA_CAMERA_SOURCE não pôde ser aberta."));
     }
 };
 

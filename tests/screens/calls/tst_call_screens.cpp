@@ -1,6 +1,8 @@
+#include "core/errors/app_exception.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/calls/data/call_ringback_service.h"
 #include "features/calls/data/call_screen_providers.h"
+#include "features/calls/data/calls_repository.h"
 #include "features/calls/data/webrtc_call_service_provider.h"
 #include "features/contacts/data/contacts_providers.h"
 #include "platform/channels/native_channel_provider.h"
@@ -11,6 +13,7 @@
 #include "services/ws/ws_event_router_provider.h"
 #include "support/fake_server/server_test_rig.h"
 #include "support/harness/await_task.h"
+#include "support/harness/log_capture.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"
@@ -394,6 +397,45 @@ private slots:
         kova::test::runQueuedTurns();
         QCOMPARE(navigation->steps.size(), path == "closed" ? 0 : 1);
         QCOMPARE(callRequests("sair"), path == "end" ? 1 : 0);
+    }
+
+    // A call whose microphone or camera cannot be used ends: the screen names the device
+    // until it closes 1200 ms later, the developer log has the failure, and the server,
+    // where the call was rung or answered, hears this user leave, so nothing rings on.
+    void failedCaptureEndsTheCall_data()
+    {
+        QTest::addColumn<bool>("outgoing");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("video call placed without a camera") << true << "Nenhuma câmera encontrada.";
+        QTest::newRow("voice call answered without a microphone") << false << "Nenhum microfone encontrado.";
+    }
+    void failedCaptureEndsTheCall()
+    {
+        QFETCH(bool, outgoing);
+        QFETCH(QString, failure);
+        LogCapture log;
+        stack->failCapture = [failure] { throw AppException(failure); };
+        const std::shared_ptr<CallsRepository> calls = harness->container.read(callsRepositoryProvider);
+        std::optional<Call> call;
+        if (outgoing) {
+            call = awaitTask(calls->ring(0, CallKind::Video, QStringLiteral("ana"))).valueOrNone();
+        } else {
+            state().calls.insert(81, screensCallJson(81, "ana", {{"ana", "aceito"}, {"eu", "tocando"}}));
+            call = awaitTask(calls->answer(81)).valueOrNone();
+        }
+        QVERIFY(call);
+        QVERIFY(load("ActiveCallScreen.qml", activeArguments(*call)));
+
+        QTRY_COMPARE(textOf("callStatus"), failure);
+        QVERIFY(shows("callStatus"));
+        QVERIFY(log.has(QStringLiteral("getUserMedia falhou: AppException(%1)").arg(failure)));
+        QTRY_COMPARE(state().calls.value(call->id).value("estado").toString(), QStringLiteral("encerrada"));
+        QCOMPARE(callRequests("sair"), 1);
+        rig->clock->advance(1199ms);
+        kova::test::runQueuedTurns();
+        QVERIFY(navigation->steps.isEmpty());
+        rig->clock->advance(1ms);
+        QTRY_COMPARE(navigation->steps, QStringList{"pop"});
     }
 
     // A decline of the main peer makes the end read "Recusada".

@@ -30,8 +30,9 @@ private:
 
 } // namespace
 
-LoopbackCallParty::LoopbackCallParty(FakeChatServer& server, QString username)
+LoopbackCallParty::LoopbackCallParty(FakeChatServer& server, QString username, std::shared_ptr<WebRtcStack> stack)
     : m_username(std::move(username))
+    , m_stack(stack ? std::move(stack) : WebRtcPlugin::createStack(stackOptions()))
 {
     FakeServerState& state = server.state();
     if (!state.auth.find(m_username))
@@ -42,16 +43,14 @@ LoopbackCallParty::LoopbackCallParty(FakeChatServer& server, QString username)
     auto clock = std::make_shared<SystemClock>();
     m_api = std::make_shared<ApiClient>(server.baseUrl(), clock,
                                         std::vector<std::shared_ptr<HttpInterceptor>>{std::make_shared<LoopbackSessionCookie>(session)});
-    m_stack = WebRtcPlugin::createStack(stackOptions());
     auto signaling = std::make_shared<CallSignaling>(m_api);
     auto ice = std::make_shared<IceConfigApi>(m_api);
     auto calls = std::make_shared<CallsApi>(m_api);
-    auto stack = m_stack;
     m_engine = std::make_shared<MeshWebrtcCallService>(MeshWebrtcCallService::Dependencies{
         .signaling = [signaling] { return signaling; },
         .iceConfig = [ice] { return ice; },
         .callsApi = [calls] { return calls; },
-        .stack = [stack] { return stack; },
+        .stack = [stack = m_stack] { return stack; },
         .clock = clock,
     });
 }

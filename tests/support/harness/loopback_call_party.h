@@ -18,7 +18,9 @@ class ApiClient;
 // process call each other through the fake server's signalling.
 class LoopbackCallParty {
 public:
-    LoopbackCallParty(FakeChatServer& server, QString username);
+    /// `stack` stands in for the one made through the plugin's loader (the plugin's own
+    /// tests, which link it, make theirs directly).
+    LoopbackCallParty(FakeChatServer& server, QString username, std::shared_ptr<WebRtcStack> stack = {});
     ~LoopbackCallParty();
 
     const QString& username() const { return m_username; }
