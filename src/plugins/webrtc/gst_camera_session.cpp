@@ -68,14 +68,12 @@ namespace {
 
 using GstCameraTapRef = std::shared_ptr<GstCameraTap>;
 
-const QString kNoCamera = QStringLiteral("Nenhuma câmera encontrada.");
 const QString kCameraUnusable =
     QStringLiteral("Não foi possível usar a câmera. Ela pode estar em uso por outro programa.");
 const QString kMicrophoneUnusable = QStringLiteral("Não foi possível usar o microfone.");
 const QString kRecordingFailed = QStringLiteral("Não foi possível gravar o vídeo.");
 const QString kViewfinderFailed = QStringLiteral("Não foi possível mostrar a imagem da câmera.");
 const QString kCameraEnded = QStringLiteral("A câmera parou de enviar imagens.");
-const QString kBadCameraSource = QStringLiteral("A câmera indicada em %1 não pôde ser aberta.");
 const QString kMissingParts = QStringLiteral("A câmera não está disponível: faltam componentes do GStreamer (%1).");
 const QString kNoPicture = QStringLiteral("A câmera não enviou nenhuma imagem.");
 const QString kVideoNotFinished = QStringLiteral("Não foi possível salvar o vídeo.");
@@ -234,18 +232,6 @@ GstElement* gstChain(const QString& description)
     return chain;
 }
 
-/// Puts `source` into the pipeline (which owns it from then on) and links it to the
-/// element named `target`.
-bool gstLinkInto(GstElement* pipeline, GstElement* source, const char* target)
-{
-    gst_bin_add(GST_BIN(pipeline), source);
-    GstElement* input = gst_bin_get_by_name(GST_BIN(pipeline), target);
-    const bool linked = input && gst_element_link(source, input);
-    if (input)
-        gst_object_unref(input);
-    return linked;
-}
-
 struct GstCameraBuild {
     GstElement* pipeline = nullptr;
     bool withSound = false;
@@ -256,9 +242,7 @@ struct GstCameraBuild {
 GstCameraBuild gstBuildCamera(const CameraSources& sources, const QString& recordTo, bool soundPossible,
                               const GstCameraTapRef& tap)
 {
-    GstElement* camera = sources.camera ? GstDevices::fromDescription(*sources.camera) : GstDevices::firstOf("Video/Source");
-    if (!camera)
-        throw AppException(sources.camera ? kBadCameraSource.arg(QLatin1String(CameraSources::kCameraVariable)) : kNoCamera);
+    GstElement* camera = GstDevices::camera(sources.camera);
 
     GstElement* microphone = nullptr;
     if (!recordTo.isEmpty() && soundPossible) {
@@ -281,11 +265,11 @@ GstCameraBuild gstBuildCamera(const CameraSources& sources, const QString& recor
         throw;
     }
     gst_object_set_name(GST_OBJECT(camera), kCameraName);
-    const bool cameraLinked = gstLinkInto(pipeline, camera, "kova_cam_in");
+    const bool cameraLinked = GstDevices::linkInto(pipeline, camera, "kova_cam_in");
     bool microphoneLinked = true;
     if (microphone) {
         gst_object_set_name(GST_OBJECT(microphone), kMicrophoneName);
-        microphoneLinked = gstLinkInto(pipeline, microphone, "kova_mic_in");
+        microphoneLinked = GstDevices::linkInto(pipeline, microphone, "kova_mic_in");
     }
     if (!recordTo.isEmpty()) {
         GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline), "kova_file");
