@@ -43,29 +43,35 @@ GstElement* fromDescription(const QString& description)
     return bin;
 }
 
-GstElement* camera(const std::optional<QString>& description)
+namespace {
+
+/// The source `description` names, else the system's first device of `deviceClass`; throws
+/// `missing` when the system has none, `unbuilt` when the description does not build.
+GstElement* describedOrFirst(const std::optional<QString>& description, const char* deviceClass,
+                             const QString& missing, const QString& unbuilt)
 {
     if (!description) {
-        if (GstElement* device = firstOf("Video/Source"))
+        if (GstElement* device = firstOf(deviceClass))
             return device;
-        throw AppException(QStringLiteral("Nenhuma câmera encontrada."));
+        throw AppException(missing);
     }
     if (GstElement* source = fromDescription(*description))
         return source;
+    throw AppException(unbuilt, *description);
+}
+
+} // namespace
+
+GstElement* camera(const std::optional<QString>& description)
+{
     const QString variable = QLatin1String(CameraSources::kCameraVariable);
-    throw AppException(QStringLiteral("A câmera indicada em %1 não pôde ser aberta.").arg(variable), *description);
+    return describedOrFirst(description, "Video/Source", QStringLiteral("Nenhuma câmera encontrada."),
+                            QStringLiteral("A câmera indicada em %1 não pôde ser aberta.").arg(variable));
 }
 
 GstElement* microphone(const std::optional<QString>& description)
 {
-    if (!description) {
-        if (GstElement* device = firstOf("Audio/Source"))
-            return device;
-        throw AppException(QStringLiteral("Nenhum microfone encontrado."));
-    }
-    if (GstElement* source = fromDescription(*description))
-        return source;
-    throw AppException(unusableText(), *description);
+    return describedOrFirst(description, "Audio/Source", QStringLiteral("Nenhum microfone encontrado."), unusableText());
 }
 
 QString unusableText()
