@@ -4,6 +4,7 @@
 #include "core/logger/app_logger.h"
 #include "plugins/webrtc/gst_devices.h"
 #include "plugins/webrtc/gst_includes.h"
+#include "plugins/webrtc/gst_take_down.h"
 #include "plugins/webrtc/gst_video_frames.h"
 #include "plugins/webrtc/video_frame_fanout.h"
 
@@ -162,7 +163,7 @@ GstCaptureSession::~GstCaptureSession()
             gst_object_unref(element);
     if (GstElement* p = std::exchange(pipeline, nullptr)) {
         // Stopping joins GStreamer's threads: never on the caller's thread.
-        QThreadPool::globalInstance()->start([p] {
+        GstTakeDown::threads()->start([p] {
             gst_element_set_state(p, GST_STATE_NULL);
             gst_object_unref(p);
         });

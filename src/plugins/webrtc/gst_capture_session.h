@@ -11,7 +11,8 @@ typedef struct _GstElement GstElement;
 /// feed every peer connection of the call. A connection made before any capture gets an
 /// empty pipeline of its own to receive into.
 ///
-/// Going away stops the pipeline on a worker thread: stopping joins GStreamer's threads.
+/// Going away stops the pipeline on GStreamer's take-down threads (GstTakeDown): stopping
+/// joins GStreamer's threads.
 class GstCaptureSession {
 public:
     /// The RTP the capture sends: Opus on payload 96, VP8 on payload 97.

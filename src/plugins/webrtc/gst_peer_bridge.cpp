@@ -54,16 +54,30 @@ void gstOnConnectionState(GstElement* webrtc, GParamSpec*, gpointer data)
 void GstPeerBridge::post(std::function<void(GstPeerConnection&)> call)
 {
     std::lock_guard lock(mutex);
-    if (!target)
+    if (!target || m_closing)
         return;
     GstPeerConnection* pc = target;
     QMetaObject::invokeMethod(pc, [pc, call = std::move(call)] { call(*pc); }, Qt::QueuedConnection);
 }
 
-QList<GstElement*> GstPeerBridge::takeReceivers()
+bool GstPeerBridge::addReceiver(GstElement* receiver, const std::function<void(GstElement*)>& start)
 {
     std::lock_guard lock(mutex);
-    return std::exchange(receivers, {});
+    if (m_closing) {
+        gst_object_unref(gst_object_ref_sink(receiver));
+        return false;
+    }
+    m_receivers.append(GST_ELEMENT(gst_object_ref_sink(receiver)));
+    gst_bin_add(GST_BIN(pipeline), receiver);
+    start(receiver);
+    return true;
+}
+
+QList<GstElement*> GstPeerBridge::close()
+{
+    std::lock_guard lock(mutex);
+    m_closing = true;
+    return std::exchange(m_receivers, {});
 }
 
 void GstPeerBridge::connectSignal(void* instance, const char* signal, void (*handler)(),

@@ -10,6 +10,7 @@
 #include "plugins/webrtc/gst_receive_branch.h"
 #include "plugins/webrtc/gst_remote_stream.h"
 #include "plugins/webrtc/gst_sdp_exchange.h"
+#include "plugins/webrtc/gst_take_down.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
@@ -17,6 +18,12 @@
 
 #include <atomic>
 #include <stdexcept>
+
+namespace {
+
+std::atomic<int> g_liveWebRtcBins{0};
+
+} // namespace
 
 QCoro::Task<std::shared_ptr<RtcPeerConnection>> GstPeerConnection::open(std::shared_ptr<GstCaptureSession> session,
                                                                          WebRtcStackOptions options,
@@ -35,7 +42,9 @@ QCoro::Task<std::shared_ptr<RtcPeerConnection>> GstPeerConnection::open(std::sha
         GstElement* webrtc = gst_element_factory_make("webrtcbin", nullptr);
         if (!webrtc)
             throw std::runtime_error("webrtcbin");
-        gst_object_ref(webrtc);
+        gst_object_ref_sink(webrtc);
+        ++g_liveWebRtcBins;
+        g_object_weak_ref(G_OBJECT(webrtc), [](gpointer, GObject*) { --g_liveWebRtcBins; }, nullptr);
         g_object_set(webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
         servers.applyTo(webrtc, loopbackOnly);
         GstPeerBridge::followConnection(webrtc, bridge);
@@ -66,7 +75,7 @@ GstPeerConnection::~GstPeerConnection()
     }
     if (!m_closed) {
         // Stopping joins GStreamer's threads: never on the caller's thread.
-        QThreadPool::globalInstance()->start([session = m_session, webrtc = m_webrtc, bridge = m_bridge, feeders = m_feeders] {
+        GstTakeDown::threads()->start([session = m_session, webrtc = m_webrtc, bridge = m_bridge, feeders = m_feeders] {
             release(session, webrtc, bridge, feeders);
         });
     } else {
@@ -141,7 +150,7 @@ QCoro::Task<> GstPeerConnection::close()
     auto feeders = m_feeders;
     GstElement* webrtc = m_webrtc;
     gst_object_ref(webrtc);
-    auto releasing = runOnWorker(QThreadPool::globalInstance(), [session, webrtc, bridge, feeders] {
+    auto releasing = runOnWorker(GstTakeDown::threads(), [session, webrtc, bridge, feeders] {
         release(session, webrtc, bridge, feeders);
         return true;
     });
@@ -163,21 +172,26 @@ void GstPeerConnection::announceTrack()
     emit track({m_bridge->remote});
 }
 
+int GstPeerConnection::liveWebRtcBins()
+{
+    return g_liveWebRtcBins.load();
+}
+
 void GstPeerConnection::release(std::shared_ptr<GstCaptureSession> session, GstElement* webrtc,
                                 std::shared_ptr<GstPeerBridge> bridge, QList<GstTrackFeeder> feeders)
 {
-    GstBin* bin = GST_BIN(session->pipeline);
+    // From here on no receive branch joins; those that did are taken down below.
+    const QList<GstElement*> receivers = bridge->close();
     for (const GstTrackFeeder& feeder : feeders)
-        feeder.release(session->pipeline);
-    g_signal_handlers_disconnect_matched(webrtc, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, nullptr, nullptr);
-    gst_element_set_state(webrtc, GST_STATE_NULL);
-    for (GstElement* receiver : bridge->takeReceivers()) {
-        gst_element_set_state(receiver, GST_STATE_NULL);
-        gst_bin_remove(bin, receiver);
-        gst_object_unref(receiver);
-    }
-    gst_bin_remove(bin, webrtc);
-    gst_object_unref(webrtc);
+        feeder.detach();
+    // Stopped first, webrtcbin lets go of what the queues push into it and feeds the
+    // receive branches nothing more.
+    GstTakeDown::stop(webrtc);
+    for (const GstTrackFeeder& feeder : feeders)
+        feeder.remove(session->pipeline);
+    for (GstElement* receiver : receivers)
+        GstTakeDown::remove(session->pipeline, receiver);
+    GstTakeDown::remove(session->pipeline, webrtc);
 }
 
 QFuture<RtcSessionDescription> GstPeerConnection::describe(const char* action, const QString& type)

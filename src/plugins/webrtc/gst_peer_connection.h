@@ -17,14 +17,19 @@ typedef struct _GstElement GstElement;
 /// through the capture's tees; what it receives is played and shown by its receive branch.
 /// GStreamer's callbacks reach it queued on its own thread, through the bridge.
 ///
-/// Closing (or going away unclosed) releases its elements on a worker thread, in this order:
-/// the tee branches, webrtcbin's handlers and state, the receive branches, webrtcbin itself.
+/// Closing (or going away unclosed) releases its elements on GstTakeDown's threads, in this
+/// order: the bridge takes no more receive branches, the tees stop feeding it, webrtcbin
+/// stops, then the tee branches' queues, the receive branches and webrtcbin leave the
+/// pipeline; each element is taken down as GstTakeDown does, so no state change of the
+/// running pipeline starts it again.
 class GstPeerConnection final : public RtcPeerConnection {
 public:
     /// A new connection in `session`'s pipeline with the ICE servers of `configuration`
     /// (none in loopback mode); webrtcbin is built and started on a worker thread.
     static QCoro::Task<std::shared_ptr<RtcPeerConnection>> open(std::shared_ptr<GstCaptureSession> session,
                                                                 WebRtcStackOptions options, QJsonObject configuration);
+    /// The connections' webrtcbins of this process that GStreamer has not yet freed.
+    static int liveWebRtcBins();
 
     GstPeerConnection(std::shared_ptr<GstCaptureSession> session, GstElement* webrtc, std::shared_ptr<GstPeerBridge> bridge);
     ~GstPeerConnection() override;

@@ -52,22 +52,20 @@ void gstOnDecodedPad(GstElement*, GstPad* pad, gpointer data)
             gst_object_unref(sink);
         return;
     }
-    gst_object_ref(sink);
-    gst_bin_add(GST_BIN(bridge->pipeline), sink);
-    if (!audio)
-        GstVideoFrames::connect(sink, "kova_frames", bridge->remote->frames());
-    // Running before it is linked, as every branch added to the playing pipeline: a pad not
-    // yet active would answer the decoder "flushing" and stop the peer's stream.
-    gst_element_sync_state_with_parent(sink);
-    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
     const RtcMediaTrack::Kind trackKind = audio ? RtcMediaTrack::Kind::Audio : RtcMediaTrack::Kind::Video;
-    gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER, gstCountBuffer, &bridge->remote->counter(trackKind), nullptr);
-    gst_pad_link(pad, sinkPad);
-    gst_object_unref(sinkPad);
-    {
-        std::lock_guard lock(bridge->mutex);
-        bridge->receivers.append(sink);
-    }
+    const bool added = bridge->addReceiver(sink, [&](GstElement* branch) {
+        if (!audio)
+            GstVideoFrames::connect(branch, "kova_frames", bridge->remote->frames());
+        // Running before it is linked, as every branch added to the playing pipeline: a pad
+        // not yet active would answer the decoder "flushing" and stop the peer's stream.
+        gst_element_sync_state_with_parent(branch);
+        GstPad* sinkPad = gst_element_get_static_pad(branch, "sink");
+        gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER, gstCountBuffer, &bridge->remote->counter(trackKind), nullptr);
+        gst_pad_link(pad, sinkPad);
+        gst_object_unref(sinkPad);
+    });
+    if (!added)
+        return;
     bridge->remote->addTrack(trackKind);
     bridge->post([](GstPeerConnection& pc) { pc.announceTrack(); });
 }
@@ -80,15 +78,13 @@ void gstOnIncomingPad(GstElement*, GstPad* pad, gpointer data)
     GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
     if (!decoder)
         return;
-    gst_object_ref(decoder);
     GstPeerBridge::connectSignal(decoder, "pad-added", G_CALLBACK(gstOnDecodedPad), bridge);
-    gst_bin_add(GST_BIN(bridge->pipeline), decoder);
-    gst_element_sync_state_with_parent(decoder);
-    GstPad* decoderSink = gst_element_get_static_pad(decoder, "sink");
-    gst_pad_link(pad, decoderSink);
-    gst_object_unref(decoderSink);
-    std::lock_guard lock(bridge->mutex);
-    bridge->receivers.append(decoder);
+    bridge->addReceiver(decoder, [pad](GstElement* branch) {
+        gst_element_sync_state_with_parent(branch);
+        GstPad* decoderSink = gst_element_get_static_pad(branch, "sink");
+        gst_pad_link(pad, decoderSink);
+        gst_object_unref(decoderSink);
+    });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "plugins/webrtc/gst_capture_session.h"
 #include "plugins/webrtc/gst_includes.h"
+#include "plugins/webrtc/gst_take_down.h"
 
 #include <stdexcept>
 
@@ -14,6 +15,7 @@ GstTrackFeeder GstTrackFeeder::link(GstElement* pipeline, GstElement* tee, GstEl
     // oldest buffers rather than fill and stall the tee, which would starve the other
     // peers' branches (and keep a branch added meanwhile from ever getting its caps).
     g_object_set(queue, "leaky", 2 /* downstream */, nullptr);
+    gst_object_ref_sink(queue);
     gst_bin_add(GST_BIN(pipeline), queue);
     // The branch runs before the tee feeds it. A buffer the tee pushes into a pad not yet
     // active comes back "flushing", and the capture's live source then stops for good:
@@ -40,20 +42,22 @@ GstTrackFeeder GstTrackFeeder::link(GstElement* pipeline, GstElement* tee, GstEl
             gst_element_release_request_pad(tee, teePad);
             gst_object_unref(teePad);
         }
-        gst_element_set_state(queue, GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(pipeline), queue);
+        GstTakeDown::remove(pipeline, queue);
         throw std::runtime_error("the track could not be linked");
     }
     return GstTrackFeeder{tee, teePad, queue};
 }
 
-void GstTrackFeeder::release(GstElement* pipeline) const
+void GstTrackFeeder::detach() const
 {
     GstPad* queueSink = gst_element_get_static_pad(queue, "sink");
     gst_pad_unlink(teePad, queueSink);
     gst_object_unref(queueSink);
     gst_element_release_request_pad(tee, teePad);
     gst_object_unref(teePad);
-    gst_element_set_state(queue, GST_STATE_NULL);
-    gst_bin_remove(GST_BIN(pipeline), queue);
+}
+
+void GstTrackFeeder::remove(GstElement* pipeline) const
+{
+    GstTakeDown::remove(pipeline, queue);
 }

@@ -10,12 +10,16 @@ typedef struct _GstPad GstPad;
 struct GstTrackFeeder {
     GstElement* tee = nullptr;
     GstPad* teePad = nullptr;
-    GstElement* queue = nullptr;
+    GstElement* queue = nullptr; // with a reference of its own until the release
 
     /// Links `tee` to `webrtc` through a new queue in `pipeline`; throws, leaving nothing
     /// behind, when it cannot.
     static GstTrackFeeder link(GstElement* pipeline, GstElement* tee, GstElement* webrtc, RtcMediaTrack::Kind kind);
-    /// Unlinks the queue from the tee, gives the tee's pad back and removes the queue.
-    /// Joins GStreamer's threads: never on the UI thread.
-    void release(GstElement* pipeline) const;
+    /// Stops feeding: unlinks the queue from the tee and gives the tee's pad back, so the
+    /// tee goes on feeding the other connections as before.
+    void detach() const;
+    /// Takes the queue down (GstTakeDown), once the connection's webrtcbin has stopped:
+    /// until it is negotiated webrtcbin holds its input, and a queue whose push it holds
+    /// would wait for it to stop. Joins GStreamer's threads: never on the UI thread.
+    void remove(GstElement* pipeline) const;
 };

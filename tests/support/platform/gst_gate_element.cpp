@@ -41,11 +41,7 @@ void kova_test_gate_class_init(KovaTestGateClass* gateClass)
 
 void kova_test_gate_init(KovaTestGate*)
 {
-    TestGate& gate = testGate();
-    std::unique_lock lock(gate.lock);
-    ++gate.waiting;
-    gate.opened.wait(lock, [&gate] { return !gate.shut; });
-    --gate.waiting;
+    GstGateElement::pass();
 }
 
 } // namespace
@@ -80,6 +76,15 @@ bool holding()
 {
     const std::scoped_lock lock(testGate().lock);
     return testGate().waiting > 0;
+}
+
+void pass()
+{
+    TestGate& gate = testGate();
+    std::unique_lock lock(gate.lock);
+    ++gate.waiting;
+    gate.opened.wait(lock, [&gate] { return !gate.shut; });
+    --gate.waiting;
 }
 
 } // namespace GstGateElement

@@ -13,7 +13,10 @@ bool registerOnce();
 /// From now on, making the element waits until `open`.
 void shut();
 void open();
-/// Whether the making of an element waits at the gate now.
+/// Whether something waits at the gate now.
 bool holding();
+/// Waits here while the gate is shut, as the making of the element does: for a step of
+/// GStreamer's own (a signal it emits, say) that the test must catch in the middle.
+void pass();
 
 } // namespace GstGateElement
