@@ -19,8 +19,9 @@ public:
     /// A stack with these options; when the plugin cannot be loaded, a stack whose every
     /// request fails with the text that calls are unavailable.
     static std::shared_ptr<WebRtcStack> createStack(const WebRtcStackOptions& options = {});
-    /// The elements a call with these options needs that this system lacks; the plugin's
-    /// file name when the plugin itself cannot be loaded.
+    /// The elements every call with these options needs that this system lacks (the sinks'
+    /// included, not the described microphone and camera: each capture finds its own); the
+    /// plugin's file name when the plugin itself cannot be loaded.
     static QStringList missingElements(const WebRtcStackOptions& options = {});
     /// Whether the plugin has been loaded in this process.
     static bool isLoaded();

@@ -16,8 +16,9 @@ public:
     virtual ~WebRtcStackFactory() = default;
 
     virtual std::shared_ptr<WebRtcStack> createStack(const WebRtcStackOptions& options) = 0;
-    /// The elements a call with these options needs that this system lacks (starts the
-    /// media framework when needed: not on the UI thread at start-up).
+    /// The elements every call with these options needs that this system lacks, the
+    /// described microphone and camera left out (starts the media framework when needed: not
+    /// on the UI thread at start-up).
     virtual QStringList missingElements(const WebRtcStackOptions& options) = 0;
 };
 

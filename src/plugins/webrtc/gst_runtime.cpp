@@ -94,10 +94,8 @@ QStringList GstRuntime::missingElements(const WebRtcStackOptions& options)
     QStringList wanted;
     for (const char* name : kGstNeededElements)
         wanted.append(QString::fromLatin1(name));
-    // A described source ends in an identity (GstDevices); a device makes its own element.
-    for (const std::optional<QString>& source : {options.audioSource, options.videoSource})
-        if (source)
-            wanted += factoriesOf(*source) << QStringLiteral("identity");
+    // The described microphone and camera stay out: the answer holds for the whole process,
+    // and a description that does not build fails its own capture only (GstDevices).
     wanted += factoriesOf(options.audioSink) + factoriesOf(options.videoSink);
     return missingFactories(wanted);
 }

@@ -43,7 +43,9 @@ public:
     /// No speakerphone on the desktop.
     QCoro::Task<> setSpeakerphone(bool on) override;
 
-    /// The elements a call needs that this system lacks (starts GStreamer when needed).
+    /// The elements every call needs that this system lacks, the options' sinks included but
+    /// not their microphone and camera, which each capture finds for itself (starts GStreamer
+    /// when needed).
     static QStringList missingElements(const Options& options);
 
 private:

@@ -1,5 +1,6 @@
 #include "core/time/clock.h"
 #include "platform/camera/camera_capture.h"
+#include "platform/camera/camera_session.h"
 #include "plugins/webrtc/gst_camera_session.h"
 #include "shared/audio/m4a_duration.h"
 #include "support/harness/test_main.h"
@@ -14,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+
+#include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -36,11 +40,41 @@ QStringList mp4TrackKinds(const QByteArray& bytes)
     return kinds;
 }
 
+// The GStreamer camera session as the capture holds it, keeping what the capture's own close
+// answered: whether the capture released the camera shows, rather than a close of the test's.
+class WatchedCameraSession final : public CameraSession {
+public:
+    explicit WatchedCameraSession(CameraSources sources)
+        : m_session(std::make_unique<GstCameraSession>(std::move(sources)))
+    {
+        connect(m_session.get(), &CameraSession::firstFrame, this, &CameraSession::firstFrame);
+        connect(m_session.get(), &CameraSession::failed, this, &CameraSession::failed);
+    }
+
+    QCoro::Task<> start() override { return m_session->start(); }
+    void attachViewfinder(QObject* sink) override { m_session->attachViewfinder(sink); }
+    void detachViewfinder(QObject* sink) override { m_session->detachViewfinder(sink); }
+    QCoro::Task<QImage> takePhoto() override { return m_session->takePhoto(); }
+    QCoro::Task<> startRecording(QString path) override { return m_session->startRecording(std::move(path)); }
+    QCoro::Task<> stopRecording() override { return m_session->stopRecording(); }
+    QFuture<void> close() override
+    {
+        closed = m_session->close();
+        return *closed;
+    }
+
+    /// What the capture's close answered; none while the capture has not closed the session.
+    std::optional<QFuture<void>> closed;
+
+private:
+    std::unique_ptr<GstCameraSession> m_session;
+};
+
 // The camera page's capture over the real GStreamer camera, on a clock of its own.
 struct CameraRun {
     QTemporaryDir dir;
     std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
-    GstCameraSession* session = nullptr;
+    WatchedCameraSession* session = nullptr;
     std::unique_ptr<CameraCapture> capture;
     /// The running time as the page shows it: read whenever the capture says it changed.
     QString shownElapsed;
@@ -48,7 +82,7 @@ struct CameraRun {
     CameraRun(CameraCaptureMode mode, CameraSources sources)
     {
         CameraCapture::Setup setup{mode, 85, dir.filePath(QStringLiteral("camera")), clock};
-        auto opened = std::make_unique<GstCameraSession>(std::move(sources));
+        auto opened = std::make_unique<WatchedCameraSession>(std::move(sources));
         session = opened.get();
         capture = std::make_unique<CameraCapture>(std::move(setup), std::move(opened));
         QObject::connect(capture.get(), &CameraCapture::elapsedChanged, capture.get(),
@@ -61,11 +95,15 @@ struct CameraRun {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     QStringList filesLeft() const { return QDir(dir.filePath(QStringLiteral("camera"))).entryList(QDir::Files); }
-    /// Waits until the camera is released, its pipelines stopped and freed, and what follows
-    /// on the worker threads done.
+    /// Waits until the capture has released the camera (closed its session), the session's
+    /// pipelines are stopped and freed, and what follows on the worker threads is done.
     bool settled()
     {
-        const QFuture<void> released = session->close(); // already closed by the capture: only answers
+        if (!session->closed) {
+            qWarning("the capture has not closed its camera session");
+            return false;
+        }
+        const QFuture<void> released = *session->closed;
         if (!QTest::qWaitFor([&released] { return released.isFinished() && GstCameraSession::livePipelines() == 0; },
                              kCameraWaitMs))
             return false;

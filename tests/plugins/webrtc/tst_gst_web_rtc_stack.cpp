@@ -1,3 +1,4 @@
+#include "platform/webrtc/rtc_media_stream.h"
 #include "plugins/webrtc/gst_capture_session.h"
 #include "plugins/webrtc/gst_web_rtc_stack.h"
 #include "support/harness/await_task.h"
@@ -63,6 +64,10 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("GStreamer elements missing: ") + missing.join(QStringLiteral(", "))));
     }
 
+    // A capture whose device is missing or unusable fails with words that name it, and
+    // leaves nothing in GStreamer, even once its pipeline was built (a camera that is not
+    // there fails only when the pipeline starts). It fails that capture alone: with the
+    // microphone there, a voice call on the same stack then starts.
     void aMissingDeviceIsNamed_data()
     {
         const QString microphone = LoopbackCallParty::stackOptions().audioSource.value();
@@ -70,13 +75,17 @@ private slots:
         QTest::addColumn<std::optional<QString>>("audioSource");
         QTest::addColumn<std::optional<QString>>("videoSource");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("video call, no camera")
-            << true << std::optional(microphone) << std::optional<QString>() << "Nenhuma câmera encontrada.";
-        QTest::newRow("voice call, no microphone")
-            << false << std::optional<QString>() << std::optional<QString>() << "Nenhum microfone encontrado.";
+        QTest::addColumn<bool>("voiceCallAfter");
+        QTest::newRow("video call, no camera") << true << std::optional(microphone) << std::optional<QString>()
+                                               << "Nenhuma câmera encontrada." << true;
+        QTest::newRow("voice call, no microphone") << false << std::optional<QString>() << std::optional<QString>()
+                                                   << "Nenhum microfone encontrado." << false;
         QTest::newRow("a camera source that does not build")
             << true << std::optional(microphone) << std::optional<QString>("videotestsrc ! no_such_element")
-            << "A câmera indicada em KOVA_CAMERA_SOURCE não pôde ser aberta.";
+            << "A câmera indicada em KOVA_CAMERA_SOURCE não pôde ser aberta." << true;
+        QTest::newRow("a camera that is not there")
+            << true << std::optional(microphone) << std::optional<QString>("v4l2src device=/nonexistent/video9")
+            << "Não foi possível usar o microfone ou a câmera." << true;
     }
     void aMissingDeviceIsNamed()
     {
@@ -84,6 +93,7 @@ private slots:
         QFETCH(std::optional<QString>, audioSource);
         QFETCH(std::optional<QString>, videoSource);
         QFETCH(QString, failure);
+        QFETCH(bool, voiceCallAfter);
         WebRtcStackOptions options = LoopbackCallParty::stackOptions();
         options.audioSource = audioSource;
         options.videoSource = videoSource;
@@ -92,6 +102,19 @@ private slots:
 
         QCOMPARE(failureOf([&] { awaitTask(stack.getUserMedia(RtcMediaConstraints{true, video})); }), failure);
         QCOMPARE(GstCaptureSession::livePipelines(), 0);
+        if (!voiceCallAfter)
+            return;
+
+        std::shared_ptr<RtcMediaStream> voice;
+        const QString voiceFailure =
+            failureOf([&] { voice = awaitTask(stack.getUserMedia(RtcMediaConstraints{true, false})); });
+        QCOMPARE(voiceFailure, QString());
+        QCOMPARE(voice->tracks().size(), 1);
+        QCOMPARE(voice->tracks().first()->kind(), RtcMediaTrack::Kind::Audio);
+        QCOMPARE(GstCaptureSession::livePipelines(), 1);
+        awaitTask(voice->dispose());
+        voice.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(GstCaptureSession::livePipelines(), 0, kCallWaitMs);
     }
 
     // A video call between two parties, connected, then hung up on both sides: nothing of
