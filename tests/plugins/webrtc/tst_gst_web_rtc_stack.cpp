@@ -1,5 +1,6 @@
 #include "platform/webrtc/rtc_media_stream.h"
 #include "plugins/webrtc/gst_capture_session.h"
+#include "plugins/webrtc/gst_peer_connection.h"
 #include "plugins/webrtc/gst_web_rtc_stack.h"
 #include "support/harness/await_task.h"
 #include "support/harness/failure_of.h"
@@ -136,6 +137,7 @@ private slots:
         awaitTask(ana.engine().hangup());
         awaitTask(bruno.engine().hangup());
         QTRY_COMPARE_WITH_TIMEOUT(GstCaptureSession::livePipelines(), 0, kCallWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(GstPeerConnection::liveWebRtcBins(), 0, kCallWaitMs);
     }
 };
 
