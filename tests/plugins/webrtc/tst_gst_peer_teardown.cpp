@@ -10,6 +10,7 @@
 
 #include <gst/gst.h>
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <atomic>
@@ -156,6 +157,7 @@ private slots:
             nullptr);
 
         GstGateElement::shut();
+        const auto openAtTheEnd = qScopeGuard([] { GstGateElement::open(); });
         auto closing = call.connection->close();
         QTRY_VERIFY(GstGateElement::holding()); // the receive branch is out, webrtcbin still in
 
@@ -193,6 +195,11 @@ private slots:
 
         GstGateElement::shut();
         std::thread streaming([&call] { call.pushStreamStart(); });
+        const auto joinAtTheEnd = qScopeGuard([&streaming] {
+            GstGateElement::open();
+            if (streaming.joinable())
+                streaming.join();
+        });
         QTRY_VERIFY(GstGateElement::holding()); // the decoded pad's branch is being made
         auto closing = call.connection->close();
         // The release has begun taking the receiving side down (and waits for the stream).
