@@ -163,12 +163,6 @@ QCoro::Task<HttpResponse> ApiClient::get(QString path, QUrlQuery query, RequestO
     co_return co_await send(std::move(request), std::move(options));
 }
 
-QCoro::Task<HttpResponse> ApiClient::post(QString path, QJsonObject body, RequestOptions options)
-{
-    co_return co_await post(std::move(path), QJsonDocument(body).toJson(QJsonDocument::Compact),
-                            QByteArray("application/json"), std::move(options));
-}
-
 QCoro::Task<HttpResponse> ApiClient::post(QString path, QByteArray body, QByteArray contentType, RequestOptions options)
 {
     HttpRequest request;
@@ -176,16 +170,6 @@ QCoro::Task<HttpResponse> ApiClient::post(QString path, QByteArray body, QByteAr
     request.path = std::move(path);
     request.body = std::move(body);
     request.setHeader("Content-Type", contentType);
-    co_return co_await send(std::move(request), std::move(options));
-}
-
-QCoro::Task<HttpResponse> ApiClient::put(QString path, QJsonObject body, RequestOptions options)
-{
-    HttpRequest request;
-    request.method = "PUT";
-    request.path = std::move(path);
-    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    request.setHeader("Content-Type", "application/json");
     co_return co_await send(std::move(request), std::move(options));
 }
 

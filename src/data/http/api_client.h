@@ -29,7 +29,7 @@ class QNetworkRequest;
 // time-outs, refused or dropped connections, certificate failures and cancellations are
 // thrown as HttpErrors of their own kinds, without a reply.
 //
-//   auto reply = co_await api.post("/api/auth.php", QJsonObject{{"action", "status"}});
+//   auto reply = co_await api.post("/api/auth.php", orderedJsonObject({{"action", "status"}}), "application/json");
 //   if (reply.statusCode == 200 && reply.json.isObject()) ...
 //
 // A download names a file in RequestOptions::saveTo: the body streams into it, written on
@@ -67,12 +67,9 @@ public:
     QUrl resolve(const QString& path, const QUrlQuery& query = {}) const;
 
     QCoro::Task<HttpResponse> get(QString path, QUrlQuery query = {}, RequestOptions options = {});
-    /// POST with the map as a JSON body (content type application/json).
-    QCoro::Task<HttpResponse> post(QString path, QJsonObject body, RequestOptions options = {});
-    /// POST with raw bytes of the given content type.
+    /// POST with the bytes of a body of the given content type (a JSON body is written by
+    /// orderedJsonObject, which keeps its keys' order).
     QCoro::Task<HttpResponse> post(QString path, QByteArray body, QByteArray contentType, RequestOptions options = {});
-    /// PUT with the map as a JSON body.
-    QCoro::Task<HttpResponse> put(QString path, QJsonObject body, RequestOptions options = {});
     QCoro::Task<HttpResponse> del(QString path, QUrlQuery query = {}, RequestOptions options = {});
     /// Any request; the shorthands above all end here.
     QCoro::Task<HttpResponse> send(HttpRequest request, RequestOptions options = {});

@@ -1,3 +1,4 @@
+#include "core/json/ordered_json.h"
 #include "data/http/api_client.h"
 #include "data/http/sessionless_api_client_provider.h"
 #include "data/http/auth_events.h"
@@ -124,8 +125,9 @@ private slots:
             return FakeResponse::json(QJsonObject{{"success", false}, {"error", "Sessão expirada"}}, 401);
         });
         QSignalSpy expired(&authEvents(), &AuthEvents::sessionExpired);
-        const HttpResponse reply = awaitTask(method == "GET" ? api().get("/api/auth.php")
-                                                                   : api().post("/api/auth.php", QJsonObject{{"action", "status"}}));
+        const HttpResponse reply = awaitTask(
+            method == "GET" ? api().get("/api/auth.php")
+                            : api().post("/api/auth.php", orderedJsonObject({{"action", "status"}}), "application/json"));
         QCOMPARE(reply.statusCode, 401);
         QCOMPARE(reply.json.toObject().value("error").toString(), QString::fromUtf8("Sessão expirada"));
         QCOMPARE(expired.count(), 1);
@@ -140,7 +142,7 @@ private slots:
         });
         m_server->injectFault("/api/x.php", FakeChatServer::Fault{.delay = 1s, .times = 1});
         QSignalSpy expired(&authEvents(), &AuthEvents::sessionExpired);
-        auto late = api().post("/api/x.php", QJsonObject{{"a", 1}});
+        auto late = api().post("/api/x.php", orderedJsonObject({{"a", 1}}), "application/json");
         QTRY_COMPARE(m_server->requestsTo("/api/x.php").size(), 1);
         m_container->read(sessionGenerationProvider)->advance();
 
@@ -169,7 +171,8 @@ private slots:
         m_server->handle("/api/echo.php", [](const FakeRequest& r, FakeServerState&) {
             return FakeResponse::json(QJsonObject{{"got", r.json()}, {"type", QString::fromLatin1(r.header("Content-Type"))}});
         });
-        const HttpResponse reply = awaitTask(api().post("/api/echo.php", QJsonObject{{"a", 1}, {"b", "ç"}}));
+        const HttpResponse reply =
+            awaitTask(api().post("/api/echo.php", orderedJsonObject({{"a", 1}, {"b", "ç"}}), "application/json"));
         const QJsonObject body = reply.json.toObject();
         QCOMPARE(body.value("type").toString(), QString("application/json"));
         QCOMPARE(body.value("got").toObject(), (QJsonObject{{"a", 1}, {"b", "ç"}}));
@@ -583,7 +586,8 @@ private slots:
             return r;
         });
         m_server->handle("/new", okJson);
-        const HttpResponse reply = awaitTask(api().post("/old", QJsonObject{{"password", "x"}}));
+        const HttpResponse reply =
+            awaitTask(api().post("/old", orderedJsonObject({{"password", "x"}}), "application/json"));
         QCOMPARE(reply.statusCode, 200);
         const FakeRequest landed = m_server->requests().last();
         QCOMPARE(landed.path, QString("/new"));

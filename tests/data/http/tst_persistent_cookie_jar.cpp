@@ -1,3 +1,4 @@
+#include "core/json/ordered_json.h"
 #include "core/time/clock_provider.h"
 #include "data/http/cookie_interceptor.h"
 #include "data/http/cookie_jar_provider.h"
@@ -87,7 +88,7 @@ private slots:
         QCOMPARE(QFile::permissions(folder), privateFolder());
 
         rig.server->handle("/api/auth.php", setting({"PHPSESSID=abc123; Path=/; HttpOnly"}));
-        awaitTask(rig.api().post("/api/auth.php", QJsonObject{{"action", "login"}}));
+        awaitTask(rig.api().post("/api/auth.php", orderedJsonObject({{"action", "login"}}), "application/json"));
         QVERIFY(QFile::exists(rig.jar().filePath()));
         QCOMPARE(QFile::permissions(rig.jar().filePath()), privateFile());
         umask(previous);
@@ -99,7 +100,7 @@ private slots:
         rig.server->handle("/api/auth.php",
                            setting({"PHPSESSID=abc123; Path=/; HttpOnly", "remember=yes; Max-Age=86400; Path=/"}));
         rig.server->handle("/api/conversations.php", ok);
-        awaitTask(rig.api().post("/api/auth.php", QJsonObject{{"action", "login"}}));
+        awaitTask(rig.api().post("/api/auth.php", orderedJsonObject({{"action", "login"}}), "application/json"));
         awaitTask(rig.api().get("/api/conversations.php"));
         const FakeRequest& sent = rig.server->requests().last();
         QCOMPARE(sent.cookie("PHPSESSID"), QByteArray("abc123"));
@@ -194,7 +195,7 @@ private slots:
             logged << text;
         });
         try {
-            awaitTask(rig.api().post("/api/auth.php", QJsonObject{{"action", "login"}}));
+            awaitTask(rig.api().post("/api/auth.php", orderedJsonObject({{"action", "login"}}), "application/json"));
             qInstallMessageHandler(previous);
             QFAIL("the reply should have become an error");
         } catch (const HttpError& error) {
@@ -273,7 +274,7 @@ private slots:
     {
         ServerTestRig rig;
         rig.server->handle("/api/auth.php", setting({"sid=abc; Path=/", "deep=1; Path=/api"}));
-        awaitTask(rig.api().post("/api/auth.php", QJsonObject{{"action", "login"}}));
+        awaitTask(rig.api().post("/api/auth.php", orderedJsonObject({{"action", "login"}}), "application/json"));
         PersistentCookieJar& jar = rig.jar();
         const auto cookie = [](const QByteArray& name, const QString& domain) {
             QNetworkCookie c(name, "1");

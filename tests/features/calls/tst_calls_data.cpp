@@ -311,28 +311,37 @@ private slots:
     }
 
     // The ring's body, byte for byte: "acao", "modo", then whom to call; a peer wins over the
-    // conversation.
+    // conversation. An invitation into the call rung: "acao", the call, then the user.
     void ringBodiesOnTheWire_data()
     {
         QTest::addColumn<qint64>("conversationId");
         QTest::addColumn<bool>("video");
         QTest::addColumn<QString>("peer");
+        QTest::addColumn<QString>("invited"); // empty: the ring's body
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("a contact, video") << qint64(0) << true << "bruno"
+        QTest::newRow("a contact, video") << qint64(0) << true << "bruno" << ""
                                           << QByteArray(R"({"acao":"iniciar","modo":"video","contact":"bruno"})");
-        QTest::newRow("a conversation") << qint64(40) << false << ""
+        QTest::newRow("a conversation") << qint64(40) << false << "" << ""
                                         << QByteArray(R"({"acao":"iniciar","modo":"audio","conversation_id":40})");
-        QTest::newRow("the peer wins") << qint64(7) << false << "carla"
+        QTest::newRow("the peer wins") << qint64(7) << false << "carla" << ""
                                        << QByteArray(R"({"acao":"iniciar","modo":"audio","contact":"carla"})");
+        QTest::newRow("an invitation") << qint64(0) << false << "bruno" << "carla"
+                                       << QByteArray(R"({"acao":"convidar","chamada_id":900,"usuario":"carla"})");
     }
     void ringBodiesOnTheWire()
     {
         QFETCH(qint64, conversationId);
         QFETCH(bool, video);
         QFETCH(QString, peer);
+        QFETCH(QString, invited);
         QFETCH(QByteArray, body);
-        QVERIFY(awaitTask(repo().ring(conversationId, video ? CallKind::Video : CallKind::Audio, peer)).isOk());
-        const FakeRequest sent = server().requestsTo("/api/call.php").value(0);
+        const Result<Call> rung = awaitTask(repo().ring(conversationId, video ? CallKind::Video : CallKind::Audio, peer));
+        QVERIFY(rung.isOk());
+        if (!invited.isEmpty()) {
+            QCOMPARE(rung.value().id, qint64(900));
+            QVERIFY(awaitTask(repo().invite(rung.value().id, invited)).isOk());
+        }
+        const FakeRequest sent = server().requestsTo("/api/call.php").last();
         QCOMPARE(sent.body, body);
         QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
     }

@@ -122,7 +122,7 @@ private slots:
         const MessageReaction r = MessageReaction::fromJson(QJsonDocument::fromJson(json).object());
         QCOMPARE(r.emoji, emoji);
         QCOMPARE(r.count, count);
-        QCOMPARE(MessageReaction::fromJson(r.toJson()), r);
+        QCOMPARE(MessageReaction::fromJson(toJsonObject(r.toJson())), r);
     }
 
     void linkPreviewFromJson()
@@ -134,10 +134,10 @@ private slots:
         QCOMPARE(p.image, std::optional<QString>(u"k1"_qs));
         QCOMPARE(p.siteName, std::optional<QString>(u"Site"_qs));
         QVERIFY(p.hasContent());
-        QCOMPARE(LinkPreview::fromJson(p.toJson()), p);
+        QCOMPARE(LinkPreview::fromJson(toJsonObject(p.toJson())), p);
 
         const LinkPreview bare = LinkPreview::fromJson(obj(R"({"url":" u ","title":"  "})"));
-        QCOMPARE(bare.toJson(), obj(R"({"url":" u "})"));
+        QCOMPARE(orderedJsonObject(bare.toJson()), QByteArray(R"({"url":" u "})"));
         QVERIFY(!bare.hasContent());
         QCOMPARE(LinkPreview::fromJson(QJsonObject()).url, QString());
 

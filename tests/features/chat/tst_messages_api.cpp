@@ -1,3 +1,4 @@
+#include "core/json/ordered_json.h"
 #include "core/time/local_time_zone.h"
 #include "data/http/sessionless_api_client_provider.h"
 #include "features/chat/data/messages_api.h"
@@ -538,8 +539,9 @@ private slots:
     void signedInUserIsTheAuthor()
     {
         m_server->state().auth.addAccount(FakeAccount{.name = "Bia", .password = "segredo"});
-        const HttpResponse login = awaitTask(
-            m_rig->api().post("/api/auth.php", QJsonObject{{"action", "login"}, {"name", "bia"}, {"password", "segredo"}}));
+        const HttpResponse login = awaitTask(m_rig->api().post(
+            "/api/auth.php", orderedJsonObject({{"action", "login"}, {"name", "bia"}, {"password", "segredo"}}),
+            "application/json"));
         QCOMPARE(login.json.toObject().value("success").toBool(), true);
         const qint64 id = awaitTask(api().send(textMessage(3))).value("id").toInteger();
         QCOMPARE(state().find(id)->value("sender").toString(), QString("Bia"));

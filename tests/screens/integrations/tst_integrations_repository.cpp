@@ -169,25 +169,32 @@ private slots:
         QCOMPARE(keys.error(), QStringLiteral("Empresa sem acesso a integrações."));
     }
 
+    // Each body byte for byte, with its method and content type: the keys in the server's order.
     void requestBodiesFollowTheServersOrder()
     {
         QVERIFY(awaitTask(repo().createKey(kCompany, "ci")).isOk());
         QVERIFY(awaitTask(repo().revokeKey(kCompany, 12)).isOk());
         QVERIFY(awaitTask(repo().createBot(kCompany, "Relatório diário", "diario")).isOk());
+        QVERIFY(awaitTask(repo().regenerateBotToken(21, kCompany)).isOk());
         QVERIFY(awaitTask(repo().deleteBot(21, kCompany)).isOk());
         QVERIFY(awaitTask(repo().createWebhook(kCompany, 11, std::nullopt, "  https://novo.exemplo.com/h  ")).isOk());
+        QVERIFY(awaitTask(repo().createWebhook(kCompany, 12, QStringLiteral("s3gredo"), "https://b.exemplo.com")).isOk());
         QVERIFY(awaitTask(repo().deleteWebhook(kCompany, 12)).isOk());
         QStringList bodies;
         for (const FakeRequest& request : server().requests())
             if (request.method != "GET")
-                bodies << QString::fromLatin1(request.method) + ' ' + QString::fromUtf8(request.body);
+                bodies << QString::fromLatin1(request.method + ' ' + request.header("Content-Type") + ' ')
+                              + QString::fromUtf8(request.body);
         QCOMPARE(bodies, (QStringList{
-                             "POST {\"company_id\":7,\"label\":\"ci\",\"expires_in_days\":90}",
-                             "PATCH {\"company_id\":7,\"id\":12,\"revoke\":true}",
-                             "POST {\"company_id\":7,\"slug\":\"diario\",\"display_name\":\"Relatório diário\"}",
-                             "PATCH {\"company_id\":7,\"id\":21,\"disabled\":true}",
-                             "PATCH {\"company_id\":7,\"id\":11,\"webhook_url\":\"https://novo.exemplo.com/h\"}",
-                             "PATCH {\"company_id\":7,\"id\":12,\"webhook_url\":\"\"}",
+                             R"(POST application/json {"company_id":7,"label":"ci","expires_in_days":90})",
+                             R"(PATCH application/json {"company_id":7,"id":12,"revoke":true})",
+                             R"(POST application/json {"company_id":7,"slug":"diario","display_name":"Relatório diário"})",
+                             R"(POST application/json {"company_id":7,"bot_id":21})",
+                             R"(PATCH application/json {"company_id":7,"id":21,"disabled":true})",
+                             R"(PATCH application/json {"company_id":7,"id":11,"webhook_url":"https://novo.exemplo.com/h"})",
+                             R"(PATCH application/json {"company_id":7,"id":12,"webhook_url":"https://b.exemplo.com",)"
+                             R"("webhook_shared_secret":"s3gredo"})",
+                             R"(PATCH application/json {"company_id":7,"id":12,"webhook_url":""})",
                          }));
         // The secret of key 11 was left as it was: no secret was sent.
         QCOMPARE(state().integrations.webhookSecrets.value(11), QStringLiteral("segredo-de-assinatura-11"));

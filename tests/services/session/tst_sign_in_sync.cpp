@@ -1,3 +1,4 @@
+#include "core/json/ordered_json.h"
 #include "core/providers/provider_container.h"
 #include "core/time/clock_provider.h"
 #include "data/http/sessionless_api_client_provider.h"
@@ -103,7 +104,8 @@ struct SignInSyncHarness {
             return;
         }
         awaitTask(rig.api().post("/api/auth.php",
-                                 QJsonObject{{"action", "login"}, {"name", "demo"}, {"password", "demo1234"}}));
+                                 orderedJsonObject({{"action", "login"}, {"name", "demo"}, {"password", "demo1234"}}),
+                                 "application/json"));
         awaitTask(session().restore());
         QCOMPARE(session().currentUsername(), QStringLiteral("demo"));
     }

@@ -1,6 +1,7 @@
 #include "features/chat/data/message_cache_map.h"
 
 #include "core/json/json_read.h"
+#include "core/json/ordered_json.h"
 #include "core/time/iso_date_time.h"
 #include "core/time/local_time_zone.h"
 
@@ -20,14 +21,18 @@ QString compact(const QJsonObject& object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// The counts in their order, each keeping its keys' order.
 std::optional<QString> reactionsText(const QList<MessageReaction>& reactions)
 {
     if (reactions.isEmpty())
         return std::nullopt;
-    QJsonArray list;
-    for (const MessageReaction& r : reactions)
-        list.append(r.toJson());
-    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    QByteArray list = "[";
+    for (qsizetype i = 0; i < reactions.size(); ++i) {
+        if (i > 0)
+            list += ',';
+        list += orderedJsonObject(reactions[i].toJson());
+    }
+    return QString::fromUtf8(list + ']');
 }
 
 QList<MessageReaction> reactionsOfText(const std::optional<QString>& text)
@@ -73,7 +78,8 @@ MessageWrite MessageCacheMap::messageWrite(const Message& m)
     w.status = messageStatusName(m.status);
     if (m.integrationPayload)
         w.integrationPayload = compact(*m.integrationPayload);
-    w.linkPreview = m.linkPreview ? Value<QString>(compact(m.linkPreview->toJson())) : Value<QString>::null();
+    w.linkPreview = m.linkPreview ? Value<QString>(QString::fromUtf8(orderedJsonObject(m.linkPreview->toJson())))
+                                  : Value<QString>::null();
     w.editedFromId = m.editedFromId;
     w.myReaction = m.myReaction;
     w.reactionsJson = reactionsText(m.reactions);

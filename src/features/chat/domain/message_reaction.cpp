@@ -16,9 +16,9 @@ MessageReaction MessageReaction::fromJson(const QJsonObject& json)
     return r;
 }
 
-QJsonObject MessageReaction::toJson() const
+OrderedJsonMembers MessageReaction::toJson() const
 {
-    return QJsonObject{{QStringLiteral("emoji"), emoji}, {QStringLiteral("count"), count}};
+    return {{QStringLiteral("emoji"), emoji}, {QStringLiteral("count"), count}};
 }
 
 size_t qHash(const MessageReaction& r, size_t seed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/ordered_json.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -12,8 +14,8 @@ struct MessageReaction {
     /// whole number, otherwise its text form parsed as a decimal integer, 0 when that fails
     /// (a missing count and the text "x" give 0, the text "3" gives 3).
     static MessageReaction fromJson(const QJsonObject& json);
-    /// {"emoji": emoji, "count": count}.
-    QJsonObject toJson() const;
+    /// {"emoji": emoji, "count": count}, in that order (orderedJsonObject keeps it).
+    OrderedJsonMembers toJson() const;
 
     friend bool operator==(const MessageReaction&, const MessageReaction&) = default;
 };

@@ -36,17 +36,17 @@ LinkPreview LinkPreview::fromJson(const QJsonObject& json)
     return p;
 }
 
-QJsonObject LinkPreview::toJson() const
+OrderedJsonMembers LinkPreview::toJson() const
 {
-    QJsonObject json{{QStringLiteral("url"), url}};
+    OrderedJsonMembers json{{QStringLiteral("url"), url}};
     if (title)
-        json.insert(QStringLiteral("title"), *title);
+        json.append({QStringLiteral("title"), *title});
     if (description)
-        json.insert(QStringLiteral("description"), *description);
+        json.append({QStringLiteral("description"), *description});
     if (siteName)
-        json.insert(QStringLiteral("site_name"), *siteName);
+        json.append({QStringLiteral("site_name"), *siteName});
     if (image)
-        json.insert(QStringLiteral("image"), *image);
+        json.append({QStringLiteral("image"), *image});
     return json;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/ordered_json.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -16,8 +18,9 @@ struct LinkPreview {
     /// url: the text form of "url" as it is (empty when missing). The other four: the text
     /// form trimmed, absent when missing or blank.
     static LinkPreview fromJson(const QJsonObject& json);
-    /// "url" always; "title", "description", "site_name" and "image" only when present.
-    QJsonObject toJson() const;
+    /// "url" always, then "title", "description", "site_name" and "image" in this order, each
+    /// only when present (the stored form keeps this order: orderedJsonObject).
+    OrderedJsonMembers toJson() const;
 
     /// True when title, description or image holds more than white space.
     bool hasContent() const;

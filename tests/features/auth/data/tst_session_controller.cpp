@@ -1,5 +1,6 @@
 #include "app/router/follow_session.h"
 #include "app/router/router.h"
+#include "core/json/ordered_json.h"
 #include "core/providers/provider_container.h"
 #include "core/time/clock_provider.h"
 #include "data/http/sessionless_api_client_provider.h"
@@ -132,7 +133,8 @@ class TestSessionController : public QObject {
     void signedInOnTheServerEarlier()
     {
         awaitTask(container().read(sessionlessApiClientProvider)->post(
-            "/api/auth.php", QJsonObject{{"action", "login"}, {"name", "demo"}, {"password", "demo1234"}}));
+            "/api/auth.php", orderedJsonObject({{"action", "login"}, {"name", "demo"}, {"password", "demo1234"}}),
+            "application/json"));
         QCOMPARE(server().state().auth.sessions.size(), 1);
     }
 

@@ -893,7 +893,8 @@ private slots:
 
     // One column at a time, over a stored row holding every column: an event writes what
     // it carries (null included) and leaves the rest as stored; the local favourite and
-    // played flags are never an event's to write.
+    // played flags are never an event's to write. The stored JSON texts are compared byte for
+    // byte: a reaction and a link preview keep their keys in their own order.
     void anEventOverAStoredRow_data()
     {
         QTest::addColumn<QString>("field");     // the row's member
@@ -932,8 +933,9 @@ private slots:
         row("own reaction kept", "myReaction", {}, kept);
         row("own reaction cleared", "myReaction", {{"my_reaction", QJsonValue::Null}}, QJsonValue::Null);
         row("reactions kept", "reactionsJson", {}, kept);
-        row("reactions", "reactionsJson", {{"reactions", QJsonArray{QJsonObject{{"emoji", "❤"}, {"count", 2}}}}},
-            "[{\"count\":2,\"emoji\":\"❤\"}]");
+        row("reactions", "reactionsJson",
+            {{"reactions", QJsonArray{QJsonObject{{"emoji", "❤"}, {"count", 2}}, QJsonObject{{"emoji", "👍"}, {"count", 1}}}}},
+            "[{\"emoji\":\"❤\",\"count\":2},{\"emoji\":\"👍\",\"count\":1}]");
         row("reply kept", "replyToId", {}, kept);
         row("reply", "replyToId", {{"replyToId", 82}}, 82);
         row("reply missing kept", "replyMissing", {}, kept);
@@ -947,6 +949,11 @@ private slots:
         row("caption kept", "caption", {}, kept);
         row("caption cleared", "caption", {{"caption", QJsonValue::Null}}, QJsonValue::Null);
         row("preview kept", "linkPreview", {}, kept);
+        row("preview", "linkPreview",
+            {{"link_preview", QJsonObject{{"url", "https://b.example/p"}, {"title", "Título"}, {"description", "Descrição"},
+                                          {"site_name", "Exemplo"}, {"image", "k2"}}}},
+            "{\"url\":\"https://b.example/p\",\"title\":\"Título\",\"description\":\"Descrição\","
+            "\"site_name\":\"Exemplo\",\"image\":\"k2\"}");
         row("preview cleared", "linkPreview", {{"linkPreview", QJsonValue::Null}}, QJsonValue::Null);
         row("favourite is local", "isFavorite", {{"is_favorite", false}}, kept);
         row("played is local", "audioPlayed", {{"audio_played", false}}, kept);
