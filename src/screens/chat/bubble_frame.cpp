@@ -286,7 +286,10 @@ const BubbleFrame::Shown& BubbleFrame::worked() const
     m_shown.forwardedGroupLine = forwarded ? forwarded->groupLine : QString();
     m_shown.senderText = !m_isMine && !m_senderName.isEmpty() ? sanitizeForText(m_senderName) : QString();
     m_shown.avatarName = sanitizeForText(m_senderName.trimmed().isEmpty() ? m_message.sender : m_senderName);
-    m_shown.avatarUrl = m_isMine ? QString() : avatarAddress(serverBaseUrl().toString(), m_message.sender).value_or(QString());
+    // A system line has no sender to picture: no address, so nothing is asked of the server.
+    m_shown.avatarUrl = m_isMine || m_message.isSystemLine()
+                            ? QString()
+                            : avatarAddress(serverBaseUrl().toString(), m_message.sender).value_or(QString());
     m_shown.messageKey = BubbleKeys::messageKey(m_message);
     m_shown.swipeKey = BubbleKeys::swipeKey(m_message);
     return m_shown;

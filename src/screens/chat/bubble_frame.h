@@ -81,7 +81,8 @@ class BubbleFrame : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool showSender READ showSender NOTIFY changed)
     Q_PROPERTY(QString senderText READ senderText NOTIFY changed)
     Q_PROPERTY(QString avatarName READ avatarName NOTIFY changed)
-    /// The sender's picture on the server, for other people's messages; "" for own ones.
+    /// The sender's picture on the server, for other people's messages; "" for own ones and
+    /// for system lines.
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
     Q_PROPERTY(bool showStar READ showStar NOTIFY changed)
     Q_PROPERTY(bool showEdited READ showEdited NOTIFY changed)

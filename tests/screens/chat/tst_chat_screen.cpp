@@ -8,6 +8,7 @@
 #include "features/auth/data/auth_providers.h"
 #include "features/chat/data/messages_repository_provider.h"
 #include "screens/chat/controller/chat_controller_provider.h"
+#include "screens/chat/bodies/message_body_content.h"
 #include "screens/chat/screen/chat_screen_view_model.h"
 #include "screens/chat/timeline_model.h"
 #include "data/storage/storage_keys.h"
@@ -16,6 +17,8 @@
 #include "screens/forward/recipients_view_model.h"
 #include "features/contacts/data/contact_nicknames_notifier.h"
 #include "features/contacts/data/contacts_providers.h"
+#include "platform/camera/quick_camera_picker.h"
+#include "platform/media/desktop_image_picker.h"
 #include "platform/media/media_platform_providers.h"
 #include "platform/storage/key_value_store_provider.h"
 #include "platform/storage/known_folders_provider.h"
@@ -23,17 +26,23 @@
 #include "services/session/session_providers.h"
 #include "services/ws/ws_event_router.h"
 #include "services/ws/ws_event_router_provider.h"
+#include "shared/avatar/avatar_face.h"
 #include "shared/navigation/pedido_de_foco_provider.h"
 #include "support/harness/literal_text.h"
 #include "support/harness/qml_harness.h"
 #include "support/harness/queued_turns.h"
 #include "support/harness/test_main.h"
+#include "support/platform/fake_camera_session.h"
 #include "support/platform/fake_clipboard.h"
 #include "support/platform/fake_connectivity_source.h"
+#include "support/platform/fake_file_picker.h"
 #include "support/platform/in_memory_key_value_store.h"
 
 #include "chat_screen_wiring.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQuickItem>
@@ -74,6 +83,92 @@ QJsonObject chatScreenServerReply(qint64 id, const QString& sender, const QStrin
     return message;
 }
 
+// Every picture address the rows of a history hand out, in order: each avatar's and each
+// message body's server picture, noted whenever it changes, in the rows the list has and in
+// those it makes later; and the messages each row has shown. A row that the list reuses
+// takes its new message's fields one at a time; whether the picture loader reaches the
+// server with an address that stood only in between depends on its thread's timing, so
+// every address handed out is kept here.
+class HistoryPictureAddresses : public QObject {
+public:
+    explicit HistoryPictureAddresses(QQuickItem* list)
+        : m_rows(list->property("contentItem").value<QQuickItem*>())
+    {
+        connect(m_rows, &QQuickItem::childrenChanged, this, &HistoryPictureAddresses::follow);
+        follow();
+    }
+
+    /// The messages (their keys) a followed row has shown, in order.
+    QStringList keysShownBy(QQuickItem* row) const { return m_keys.value(row); }
+    /// The addresses handed out that contain `part`.
+    QStringList containing(const QString& part) const { return m_addresses.filter(part); }
+
+private:
+    void follow()
+    {
+        for (QQuickItem* row : m_rows->childItems()) {
+            if (!row->objectName().startsWith(u"historyRow:"_qs) || m_followed.contains(row))
+                continue;
+            m_followed.insert(row);
+            m_keys[row].append(row->objectName().mid(11));
+            connect(row, &QObject::objectNameChanged, this, [this, row] { m_keys[row].append(row->objectName().mid(11)); });
+            if (auto* avatar = qobject_cast<AvatarFace*>(QmlHarness::findUnder(row, u"bubble.avatar"_qs))) {
+                note(avatar->imageUrl());
+                connect(avatar, &AvatarFace::imageUrlChanged, this, [this, avatar] { note(avatar->imageUrl()); });
+            }
+            if (auto* body = row->findChild<MessageBodyContent*>()) {
+                note(body->imageUrl());
+                connect(body, &MessageBodyContent::changed, this, [this, body] { note(body->imageUrl()); });
+            }
+        }
+    }
+    void note(const QString& address)
+    {
+        if (!address.isEmpty())
+            m_addresses.append(address);
+    }
+
+    QQuickItem* m_rows;
+    QSet<QQuickItem*> m_followed;
+    QHash<QQuickItem*, QStringList> m_keys;
+    QStringList m_addresses;
+};
+
+// The ways a picture is picked in the chat, each answered by the test: the camera page over
+// a camera the test drives, the file dialog and the clipboard; and the group's controller
+// whose media service picks with them.
+struct ChatScreenPictureSources {
+    std::shared_ptr<FakeCameraSession::State> camera = std::make_shared<FakeCameraSession::State>();
+    QPointer<FakeCameraSession> session;
+    std::shared_ptr<FakeFilePicker> files = std::make_shared<FakeFilePicker>();
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    std::shared_ptr<ChatController> controller;
+
+    explicit ChatScreenPictureSources(ChatControllerRig& rig)
+    {
+        auto cameraPage = std::make_shared<QuickCameraPicker>(
+            [this] {
+                auto opened = std::make_unique<FakeCameraSession>(camera);
+                session = opened.get();
+                return opened;
+            },
+            rig.rig.folders, rig.rig.clock);
+        controller = rig.controllerWithPickers(std::make_shared<DesktopImagePicker>(files, cameraPage), files);
+    }
+    ~ChatScreenPictureSources() { controller->dispose(); }
+};
+
+QByteArray chatScreenJpeg()
+{
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
 } // namespace
 
 // The chat screen over a real messages repository, cache and controller, against the fake
@@ -98,6 +193,8 @@ class TestChatScreen : public QObject {
     std::shared_ptr<ContactListStream> accepted;
     // The device's settings, where the nicknames are kept.
     std::shared_ptr<InMemoryKeyValueStore> settings;
+    // Where a test that sends pictures picks them (see wirePictureSources).
+    std::unique_ptr<ChatScreenPictureSources> pictures;
 
     // Nicknames given on this device before the screen opens: user -> nickname.
     void giveNicknames(const QHash<QString, QString>& nicknames)
@@ -184,6 +281,11 @@ class TestChatScreen : public QObject {
     bool open(qint64 conversationId = ChatControllerRig::kGroup)
     {
         wireScreen();
+        return show(conversationId);
+    }
+    // The screen over the providers wired before.
+    bool show(qint64 conversationId = ChatControllerRig::kGroup)
+    {
         root = harness->load(QStringLiteral("screens/chat/screen/ChatScreen.qml"),
                              {{"routeArguments", QVariantMap{{"conversationId", conversationId}}}}, {900, 700});
         if (!root)
@@ -269,6 +371,64 @@ class TestChatScreen : public QObject {
         QTest::keyClick(harness->view(), Qt::Key_Return);
     }
 
+    // The providers the screen reads, with the group's controller picking pictures from
+    // `pictures` and the composer pasting from its clipboard.
+    void wirePictureSources()
+    {
+        wireScreen();
+        pictures = std::make_unique<ChatScreenPictureSources>(*rig);
+        harness->container.overrideWithValue(chatControllerProvider(ChatControllerRig::kGroup), pictures->controller);
+        harness->container.overrideWithValue<Clipboard>(clipboardProvider, pictures->clipboard);
+    }
+    // Sends a picture as the user does: from the camera page ("camera"), the file dialog
+    // ("files") or the clipboard ("clipboard"), through the preview sheet.
+    void sendPicture(const QString& source)
+    {
+        const auto pickFromMenu = [&](int entry) {
+            QVERIFY(QMetaObject::invokeMethod(harness->find(u"chatAttachments"_qs), "showAttachMenu"));
+            QObject* menu = harness->findObject(u"attachMenu"_qs);
+            QVERIFY(menu);
+            QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), kChatScreenWaitMs);
+            QVERIFY(QmlHarness::clickWhenInside(
+                harness->view(), [&] { return harness->find(QStringLiteral("attachMenuEntry%1").arg(entry)); }, kChatScreenWaitMs));
+            QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), kChatScreenWaitMs);
+        };
+        if (source == u"camera"_qs) {
+            pickFromMenu(1);
+            QTRY_VERIFY_WITH_TIMEOUT(pictures->session && pictures->camera->started, kChatScreenWaitMs);
+            pictures->session->showFirstFrame();
+            QTRY_VERIFY_WITH_TIMEOUT(harness->shows(u"cameraShutter"_qs) && harness->find(u"cameraShutter"_qs)->isEnabled(),
+                                     kChatScreenWaitMs);
+            QVERIFY(QmlHarness::clickWhenInside(harness->view(), [&] { return harness->find(u"cameraShutter"_qs); },
+                                                kChatScreenWaitMs));
+        } else if (source == u"files"_qs) {
+            QDir().mkpath(rig->rig.folders->documents());
+            const QString path = QDir(rig->rig.folders->documents()).filePath(u"ferias.jpg"_qs);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(chatScreenJpeg());
+            file.close();
+            pictures->files->answer = {PickedFile{path, u"ferias.jpg"_qs, file.size()}};
+            pickFromMenu(0);
+        } else {
+            pictures->clipboard->setData(u"image/jpeg"_qs, chatScreenJpeg());
+            harness->find(u"composer.field"_qs)->forceActiveFocus();
+            QTest::keyClick(harness->view(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QVERIFY(harness->waitUntilShown(u"pastePreviewImage"_qs, kChatScreenWaitMs));
+        QVERIFY(QmlHarness::clickWhenInside(harness->view(), [&] { return harness->find(u"pastePreviewSend"_qs); },
+                                            kChatScreenWaitMs));
+    }
+    // Moves the history by whole pages, one at a time as a reader scrolls (older ones for a
+    // negative count).
+    void scrollPages(int pages)
+    {
+        for (int page = 0; page < std::abs(pages); ++page) {
+            list->setProperty("contentY", list->property("contentY").toReal() + (pages < 0 ? -1 : 1) * list->height());
+            harness->settle();
+        }
+    }
+
 private slots:
     void init()
     {
@@ -286,6 +446,7 @@ private slots:
     void cleanup()
     {
         harness.reset();
+        pictures.reset();
         navigation.reset();
         pages.reset();
         if (contacts)
@@ -1177,6 +1338,108 @@ private slots:
             QVERIFY2(!picture || picture->property("source").toUrl().isEmpty(), key);
         }
         QCOMPARE(picturesAskedFor(QStringLiteral("__system__")), 0);
+    }
+
+    // What is not there is never asked of the server: the sender's picture of a system line
+    // (it has no sender), nor the file of a picture the server has not received, from the
+    // camera, the file dialog or the clipboard. Each message comes while the user reads
+    // older messages; back at the newest, the list shows it in a row it reuses, which takes
+    // the message's fields one at a time (in an order that changes from one run of the
+    // program to the next: the message bodies' own test goes through every order). The
+    // upload is held at the server until the picture shows from its file; let go, the
+    // picture then comes from the server, by its id.
+    void nothingAsksForAPictureThatIsNotThere_data()
+    {
+        QTest::addColumn<QString>("source"); // "server" (a system line), "camera", "files", "clipboard"
+        QTest::addColumn<QString>("body");   // the system line's text
+        QTest::addColumn<QString>("shown");  // the view the row shows it with
+        QTest::newRow("call-log line")
+            << "server" << R"(__SYS:call_log|{"modo":"voz","est":"encerrada","dur":"75","ini":"ana","tipo":"grupo"})"
+            << "callLogBubble";
+        QTest::newRow("membership line") << "server" << "__SYS:member_added|Lia entrou no grupo" << "systemChipBubble";
+        QTest::newRow("unrecognised system line") << "server" << "__SYS:outra_coisa|?" << "bubble.time";
+        QTest::newRow("picture from the camera") << "camera" << "" << "messageBody.image";
+        QTest::newRow("picture from the file dialog") << "files" << "" << "messageBody.image";
+        QTest::newRow("picture from the clipboard") << "clipboard" << "" << "messageBody.image";
+    }
+    void nothingAsksForAPictureThatIsNotThere()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, body);
+        QFETCH(QString, shown);
+        constexpr int count = 40;
+        seed(count);
+        wirePictureSources();
+        QVERIFY(show());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), count, kChatScreenWaitMs);
+        QObject* scroller = harness->findObject(u"historyScroller"_qs);
+        QVERIFY(scroller);
+        harness->waitUntilStill();
+        QTRY_VERIFY_WITH_TIMEOUT(!scroller->property("running").toBool(), kChatScreenWaitMs); // at the newest message
+        HistoryPictureAddresses addresses(list);
+
+        // Reading older messages: rows leave the newest end for the pool.
+        const qreal newestY = list->property("contentY").toReal();
+        scrollPages(-3);
+        QCOMPARE(list->property("contentY").toReal(), newestY - 3 * list->height());
+        FakeMessagesState& messages = rig->rig.server->state().messages;
+        if (source == u"server"_qs) {
+            const QJsonObject line = chatScreenServerMessage(count + 1, Message::systemSender(), body, rig->rig.clock->nowMs());
+            messages.messages << line;
+            messages.nextMessageId = count + 2;
+            router->onEvent({{"event", "message:new"}, {"data", line}});
+        } else {
+            // The upload's first request waits at the server until the test lets it go.
+            rig->rig.server->injectFault(u"/api/upload_chunk.php"_qs, {.delay = 5s, .times = 1});
+            sendPicture(source);
+            QTRY_COMPARE_WITH_TIMEOUT(rig->rig.server->openRequests().size(), 1, kChatScreenWaitMs);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), count + 1, kChatScreenWaitMs);
+        const QString key = newest(TimelineModel::MessageKeyRole).toString();
+
+        // Back at the newest message, in a row the list reused.
+        scrollPages(3);
+        QTRY_VERIFY_WITH_TIMEOUT(row(key), kChatScreenWaitMs);
+        const QStringList shownByItsRow = addresses.keysShownBy(row(key));
+        QVERIFY2(shownByItsRow.size() > 1 && shownByItsRow.last() == key, qPrintable(shownByItsRow.join(u", ")));
+        QQuickItem* view = QmlHarness::findUnder(row(key), shown);
+        QTRY_VERIFY_WITH_TIMEOUT(view && view->isVisible(), kChatScreenWaitMs);
+
+        const auto asked = [&](const QString& path, const QString& user = QString()) {
+            int n = 0;
+            for (const FakeRequest& request : rig->rig.server->requests())
+                n += request.path.startsWith(path) && (user.isEmpty() || request.queryValue(u"user"_qs) == user);
+            return n;
+        };
+        if (source == u"server"_qs) {
+            QTRY_VERIFY_WITH_TIMEOUT(asked(u"/api/serve_avatar.php"_qs, u"ana"_qs) > 0, kChatScreenWaitMs);
+            QVERIFY(!addresses.containing(u"serve_avatar.php?user=ana"_qs).isEmpty());
+            QCOMPARE(addresses.containing(u"serve_avatar.php?user=__system__"_qs), QStringList());
+            QCOMPARE(asked(u"/api/serve_avatar.php"_qs, Message::systemSender()), 0);
+            return;
+        }
+        // The picture shows from its file while the server still holds the upload.
+        QTRY_COMPARE_WITH_TIMEOUT(view->property("status").toInt(), 1, kChatScreenWaitMs); // Image.Ready
+        QVERIFY(view->property("source").toUrl().isLocalFile());
+        QCOMPARE(rig->rig.server->openRequests().size(), 1);
+        QCOMPARE(addresses.containing(u"/uploads/"_qs), QStringList());
+        QCOMPARE(asked(u"/uploads/"_qs), 0);
+
+        // The upload goes on; the server's copy is asked for by its id.
+        rig->rig.clock->advance(5s);
+        QTRY_COMPARE_WITH_TIMEOUT(newest(TimelineModel::StatusRole).toString(), u"sent"_qs, kChatScreenWaitMs);
+        const qint64 id = newest(TimelineModel::IdRole).toLongLong();
+        QVERIFY(messages.filesById.contains(id));
+        const auto pictureAsked = [&] {
+            for (const FakeRequest& request : rig->rig.server->requestsTo(u"/api/serve_image.php"_qs))
+                if (request.queryValue(u"id"_qs) == QString::number(id))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pictureAsked(), kChatScreenWaitMs);
+        QVERIFY(!addresses.containing(QStringLiteral("serve_image.php?id=%1").arg(id)).isEmpty());
+        QCOMPARE(addresses.containing(u"/uploads/"_qs), QStringList());
+        QCOMPARE(asked(u"/uploads/"_qs), 0);
     }
 
     // A direct conversation is titled by the nickname given to its peer, even one kept out

@@ -9,10 +9,16 @@
 #include "support/platform/fake_connectivity_source.h"
 #include "support/platform/fake_url_opener.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <array>
 
 // The message bodies as the user meets them: which controls a body shows, what its file
 // actions download and open, and the bot buttons, against the fake chat server.
@@ -26,6 +32,7 @@ class TestMessageBodyViews : public QObject {
     QQuickItem* showBody(const QVariantMap& properties)
     {
         harness = std::make_unique<QmlHarness>();
+        rig->wire(harness->container); // pictures load with a cookie jar in the test's folders
         const std::shared_ptr<ApiClient> api = rig->container->read(sessionlessApiClientProvider);
         harness->container.overrideWithValue(sessionlessApiClientProvider, api);
         harness->container.overrideWithValue<UrlOpener>(urlOpenerProvider, system);
@@ -323,6 +330,65 @@ private slots:
         QCOMPARE(rig->server->state().integrations.replies.size(), 1);
         harness->click(shown(QStringLiteral("botButton.1")));
         QCOMPARE(system->opened, QList<QUrl>{QUrl(QStringLiteral("https://x.example"))});
+    }
+
+    // A list that reuses its rows gives a row its new message's fields one at a time, in an
+    // order that differs from one run of the program to the next. A body that takes, field
+    // after field and in every order, the fields of an own picture the server has not
+    // received (a temporary id, the picture type, its file name, its local file) never asks
+    // the server for that file, whatever the row showed before: each field is left in place
+    // until the picture it leads to has loaded or failed, and the server's log is read then.
+    // It ends showing the local file.
+    void pendingPictureTakenFieldByFieldAsksTheServerNothing_data()
+    {
+        QTest::addColumn<QVariantMap>("before"); // the message the row showed before
+        QTest::newRow("another user's text") << QVariantMap{{"messageId", 17}, {"msgType", "text"}, {"body", "oi"}};
+        QTest::newRow("another user's picture")
+            << QVariantMap{{"messageId", 17}, {"msgType", "image"}, {"fileName", "5f2c9a1e7b3d4c8a.jpg"}};
+        QTest::newRow("an own text not yet sent") << QVariantMap{{"messageId", -9}, {"msgType", "text"}, {"body", "oi"}};
+    }
+    void pendingPictureTakenFieldByFieldAsksTheServerNothing()
+    {
+        QFETCH(QVariantMap, before);
+        QDir().mkpath(rig->folders->temporary());
+        const QString path = QDir(rig->folders->temporary()).filePath(QStringLiteral("camera_1700000000000.jpg"));
+        QImage photo(32, 24, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        QVERIFY(photo.save(path, "JPG"));
+        const std::array<std::pair<const char*, QVariant>, 4> fields{{{"messageId", -4242},
+                                                                       {"msgType", QStringLiteral("image")},
+                                                                       {"fileName", QStringLiteral("camera_1700000000000.jpg")},
+                                                                       {"localPath", path}}};
+        const auto uploadsAsked = [this] {
+            QStringList asked;
+            for (const FakeRequest& request : rig->server->requests())
+                if (request.path.startsWith(QStringLiteral("/uploads/")))
+                    asked << request.path;
+            return asked;
+        };
+        std::array<int, 4> order{0, 1, 2, 3};
+        do {
+            QStringList named;
+            for (int field : order)
+                named << QString::fromLatin1(fields[size_t(field)].first);
+            const QString steps = named.join(QStringLiteral(", "));
+            QQuickItem* root = showBody(before);
+            QVERIFY(root);
+            QObject* content = root->property("info").value<QObject*>();
+            QVERIFY(content);
+            for (int field : order) {
+                root->setProperty(fields[size_t(field)].first, fields[size_t(field)].second);
+                QQuickItem* picture = harness->find(QStringLiteral("messageBody.image"));
+                QTRY_VERIFY2(!picture || picture->property("status").toInt() != 2, qPrintable(steps)); // not Image.Loading
+                const QString address = content->property("imageUrl").toString();
+                QVERIFY2(!address.contains(QStringLiteral("/uploads/")), qPrintable(steps + QStringLiteral(": ") + address));
+                QVERIFY2(uploadsAsked().isEmpty(), qPrintable(steps + QStringLiteral(": ") + uploadsAsked().join(QStringLiteral(", "))));
+            }
+            QQuickItem* picture = harness->find(QStringLiteral("messageBody.image"));
+            QVERIFY(picture);
+            QTRY_COMPARE(picture->property("status").toInt(), 1); // Image.Ready
+            QCOMPARE(picture->property("source").toUrl(), QUrl::fromLocalFile(path));
+        } while (std::next_permutation(order.begin(), order.end()));
     }
 };
 

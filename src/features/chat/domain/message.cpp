@@ -90,6 +90,12 @@ size_t hashOptional(const std::optional<T>& v, size_t seed)
 
 } // namespace
 
+const QString& Message::systemSender()
+{
+    static const QString sender = QStringLiteral("__system__");
+    return sender;
+}
+
 Message Message::copyWith(const MessageChanges& c) const
 {
     Message m = *this;

@@ -61,6 +61,11 @@ struct Message {
     /// A copy with the given changes applied (see MessageChanges).
     Message copyWith(const MessageChanges& changes) const;
 
+    /// The sender of the server's own lines (call logs, group events): nobody wrote them.
+    static const QString& systemSender();
+    /// Whether the message is one of those lines.
+    bool isSystemLine() const { return sender == systemSender(); }
+
     /// Builds a message from the server's JSON (a history page element, a favourite, or a
     /// WebSocket message payload). Snake-case keys are read first, camel-case spellings
     /// only when the snake-case value is missing or null. Flags are true only for true or 1.

@@ -2,8 +2,9 @@ import QtQuick
 import Kova
 
 // A picture body: an own picture not yet on the server from its local file (not tappable),
-// a server picture (a tap opens it), or a plain picture icon when there is no address;
-// the caption under it.
+// a server picture (a tap opens it), or a plain picture icon when there is no address (an
+// own picture not yet on the server whose file is gone: nothing is asked of the server for
+// it before its upload has finished); the caption under it.
 Column {
     id: root
     required property MessageBodyContent info
@@ -45,6 +46,7 @@ Column {
 
         BodyPicture {
             id: picture
+            objectName: "messageBody.image"
             anchors.fill: parent
             visible: root.local || root.remote
             radius: 12

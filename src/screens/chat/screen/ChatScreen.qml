@@ -305,6 +305,7 @@ RoutedScreen {
 
             NumberAnimation {
                 id: scroller
+                objectName: "historyScroller"
                 property bool toNewest: false
                 target: history
                 property: "contentY"

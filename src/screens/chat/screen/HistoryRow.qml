@@ -104,9 +104,6 @@ Column {
         isMine: row.isMine
         startsRun: row.startsRun
         senderName: row.senderName
-        // A system line is drawn as a chip or a call line instead: its hidden bubble asks
-        // for no picture of the system sender.
-        avatarUrl: row.line.kind === "" ? bubble.frame.avatarUrl : ""
         selectionMode: row.selecting
         selected: row.selecting && row.confirmed && row.vm.selection.selectedIds.indexOf(row.messageId) >= 0
         highlighted: row.vm !== null && row.confirmed && row.vm.viewport.highlightId === row.messageId

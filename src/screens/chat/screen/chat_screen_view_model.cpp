@@ -10,6 +10,7 @@
 #include "features/chat/data/messages_repository.h"
 #include "features/chat/data/messages_repository_provider.h"
 #include "features/chat/domain/call_log_info.h"
+#include "features/chat/domain/message.h"
 #include "screens/chat/controller/chat_controller.h"
 #include "screens/chat/controller/chat_controller_provider.h"
 #include "screens/chat/screen/message_resend.h"
@@ -21,8 +22,6 @@
 #include <QGuiApplication>
 
 namespace {
-
-const QString kChatSystemSender = QStringLiteral("__system__");
 
 QCoro::Task<> chatScreenReact(QPointer<ProviderContainer> container, qint64 id, QString emoji)
 {
@@ -288,7 +287,7 @@ QCoro::Task<> ChatScreenViewModel::runRetry(qint64 messageId)
 
 QVariantMap ChatScreenViewModel::systemLine(const QString& sender, const QString& body) const
 {
-    if (sender != kChatSystemSender)
+    if (sender != Message::systemSender())
         return {{QStringLiteral("kind"), QString()}};
     if (const std::optional<CallLogInfo> call = CallLogInfo::tryParseText(body)) {
         const bool outgoing = call->isOutgoing(m_me);
