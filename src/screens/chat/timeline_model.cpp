@@ -208,7 +208,7 @@ QVariant TimelineModel::itemData(const TimelineItem& item, int role) const
     case MessageKeyRole:
         return BubbleKeys::messageKey(m);
     case LinkPreviewRole:
-        return m.linkPreview ? QVariant(toJsonObject(m.linkPreview->toJson()).toVariantMap()) : QVariant();
+        return m.linkPreview ? QVariant(m.linkPreview->toVariantMap()) : QVariant();
     default:
         return {};
     }

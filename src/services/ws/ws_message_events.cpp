@@ -11,6 +11,7 @@
 #include "data/notifications/notification_prefs_provider.h"
 #include "data/ws/evento_reenviado.h"
 #include "features/contacts/data/contacts_providers.h"
+#include "features/chat/domain/message.h"
 #include "features/conversations/data/conversations_repository.h"
 #include "platform/notifications/desktop_notifier_provider.h"
 #include "services/session/session_objects.h"
@@ -23,12 +24,6 @@
 #include <QUuid>
 
 using namespace WsEventFields;
-
-namespace {
-
-const QString kSystemSender = QStringLiteral("__system__");
-
-} // namespace
 
 WsMessageEvents::WsMessageEvents(WsRouteContext& context, SidebarRefreshThrottle& sidebar, QObject* parent)
     : QObject(parent)
@@ -146,7 +141,7 @@ QCoro::Task<> WsMessageEvents::onMessageNew(QJsonObject event)
 
     m_sidebar.request();
 
-    const bool system = sender == kSystemSender;
+    const bool system = sender == Message::systemSender();
     const bool muted = target && isMuted(*session->sidebar, *target);
     const bool replay = eventoEhReenvio(event);
     if (mine || open || system || muted || replay || !target)

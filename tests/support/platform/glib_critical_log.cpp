@@ -13,7 +13,6 @@ struct CriticalLogState {
     std::mutex lock;
     QStringList criticals;
     GLogFunc previous = nullptr;
-    gpointer previousData = nullptr;
 };
 
 CriticalLogState& criticalLogState()
@@ -30,7 +29,7 @@ void recordCritical(const gchar* domain, GLogLevelFlags level, const gchar* mess
         state.criticals.append(QString::fromUtf8(domain ? domain : "") + QStringLiteral(": ") + QString::fromUtf8(message));
         return;
     }
-    state.previous(domain, level, message, state.previousData);
+    state.previous(domain, level, message, nullptr);
 }
 
 } // namespace
@@ -49,7 +48,7 @@ GLibCriticalLog::~GLibCriticalLog()
 {
     CriticalLogState& state = criticalLogState();
     const std::scoped_lock lock(state.lock);
-    g_log_set_default_handler(state.previous, state.previousData);
+    g_log_set_default_handler(state.previous, nullptr);
 }
 
 QStringList GLibCriticalLog::criticals() const

@@ -26,13 +26,10 @@ std::optional<QString> reactionsText(const QList<MessageReaction>& reactions)
 {
     if (reactions.isEmpty())
         return std::nullopt;
-    QByteArray list = "[";
-    for (qsizetype i = 0; i < reactions.size(); ++i) {
-        if (i > 0)
-            list += ',';
-        list += orderedJsonObject(reactions[i].toJson());
-    }
-    return QString::fromUtf8(list + ']');
+    QByteArrayList list;
+    for (const MessageReaction& r : reactions)
+        list.append(orderedJsonObject(r.toJson()));
+    return QString::fromUtf8('[' + list.join(',') + ']');
 }
 
 QList<MessageReaction> reactionsOfText(const std::optional<QString>& text)

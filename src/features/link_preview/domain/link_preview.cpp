@@ -38,16 +38,32 @@ LinkPreview LinkPreview::fromJson(const QJsonObject& json)
 
 OrderedJsonMembers LinkPreview::toJson() const
 {
-    OrderedJsonMembers json{{QStringLiteral("url"), url}};
-    if (title)
-        json.append({QStringLiteral("title"), *title});
-    if (description)
-        json.append({QStringLiteral("description"), *description});
-    if (siteName)
-        json.append({QStringLiteral("site_name"), *siteName});
-    if (image)
-        json.append({QStringLiteral("image"), *image});
+    OrderedJsonMembers json;
+    for (const auto& [key, value] : members())
+        json.append({key, value});
     return json;
+}
+
+QVariantMap LinkPreview::toVariantMap() const
+{
+    QVariantMap map;
+    for (const auto& [key, value] : members())
+        map.insert(key, value);
+    return map;
+}
+
+QList<std::pair<QString, QString>> LinkPreview::members() const
+{
+    QList<std::pair<QString, QString>> list{{QStringLiteral("url"), url}};
+    if (title)
+        list.append({QStringLiteral("title"), *title});
+    if (description)
+        list.append({QStringLiteral("description"), *description});
+    if (siteName)
+        list.append({QStringLiteral("site_name"), *siteName});
+    if (image)
+        list.append({QStringLiteral("image"), *image});
+    return list;
 }
 
 bool LinkPreview::hasContent() const

@@ -3,9 +3,12 @@
 #include "core/json/ordered_json.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
+#include <utility>
 
 /// Preview of a web link attached to a message.
 struct LinkPreview {
@@ -21,6 +24,8 @@ struct LinkPreview {
     /// "url" always, then "title", "description", "site_name" and "image" in this order, each
     /// only when present (the stored form keeps this order: orderedJsonObject).
     OrderedJsonMembers toJson() const;
+    /// The same members as a map, for the views.
+    QVariantMap toVariantMap() const;
 
     /// True when title, description or image holds more than white space.
     bool hasContent() const;
@@ -30,6 +35,10 @@ struct LinkPreview {
     std::optional<QString> urlDaImagem(const QString& baseUrl) const;
 
     friend bool operator==(const LinkPreview&, const LinkPreview&) = default;
+
+private:
+    /// The members present, in their stored order.
+    QList<std::pair<QString, QString>> members() const;
 };
 
 size_t qHash(const LinkPreview& p, size_t seed = 0);

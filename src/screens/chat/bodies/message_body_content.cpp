@@ -147,15 +147,14 @@ void MessageBodyContent::rebuild()
     if (m_kind == MessageBodyKind::image) {
         if (const std::optional<QString> local = MessageMedia::localPreviewFile(m)) {
             m_localImageUrl = QUrl::fromLocalFile(*local);
-        } else if (!m_hasServerId) {
-            // A picture the server has not received yet (its upload has not finished) is
-            // never asked of it: its local file, or the plain picture icon. (A list that
-            // reuses a row sets the new message's fields one at a time, in no fixed order:
-            // the row may hold the new id and file name before it holds the local path.)
-        } else if (m.type == MessageType::file) {
-            m_imageUrl = MessageMedia::inlineImageFileUrl(m, m_serverBase).value_or(QString());
-        } else {
-            m_imageUrl = MessageMedia::imageUrlForMessage(m, m_serverBase).value_or(QString());
+        } else if (m_hasServerId) {
+            // Only a picture the server has is asked of it: one whose upload has not finished
+            // shows its local file, or the plain picture icon. (A list that reuses a row sets
+            // the new message's fields one at a time, in no fixed order: the row may hold the
+            // new id and file name before it holds the local path.)
+            m_imageUrl = (m.type == MessageType::file ? MessageMedia::inlineImageFileUrl(m, m_serverBase)
+                                                      : MessageMedia::imageUrlForMessage(m, m_serverBase))
+                             .value_or(QString());
         }
         const std::optional<QString> caption = m.type == MessageType::file ? MessageMedia::fileCaptionForMessage(m)
                                                                           : MessageMedia::imageCaptionForMessage(m);

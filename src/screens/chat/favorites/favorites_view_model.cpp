@@ -41,7 +41,7 @@ QVariantMap favoritesBubbleFields(const Message& m, const QString& me)
         {QStringLiteral("editedFromId"), favoritesOptional(m.editedFromId)},
         {QStringLiteral("localPath"), favoritesOptional(m.localPath)},
         {QStringLiteral("linkPreview"),
-         m.linkPreview ? QVariant(toJsonObject(m.linkPreview->toJson()).toVariantMap()) : QVariant()},
+         m.linkPreview ? QVariant(m.linkPreview->toVariantMap()) : QVariant()},
         {QStringLiteral("integrationPayload"),
          m.integrationPayload ? QVariant(m.integrationPayload->toVariantMap()) : QVariant()},
         {QStringLiteral("isMine"), !me.isEmpty() && m.sender == me},
