@@ -208,14 +208,17 @@ void ChatScreenViewModel::clearActiveIfHere()
 
 void ChatScreenViewModel::applicationStateChanged(Qt::ApplicationState state)
 {
-    const bool wasResumed = m_appState && *m_appState == Qt::ApplicationActive;
+    // A return to the application from a state this screen saw it in; not the application's
+    // first activation, which a screen made before the window was ever active would otherwise
+    // take for a resume, losing the unread capture it has just made.
+    const bool returned = m_appState && *m_appState != Qt::ApplicationActive;
     m_appState = state;
     m_fetch.setPaused(state != Qt::ApplicationActive);
     if (state == Qt::ApplicationActive || state == Qt::ApplicationInactive)
         setActiveHere();
     else
         clearActiveIfHere();
-    if (state == Qt::ApplicationActive && !wasResumed && m_completed) {
+    if (state == Qt::ApplicationActive && returned && m_completed) {
         const std::optional<ChatConversationInfo>& info = m_conversation.info();
         m_viewport.resetUnreadCapture();
         m_viewport.captureInitialUnread(info ? std::optional<qint64>(info->unreadCount) : std::nullopt);
