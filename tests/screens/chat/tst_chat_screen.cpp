@@ -42,6 +42,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,6 +50,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 using namespace std::chrono_literals;
 
@@ -167,6 +169,25 @@ QByteArray chatScreenJpeg()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG");
     return bytes;
+}
+
+// Leaves the application inactive, with no window active, as it is before its first window
+// ever is, whatever ran before in the process: the next window shown is the application's
+// first activation. The offscreen platform takes the application's state from the focus
+// window, and a window that goes while the focus is being handed to it leaves none with the
+// focus.
+bool leaveApplicationInactive()
+{
+    QWindow holder;
+    holder.show();
+    if (!QTest::qWaitForWindowActive(&holder))
+        return false;
+    {
+        QWindow passing;
+        passing.show(); // the focus is handed to it, and delivered once it is gone
+    }
+    return QTest::qWaitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationInactive; },
+                           kChatScreenWaitMs);
 }
 
 } // namespace
@@ -596,10 +617,15 @@ private slots:
         QCOMPARE(shownCount(), 2);
     }
 
+    // The screen is made before the window was ever active: the application's first
+    // activation, which comes after the screen has taken the unread count, is no return to
+    // the application and keeps the divider.
     void unreadDividerStandsAboveTheFirstUnread()
     {
         seed(4, 2);
+        QVERIFY(leaveApplicationInactive());
         QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, kChatScreenWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 4, kChatScreenWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(vm->viewport()->unreadAnchorId(), 3.0, kChatScreenWaitMs);
         QQuickItem* divider = QmlHarness::findUnder(row(QStringLiteral("msg-id-3")), QStringLiteral("unreadDividerText"));
