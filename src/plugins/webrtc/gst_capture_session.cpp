@@ -163,9 +163,6 @@ GstCaptureSession::~GstCaptureSession()
             gst_object_unref(element);
     if (GstElement* p = std::exchange(pipeline, nullptr)) {
         // Stopping joins GStreamer's threads: never on the caller's thread.
-        GstTakeDown::threads()->start([p] {
-            gst_element_set_state(p, GST_STATE_NULL);
-            gst_object_unref(p);
-        });
+        GstTakeDown::threads()->start([p] { GstTakeDown::stopPipeline(p); });
     }
 }

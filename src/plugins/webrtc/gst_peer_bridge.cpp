@@ -17,6 +17,15 @@ void gstFreeBridgeRef(gpointer data, GClosure*)
     delete static_cast<GstBridgeRef*>(data);
 }
 
+/// The handlers connectSignal gave an element, kept on the element.
+using GstBridgeHandlers = QList<gulong>;
+
+GQuark gstBridgeHandlersQuark()
+{
+    static const GQuark quark = g_quark_from_static_string("kova-bridge-handlers");
+    return quark;
+}
+
 // --- GStreamer callbacks (its threads) ----------------------------------------------------
 
 void gstOnIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data)
@@ -83,7 +92,24 @@ QList<GstElement*> GstPeerBridge::close()
 void GstPeerBridge::connectSignal(void* instance, const char* signal, void (*handler)(),
                                   const std::shared_ptr<GstPeerBridge>& bridge)
 {
-    g_signal_connect_data(instance, signal, handler, new GstBridgeRef(bridge), gstFreeBridgeRef, GConnectFlags(0));
+    const gulong id = g_signal_connect_data(instance, signal, handler, new GstBridgeRef(bridge), gstFreeBridgeRef, GConnectFlags(0));
+    auto* handlers = static_cast<GstBridgeHandlers*>(g_object_get_qdata(G_OBJECT(instance), gstBridgeHandlersQuark()));
+    if (!handlers) {
+        handlers = new GstBridgeHandlers;
+        g_object_set_qdata_full(G_OBJECT(instance), gstBridgeHandlersQuark(), handlers,
+                                [](gpointer data) { delete static_cast<GstBridgeHandlers*>(data); });
+    }
+    handlers->append(id);
+}
+
+void GstPeerBridge::disconnectSignals(GstElement* instance)
+{
+    auto* handlers = static_cast<GstBridgeHandlers*>(g_object_steal_qdata(G_OBJECT(instance), gstBridgeHandlersQuark()));
+    if (!handlers)
+        return;
+    for (const gulong id : std::as_const(*handlers))
+        g_signal_handler_disconnect(instance, id);
+    delete handlers;
 }
 
 void GstPeerBridge::followConnection(GstElement* webrtc, const std::shared_ptr<GstPeerBridge>& bridge)

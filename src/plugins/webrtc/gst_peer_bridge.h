@@ -15,8 +15,9 @@ typedef struct _GstElement GstElement;
 /// What GStreamer's threads share with a peer connection: the object to hand calls to
 /// (cleared when it goes) and what the receiving side builds. Each signal handler of the
 /// connection's elements holds the bridge, so it outlives the connection while GStreamer
-/// may still call back. Once the connection begins to close, the bridge hands nothing more
-/// to it and takes no new receiver.
+/// may still call back; the release disconnects them, so the bridge (and the remote stream
+/// it holds) goes with the connection whatever the elements' stops do. Once the connection
+/// begins to close, the bridge hands nothing more to it and takes no new receiver.
 struct GstPeerBridge {
     std::mutex mutex;
     GstPeerConnection* target = nullptr;
@@ -39,6 +40,9 @@ struct GstPeerBridge {
     /// Connects `handler` to `signal` of `instance` with its own hold on `bridge` as the
     /// handler's data (released with the handler).
     static void connectSignal(void* instance, const char* signal, void (*handler)(), const std::shared_ptr<GstPeerBridge>& bridge);
+    /// Disconnects every handler connectSignal gave `instance`, and with them their holds on
+    /// the bridge (a handler running meanwhile finishes first).
+    static void disconnectSignals(GstElement* instance);
     /// Hands webrtcbin's local candidates (only loopback ones in loopback mode) and its
     /// connection states to the connection.
     static void followConnection(GstElement* webrtc, const std::shared_ptr<GstPeerBridge>& bridge);

@@ -62,6 +62,7 @@ GstPeerConnection::GstPeerConnection(std::shared_ptr<GstCaptureSession> session,
     : m_session(std::move(session))
     , m_webrtc(webrtc)
     , m_bridge(std::move(bridge))
+    , m_feeders(QtFuture::makeReadyFuture(QList<GstTrackFeeder>()))
 {
     std::lock_guard lock(m_bridge->mutex);
     m_bridge->target = this;
@@ -76,7 +77,7 @@ GstPeerConnection::~GstPeerConnection()
     if (!m_closed) {
         // Stopping joins GStreamer's threads: never on the caller's thread.
         GstTakeDown::threads()->start([session = m_session, webrtc = m_webrtc, bridge = m_bridge, feeders = m_feeders] {
-            release(session, webrtc, bridge, feeders);
+            release(session, webrtc, bridge, feeders.result());
         });
     } else {
         gst_object_unref(m_webrtc);
@@ -90,34 +91,38 @@ void GstPeerConnection::addTrack(std::shared_ptr<RtcMediaTrack> track, std::shar
         throw std::runtime_error("not a track of this stack");
     if (local->session() != m_session)
         throw std::runtime_error("a track of another capture");
-    m_feeders.append(GstTrackFeeder::link(m_session->pipeline, local->tee(), m_webrtc, local->kind()));
+    // Linking waits for a moment when nothing passes the tee: on a worker, one track after
+    // the other, in the order they were added (the order of the offer's media).
+    m_feeders = m_feeders.then(QThreadPool::globalInstance(), [session = m_session, tee = local->tee(), webrtc = m_webrtc,
+                                                                kind = local->kind()](QList<GstTrackFeeder> feeders) {
+        try {
+            feeders.append(GstTrackFeeder::link(session->pipeline, tee, webrtc, kind));
+        } catch (const std::exception& error) {
+            appLog().d(QStringLiteral("[call] addTrack falhou: %1").arg(QString::fromUtf8(error.what())));
+        }
+        return feeders;
+    });
 }
 
 QCoro::Task<RtcSessionDescription> GstPeerConnection::createOffer(RtcOfferOptions)
 {
-    auto future = describe("create-offer", QStringLiteral("offer"));
-    const RtcSessionDescription description = co_await future;
-    co_return description;
+    return describe("create-offer", QStringLiteral("offer"));
 }
 
 QCoro::Task<RtcSessionDescription> GstPeerConnection::createAnswer(RtcOfferOptions)
 {
-    auto future = describe("create-answer", QStringLiteral("answer"));
-    const RtcSessionDescription description = co_await future;
-    co_return description;
+    return describe("create-answer", QStringLiteral("answer"));
 }
 
 QCoro::Task<> GstPeerConnection::setLocalDescription(RtcSessionDescription description)
 {
-    auto future = apply("set-local-description", description);
-    co_await future;
+    return apply("set-local-description", std::move(description));
 }
 
 QCoro::Task<> GstPeerConnection::setRemoteDescription(RtcSessionDescription description)
 {
     QPointer<GstPeerConnection> self(this);
-    auto future = apply("set-remote-description", description);
-    co_await future;
+    co_await apply("set-remote-description", description);
     if (self)
         m_remote = description;
 }
@@ -151,7 +156,7 @@ QCoro::Task<> GstPeerConnection::close()
     GstElement* webrtc = m_webrtc;
     gst_object_ref(webrtc);
     auto releasing = runOnWorker(GstTakeDown::threads(), [session, webrtc, bridge, feeders] {
-        release(session, webrtc, bridge, feeders);
+        release(session, webrtc, bridge, feeders.result());
         return true;
     });
     co_await releasing;
@@ -182,11 +187,25 @@ void GstPeerConnection::release(std::shared_ptr<GstCaptureSession> session, GstE
 {
     // From here on no receive branch joins; those that did are taken down below.
     const QList<GstElement*> receivers = bridge->close();
+    // Their handlers hold the bridge: without them, it goes with the connection whatever
+    // the elements' stops do.
+    GstPeerBridge::disconnectSignals(webrtc);
+    for (GstElement* receiver : receivers)
+        GstPeerBridge::disconnectSignals(receiver);
     for (const GstTrackFeeder& feeder : feeders)
         feeder.detach();
     // Stopped first, webrtcbin lets go of what the queues push into it and feeds the
     // receive branches nothing more.
-    GstTakeDown::stop(webrtc);
+    if (!GstTakeDown::stop(webrtc)) {
+        // Their stops would wait for webrtcbin: everything stays, locked, until the capture
+        // stops.
+        for (const GstTrackFeeder& feeder : feeders)
+            feeder.giveUp();
+        for (GstElement* receiver : receivers)
+            GstTakeDown::giveUp(receiver);
+        GstTakeDown::giveUp(webrtc);
+        return;
+    }
     for (const GstTrackFeeder& feeder : feeders)
         feeder.remove(session->pipeline);
     for (GstElement* receiver : receivers)
@@ -194,16 +213,24 @@ void GstPeerConnection::release(std::shared_ptr<GstCaptureSession> session, GstE
     GstTakeDown::remove(session->pipeline, webrtc);
 }
 
-QFuture<RtcSessionDescription> GstPeerConnection::describe(const char* action, const QString& type)
+QCoro::Task<RtcSessionDescription> GstPeerConnection::describe(const char* action, QString type)
 {
-    if (m_closed)
-        return GstSdpExchange::failed<RtcSessionDescription>("closed");
-    return GstSdpExchange::describe(m_webrtc, action, type);
+    QPointer<GstPeerConnection> self(this);
+    auto linking = m_feeders;
+    co_await linking;
+    if (!self || m_closed)
+        throw std::runtime_error("closed");
+    auto describing = GstSdpExchange::describe(m_webrtc, action, type);
+    co_return co_await describing;
 }
 
-QFuture<bool> GstPeerConnection::apply(const char* action, const RtcSessionDescription& description)
+QCoro::Task<> GstPeerConnection::apply(const char* action, RtcSessionDescription description)
 {
-    if (m_closed)
-        return GstSdpExchange::failed<bool>("unusable session description");
-    return GstSdpExchange::apply(m_webrtc, action, description);
+    QPointer<GstPeerConnection> self(this);
+    auto linking = m_feeders;
+    co_await linking;
+    if (!self || m_closed)
+        throw std::runtime_error("unusable session description");
+    auto applying = GstSdpExchange::apply(m_webrtc, action, description);
+    co_await applying;
 }

@@ -17,11 +17,17 @@ typedef struct _GstElement GstElement;
 /// through the capture's tees; what it receives is played and shown by its receive branch.
 /// GStreamer's callbacks reach it queued on its own thread, through the bridge.
 ///
+/// A track is linked on a worker (the tee's pad waits for a moment when nothing passes the
+/// tee); the descriptions wait for the tracks added before them. A track of this stack whose
+/// link fails is logged and left out of the offer.
+///
 /// Closing (or going away unclosed) releases its elements on GstTakeDown's threads, in this
-/// order: the bridge takes no more receive branches, the tees stop feeding it, webrtcbin
-/// stops, then the tee branches' queues, the receive branches and webrtcbin leave the
-/// pipeline; each element is taken down as GstTakeDown does, so no state change of the
-/// running pipeline starts it again.
+/// order: the bridge takes no more receive branches and the elements' signal handlers go,
+/// the tees stop feeding it, webrtcbin stops, then the tee branches' queues, the receive
+/// branches and webrtcbin leave the pipeline; each element is taken down as GstTakeDown
+/// does, so no state change of the running pipeline starts it again. When webrtcbin does
+/// not stop in time, nothing of the connection waits on it: all of it is given up to the
+/// pipeline, locked, and stops with the capture.
 class GstPeerConnection final : public RtcPeerConnection {
 public:
     /// A new connection in `session`'s pipeline with the ICE servers of `configuration`
@@ -54,13 +60,15 @@ public:
 private:
     static void release(std::shared_ptr<GstCaptureSession> session, GstElement* webrtc,
                         std::shared_ptr<GstPeerBridge> bridge, QList<GstTrackFeeder> feeders);
-    QFuture<RtcSessionDescription> describe(const char* action, const QString& type);
-    QFuture<bool> apply(const char* action, const RtcSessionDescription& description);
+    /// Runs webrtcbin's `action` once the tracks added so far are linked.
+    QCoro::Task<RtcSessionDescription> describe(const char* action, QString type);
+    QCoro::Task<> apply(const char* action, RtcSessionDescription description);
 
     std::shared_ptr<GstCaptureSession> m_session;
     GstElement* m_webrtc;
     std::shared_ptr<GstPeerBridge> m_bridge;
-    QList<GstTrackFeeder> m_feeders;
+    /// The tracks' feeders, complete once every track added so far is linked.
+    QFuture<QList<GstTrackFeeder>> m_feeders;
     std::optional<RtcSessionDescription> m_remote;
     RtcConnectionState m_state = RtcConnectionState::New;
     bool m_closed = false;

@@ -28,9 +28,11 @@ QString gstMediaKindOf(GstPad* pad)
     return kind;
 }
 
+using GstBufferCounter = std::shared_ptr<std::atomic<qint64>>;
+
 GstPadProbeReturn gstCountBuffer(GstPad*, GstPadProbeInfo*, gpointer data)
 {
-    static_cast<std::atomic<qint64>*>(data)->fetch_add(1);
+    (*static_cast<GstBufferCounter*>(data))->fetch_add(1);
     return GST_PAD_PROBE_OK;
 }
 
@@ -60,7 +62,9 @@ void gstOnDecodedPad(GstElement*, GstPad* pad, gpointer data)
         // not yet active would answer the decoder "flushing" and stop the peer's stream.
         gst_element_sync_state_with_parent(branch);
         GstPad* sinkPad = gst_element_get_static_pad(branch, "sink");
-        gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER, gstCountBuffer, &bridge->remote->counter(trackKind), nullptr);
+        gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER, gstCountBuffer,
+                          new GstBufferCounter(bridge->remote->counter(trackKind)),
+                          [](gpointer data) { delete static_cast<GstBufferCounter*>(data); });
         gst_pad_link(pad, sinkPad);
         gst_object_unref(sinkPad);
     });

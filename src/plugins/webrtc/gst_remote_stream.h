@@ -21,18 +21,23 @@ public:
     void attachVideoSink(QObject* sink) override;
     void detachVideoSink(QObject* sink) override;
     const std::shared_ptr<VideoFrameFanout>& frames() const { return m_frames; }
-    qint64 audioBuffers() const override { return m_audio.load(); }
-    qint64 videoBuffers() const override { return m_video.load(); }
+    qint64 audioBuffers() const override { return m_audio->load(); }
+    qint64 videoBuffers() const override { return m_video->load(); }
 
     /// Safe from any thread.
     void addTrack(RtcMediaTrack::Kind kind);
-    std::atomic<qint64>& counter(RtcMediaTrack::Kind kind) { return kind == RtcMediaTrack::Kind::Audio ? m_audio : m_video; }
+    /// The count of `kind`'s decoded buffers; a branch that counts holds it, so it may outlive
+    /// the stream.
+    const std::shared_ptr<std::atomic<qint64>>& counter(RtcMediaTrack::Kind kind) const
+    {
+        return kind == RtcMediaTrack::Kind::Audio ? m_audio : m_video;
+    }
 
 private:
     QString m_id;
     mutable std::mutex m_mutex;
     QList<std::shared_ptr<RtcMediaTrack>> m_tracks;
-    std::atomic<qint64> m_audio{0};
-    std::atomic<qint64> m_video{0};
+    std::shared_ptr<std::atomic<qint64>> m_audio = std::make_shared<std::atomic<qint64>>(0);
+    std::shared_ptr<std::atomic<qint64>> m_video = std::make_shared<std::atomic<qint64>>(0);
     std::shared_ptr<VideoFrameFanout> m_frames;
 };

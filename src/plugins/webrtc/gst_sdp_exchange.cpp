@@ -71,7 +71,6 @@ QFuture<T> GstSdpExchange::failed(const char* why)
     return future;
 }
 
-template QFuture<RtcSessionDescription> GstSdpExchange::failed<RtcSessionDescription>(const char*);
 template QFuture<bool> GstSdpExchange::failed<bool>(const char*);
 
 QFuture<RtcSessionDescription> GstSdpExchange::describe(GstElement* webrtc, const char* action, const QString& type)

@@ -7,6 +7,7 @@
 #include "support/harness/test_main.h"
 #include "support/platform/glib_critical_log.h"
 #include "support/platform/gst_gate_element.h"
+#include "support/platform/gst_inspection.h"
 
 #include <gst/gst.h>
 
@@ -19,48 +20,7 @@
 
 namespace {
 
-/// The names of `bin`'s elements, sorted.
-QStringList elementNamesOf(GstElement* bin)
-{
-    QStringList names;
-    GST_OBJECT_LOCK(bin);
-    for (GList* child = GST_BIN_CHILDREN(bin); child; child = child->next)
-        names << QString::fromUtf8(GST_OBJECT_NAME(child->data));
-    GST_OBJECT_UNLOCK(bin);
-    names.sort();
-    return names;
-}
-
-/// `bin`'s first element made by `factory`, with a reference for the caller; null if none.
-GstElement* elementMadeBy(GstElement* bin, const char* factory)
-{
-    GstElement* found = nullptr;
-    GST_OBJECT_LOCK(bin);
-    for (GList* child = GST_BIN_CHILDREN(bin); child && !found; child = child->next) {
-        GstElementFactory* made = gst_element_get_factory(GST_ELEMENT(child->data));
-        if (made && g_strcmp0(GST_OBJECT_NAME(made), factory) == 0)
-            found = GST_ELEMENT(gst_object_ref(child->data));
-    }
-    GST_OBJECT_UNLOCK(bin);
-    return found;
-}
-
-GstState stateOf(GstElement* element)
-{
-    GST_OBJECT_LOCK(element);
-    const GstState state = GST_STATE(element);
-    GST_OBJECT_UNLOCK(element);
-    return state;
-}
-
-/// The state `element` is being taken to, as soon as the change has begun.
-GstState targetStateOf(GstElement* element)
-{
-    GST_OBJECT_LOCK(element);
-    const GstState target = GST_STATE_TARGET(element);
-    GST_OBJECT_UNLOCK(element);
-    return target;
-}
+using namespace GstInspection;
 
 /// A call's capture (a test tone) with one peer connection that sends it, and a stream that
 /// webrtcbin "opens" to that connection: a pad of the test's own, announced as webrtcbin
@@ -210,6 +170,27 @@ private slots:
         gst_object_unref(decoder);
 
         QCOMPARE(elementNamesOf(call.pipeline), call.captureElements);
+        QVERIFY(call.released());
+        QCOMPARE(log.criticals(), QStringList());
+    }
+
+    // What a connection received goes with the connection, even while its webrtcbin lives on
+    // (as one whose stop gave up does, until the capture stops): its elements' signal
+    // handlers hold nothing of it once it is released.
+    void whatAClosedConnectionReceivedGoesWithItWhileItsWebRtcBinLivesOn()
+    {
+        GLibCriticalLog log;
+        ReceivingConnection call(LoopbackCallParty::stackOptions());
+        std::weak_ptr<RtcMediaStream> received;
+        connect(call.connection.get(), &RtcPeerConnection::track, this,
+                [&received](const QList<std::shared_ptr<RtcMediaStream>>& streams) { received = streams.value(0); });
+        call.pushStreamStart();
+        QTRY_VERIFY(!received.expired());
+
+        awaitTask(call.connection->close());
+        call.connection.reset();
+        QVERIFY(call.webrtc); // the test's own reference keeps webrtcbin
+        QTRY_VERIFY(received.expired());
         QVERIFY(call.released());
         QCOMPARE(log.criticals(), QStringList());
     }
