@@ -213,12 +213,17 @@ void GstPeerConnection::release(std::shared_ptr<GstCaptureSession> session, GstE
     GstTakeDown::remove(session->pipeline, webrtc);
 }
 
-QCoro::Task<RtcSessionDescription> GstPeerConnection::describe(const char* action, QString type)
+QCoro::Task<bool> GstPeerConnection::tracksLinkedAndOpen()
 {
     QPointer<GstPeerConnection> self(this);
     auto linking = m_feeders;
     co_await linking;
-    if (!self || m_closed)
+    co_return self && !m_closed;
+}
+
+QCoro::Task<RtcSessionDescription> GstPeerConnection::describe(const char* action, QString type)
+{
+    if (!co_await tracksLinkedAndOpen())
         throw std::runtime_error("closed");
     auto describing = GstSdpExchange::describe(m_webrtc, action, type);
     co_return co_await describing;
@@ -226,10 +231,7 @@ QCoro::Task<RtcSessionDescription> GstPeerConnection::describe(const char* actio
 
 QCoro::Task<> GstPeerConnection::apply(const char* action, RtcSessionDescription description)
 {
-    QPointer<GstPeerConnection> self(this);
-    auto linking = m_feeders;
-    co_await linking;
-    if (!self || m_closed)
+    if (!co_await tracksLinkedAndOpen())
         throw std::runtime_error("unusable session description");
     auto applying = GstSdpExchange::apply(m_webrtc, action, description);
     co_await applying;

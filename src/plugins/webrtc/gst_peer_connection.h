@@ -60,6 +60,9 @@ public:
 private:
     static void release(std::shared_ptr<GstCaptureSession> session, GstElement* webrtc,
                         std::shared_ptr<GstPeerBridge> bridge, QList<GstTrackFeeder> feeders);
+    /// Waits for the tracks added so far to be linked; false when the connection closed or
+    /// went meanwhile.
+    QCoro::Task<bool> tracksLinkedAndOpen();
     /// Runs webrtcbin's `action` once the tracks added so far are linked.
     QCoro::Task<RtcSessionDescription> describe(const char* action, QString type);
     QCoro::Task<> apply(const char* action, RtcSessionDescription description);

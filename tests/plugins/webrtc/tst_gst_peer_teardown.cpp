@@ -1,3 +1,4 @@
+#include "gst_calls_freed.h"
 #include "plugins/webrtc/gst_capture_session.h"
 #include "plugins/webrtc/gst_local_track.h"
 #include "plugins/webrtc/gst_peer_connection.h"
@@ -78,9 +79,7 @@ struct ReceivingConnection {
         gst_object_unref(std::exchange(webrtc, nullptr));
         connection.reset();
         session.reset();
-        return QTest::qWaitFor(
-            [] { return GstPeerConnection::liveWebRtcBins() == 0 && GstCaptureSession::livePipelines() == 0; },
-            kova::test::kTryLimitMs);
+        return gstCallsFreed();
     }
 };
 

@@ -1,3 +1,4 @@
+#include "gst_calls_freed.h"
 #include "plugins/webrtc/gst_capture_session.h"
 #include "plugins/webrtc/gst_local_track.h"
 #include "plugins/webrtc/gst_peer_connection.h"
@@ -108,9 +109,7 @@ struct HeldSegment {
         awaitTask(connection->close());
         connection.reset();
         session.reset();
-        return QTest::qWaitFor(
-            [] { return GstPeerConnection::liveWebRtcBins() == 0 && GstCaptureSession::livePipelines() == 0; },
-            kova::test::kTryLimitMs);
+        return gstCallsFreed();
     }
 };
 
