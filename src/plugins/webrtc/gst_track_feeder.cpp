@@ -78,36 +78,38 @@ GstPad* gstRequestTeePad(GstElement* tee)
 
 GstTrackFeeder GstTrackFeeder::link(GstElement* pipeline, GstElement* tee, GstElement* webrtc, RtcMediaTrack::Kind kind)
 {
-    GstPad* teePad = gstRequestTeePad(tee);
-    if (!teePad)
-        throw std::runtime_error("the capture's tee made no pad for the track in time");
+    GstElement* queue = gst_element_factory_make("queue", nullptr);
+    if (!queue)
+        throw std::runtime_error("queue");
     // Until this connection is negotiated its input is held: the queue then drops its
     // oldest buffers rather than fill and stall the tee, which would starve the other
     // peers' branches (and keep a branch added meanwhile from ever getting its caps).
-    GstElement* queue = gst_element_factory_make("queue", nullptr);
-    if (queue) {
-        g_object_set(queue, "leaky", 2 /* downstream */, nullptr);
-        gst_object_ref_sink(queue);
-        gst_bin_add(GST_BIN(pipeline), queue);
-        // The branch runs before the tee feeds it. A buffer the tee pushes into a pad not
-        // yet active comes back "flushing", and the capture's live source then stops for
-        // good: every peer of the call would stop hearing (and seeing) this user.
-        gst_element_sync_state_with_parent(queue);
+    g_object_set(queue, "leaky", 2 /* downstream */, nullptr);
+    gst_object_ref_sink(queue);
+    gst_bin_add(GST_BIN(pipeline), queue);
+    // The branch runs before the tee feeds it. A buffer the tee pushes into a pad not yet
+    // active comes back "flushing", and the capture's live source then stops for good:
+    // every peer of the call would stop hearing (and seeing) this user.
+    gst_element_sync_state_with_parent(queue);
+    GstPad* teePad = gstRequestTeePad(tee);
+    if (!teePad) {
+        GstTakeDown::remove(pipeline, queue);
+        throw std::runtime_error("the capture's tee made no pad for the track in time");
     }
+    GstPad* queueSink = gst_element_get_static_pad(queue, "sink");
+    GstPad* queueSrc = gst_element_get_static_pad(queue, "src");
     // The codec is fixed when the pad is made, so an answer made before the first
     // buffer arrives still sends this track.
     GstCaps* caps = gst_caps_from_string(kind == RtcMediaTrack::Kind::Audio ? GstCaptureSession::kAudioRtpCaps
                                                                             : GstCaptureSession::kVideoRtpCaps);
     GstPadTemplate* sinkTemplate = gst_element_get_pad_template(webrtc, "sink_%u");
-    GstPad* webrtcSink = queue && sinkTemplate ? gst_element_request_pad(webrtc, sinkTemplate, nullptr, caps) : nullptr;
+    GstPad* webrtcSink = sinkTemplate ? gst_element_request_pad(webrtc, sinkTemplate, nullptr, caps) : nullptr;
     gst_caps_unref(caps);
-    bool linked = false;
+    const bool linked = webrtcSink && gst_pad_link(queueSrc, webrtcSink) == GST_PAD_LINK_OK
+                        && gst_pad_link(teePad, queueSink) == GST_PAD_LINK_OK;
+    gst_object_unref(queueSink);
+    gst_object_unref(queueSrc);
     if (webrtcSink) {
-        GstPad* queueSink = gst_element_get_static_pad(queue, "sink");
-        GstPad* queueSrc = gst_element_get_static_pad(queue, "src");
-        linked = gst_pad_link(queueSrc, webrtcSink) == GST_PAD_LINK_OK && gst_pad_link(teePad, queueSink) == GST_PAD_LINK_OK;
-        gst_object_unref(queueSink);
-        gst_object_unref(queueSrc);
         if (!linked)
             gst_element_release_request_pad(webrtc, webrtcSink);
         gst_object_unref(webrtcSink);
@@ -115,8 +117,7 @@ GstTrackFeeder GstTrackFeeder::link(GstElement* pipeline, GstElement* tee, GstEl
     if (!linked) {
         gst_element_release_request_pad(tee, teePad);
         gst_object_unref(teePad);
-        if (queue)
-            GstTakeDown::remove(pipeline, queue);
+        GstTakeDown::remove(pipeline, queue);
         throw std::runtime_error("the track could not be linked");
     }
     return GstTrackFeeder{tee, teePad, queue};

@@ -1,4 +1,4 @@
-#include "gst_calls_freed.h"
+#include "gst_call_fixture.h"
 #include "plugins/webrtc/gst_capture_session.h"
 #include "plugins/webrtc/gst_local_track.h"
 #include "plugins/webrtc/gst_peer_connection.h"
@@ -27,23 +27,13 @@ using namespace GstInspection;
 /// webrtcbin "opens" to that connection: a pad of the test's own, announced as webrtcbin
 /// announces a stream it receives, through which the test pushes raw audio at the time it
 /// chooses, on the thread it chooses.
-struct ReceivingConnection {
-    std::shared_ptr<GstCaptureSession> session;
-    std::shared_ptr<RtcPeerConnection> connection;
-    GstElement* pipeline = nullptr;
-    GstElement* webrtc = nullptr;
+struct ReceivingConnection : CaptureWithConnection {
     GstPad* stream = nullptr;
-    /// The capture's own elements, before the connection joined.
-    QStringList captureElements;
 
     explicit ReceivingConnection(const WebRtcStackOptions& options)
+        : CaptureWithConnection(options)
     {
-        session = GstCaptureSession::adopt(GstCaptureSession::launch(options, false), false);
-        pipeline = session->pipeline;
-        captureElements = elementNamesOf(pipeline);
-        connection = awaitTask(GstPeerConnection::open(session, options, QJsonObject()));
         connection->addTrack(std::make_shared<GstLocalTrack>(RtcMediaTrack::Kind::Audio, QStringLiteral("audio-test"), session), {});
-        webrtc = elementMadeBy(pipeline, "webrtcbin");
         stream = gst_pad_new("kova_test_stream", GST_PAD_SRC);
         g_signal_emit_by_name(webrtc, "pad-added", stream);
     }
@@ -51,11 +41,7 @@ struct ReceivingConnection {
     {
         if (stream)
             gst_object_unref(stream);
-        if (webrtc)
-            gst_object_unref(webrtc);
     }
-    ReceivingConnection(const ReceivingConnection&) = delete;
-    ReceivingConnection& operator=(const ReceivingConnection&) = delete;
 
     /// Pushes the start of a raw audio stream into the connection's receiving side: its
     /// decoder then finds an audio pad and the connection builds that pad's branch (on the
@@ -72,15 +58,6 @@ struct ReceivingConnection {
         gst_pad_push(stream, gst_buffer_new_allocate(nullptr, 960, nullptr));
     }
 
-    /// Lets go of the connection and the capture; true once GStreamer has freed every
-    /// webrtcbin and pipeline of theirs.
-    bool released()
-    {
-        gst_object_unref(std::exchange(webrtc, nullptr));
-        connection.reset();
-        session.reset();
-        return gstCallsFreed();
-    }
 };
 
 } // namespace
@@ -93,9 +70,8 @@ class TestGstPeerTeardown : public QObject {
 private slots:
     void initTestCase()
     {
-        const QStringList missing = GstWebRtcStack::missingElements(LoopbackCallParty::stackOptions());
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("GStreamer elements missing: ") + missing.join(QStringLiteral(", "))));
+        if (const QString missing = gstCallElementsMissing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
         QVERIFY(GstGateElement::registerOnce());
     }
 

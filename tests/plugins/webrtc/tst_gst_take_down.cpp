@@ -1,3 +1,4 @@
+#include "gst_call_fixture.h"
 #include "core/async/run_on_worker.h"
 #include "plugins/webrtc/gst_capture_session.h"
 #include "plugins/webrtc/gst_take_down.h"
@@ -47,9 +48,8 @@ class TestGstTakeDown : public QObject {
 private slots:
     void initTestCase()
     {
-        const QStringList missing = GstWebRtcStack::missingElements(LoopbackCallParty::stackOptions());
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("GStreamer elements missing: ") + missing.join(QStringLiteral(", "))));
+        if (const QString missing = gstCallElementsMissing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
         QVERIFY(GstGateElement::registerOnce());
     }
 

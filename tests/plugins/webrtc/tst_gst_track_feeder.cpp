@@ -1,4 +1,4 @@
-#include "gst_calls_freed.h"
+#include "gst_call_fixture.h"
 #include "plugins/webrtc/gst_capture_session.h"
 #include "plugins/webrtc/gst_local_track.h"
 #include "plugins/webrtc/gst_peer_connection.h"
@@ -13,10 +13,10 @@
 
 #include <gst/gst.h>
 
-#include <QScopeGuard>
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -62,55 +62,49 @@ GstPadProbeReturn markPushed(GstPad*, GstPadProbeInfo*, gpointer data)
     return GST_PAD_PROBE_REMOVE;
 }
 
-/// A call's capture (a test tone) whose first segment event is held inside its audio tee,
-/// passed on to the tee's branches but not yet kept by the tee's input; and a connection
-/// (a webrtcbin in the capture's pipeline) to feed.
-struct HeldSegment {
+/// The gate that holds the capture's first segment event inside its audio tee: a base of
+/// HeldSegment's, so it is shut before the capture starts.
+struct SegmentGate {
     GstStickyEventGate gate{"kova_atee", "sink", GST_EVENT_SEGMENT};
-    std::shared_ptr<GstCaptureSession> session;
-    std::shared_ptr<RtcPeerConnection> connection;
-    GstElement* webrtc = nullptr;
+};
+
+/// A call's capture whose first segment event is held inside its audio tee, passed on to
+/// the tee's branches but not yet kept by the tee's input, and a connection to feed; what
+/// the test asks of the tee meanwhile runs on a thread aside.
+struct HeldSegment : SegmentGate, CaptureWithConnection {
     GstPad* feeding = nullptr; // the pad that pushes into the tee
     FirstBuffersRef buffers = std::make_shared<FirstBuffers>();
+    std::thread aside;
 
     HeldSegment()
+        : CaptureWithConnection(LoopbackCallParty::stackOptions())
     {
-        const WebRtcStackOptions options = LoopbackCallParty::stackOptions();
-        session = GstCaptureSession::adopt(GstCaptureSession::launch(options, false), false);
         g_signal_connect_data(session->audioTee, "pad-added", G_CALLBACK(followNewTeePad), new FirstBuffersRef(buffers),
                               [](gpointer held, GClosure*) { delete static_cast<FirstBuffersRef*>(held); }, GConnectFlags(0));
         GstPad* input = gst_element_get_static_pad(session->audioTee, "sink");
         feeding = gst_pad_get_peer(input);
         gst_object_unref(input);
-        connection = awaitTask(GstPeerConnection::open(session, options, QJsonObject()));
-        webrtc = elementMadeBy(session->pipeline, "webrtcbin");
     }
     ~HeldSegment()
     {
         gate.open();
+        joinAside();
         if (feeding)
             gst_object_unref(feeding);
-        if (webrtc)
-            gst_object_unref(webrtc);
     }
 
-    HeldSegment(const HeldSegment&) = delete;
-    HeldSegment& operator=(const HeldSegment&) = delete;
+    /// Runs `work` on a thread of its own; joined at the latest when the fixture goes, its
+    /// gate open (so what `work` writes must outlive the fixture).
+    void runAside(std::function<void()> work) { aside = std::thread(std::move(work)); }
+    void joinAside()
+    {
+        if (aside.joinable())
+            aside.join();
+    }
 
     /// Whether a request for a tee pad is answered, or waits for the push under way to end
     /// (the probe that answers it blocks the pad that feeds the tee).
     bool teePadAnsweredOrWaiting() const { return buffers->pads > 0 || gst_pad_is_blocked(feeding); }
-
-    /// Lets go of everything; true once GStreamer has freed every webrtcbin and pipeline.
-    bool released()
-    {
-        gate.open();
-        gst_object_unref(std::exchange(webrtc, nullptr));
-        awaitTask(connection->close());
-        connection.reset();
-        session.reset();
-        return gstCallsFreed();
-    }
 };
 
 } // namespace
@@ -122,9 +116,8 @@ class TestGstTrackFeeder : public QObject {
 private slots:
     void initTestCase()
     {
-        const QStringList missing = GstWebRtcStack::missingElements(LoopbackCallParty::stackOptions());
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("GStreamer elements missing: ") + missing.join(QStringLiteral(", "))));
+        if (const QString missing = gstCallElementsMissing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
         if (!GstStickyEventGate::available())
             QSKIP("GStreamer's debug messages are compiled out");
     }
@@ -133,28 +126,22 @@ private slots:
     void aBranchMadeWhileTheSegmentPassesTheTeeGetsIt()
     {
         GLibCriticalLog log;
+        std::optional<GstTrackFeeder> feeder;
         HeldSegment call;
         QTRY_VERIFY(call.gate.holding());
 
-        std::optional<GstTrackFeeder> feeder;
-        std::thread linking([&call, &feeder] {
-            feeder = GstTrackFeeder::link(call.session->pipeline, call.session->audioTee, call.webrtc,
-                                          RtcMediaTrack::Kind::Audio);
-        });
-        const auto joinAtTheEnd = qScopeGuard([&call, &linking] {
-            call.gate.open();
-            if (linking.joinable())
-                linking.join();
+        call.runAside([&call, &feeder] {
+            feeder = GstTrackFeeder::link(call.pipeline, call.session->audioTee, call.webrtc, RtcMediaTrack::Kind::Audio);
         });
         QTRY_VERIFY(call.teePadAnsweredOrWaiting());
         call.gate.open();
-        linking.join();
+        call.joinAside();
 
         QVERIFY(feeder);
         QTRY_COMPARE(call.buffers->seen.load(), 1);
         QCOMPARE(call.buffers->withoutSegment.load(), 0);
         feeder->detach();
-        feeder->remove(call.session->pipeline);
+        feeder->remove(call.pipeline);
         QVERIFY(call.released());
         QCOMPARE(log.criticals(), QStringList());
     }
@@ -188,24 +175,19 @@ private slots:
     void aTeeNeverIdleInTimeFailsTheLink()
     {
         GLibCriticalLog log;
+        QString failure;
+        std::atomic<bool> done = false;
         HeldSegment call;
         QTRY_VERIFY(call.gate.holding());
         const int teePads = sourcePadsOf(call.session->audioTee);
 
-        QString failure;
-        std::atomic<bool> done = false;
-        std::thread linking([&call, &failure, &done] {
+        call.runAside([&call, &failure, &done] {
             try {
-                GstTrackFeeder::link(call.session->pipeline, call.session->audioTee, call.webrtc, RtcMediaTrack::Kind::Audio);
+                GstTrackFeeder::link(call.pipeline, call.session->audioTee, call.webrtc, RtcMediaTrack::Kind::Audio);
             } catch (const std::exception& error) {
                 failure = QString::fromUtf8(error.what());
             }
             done = true;
-        });
-        const auto joinAtTheEnd = qScopeGuard([&call, &linking] {
-            call.gate.open();
-            if (linking.joinable())
-                linking.join();
         });
         QTRY_VERIFY_WITH_TIMEOUT(done.load(), GstTrackFeeder::kTeeWaitLimitMs + kova::test::kTryLimitMs);
         QCOMPARE(failure, QStringLiteral("the capture's tee made no pad for the track in time"));

@@ -1,3 +1,4 @@
+#include "gst_call_fixture.h"
 #include "platform/webrtc/rtc_media_stream.h"
 #include "plugins/webrtc/gst_capture_session.h"
 #include "plugins/webrtc/gst_peer_connection.h"
@@ -60,9 +61,8 @@ private slots:
     void initTestCase()
     {
         // (Also starts GStreamer, whose registry NoCaptureDevices changes.)
-        const QStringList missing = GstWebRtcStack::missingElements(LoopbackCallParty::stackOptions());
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("GStreamer elements missing: ") + missing.join(QStringLiteral(", "))));
+        if (const QString missing = gstCallElementsMissing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
     }
 
     // A capture whose device is missing or unusable fails with words that name it, and
